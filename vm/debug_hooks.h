@@ -1,0 +1,33 @@
+// What the VM core reads of the debugger client. The client fills these in;
+// with debugging off the interpreter pays two reads per instruction.
+#pragma once
+
+#include <cstdint>
+
+struct CallFrame;
+
+enum DebugRunMode : int32_t {
+  DEBUG_RUN = 0,
+  DEBUG_PAUSED = 1,
+  DEBUG_STEP_INTO = 2,
+  DEBUG_STEP_OVER = 3,
+  DEBUG_STEP_OUT = 4,
+};
+
+struct DebuggerState {
+  bool debugMode;
+  int32_t runMode;
+  int32_t breakpointCount;
+  bool infoLoaded;
+  // Installed by the debugger client.
+  bool (*lineHook)(CallFrame* frame);
+  // Source path of (function name hash, code offset), or null.
+  const char* (*sourceFileOf)(const char* functionName, int offset);
+};
+
+extern DebuggerState g_debugger;
+
+// True when the interpreter must call the line hook before an instruction.
+inline bool DebuggerWantsLineHook() {
+  return g_debugger.debugMode && (g_debugger.breakpointCount > 0 || g_debugger.runMode != DEBUG_RUN);
+}

@@ -1,0 +1,20 @@
+// Runtime errors and exceptions.
+#pragma once
+
+#include "error_codes.h"
+#include "vm.h"
+
+// Builds the exception (name, message, trace), makes the current frame continue
+// at the THROW code and returns the exception value. Natives return it at once.
+Value ThrowRuntimeError(ErrorCode code, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// THROW: unwinds to the innermost try handler. True when a handler took over
+// (*frame updated); false when the run must end.
+bool ThrowException(CallFrame** frame);
+void ReportUnhandledException(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void ReportExitTrace();
+// Source path of a code offset from the debug information, or null.
+const char* DebugSourceFileOf(ObjFunction* function, int offset);
+
+// Writes "\n[ ERROR ] " and the message to standard error (stdout flushed first).
+void ErrorPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));

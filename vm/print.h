@@ -1,0 +1,12 @@
+// Value printing and conversion to text.
+#pragma once
+
+#include "object.h"
+
+void PrintValue(Value value);
+void PrintObject(Obj* object);
+// A newly malloc'd text, except for a string: then its own chars (not to be freed).
+char* ValueToCString(Value value);
+// Releases a ValueToCString result unless it was a string's own chars.
+void FreeValueCString(Value value, char* text);
+const char* TypeName(Value value);
