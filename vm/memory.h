@@ -46,6 +46,11 @@ typedef void (*RootMarker)();
 void AddRootMarker(RootMarker marker);
 void RemoveRootMarker(RootMarker marker);
 
+// Sprite, grid-map and scene payloads hold references: the media modules install
+// a tracer per abstract subtype that marks them.
+typedef void (*AbstractTraceFn)(ObjAbstract* object);
+void SetAbstractTracer(int32_t subtype, AbstractTraceFn tracer);
+
 // Bitmaps hold SDL resources; the media layer installs the release function so
 // the runtime does not link SDL.
 typedef void (*BitmapReleaseFn)(ObjBitmap* bitmap);

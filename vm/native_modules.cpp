@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#include "vm/memory.h"
+#include "vm/string.h"
+#include "vm/vm.h"
+
 const char* const kNativeModuleNames[kNativeModuleCount] = {
 #define ZORV_MODULE_NAME(name, index) #name,
     ZORV_NATIVE_MODULES(ZORV_MODULE_NAME)
@@ -20,4 +24,41 @@ int NativeModuleIndex(const char* name) {
     if (std::strcmp(kNativeModuleNames[i], name) == 0) return i;
   }
   return -1;
+}
+
+ObjModule* NewModule(ObjString* name) {
+  Value existing;
+  if (vm.modules.count > 0 && TableGet(&vm.modules, ObjValue(name), &existing)) return AsModule(existing);
+  ObjModule* module = NewModuleObject(name);
+  Push(ObjValue(module));
+  ObjString* fileKey = CopyString("__file__", 8);
+  Push(ObjValue(fileKey));
+  TableSet(&module->members, ObjValue(fileKey), ObjValue(name));
+  TableSet(&vm.modules, ObjValue(name), ObjValue(module));
+  vm.stackTop -= 2;
+  return module;
+}
+
+static bool DefineNativeFunction(Table* table, const char* name, NativeFn function, bool isProperty) {
+  Push(ObjValue(NewNative(function, isProperty)));
+  Push(ObjValue(CopyCString(name)));
+  bool isNew = TableSet(table, Peek(0), Peek(1));
+  vm.stackTop -= 2;
+  return isNew;
+}
+
+bool DefineNative(Table* table, const char* name, NativeFn function) {
+  return DefineNativeFunction(table, name, function, false);
+}
+
+bool DefineNativeProperty(Table* table, const char* name, NativeFn function) {
+  return DefineNativeFunction(table, name, function, true);
+}
+
+bool DefineConstant(Table* table, const char* name, Value value) {
+  Push(value);
+  Push(ObjValue(CopyCString(name)));
+  bool isNew = TableSet(table, Peek(0), Peek(1));
+  vm.stackTop -= 2;
+  return isNew;
 }

@@ -1,0 +1,165 @@
+#include <cstdlib>
+#include <cstring>
+
+#include "runtime_fixture.h"
+
+TEST(Strings, Fnv1aHash) {
+  struct Case {
+    const char* text;
+    uint32_t hash;
+  };
+  const Case cases[] = {{"", 2166136261u}, {"a", 3826002220u}, {"foobar", 0xBF9CF968u}};
+  for (const Case& c : cases) EXPECT_EQ(HashString(c.text, (int32_t)std::strlen(c.text)), c.hash) << c.text;
+}
+
+TEST_F(RuntimeTest, InterningGivesOneObjectPerByteSequence) {
+  ObjString* a = CopyString("hello", 5);
+  int32_t entries = vm.strings.count;
+  EXPECT_EQ(CopyString("hello", 5), a);
+  EXPECT_EQ(vm.strings.count, entries);
+
+  uint32_t before = vm.bytesAllocated;
+  char* buffer = AllocateArray<char>(6);
+  std::memcpy(buffer, "hello", 5);
+  EXPECT_EQ(TakeString(buffer, 5), a);
+  EXPECT_EQ(vm.bytesAllocated, before);
+
+  ObjString* abc = CopyCString("abc");
+  EXPECT_EQ(StringWithCharAt(abc, 1, CopyCString("xyz")), CopyCString("axc"));
+  EXPECT_EQ(AsString(StringCharAt(abc, 2)), CopyCString("c"));
+}
+
+TEST_F(RuntimeTest, TableGrowsAtTheSeventhKeyOfEight) {
+  Table table;
+  InitTable(&table);
+  for (int i = 0; i < 6; i++) TableSet(&table, IntValue(i), IntValue(i));
+  EXPECT_EQ(table.capacity, 8);
+  TableSet(&table, IntValue(6), NIL_VAL);
+  EXPECT_EQ(table.capacity, 16);
+  EXPECT_EQ(table.count, 7);
+  FreeTable(&table);
+}
+
+TEST_F(RuntimeTest, TombstonesAreReused) {
+  Table table;
+  InitTable(&table);
+  TableSet(&table, IntValue(1), TRUE_VAL);
+  TableSet(&table, IntValue(2), TRUE_VAL);
+  EXPECT_TRUE(TableDelete(&table, IntValue(1)));
+  EXPECT_FALSE(TableDelete(&table, IntValue(1)));
+  EXPECT_EQ(table.count, 2);
+  EXPECT_EQ(table.tombstones, 1);
+  // Key 9 probes from slot 1 (hash 9 & 7), where the tombstone waits.
+  EXPECT_TRUE(TableSet(&table, IntValue(9), TRUE_VAL));
+  EXPECT_EQ(table.count, 2);
+  EXPECT_EQ(table.tombstones, 0);
+  FreeTable(&table);
+}
+
+TEST_F(RuntimeTest, MostlyTombstonesRebuildAtSameOrSmallerCapacity) {
+  Table table;
+  InitTable(&table);
+  for (int i = 0; i < 12; i++) TableSet(&table, IntValue(i), NIL_VAL);
+  ASSERT_EQ(table.capacity, 16);
+  for (int i = 0; i < 10; i++) TableDelete(&table, IntValue(i));
+  // The load limit is reached through tombstones: rebuilt at the same capacity.
+  TableResize(&table, 32);
+  EXPECT_EQ(table.capacity, 16);
+  EXPECT_EQ(table.tombstones, 0);
+  EXPECT_EQ(table.count, 2);
+  FreeTable(&table);
+
+  InitTable(&table);
+  for (int i = 0; i < 100; i++) TableSet(&table, IntValue(i), NIL_VAL);
+  ASSERT_EQ(table.capacity, 256);
+  for (int i = 0; i < 90; i++) TableDelete(&table, IntValue(i));
+  TableResize(&table, 512);
+  EXPECT_EQ(table.capacity, 128);
+  FreeTable(&table);
+}
+
+TEST_F(RuntimeTest, NumericKeys) {
+  Table table;
+  InitTable(&table);
+  TableSet(&table, IntValue(2), Str("int"));
+  EXPECT_FALSE(TableSet(&table, DoubleValue(2.0), Str("double")));  // one key
+  Value value;
+  ASSERT_TRUE(TableGet(&table, IntValue(2), &value));
+  EXPECT_STREQ(AsCString(value), "double");
+
+  EXPECT_TRUE(TableSet(&table, DoubleValue(0.0), TRUE_VAL));
+  EXPECT_TRUE(TableSet(&table, DoubleValue(-0.0), FALSE_VAL));  // two keys
+  EXPECT_TRUE(TableSet(&table, TRUE_VAL, NIL_VAL));
+  EXPECT_TRUE(TableSet(&table, IntValue(1), NIL_VAL));  // true is not 1
+  EXPECT_EQ(TableLiveCount(&table), 5);
+  FreeTable(&table);
+}
+
+TEST_F(RuntimeTest, EntryAtWalksLiveEntriesInArrayOrder) {
+  Table table;
+  InitTable(&table);
+  for (int i = 0; i < 4; i++) TableSet(&table, IntValue(i), IntValue(i * 10));
+  TableDelete(&table, IntValue(1));
+  Value key, value;
+  int32_t live = TableLiveCount(&table);
+  ASSERT_EQ(live, 3);
+  int expected[] = {0, 2, 3};
+  for (int n = 0; n < live; n++) {
+    ASSERT_TRUE(TableGetEntryAt(&table, n, &key, &value));
+    EXPECT_EQ(AsInt(key), expected[n]);
+  }
+  EXPECT_FALSE(TableGetEntryAt(&table, live, &key, &value));
+  EXPECT_FALSE(TableGetEntryAt(&table, -1, &key, &value));
+  FreeTable(&table);
+}
+
+TEST_F(RuntimeTest, ListsAndMapsAreNotHashable) {
+  EXPECT_FALSE(IsHashableKey(ObjValue(NewList())));
+  EXPECT_FALSE(IsHashableKey(ObjValue(NewMap())));
+  EXPECT_TRUE(IsHashableKey(Str("k")));
+  EXPECT_TRUE(IsHashableKey(IntValue(3)));
+  EXPECT_EQ(HashKey(ObjValue(NewList())), 0u);
+}
+
+TEST_F(RuntimeTest, InstanceFieldsStartInline) {
+  ObjInstance* instance = NewInstance(NewClass(CopyCString("C")));
+  EXPECT_EQ(instance->fields.capacity, 8);
+  EXPECT_EQ(instance->fields.entries, instance->inlineEntries);
+  uint32_t before = vm.bytesAllocated;
+  for (int i = 0; i < 6; i++) TableSet(&instance->fields, IntValue(i), NIL_VAL);
+  EXPECT_EQ(vm.bytesAllocated, before);
+  TableSet(&instance->fields, IntValue(6), NIL_VAL);
+  EXPECT_EQ(instance->fields.capacity, 16);
+  EXPECT_EQ(instance->fields.inlineEntries, 0);
+}
+
+TEST_F(RuntimeTest, ObjectHelpers) {
+  char name[12];
+  struct Case {
+    uint8_t arity;
+    const char* text;
+  };
+  for (Case c : {Case{0, "init@0"}, Case{12, "init@12"}, Case{255, "init@255"}}) {
+    ConstructorName(name, c.arity);
+    EXPECT_STREQ(name, c.text);
+  }
+  EXPECT_FALSE(IsValidIndex(Str(""), 0));
+  EXPECT_TRUE(IsValidIndex(Str("ab"), 1));
+  EXPECT_FALSE(IsValidIndex(Str("ab"), 2));
+  EXPECT_FALSE(IsValidIndex(Str("ab"), -1));
+
+  Value dims[] = {IntValue(3), IntValue(4), IntValue(5)};
+  int32_t* strides = ComputeStrides(dims, 3);
+  EXPECT_EQ(strides[0], 20);
+  EXPECT_EQ(strides[1], 5);
+  EXPECT_EQ(strides[2], 1);
+  std::free(strides);
+  EXPECT_EQ(ComputeStrides(dims, 0), nullptr);
+
+  ObjList* list = NewList();
+  ListAppend(list, IntValue(1));
+  ObjIterator* iterator = NewIterator((Obj*)list);
+  ListAppend(list, IntValue(2));
+  EXPECT_EQ(list->capacity, 8);
+  EXPECT_EQ(iterator->count, 1);  // fixed at creation
+}

@@ -1,0 +1,484 @@
+// Memory manager and mark-and-sweep collector.
+//
+// Colour invariant: an object is white while its mark is 0, gray while its mark
+// is 1 and it sits on the gray stack, black once blackened. Permanent objects
+// keep mark 1 forever and are never pushed again, so marking stops at them.
+//
+// Collections run only on the interpreter thread and only while gcEnabled is set.
+#include "vm/memory.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "vm/string.h"
+#include "vm/vm.h"
+
+static std::vector<RootMarker>& RootMarkers() {
+  static std::vector<RootMarker> markers;
+  return markers;
+}
+
+static BitmapReleaseFn g_bitmapRelease = nullptr;
+
+void SetBitmapReleaseFn(BitmapReleaseFn release) { g_bitmapRelease = release; }
+
+void AddRootMarker(RootMarker marker) {
+  for (RootMarker existing : RootMarkers()) {
+    if (existing == marker) return;
+  }
+  RootMarkers().push_back(marker);
+}
+
+void RemoveRootMarker(RootMarker marker) {
+  auto& markers = RootMarkers();
+  for (size_t i = 0; i < markers.size(); i++) {
+    if (markers[i] == marker) {
+      markers.erase(markers.begin() + (long)i);
+      return;
+    }
+  }
+}
+
+void* ReallocAlloc(void* pointer, size_t oldSize, size_t newSize) {
+  vm.bytesAllocated = vm.bytesAllocated - (uint32_t)oldSize + (uint32_t)newSize;
+  if (newSize > oldSize) {
+#ifdef ZORV_GC_STRESS
+    CollectGarbage();
+#else
+    if (vm.bytesAllocated > vm.nextGC) CollectGarbage();
+#endif
+  }
+  if (newSize == 0) {
+    std::free(pointer);
+    return nullptr;
+  }
+  for (int attempts = 3; attempts > 0;) {
+    void* result = std::realloc(pointer, newSize);
+    if (result != nullptr) return result;
+    CollectGarbage();
+    attempts--;
+    std::printf("Reattempting realloc: %d. Remaining attempts: %d\n", (int)newSize, attempts);
+  }
+  std::printf("ReallocAlloc failed : NULL(% d)\n", (int)newSize);
+  std::fflush(stdout);
+  std::exit(1);
+}
+
+void MarkObject(Obj* object) {
+  if (object == nullptr) return;
+  if (object->kind == OBJ_NATIVE) {
+    object->mark = 1;
+    return;
+  }
+  if (object->mark) return;
+  object->mark = 1;
+  if (vm.grayCount >= vm.grayCapacity) {
+    int capacity = vm.grayCapacity < 8 ? 8 : vm.grayCapacity * 2;
+    Obj** grown = (Obj**)std::realloc(vm.grayStack, sizeof(Obj*) * capacity);
+    if (grown == nullptr) std::exit(1);
+    vm.grayStack = grown;
+    vm.grayCapacity = capacity;
+  }
+  vm.grayStack[vm.grayCount++] = object;
+}
+
+void MarkValue(Value value) {
+  if (IsObj(value)) MarkObject(AsObj(value));
+}
+
+static void MarkValues(const Value* values, int32_t count) {
+  for (int32_t i = 0; i < count; i++) MarkValue(values[i]);
+}
+
+void MarkRoots() {
+  for (Value* slot = vm.stack; slot < vm.stackTop; slot++) MarkValue(*slot);
+  for (int i = 0; i < vm.frameCount; i++) {
+    ObjClosure* closure = vm.frames[i].closure;
+    if (closure == nullptr) continue;
+    MarkObject((Obj*)closure);
+    MarkObject((Obj*)closure->function);
+  }
+  for (ObjUpvalue* upvalue = vm.openUpvalues; upvalue != nullptr; upvalue = upvalue->next) {
+    MarkObject((Obj*)upvalue);
+  }
+  MarkTable(&vm.globals);
+  for (ObjString* name : vm.operatorNames) MarkObject((Obj*)name);
+  for (ObjModule* module : vm.moduleCache) MarkObject((Obj*)module);
+  for (RootMarker marker : RootMarkers()) marker();
+  if (vm.frameCount > 0 && vm.frames[vm.frameCount - 1].closure != nullptr) {
+    for (ObjFunction* function = vm.frames[vm.frameCount - 1].closure->function; function != nullptr;
+         function = function->enclosing) {
+      MarkObject((Obj*)function);
+    }
+  }
+}
+
+// Sprite, grid-map and scene payload layouts are owned by the media modules;
+// they install a tracer per subtype.
+static AbstractTraceFn g_abstractTracers[16];
+
+void SetAbstractTracer(int32_t subtype, AbstractTraceFn tracer) {
+  if (subtype >= 0 && subtype < 16) g_abstractTracers[subtype] = tracer;
+}
+
+void BlackenObject(Obj* object) {
+  switch (object->kind) {
+    case OBJ_BOUND_METHOD: {
+      ObjBoundMethod* bound = (ObjBoundMethod*)object;
+      MarkValue(bound->receiver);
+      MarkObject((Obj*)bound->method);
+      break;
+    }
+    case OBJ_CLASS: {
+      ObjClass* klass = (ObjClass*)object;
+      MarkObject((Obj*)klass->name);
+      MarkTable(&klass->methods);
+      MarkTable(&klass->privateMethods);
+      break;
+    }
+    case OBJ_CLOSURE: {
+      ObjClosure* closure = (ObjClosure*)object;
+      MarkObject((Obj*)closure->function);
+      for (int i = 0; i < closure->upvalueCount; i++) MarkObject((Obj*)closure->upvalues[i]);
+      break;
+    }
+    case OBJ_FUNCTION: {
+      ObjFunction* function = (ObjFunction*)object;
+      MarkObject((Obj*)function->name);
+      MarkValues(function->chunk.constants, function->chunk.constantCount);
+      break;
+    }
+    case OBJ_INSTANCE: {
+      ObjInstance* instance = (ObjInstance*)object;
+      MarkObject((Obj*)instance->klass);
+      MarkTable(&instance->fields);
+      MarkTable(&instance->privateFields);
+      break;
+    }
+    case OBJ_LIST: {
+      ObjList* list = (ObjList*)object;
+      MarkValues(list->items, list->count);
+      break;
+    }
+    case OBJ_MAP: MarkTable(&((ObjMap*)object)->entries); break;
+    case OBJ_ARRAY: {
+      ObjArray* array = (ObjArray*)object;
+      MarkValues(array->items, array->items ? array->count : 0);
+      break;
+    }
+    case OBJ_MODULE: {
+      ObjModule* module = (ObjModule*)object;
+      MarkObject((Obj*)module->name);
+      MarkTable(&module->members);
+      break;
+    }
+    case OBJ_UPVALUE: MarkValue(((ObjUpvalue*)object)->closed); break;
+    case OBJ_ABSTRACT: {
+      ObjAbstract* abstract = (ObjAbstract*)object;
+      MarkTable(&abstract->properties);
+      if (abstract->payload != nullptr && abstract->subtype >= 0 && abstract->subtype < 16 &&
+          g_abstractTracers[abstract->subtype] != nullptr) {
+        g_abstractTracers[abstract->subtype](abstract);
+      }
+      break;
+    }
+    case OBJ_ITERATOR: MarkObject(((ObjIterator*)object)->target); break;
+    case OBJ_ENUM: {
+      ObjEnum* enumeration = (ObjEnum*)object;
+      MarkObject((Obj*)enumeration->name);
+      MarkTable(&enumeration->members);
+      break;
+    }
+    case OBJ_STRUCT: {
+      ObjStruct* instance = (ObjStruct*)object;
+      MarkObject((Obj*)instance->definition);
+      MarkValues(instance->values, instance->count);
+      break;
+    }
+    case OBJ_STRUCT_DEF: {
+      ObjStructDef* definition = (ObjStructDef*)object;
+      MarkObject((Obj*)definition->name);
+      for (int i = 0; i < definition->fieldCount; i++) MarkObject((Obj*)definition->fieldNames[i]);
+      MarkValues(definition->defaults, definition->fieldCount);
+      break;
+    }
+    case OBJ_EXCEPTION: {
+      ObjException* exception = (ObjException*)object;
+      MarkObject((Obj*)exception->name);
+      MarkObject((Obj*)exception->message);
+      MarkObject((Obj*)exception->trace);
+      break;
+    }
+    case OBJ_NATIVE:
+    case OBJ_STRING:
+    case OBJ_FILE:
+    case OBJ_BITMAP:
+    case OBJ_VECTOR3D: break;
+  }
+}
+
+static void ReleaseArrayDimensions(ObjArray* array) {
+  std::free(array->dims);
+  std::free(array->strides);
+  array->dims = nullptr;
+  array->strides = nullptr;
+}
+
+static void CloseFile(ObjFile* file) {
+  if (file->handle != nullptr) std::fclose(file->handle);
+  std::free(file->path);
+  std::free(file->mode);
+  file->handle = nullptr;
+  file->path = nullptr;
+  file->mode = nullptr;
+}
+
+void FreeObject(Obj* object) {
+#ifdef ZORV_LOG_GC
+  std::printf("%p free kind %d\n", (void*)object, (int)object->kind);
+#endif
+  switch (object->kind) {
+    case OBJ_BOUND_METHOD: ReallocAlloc(object, sizeof(ObjBoundMethod), 0); break;
+    case OBJ_NATIVE: ReallocAlloc(object, sizeof(ObjNative), 0); break;
+    case OBJ_UPVALUE: ReallocAlloc(object, sizeof(ObjUpvalue), 0); break;
+    case OBJ_ITERATOR: ReallocAlloc(object, sizeof(ObjIterator), 0); break;
+    case OBJ_EXCEPTION: ReallocAlloc(object, sizeof(ObjException), 0); break;
+    case OBJ_CLASS: {
+      ObjClass* klass = (ObjClass*)object;
+      FreeTable(&klass->methods);
+      FreeTable(&klass->privateMethods);
+      ReallocAlloc(object, sizeof(ObjClass), 0);
+      break;
+    }
+    case OBJ_CLOSURE: {
+      ObjClosure* closure = (ObjClosure*)object;
+      if (closure->upvalues != nullptr) FreeArray(closure->upvalues, closure->upvalueCount);
+      ReallocAlloc(object, sizeof(ObjClosure), 0);
+      break;
+    }
+    case OBJ_FUNCTION: {
+      ObjFunction* function = (ObjFunction*)object;
+      Chunk* chunk = &function->chunk;
+      if (chunk->code != nullptr) FreeArray(chunk->code, chunk->capacity);
+      if (chunk->lines != nullptr) FreeArray(chunk->lines, chunk->lineCapacity);
+      if (chunk->constants != nullptr) FreeArray(chunk->constants, chunk->constantCapacity);
+      ReallocAlloc(object, sizeof(ObjFunction), 0);
+      break;
+    }
+    case OBJ_INSTANCE: {
+      ObjInstance* instance = (ObjInstance*)object;
+      FreeTable(&instance->fields);
+      FreeTable(&instance->privateFields);
+      ReallocAlloc(object, sizeof(ObjInstance), 0);
+      break;
+    }
+    case OBJ_STRING: {
+      ObjString* string = (ObjString*)object;
+      FreeArray(string->chars, string->length + 1);
+      ReallocAlloc(object, sizeof(ObjString), 0);
+      break;
+    }
+    case OBJ_LIST: {
+      ObjList* list = (ObjList*)object;
+      if (list->items != nullptr) FreeArray(list->items, list->capacity);
+      ReallocAlloc(object, sizeof(ObjList), 0);
+      break;
+    }
+    case OBJ_MAP:
+      FreeTable(&((ObjMap*)object)->entries);
+      ReallocAlloc(object, sizeof(ObjMap), 0);
+      break;
+    case OBJ_MODULE:
+      FreeTable(&((ObjModule*)object)->members);
+      ReallocAlloc(object, sizeof(ObjModule), 0);
+      break;
+    case OBJ_ENUM:
+      FreeTable(&((ObjEnum*)object)->members);
+      ReallocAlloc(object, sizeof(ObjEnum), 0);
+      break;
+    case OBJ_ARRAY: {
+      ObjArray* array = (ObjArray*)object;
+      ReleaseArrayDimensions(array);
+      if (array->items != nullptr) FreeArray(array->items, array->count);
+      ReallocAlloc(object, sizeof(ObjArray), 0);
+      break;
+    }
+    case OBJ_FILE:
+      CloseFile((ObjFile*)object);
+      ReallocAlloc(object, sizeof(ObjFile), 0);
+      break;
+    case OBJ_BITMAP: {
+      ObjBitmap* bitmap = (ObjBitmap*)object;
+      if (bitmap->surface != nullptr || bitmap->texture != nullptr) {
+        vm.nativeBytes -= bitmap->pixelBytes + 60;
+        if (g_bitmapRelease != nullptr) g_bitmapRelease(bitmap);
+      }
+      ReallocAlloc(object, sizeof(ObjBitmap), 0);
+      break;
+    }
+    case OBJ_ABSTRACT: {
+      ObjAbstract* abstract = (ObjAbstract*)object;
+      if (abstract->free != nullptr) abstract->free(abstract);
+      ReallocAlloc(object, sizeof(ObjAbstract), 0);
+      break;
+    }
+    case OBJ_STRUCT: {
+      ObjStruct* instance = (ObjStruct*)object;
+      ReallocAlloc(object, sizeof(ObjStruct) + sizeof(Value) * instance->count, 0);
+      break;
+    }
+    case OBJ_STRUCT_DEF: {
+      ObjStructDef* definition = (ObjStructDef*)object;
+      if (definition->fieldNames != nullptr) FreeArray(definition->fieldNames, definition->fieldCount);
+      if (definition->defaults != nullptr) FreeArray(definition->defaults, definition->fieldCount);
+      ReallocAlloc(object, sizeof(ObjStructDef), 0);
+      break;
+    }
+    case OBJ_VECTOR3D: break;
+  }
+}
+
+void ClearObjectContents(Obj* object) {
+  switch (object->kind) {
+    case OBJ_LIST: {
+      ObjList* list = (ObjList*)object;
+      if (list->items != nullptr) FreeArray(list->items, list->capacity);
+      list->count = 0;
+      list->capacity = 0;
+      list->items = nullptr;
+      break;
+    }
+    case OBJ_MAP: FreeTable(&((ObjMap*)object)->entries); break;
+    case OBJ_ARRAY: {
+      ObjArray* array = (ObjArray*)object;
+      ReleaseArrayDimensions(array);
+      if (array->items != nullptr) FreeArray(array->items, array->count);
+      array->dimCount = 0;
+      array->count = 0;
+      array->items = nullptr;
+      break;
+    }
+    case OBJ_FILE: CloseFile((ObjFile*)object); break;
+    case OBJ_ABSTRACT: {
+      ObjAbstract* abstract = (ObjAbstract*)object;
+      if (abstract->free != nullptr) abstract->free(abstract);
+      abstract->payload = nullptr;
+      // The entries belong to the subtype's method table: dropped, never freed.
+      abstract->properties.count = 0;
+      abstract->properties.capacity = 0;
+      abstract->properties.tombstones = 0;
+      abstract->properties.entries = nullptr;
+      break;
+    }
+    case OBJ_STRUCT_DEF: {
+      ObjStructDef* definition = (ObjStructDef*)object;
+      if (definition->fieldNames != nullptr) FreeArray(definition->fieldNames, definition->fieldCount);
+      if (definition->defaults != nullptr) FreeArray(definition->defaults, definition->fieldCount);
+      definition->fieldNames = nullptr;
+      definition->defaults = nullptr;
+      definition->fieldCount = 0;
+      break;
+    }
+    default: break;
+  }
+}
+
+static void Sweep() {
+  Obj* previous = nullptr;
+  Obj* object = vm.objects;
+  while (object != nullptr) {
+    if (object->mark) {
+      object->mark = 0;
+      previous = object;
+      object = object->next;
+      continue;
+    }
+    Obj* unreached = object;
+    object = object->next;
+    if (previous != nullptr) {
+      previous->next = object;
+    } else {
+      vm.objects = object;
+    }
+    FreeObject(unreached);
+  }
+}
+
+void CollectGarbage() {
+  if (!vm.gcEnabled) return;
+#ifdef ZORV_LOG_GC
+  uint32_t before = vm.bytesAllocated;
+  std::printf("-- gc begin\n");
+#endif
+  vm.collections++;
+  MarkRoots();
+  if (vm.permanentObjects == nullptr) {
+    for (int i = 0; i < kMethodTableCount; i++) MarkTable(MethodTable(i));
+  }
+  for (int32_t i = 0; i < vm.modules.capacity; i++) {
+    Entry* entry = &vm.modules.entries[i];
+    if (entry->key != EMPTY_VAL && IsObjKind(OBJ_MODULE, entry->value)) MarkTable(&AsModule(entry->value)->members);
+  }
+  MarkTable(&vm.modules);
+
+  while (vm.grayCount > 0) BlackenObject(vm.grayStack[--vm.grayCount]);
+
+  if (vm.permanentObjects == nullptr) {
+    TableRemoveWhite(&vm.strings);
+  } else if (vm.collectableStrings > 0) {
+    vm.collectableStrings -= TableRemoveWhite(&vm.strings);
+    if (vm.collectableStrings < 0) vm.collectableStrings = 0;
+  }
+  Sweep();
+  vm.nextGC = (uint32_t)((float)vm.bytesAllocated * vm.growthFactor);
+#ifdef ZORV_LOG_GC
+  std::printf("-- gc end: collected %u bytes (from %u to %u) next at %u\n", before - vm.bytesAllocated, before,
+              vm.bytesAllocated, vm.nextGC);
+#endif
+}
+
+static void FreeList(Obj* object) {
+  while (object != nullptr) {
+    Obj* next = object->next;
+    FreeObject(object);
+    object = next;
+  }
+}
+
+void FreeAllObjects() {
+  FreeList(vm.objects);
+  vm.objects = nullptr;
+  FreeList(vm.permanentObjects);
+  vm.permanentObjects = nullptr;
+}
+
+void PromoteToPermanent() {
+  if (vm.permanentObjects != nullptr || vm.objects == nullptr) return;
+  CollectGarbage();
+  Obj* last = nullptr;
+  for (Obj* object = vm.objects; object != nullptr; object = object->next) {
+    object->mark = 1;
+    last = object;
+  }
+  if (last == nullptr) return;
+  vm.permanentObjects = vm.objects;
+  vm.objects = nullptr;
+}
+
+void MakePermanentSince(Obj* before) {
+  // Objects created since `before` sit at the head of the objects list.
+  Obj* first = vm.objects;
+  if (first == before) return;
+  Obj* last = nullptr;
+  for (Obj* object = first; object != before && object != nullptr; object = object->next) {
+    object->mark = 1;
+    if (object->kind == OBJ_STRING && vm.permanentObjects != nullptr && vm.collectableStrings > 0) {
+      vm.collectableStrings--;
+    }
+    last = object;
+  }
+  vm.objects = before;
+  last->next = vm.permanentObjects;
+  vm.permanentObjects = first;
+}

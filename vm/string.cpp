@@ -1,0 +1,67 @@
+#include "vm/string.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "vm/memory.h"
+#include "vm/vm.h"
+
+uint32_t HashString(const char* bytes, int32_t length) {
+  uint32_t hash = 2166136261u;
+  for (int32_t i = 0; i < length; i++) {
+    hash ^= (uint8_t)bytes[i];
+    hash *= 16777619u;
+  }
+  return hash;
+}
+
+ObjString* AllocateString(char* chars, int32_t length, uint32_t hash) {
+  ObjString* string = (ObjString*)AllocateObject(sizeof(ObjString), OBJ_STRING);
+  string->length = length;
+  string->chars = chars;
+  string->hash = hash;
+  if (vm.permanentObjects != nullptr) vm.collectableStrings++;
+  // The string table may grow, and the growth may collect.
+  if (vm.gcEnabled) {
+    Push(ObjValue(string));
+    TableSet(&vm.strings, ObjValue(string), NIL_VAL);
+    Pop();
+  } else {
+    TableSet(&vm.strings, ObjValue(string), NIL_VAL);
+  }
+  return string;
+}
+
+ObjString* CopyString(const char* bytes, int32_t length) {
+  uint32_t hash = HashString(bytes, length);
+  ObjString* interned = TableFindString(&vm.strings, bytes, length, hash);
+  if (interned != nullptr) return interned;
+  char* chars = AllocateArray<char>(length + 1);
+  std::memcpy(chars, bytes, length);
+  chars[length] = '\0';
+  return AllocateString(chars, length, hash);
+}
+
+ObjString* TakeString(char* buffer, int32_t length) {
+  uint32_t hash = HashString(buffer, length);
+  ObjString* interned = TableFindString(&vm.strings, buffer, length, hash);
+  if (interned != nullptr) {
+    vm.bytesAllocated -= (uint32_t)(length + 1);
+    std::free(buffer);
+    return interned;
+  }
+  buffer[length] = '\0';
+  return AllocateString(buffer, length, hash);
+}
+
+ObjString* CopyCString(const char* text) { return CopyString(text, (int32_t)std::strlen(text)); }
+
+Value StringCharAt(ObjString* string, int32_t index) { return ObjValue(CopyString(string->chars + index, 1)); }
+
+ObjString* StringWithCharAt(ObjString* string, int32_t index, ObjString* replacement) {
+  char* buffer = AllocateArray<char>(string->length + 1);
+  std::memcpy(buffer, string->chars, string->length);
+  buffer[index] = replacement->chars[0];
+  buffer[string->length] = '\0';
+  return TakeString(buffer, string->length);
+}

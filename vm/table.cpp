@@ -1,0 +1,206 @@
+#include "vm/table.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "vm/memory.h"
+#include "vm/object.h"
+#include "vm/vm.h"
+
+static constexpr double kMaxLoad = 0.75;
+
+void InitTable(Table* table) {
+  table->count = 0;
+  table->capacity = 0;
+  table->tombstones = 0;
+  table->entries = nullptr;
+  table->inlineEntries = 0;
+}
+
+void FreeTable(Table* table) {
+  if (!table->inlineEntries && table->entries != nullptr) FreeArray(table->entries, table->capacity);
+  InitTable(table);
+}
+
+uint32_t HashKey(Value key) {
+  if (IsObj(key)) {
+    Obj* object = AsObj(key);
+    switch (object->kind) {
+      case OBJ_STRING: return ((ObjString*)object)->hash;
+      case OBJ_LIST:
+      case OBJ_UPVALUE: return 0;
+      default: {
+        uint32_t a = (uint32_t)((uintptr_t)object >> 3) * 0x9E3779B1u;
+        return a ^ (a >> 16);
+      }
+    }
+  }
+  if (IsDouble(key)) {
+    double d = AsDouble(key);
+    // Truncated toward zero to 64 bits; out-of-range doubles and NaN hash by a defined rule.
+    if (!(d > -9.2233720368547758e18 && d < 9.2233720368547758e18)) return 0;
+    return (uint32_t)(uint64_t)(int64_t)d;
+  }
+  if (IsInt(key)) return (uint32_t)AsInt(key);
+  if (key == TRUE_VAL) return 1;
+  if (key == FALSE_VAL) return 0;
+  if (key == NIL_VAL) return 2;
+  return 0;
+}
+
+bool KeysEqual(Value a, Value b) {
+  if (a == b) return true;
+  if (IsInt(a) && IsDouble(b)) return (double)AsInt(a) == AsDouble(b);
+  if (IsDouble(a) && IsInt(b)) return AsDouble(a) == (double)AsInt(b);
+  return false;
+}
+
+bool IsHashableKey(Value key) { return !IsObjKind(OBJ_LIST, key) && !IsObjKind(OBJ_MAP, key); }
+
+Entry* TableFindEntry(Entry* entries, int32_t capacity, Value key) {
+  uint32_t mask = (uint32_t)capacity - 1;
+  uint32_t index = HashKey(key) & mask;
+  Entry* tombstone = nullptr;
+  for (;;) {
+    Entry* entry = &entries[index];
+    if (entry->key == EMPTY_VAL) {
+      if (entry->value == NIL_VAL) return tombstone != nullptr ? tombstone : entry;
+      if (tombstone == nullptr) tombstone = entry;
+    } else if (KeysEqual(entry->key, key)) {
+      return entry;
+    }
+    index = (index + 1) & mask;
+  }
+}
+
+bool TableGet(const Table* table, Value key, Value* value) {
+  if (table->count == 0) return false;
+  Entry* entry = TableFindEntry(table->entries, table->capacity, key);
+  if (entry->key == EMPTY_VAL) return false;
+  *value = entry->value;
+  return true;
+}
+
+void TableResize(Table* table, int32_t requested) {
+  int32_t capacity = requested;
+  if (table->capacity > 0) {
+    float live = (float)(table->count - table->tombstones) / (float)table->capacity;
+    if (live < 0.25f && requested > 64) {
+      capacity = requested / 4;
+    } else if (live < 0.75f) {
+      capacity = table->capacity;  // rebuilt only to drop its tombstones
+    }
+  }
+  Entry* entries = AllocateArray<Entry>(capacity);
+  for (int32_t i = 0; i < capacity; i++) entries[i] = {EMPTY_VAL, NIL_VAL};
+
+  int32_t count = 0;
+  for (int32_t i = 0; i < table->capacity; i++) {
+    Entry* entry = &table->entries[i];
+    if (entry->key == EMPTY_VAL) continue;
+    Entry* destination = TableFindEntry(entries, capacity, entry->key);
+    *destination = *entry;
+    count++;
+  }
+  if (!table->inlineEntries && table->entries != nullptr) {
+    // Given back without a collection: the caller is in the middle of an insertion.
+    vm.bytesAllocated -= (uint32_t)(sizeof(Entry) * table->capacity);
+    std::free(table->entries);
+  }
+  table->entries = entries;
+  table->inlineEntries = 0;
+  table->capacity = capacity;
+  table->count = count;
+  table->tombstones = 0;
+}
+
+bool TableSet(Table* table, Value key, Value value) {
+  if ((double)(table->count + 1) > (double)table->capacity * kMaxLoad) {
+    TableResize(table, table->capacity < 8 ? 8 : table->capacity * 2);
+  }
+  Entry* entry = TableFindEntry(table->entries, table->capacity, key);
+  bool isNew = entry->key == EMPTY_VAL;
+  if (isNew) {
+    if (entry->value == NIL_VAL) {
+      table->count++;
+    } else if (table->tombstones > 0) {
+      table->tombstones--;
+    }
+  }
+  entry->key = key;
+  entry->value = value;
+  return isNew;
+}
+
+bool TableDelete(Table* table, Value key) {
+  if (table->count == 0) return false;
+  Entry* entry = TableFindEntry(table->entries, table->capacity, key);
+  if (entry->key == EMPTY_VAL) return false;
+  entry->key = EMPTY_VAL;
+  entry->value = TRUE_VAL;
+  table->tombstones++;
+  return true;
+}
+
+void TableAddAll(const Table* from, Table* to) {
+  for (int32_t i = 0; i < from->capacity; i++) {
+    Entry* entry = &from->entries[i];
+    if (entry->key != EMPTY_VAL) TableSet(to, entry->key, entry->value);
+  }
+}
+
+bool TableGetEntryAt(const Table* table, int32_t n, Value* key, Value* value) {
+  if (n < 0 || n >= table->count - table->tombstones) return false;
+  for (int32_t i = 0; i < table->capacity; i++) {
+    Entry* entry = &table->entries[i];
+    if (entry->key == EMPTY_VAL) continue;
+    if (n-- == 0) {
+      *key = entry->key;
+      *value = entry->value;
+      return true;
+    }
+  }
+  return false;
+}
+
+int32_t TableRemoveWhite(Table* table) {
+  int32_t removed = 0;
+  for (int32_t i = 0; i < table->capacity; i++) {
+    Entry* entry = &table->entries[i];
+    if (entry->key != EMPTY_VAL && IsObj(entry->key) && !AsObj(entry->key)->mark) {
+      entry->key = EMPTY_VAL;
+      entry->value = TRUE_VAL;
+      table->tombstones++;
+      removed++;
+    }
+  }
+  return removed;
+}
+
+void MarkTable(Table* table) {
+  for (int32_t i = 0; i < table->capacity; i++) {
+    Entry* entry = &table->entries[i];
+    if (entry->key == EMPTY_VAL) continue;
+    MarkValue(entry->key);
+    MarkValue(entry->value);
+  }
+}
+
+ObjString* TableFindString(const Table* table, const char* chars, int32_t length, uint32_t hash) {
+  if (table->count == 0) return nullptr;
+  uint32_t mask = (uint32_t)table->capacity - 1;
+  uint32_t index = hash & mask;
+  for (;;) {
+    Entry* entry = &table->entries[index];
+    if (entry->key == EMPTY_VAL) {
+      if (entry->value == NIL_VAL) return nullptr;
+    } else if (IsObjKind(OBJ_STRING, entry->key)) {
+      ObjString* string = AsString(entry->key);
+      if (string->length == length && string->hash == hash && std::memcmp(string->chars, chars, length) == 0) {
+        return string;
+      }
+    }
+    index = (index + 1) & mask;
+  }
+}
