@@ -1,0 +1,200 @@
+#include "compiler/debug_info/debug_generator.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "vm/json_writer.h"
+
+namespace {
+
+constexpr uint32_t kInitialSources = 10;
+constexpr uint32_t kInitialFunctions = 50;
+constexpr JsonSerializeOptions kDebugFileOptions = {JSON_MODE_SINGLELINE, 0, 3};
+
+// Pushes value into object under name; frees the value when it could not be added.
+bool PushMember(JsonNode* object, const char* name, JsonNode* value) {
+  if (value == nullptr) return false;
+  if (JsonObjectPush(object, name, value) == nullptr) {
+    JsonValueFree(value);
+    return false;
+  }
+  return true;
+}
+
+bool PushElement(JsonNode* array, JsonNode* value) {
+  if (value == nullptr) return false;
+  if (JsonArrayPush(array, value) == nullptr) {
+    JsonValueFree(value);
+    return false;
+  }
+  return true;
+}
+
+JsonNode* MappingObject(const DebugMapping& mapping) {
+  JsonNode* object = JsonObjectNew(3);
+  if (object == nullptr) return nullptr;
+  bool ok = PushMember(object, "offset", JsonIntegerNew(mapping.offset)) &&
+            PushMember(object, "line", JsonIntegerNew(mapping.line)) &&
+            PushMember(object, "fileIndex", JsonIntegerNew(mapping.fileIndex));
+  if (!ok) {
+    JsonValueFree(object);
+    return nullptr;
+  }
+  return object;
+}
+
+JsonNode* LocalObject(const DebugLocal& local) {
+  JsonNode* object = JsonObjectNew(5);
+  if (object == nullptr) return nullptr;
+  bool ok = PushMember(object, "index", JsonIntegerNew(local.index)) &&
+            PushMember(object, "scopeDepth", JsonIntegerNew(local.scopeDepth)) &&
+            PushMember(object, "name", JsonStringNew(local.name.c_str())) &&
+            PushMember(object, "startOffset", JsonIntegerNew(local.startOffset)) &&
+            PushMember(object, "endOffset", JsonIntegerNew(local.endOffset));
+  if (!ok) {
+    JsonValueFree(object);
+    return nullptr;
+  }
+  return object;
+}
+
+}  // namespace
+
+DebugGenerator::DebugGenerator(std::string debugFilePath) : path_(std::move(debugFilePath)) {
+  document_ = JsonObjectNew(3);
+  JsonNode* header = JsonObjectNew(4);
+  sourcesArray_ = JsonArrayNew(kInitialSources);
+  functionsArray_ = JsonArrayNew(kInitialFunctions);
+  bool ok = document_ != nullptr && header != nullptr && sourcesArray_ != nullptr && functionsArray_ != nullptr;
+  if (ok) {
+    ok = PushMember(header, "format", JsonStringNew("ZXRDEBUG")) &&
+         PushMember(header, "language", JsonStringNew("ZORV")) &&
+         PushMember(header, "version", JsonIntegerNew(1)) &&
+         PushMember(header, "timestamp", JsonIntegerNew((int64_t)time(nullptr)));
+  }
+  if (ok) {
+    // PushMember frees whatever it could not add; nothing is freed twice below.
+    ok = PushMember(document_, "header", header);
+    header = nullptr;
+    ok = ok && PushMember(document_, "sources", sourcesArray_);
+    if (!ok) sourcesArray_ = nullptr;
+    ok = ok && PushMember(document_, "functions", functionsArray_);
+    if (!ok) functionsArray_ = nullptr;
+  }
+  if (!ok) {
+    JsonValueFree(header);
+    JsonValueFree(document_);
+    document_ = sourcesArray_ = functionsArray_ = nullptr;
+    fprintf(stderr, "Error: memoria insuficiente para la información de depuración\n");
+  }
+}
+
+DebugGenerator::~DebugGenerator() { JsonValueFree(document_); }
+
+int DebugGenerator::addSource(const std::string& name) {
+  size_t dot = name.rfind('.');
+  if (dot == std::string::npos || name.compare(dot, std::string::npos, ".zrv") != 0) return -1;
+  for (size_t i = 0; i < sources_.size(); i++) {
+    if (sources_[i] == name) return (int)i;
+  }
+  if (sourcesArray_ == nullptr || !PushElement(sourcesArray_, JsonStringNew(name.c_str()))) return -1;
+  sources_.push_back(name);
+  return (int)sources_.size() - 1;
+}
+
+void DebugGenerator::setCurrentFile(int index) { currentFileIndex_ = index; }
+
+void DebugGenerator::beginFunction(int id, const std::string& name) {
+  if (active_) completeFunction();
+  currentId_ = id;
+  currentName_ = name;
+  mappings_.clear();
+  active_ = true;
+  printf("DebugGenerator: Iniciando función %s (ID: %d)\n", name.c_str(), id);
+}
+
+void DebugGenerator::addMapping(int offset, int line) {
+  if (!active_) {
+    fprintf(stderr, "Error: Intentando añadir mapeo sin función activa\n");
+    return;
+  }
+  if (currentFileIndex_ < 0 || currentFileIndex_ >= (int)sources_.size()) {
+    fprintf(stderr, "Error: Índice de archivo inválido: %d\n", currentFileIndex_);
+    currentFileIndex_ = 0;
+  }
+  mappings_.push_back({offset, line, (uint16_t)currentFileIndex_});
+}
+
+void DebugGenerator::addLocal(int index, int scopeDepth, const std::string& name, int startOffset) {
+  locals_.push_back({index, scopeDepth, name, startOffset, 0});
+}
+
+void DebugGenerator::closeLocal(int index, int scopeDepth, const std::string& name, int endOffset) {
+  for (DebugLocal& local : locals_) {
+    if (local.index == index && local.scopeDepth == scopeDepth && local.endOffset == 0 && local.name == name) {
+      local.endOffset = endOffset;
+      return;
+    }
+  }
+}
+
+void DebugGenerator::completeFunction() {
+  if (!active_) return;
+  if (functionsArray_ != nullptr) {
+    JsonNode* function = JsonObjectNew(4);
+    JsonNode* mappings = JsonArrayNew((uint32_t)mappings_.size());
+    JsonNode* locals = JsonArrayNew((uint32_t)locals_.size());
+    bool ok = function != nullptr && mappings != nullptr && locals != nullptr;
+    for (size_t i = 0; ok && i < mappings_.size(); i++) ok = PushElement(mappings, MappingObject(mappings_[i]));
+    for (size_t i = 0; ok && i < locals_.size(); i++) ok = PushElement(locals, LocalObject(locals_[i]));
+    if (ok) {
+      ok = PushMember(function, "id", JsonIntegerNew(currentId_)) &&
+           PushMember(function, "name", JsonStringNew(currentName_.c_str()));
+    }
+    if (ok) {
+      ok = PushMember(function, "mappings", mappings);
+      mappings = nullptr;
+      ok = ok && PushMember(function, "locals", locals);
+      locals = nullptr;
+      ok = ok && PushElement(functionsArray_, function);
+      function = nullptr;
+    }
+    JsonValueFree(mappings);
+    JsonValueFree(locals);
+    JsonValueFree(function);
+    if (ok) {
+      functionCount_++;
+    } else {
+      fprintf(stderr, "Error: memoria insuficiente para la función %s\n", currentName_.c_str());
+    }
+  }
+  printf("DebugGenerator: Función %s añadida con %zu mapeos y %zu variables locales\n", currentName_.c_str(),
+         mappings_.size(), locals_.size());
+  clearFunction();
+}
+
+void DebugGenerator::clearFunction() {
+  active_ = false;
+  mappings_.clear();
+  locals_.clear();
+}
+
+bool DebugGenerator::close() {
+  if (active_) completeFunction();
+  if (document_ == nullptr) return false;
+  size_t measured = JsonMeasure(document_, kDebugFileOptions);
+  std::string text(measured, '\0');
+  JsonSerialize(text.data(), document_, kDebugFileOptions);
+  text.resize(text.find('\0'));
+  bool written = JsonWriteFile(path_, text.data(), text.size());
+  if (written) {
+    printf("DebugGenerator: Archivo ZXD escrito correctamente: %s\n", path_.c_str());
+    printf("                Tamaño: %zu bytes\n", measured);
+    printf("                Funciones: %zu archivos, %d funciones\n", sources_.size(), functionCount_);
+  } else {
+    fprintf(stderr, "Error: No se pudo abrir el archivo para escritura: %s\n", path_.c_str());
+  }
+  JsonValueFree(document_);
+  document_ = sourcesArray_ = functionsArray_ = nullptr;
+  return written;
+}

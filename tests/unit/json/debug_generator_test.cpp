@@ -1,0 +1,140 @@
+#include "compiler/debug_info/debug_generator.h"
+
+#include <gtest/gtest.h>
+#include <json-parser/json.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+fs::path TempFolder(const char* name) {
+  fs::path folder = fs::temp_directory_path() / (std::string("zorv_json_") + name + "_" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  return folder;
+}
+
+// Runs python3's json module over the file and returns what the script prints.
+std::string Python(const fs::path& file, const std::string& script) {
+  std::string command = "python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); " + script + "' " +
+                        file.string() + " 2>&1";
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  char chunk[512];
+  size_t n;
+  while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) output.append(chunk, n);
+  pclose(pipe);
+  return output;
+}
+
+TEST(DebugGenerator, SourcesAreRegisteredOnceAndOnlyZrv) {
+  DebugGenerator generator((TempFolder("sources") / "p.zxd").string());
+  EXPECT_EQ(generator.addSource("main.zrv"), 0);
+  EXPECT_EQ(generator.addSource("lib/util.zrv"), 1);
+  EXPECT_EQ(generator.addSource("lib/util.zrv"), 1);
+  EXPECT_EQ(generator.addSource("notes.txt"), -1);
+  EXPECT_EQ(generator.addSource("dir.zrv/readme"), -1);
+  EXPECT_EQ(generator.addSource("main.zrvx"), -1);
+  EXPECT_EQ(generator.sourceCount(), 2);
+}
+
+TEST(DebugGenerator, WritesDocumentThatPythonReads) {
+  fs::path folder = TempFolder("document");
+  fs::path path = folder / "prog.zxd";
+  {
+    std::ofstream(path) << "old contents";
+  }
+  DebugGenerator generator(path.string());
+  generator.addSource("prog.zrv");
+  generator.addSource("lib/util.zrv");
+  testing::internal::CaptureStdout();
+  // Nested function: 5 code bytes on lines 3, 3, 3, 4, 4 in the second file.
+  generator.addLocal(1, 1, "x", 2);
+  generator.setCurrentFile(1);
+  generator.beginFunction(1, "helper");
+  const int lines[] = {3, 3, 3, 4, 4};
+  for (int offset = 0; offset < 5; offset++) generator.addMapping(offset, lines[offset]);
+  generator.closeLocal(1, 1, "x", 4);
+  generator.completeFunction();
+  EXPECT_FALSE(generator.isActive());
+  // Top level: switches file at offset 2; its local never ends.
+  generator.addLocal(1, 1, "t\"q", 0);
+  generator.setCurrentFile(0);
+  generator.beginFunction(2, "<main>");
+  generator.addMapping(0, 1);
+  generator.addMapping(1, 1);
+  generator.setCurrentFile(1);
+  generator.addMapping(2, 9);
+  ASSERT_TRUE(generator.close());
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("DebugGenerator: Iniciando función helper (ID: 1)\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("DebugGenerator: Función helper añadida con 5 mapeos y 1 variables locales\n"),
+            std::string::npos);
+  EXPECT_NE(out.find("DebugGenerator: Función <main> añadida con 3 mapeos y 1 variables locales\n"),
+            std::string::npos);
+  EXPECT_NE(out.find("                Funciones: 2 archivos, 2 funciones\n"), std::string::npos);
+
+  std::string text = ReadFile(path);
+  EXPECT_EQ(text.rfind(R"({ "header": { "format": "ZXRDEBUG", "language": "ZORV", "version": 1, "timestamp": )", 0),
+            0u)
+      << text;
+  EXPECT_NE(text.find(R"("sources": [ "prog.zrv", "lib/util.zrv" ])"), std::string::npos);
+  EXPECT_NE(out.find("Tamaño: " + std::to_string(text.size() + 1) + " bytes\n"), std::string::npos);
+
+  EXPECT_EQ(Python(path, "print([f[\"id\"] for f in d[\"functions\"]], d[\"sources\"])"),
+            "[1, 2] ['prog.zrv', 'lib/util.zrv']\n");
+  EXPECT_EQ(Python(path, "f=d[\"functions\"][0]; print(f[\"name\"], [(m[\"offset\"], m[\"line\"], m[\"fileIndex\"]) "
+                         "for m in f[\"mappings\"]], f[\"locals\"])"),
+            "helper [(0, 3, 1), (1, 3, 1), (2, 3, 1), (3, 4, 1), (4, 4, 1)] "
+            "[{'index': 1, 'scopeDepth': 1, 'name': 'x', 'startOffset': 2, 'endOffset': 4}]\n");
+  EXPECT_EQ(Python(path, "f=d[\"functions\"][1]; print(f[\"name\"], [m[\"fileIndex\"] for m in f[\"mappings\"]], "
+                         "f[\"locals\"][0][\"name\"], f[\"locals\"][0][\"endOffset\"])"),
+            "<main> [0, 0, 1] t\"q 0\n");
+  // Only the file itself is left in the folder: the temporary file was renamed.
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+  fs::remove_all(folder);
+}
+
+TEST(DebugGenerator, BadFileIndexFallsBackToZeroOnce) {
+  fs::path folder = TempFolder("badindex");
+  DebugGenerator generator((folder / "p.zxd").string());
+  generator.addSource("p.zrv");
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  generator.addMapping(0, 1);  // no function yet: dropped
+  generator.beginFunction(1, "<main>");
+  generator.addMapping(0, 1);
+  generator.addMapping(1, 1);
+  std::string errors = testing::internal::GetCapturedStderr();
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(errors,
+            "Error: Intentando añadir mapeo sin función activa\n"
+            "Error: Índice de archivo inválido: -1\n");
+  ASSERT_EQ(generator.mappings().size(), 2u);
+  EXPECT_EQ(generator.mappings()[1].fileIndex, 0);
+  fs::remove_all(folder);
+}
+
+TEST(DebugGenerator, UnwritableFolderReportsAndKeepsNothing) {
+  DebugGenerator generator("/nonexistent-zorv-folder/p.zxd");
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(generator.close());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Error: No se pudo abrir el archivo para escritura: /nonexistent-zorv-folder/p.zxd\n");
+}
+
+}  // namespace
