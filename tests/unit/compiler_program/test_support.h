@@ -1,0 +1,26 @@
+// Helpers shared by the compiler program tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/local_socket.h"
+
+// A fresh private folder under the system's temporary folder, removed with
+// everything in it when the object goes away.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  void write(const std::string& name, const std::string& content) const;
+
+ private:
+  std::string path_;
+};
+
+// Reads frames as the IDE does: a 4-byte message with the length, then the body.
+// Returns the bodies until the peer closes or timeoutMs passes without a message.
+std::vector<std::string> ReadFrames(zorv::LocalSocket& socket, int timeoutMs = 20000);
