@@ -169,6 +169,24 @@ JsonNode* JsonArrayPush(JsonNode* array, JsonNode* value) {
   return value;
 }
 
+bool JsonObjectAdd(JsonNode* object, const char* name, JsonNode* value) {
+  if (value == nullptr) return false;
+  if (JsonObjectPush(object, name, value) == nullptr) {
+    JsonValueFree(value);
+    return false;
+  }
+  return true;
+}
+
+bool JsonArrayAdd(JsonNode* array, JsonNode* value) {
+  if (value == nullptr) return false;
+  if (JsonArrayPush(array, value) == nullptr) {
+    JsonValueFree(value);
+    return false;
+  }
+  return true;
+}
+
 // ---- escaping ----
 
 static const char* ShortEscape(unsigned char byte) {

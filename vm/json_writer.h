@@ -55,6 +55,10 @@ int JsonMakeBuilder(JsonNode* node);
 JsonNode* JsonObjectPush(JsonNode* object, uint32_t nameLength, const char* name, JsonNode* value);
 JsonNode* JsonObjectPush(JsonNode* object, const char* name, JsonNode* value);
 JsonNode* JsonArrayPush(JsonNode* array, JsonNode* value);
+// Pushes that take the value over in every case: false (and the value freed)
+// when it is none or could not be added. Chain them with && to build a tree.
+bool JsonObjectAdd(JsonNode* object, const char* name, JsonNode* value);
+bool JsonArrayAdd(JsonNode* array, JsonNode* value);
 
 // Bytes that JsonSerialize needs (never less than the text and its terminator).
 size_t JsonMeasure(JsonNode* root, JsonSerializeOptions options);

@@ -11,31 +11,12 @@ constexpr uint32_t kInitialSources = 10;
 constexpr uint32_t kInitialFunctions = 50;
 constexpr JsonSerializeOptions kDebugFileOptions = {JSON_MODE_SINGLELINE, 0, 3};
 
-// Pushes value into object under name; frees the value when it could not be added.
-bool PushMember(JsonNode* object, const char* name, JsonNode* value) {
-  if (value == nullptr) return false;
-  if (JsonObjectPush(object, name, value) == nullptr) {
-    JsonValueFree(value);
-    return false;
-  }
-  return true;
-}
-
-bool PushElement(JsonNode* array, JsonNode* value) {
-  if (value == nullptr) return false;
-  if (JsonArrayPush(array, value) == nullptr) {
-    JsonValueFree(value);
-    return false;
-  }
-  return true;
-}
-
 JsonNode* MappingObject(const DebugMapping& mapping) {
   JsonNode* object = JsonObjectNew(3);
   if (object == nullptr) return nullptr;
-  bool ok = PushMember(object, "offset", JsonIntegerNew(mapping.offset)) &&
-            PushMember(object, "line", JsonIntegerNew(mapping.line)) &&
-            PushMember(object, "fileIndex", JsonIntegerNew(mapping.fileIndex));
+  bool ok = JsonObjectAdd(object, "offset", JsonIntegerNew(mapping.offset)) &&
+            JsonObjectAdd(object, "line", JsonIntegerNew(mapping.line)) &&
+            JsonObjectAdd(object, "fileIndex", JsonIntegerNew(mapping.fileIndex));
   if (!ok) {
     JsonValueFree(object);
     return nullptr;
@@ -46,11 +27,11 @@ JsonNode* MappingObject(const DebugMapping& mapping) {
 JsonNode* LocalObject(const DebugLocal& local) {
   JsonNode* object = JsonObjectNew(5);
   if (object == nullptr) return nullptr;
-  bool ok = PushMember(object, "index", JsonIntegerNew(local.index)) &&
-            PushMember(object, "scopeDepth", JsonIntegerNew(local.scopeDepth)) &&
-            PushMember(object, "name", JsonStringNew(local.name.c_str())) &&
-            PushMember(object, "startOffset", JsonIntegerNew(local.startOffset)) &&
-            PushMember(object, "endOffset", JsonIntegerNew(local.endOffset));
+  bool ok = JsonObjectAdd(object, "index", JsonIntegerNew(local.index)) &&
+            JsonObjectAdd(object, "scopeDepth", JsonIntegerNew(local.scopeDepth)) &&
+            JsonObjectAdd(object, "name", JsonStringNew(local.name.c_str())) &&
+            JsonObjectAdd(object, "startOffset", JsonIntegerNew(local.startOffset)) &&
+            JsonObjectAdd(object, "endOffset", JsonIntegerNew(local.endOffset));
   if (!ok) {
     JsonValueFree(object);
     return nullptr;
@@ -67,18 +48,18 @@ DebugGenerator::DebugGenerator(std::string debugFilePath) : path_(std::move(debu
   functionsArray_ = JsonArrayNew(kInitialFunctions);
   bool ok = document_ != nullptr && header != nullptr && sourcesArray_ != nullptr && functionsArray_ != nullptr;
   if (ok) {
-    ok = PushMember(header, "format", JsonStringNew("ZXRDEBUG")) &&
-         PushMember(header, "language", JsonStringNew("ZORV")) &&
-         PushMember(header, "version", JsonIntegerNew(1)) &&
-         PushMember(header, "timestamp", JsonIntegerNew((int64_t)time(nullptr)));
+    ok = JsonObjectAdd(header, "format", JsonStringNew("ZXRDEBUG")) &&
+         JsonObjectAdd(header, "language", JsonStringNew("ZORV")) &&
+         JsonObjectAdd(header, "version", JsonIntegerNew(1)) &&
+         JsonObjectAdd(header, "timestamp", JsonIntegerNew((int64_t)time(nullptr)));
   }
   if (ok) {
-    // PushMember frees whatever it could not add; nothing is freed twice below.
-    ok = PushMember(document_, "header", header);
+    // JsonObjectAdd frees whatever it could not add; nothing is freed twice below.
+    ok = JsonObjectAdd(document_, "header", header);
     header = nullptr;
-    ok = ok && PushMember(document_, "sources", sourcesArray_);
+    ok = ok && JsonObjectAdd(document_, "sources", sourcesArray_);
     if (!ok) sourcesArray_ = nullptr;
-    ok = ok && PushMember(document_, "functions", functionsArray_);
+    ok = ok && JsonObjectAdd(document_, "functions", functionsArray_);
     if (!ok) functionsArray_ = nullptr;
   }
   if (!ok) {
@@ -97,7 +78,7 @@ int DebugGenerator::addSource(const std::string& name) {
   for (size_t i = 0; i < sources_.size(); i++) {
     if (sources_[i] == name) return (int)i;
   }
-  if (sourcesArray_ == nullptr || !PushElement(sourcesArray_, JsonStringNew(name.c_str()))) return -1;
+  if (sourcesArray_ == nullptr || !JsonArrayAdd(sourcesArray_, JsonStringNew(name.c_str()))) return -1;
   sources_.push_back(name);
   return (int)sources_.size() - 1;
 }
@@ -145,18 +126,18 @@ void DebugGenerator::completeFunction() {
     JsonNode* mappings = JsonArrayNew((uint32_t)mappings_.size());
     JsonNode* locals = JsonArrayNew((uint32_t)locals_.size());
     bool ok = function != nullptr && mappings != nullptr && locals != nullptr;
-    for (size_t i = 0; ok && i < mappings_.size(); i++) ok = PushElement(mappings, MappingObject(mappings_[i]));
-    for (size_t i = 0; ok && i < locals_.size(); i++) ok = PushElement(locals, LocalObject(locals_[i]));
+    for (size_t i = 0; ok && i < mappings_.size(); i++) ok = JsonArrayAdd(mappings, MappingObject(mappings_[i]));
+    for (size_t i = 0; ok && i < locals_.size(); i++) ok = JsonArrayAdd(locals, LocalObject(locals_[i]));
     if (ok) {
-      ok = PushMember(function, "id", JsonIntegerNew(currentId_)) &&
-           PushMember(function, "name", JsonStringNew(currentName_.c_str()));
+      ok = JsonObjectAdd(function, "id", JsonIntegerNew(currentId_)) &&
+           JsonObjectAdd(function, "name", JsonStringNew(currentName_.c_str()));
     }
     if (ok) {
-      ok = PushMember(function, "mappings", mappings);
+      ok = JsonObjectAdd(function, "mappings", mappings);
       mappings = nullptr;
-      ok = ok && PushMember(function, "locals", locals);
+      ok = ok && JsonObjectAdd(function, "locals", locals);
       locals = nullptr;
-      ok = ok && PushElement(functionsArray_, function);
+      ok = ok && JsonArrayAdd(functionsArray_, function);
       function = nullptr;
     }
     JsonValueFree(mappings);
