@@ -1,0 +1,178 @@
+#include "compiler/front/ast.h"
+
+uint32_t nextNodeId = 0;
+
+ASTNamedTable::~ASTNamedTable() {
+  for (Entry& entry : entries_) delete entry.value;
+}
+
+bool ASTNamedTable::insert(const std::string& name, ASTNode* value) {
+  if (index_.count(name) != 0) return false;
+  index_.emplace(name, entries_.size());
+  entries_.push_back(Entry{name, value});
+  return true;
+}
+
+ASTNode* ASTNamedTable::find(const std::string& name) const {
+  auto it = index_.find(name);
+  return it == index_.end() ? nullptr : entries_[it->second].value;
+}
+
+ASTInteger::ASTInteger(int32_t number, uint32_t line, uint32_t column) : value(number) {
+  token.line = line;
+  token.column = column;
+  token.kind = tkInteger;
+  token.text = std::to_string(number);
+}
+
+ASTInteger::ASTInteger(int32_t number) : value(number) {}
+
+ASTThis::ASTThis() : text("this") {
+  token.kind = tkThis;
+  token.text = "this";
+}
+
+ASTThis::ASTThis(uint32_t line, uint32_t column) : ASTThis() {
+  token.line = line;
+  token.column = column;
+}
+
+ASTStructDecl::~ASTStructDecl() {
+  for (ASTStructField& field : fields) delete field.defaultValue;
+}
+
+ASTFunctionLiteral::~ASTFunctionLiteral() {
+  freeNodes(parameters);
+  delete body;
+}
+
+ASTFunctionDecl::~ASTFunctionDecl() {
+  freeNodes(parameters);
+  delete body;
+}
+
+ASTClassDecl::~ASTClassDecl() {
+  freeNodes(methods);
+  delete superclass;
+}
+
+ASTTypeExpr::~ASTTypeExpr() { delete operand; }
+
+ASTCallExpr::~ASTCallExpr() {
+  delete callee;
+  freeNodes(arguments);
+}
+
+ASTIndexExpr::~ASTIndexExpr() {
+  delete target;
+  freeNodes(indices);
+}
+
+ASTPrefixExpr::~ASTPrefixExpr() { delete operand; }
+
+ASTPostfixExpr::~ASTPostfixExpr() { delete operand; }
+
+ASTInfixExpr::~ASTInfixExpr() {
+  delete left;
+  delete right;
+}
+
+ASTInfixDotExpr::~ASTInfixDotExpr() {
+  delete left;
+  delete right;
+}
+
+ASTTernaryExpression::~ASTTernaryExpression() {
+  delete condition;
+  delete thenValue;
+  delete elseValue;
+}
+
+bool ASTAssignExpr::sharesTarget() const {
+  const auto* infix = dynamic_cast<const ASTInfixExpr*>(value);
+  return infix != nullptr && target != nullptr && infix->left == target;
+}
+
+ASTAssignExpr::~ASTAssignExpr() {
+  if (!sharesTarget()) delete target;
+  delete value;
+}
+
+ASTCaseExpr::~ASTCaseExpr() {
+  freeNodes(values);
+  delete body;
+}
+
+ASTSwitchExpr::~ASTSwitchExpr() {
+  delete subject;
+  freeNodes(cases);
+}
+
+ASTExpStmt::~ASTExpStmt() { delete expression; }
+
+ASTIfThenStmt::~ASTIfThenStmt() {
+  freeNodes(conditions);
+  freeNodes(blocks);
+  delete elseBlock;
+}
+
+ASTForLoopStmt::~ASTForLoopStmt() {
+  delete initClause;
+  delete condition;
+  delete step;
+  delete extraClause;
+  delete body;
+  delete elforBlock;
+}
+
+ASTForeachLoopStmt::~ASTForeachLoopStmt() {
+  delete iteratorDeclaration;
+  delete body;
+}
+
+ASTUntilStmt::~ASTUntilStmt() {
+  delete condition;
+  delete body;
+}
+
+ASTWhileStmt::~ASTWhileStmt() {
+  delete condition;
+  delete body;
+}
+
+ASTProgram::~ASTProgram() { freeNodes(statements); }
+
+ASTIterator::~ASTIterator() {
+  delete collection;
+  delete element;
+  delete indexDeclaration;
+}
+
+ASTRefStmt::~ASTRefStmt() { delete value; }
+
+ASTReturnStmt::~ASTReturnStmt() { delete value; }
+
+ASTBlockStmt::~ASTBlockStmt() { freeNodes(statements); }
+
+ASTConstant::~ASTConstant() { delete value; }
+
+ASTArrayDecl::~ASTArrayDecl() { freeNodes(dimensions); }
+
+ASTArray::~ASTArray() { freeNodes(elements); }
+
+ASTList::~ASTList() { freeNodes(elements); }
+
+ASTMap::~ASTMap() {
+  freeNodes(keys);
+  freeNodes(values);
+}
+
+ASTSuper::~ASTSuper() { delete member; }
+
+ASTExitStmt::~ASTExitStmt() { delete value; }
+
+ASTTryCatchStmt::~ASTTryCatchStmt() {
+  delete tryBlock;
+  delete catchDeclaration;
+  delete catchBlock;
+}

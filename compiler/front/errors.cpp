@@ -1,0 +1,71 @@
+#include "compiler/front/errors.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+std::vector<CompileError>& errorList() {
+  static std::vector<CompileError> list;
+  return list;
+}
+
+// "Error List" in a flame-like style: eight lines, padded to 50 characters when printed.
+const char* const kTitleArt[8] = {
+    "  (                                   (           ",
+    "  )\\ )                               )\\ )   )   ",
+    " (()/(  (   (         (   (         (()/(( ( /(   ",
+    "  /(_)) )(  )(    (   )(   )\\  ___  /(_))\\ )\\()) ",
+    " (_))  (()\\(()\\   )\\ (()\\ ((_)|___|(_))((_|_))/  ",
+    " | __|  ((_)((_) ((_) ((_)         | |  (_) |_   ",
+    " | _|  | '_|| '_|/ _ \\| '_|        | |__| |  _|  ",
+    " |___| |_|  |_|  \\___/|_|          |____|_|\\__|  ",
+};
+
+}  // namespace
+
+void CompileErrorList::addAt(int32_t line, int32_t column, int32_t tokenKind, const std::string& tokenText,
+                             const std::string& kind, const std::string& message) {
+  errorList().push_back(CompileError{message, kind, line, column, tokenKind, tokenText});
+}
+
+void CompileErrorList::add(const std::string& kind, const std::string& message) {
+  errorList().push_back(CompileError{message, kind, 0, 0, 8, std::string()});
+}
+
+void CompileErrorList::addDetail(const std::string& kind, const std::string& message, const std::string& detail) {
+  add(kind, message + detail);
+}
+
+std::size_t CompileErrorList::count() { return errorList().size(); }
+
+const CompileError& CompileErrorList::record(std::size_t index) { return errorList().at(index); }
+
+void CompileErrorList::clear() { errorList().clear(); }
+
+std::string CompileErrorList::reportText() {
+  const std::vector<CompileError>& list = errorList();
+  if (list.empty()) return std::string();
+  std::string out;
+  for (const char* art : kTitleArt) {
+    std::string line(art);
+    line.resize(50, ' ');
+    out += line + "\n";
+  }
+  const std::string rule(48, '_');
+  out += rule + "\n\n";
+  out += "Total errors found : " + std::to_string(list.size()) + "\n";
+  out += rule + "\n";
+  for (const CompileError& e : list) {
+    out += "\n";
+    out += e.kind + " Error " + "  | " + "L" + std::to_string(e.line) + " , " + "C" + std::to_string(e.column) +
+           " | " + e.message + "  " + e.tokenText + "\n";
+  }
+  return out;
+}
+
+void CompileErrorList::report() {
+  const std::string text = reportText();
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}

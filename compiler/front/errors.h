@@ -1,0 +1,36 @@
+// Compile errors: every stage adds records to one process-wide list; nothing is thrown.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// One reported problem. A record made without a token carries line 0, column 0,
+// token kind 8 and an empty token text.
+struct CompileError {
+  std::string message;
+  std::string kind;  // "Scanner", "Parser", "Paser", "Compiler", "SymTab", ... as given
+  int32_t line = 0;
+  int32_t column = 0;
+  int32_t tokenKind = 8;
+  std::string tokenText;
+};
+
+// The process-wide list, in the order the errors were added. All adders copy their texts.
+class CompileErrorList {
+ public:
+  static void addAt(int32_t line, int32_t column, int32_t tokenKind, const std::string& tokenText,
+                    const std::string& kind, const std::string& message);
+  static void add(const std::string& kind, const std::string& message);
+  // The stored message is message directly followed by detail.
+  static void addDetail(const std::string& kind, const std::string& message, const std::string& detail);
+
+  static std::size_t count();
+  static const CompileError& record(std::size_t index);
+  static void clear();
+
+  // Prints the error report on standard output (nothing at all when the list is empty).
+  static void report();
+  // The text that report() prints.
+  static std::string reportText();
+};

@@ -1,0 +1,371 @@
+#include "compiler/front/scanner.h"
+
+#include "compiler/front/errors.h"
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+bool isHexDigit(char c) { return isDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+int hexValue(char c) {
+  if (isDigit(c)) return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return c - 'A' + 10;
+}
+
+constexpr uint64_t kMaxInteger = 2147483647u;
+constexpr int kMaxExponent = 308;
+
+}  // namespace
+
+void PQScanner::setSource(const std::string& text) {
+  source_ = text;
+  position_ = 0;
+  line_ = 1;
+  column_ = 0;
+  inBlockComment_ = false;
+  readAhead_.clear();
+  current_ = readChar();
+}
+
+// Line feeds are counted here and come back as '\n'; the callers treat them as blanks.
+char PQScanner::readChar() {
+  if (position_ >= source_.size()) {
+    atEnd_ = true;
+    return 0;
+  }
+  atEnd_ = false;
+  char c = source_[position_++];
+  column_++;
+  if (c == '\r') {
+    if (position_ < source_.size() && source_[position_] == '\n') {
+      position_++;
+      column_++;
+      c = '\n';
+    } else {
+      // A lone carriage return ends the token stream.
+      if (position_ < source_.size()) column_++;
+      addError("Expecting line feed character");
+      position_ = source_.size();
+      atEnd_ = true;
+      return 0;
+    }
+  }
+  if (c == '\n') {
+    line_++;
+    column_ = 0;
+  }
+  return c;
+}
+
+char PQScanner::peekChar() const { return position_ < source_.size() ? source_[position_] : 0; }
+
+void PQScanner::addError(const std::string& message) { addErrorAt(token_.line, token_.column, message); }
+
+void PQScanner::addErrorAt(uint32_t line, uint32_t column, const std::string& message) {
+  CompileErrorList::addAt(static_cast<int32_t>(line), static_cast<int32_t>(column), token_.kind, token_.text, "Scanner",
+                          message);
+}
+
+void PQScanner::nextToken() {
+  if (!readAhead_.empty()) {
+    token_ = std::move(readAhead_.front());
+    readAhead_.pop_front();
+    return;
+  }
+  scanToken();
+}
+
+Token PQScanner::peekToken() {
+  Token saved = token_;
+  nextToken();
+  Token peeked = token_;
+  readAhead_.push_back(peeked);
+  token_ = std::move(saved);
+  return peeked;
+}
+
+void PQScanner::skipBlanksAndComments() {
+  for (;;) {
+    if (current_ == ' ' || current_ == '\t' || current_ == '\n') {
+      current_ = readChar();
+    } else if (current_ == '/' && peekChar() == '/') {
+      while (current_ != '\n' && !atEnd_) current_ = readChar();
+      if (atEnd_) {
+        line_++;
+      } else {
+        current_ = readChar();
+      }
+    } else if (current_ == '/' && peekChar() == '*') {
+      inBlockComment_ = true;
+      readChar();  // the '*'
+      current_ = readChar();
+      while (!atEnd_) {
+        if (current_ == '*' && peekChar() == '/') {
+          readChar();
+          current_ = readChar();
+          inBlockComment_ = false;
+          break;
+        }
+        current_ = readChar();
+      }
+      if (inBlockComment_) return;
+    } else {
+      return;
+    }
+  }
+}
+
+void PQScanner::scanToken() {
+  skipBlanksAndComments();
+  token_.line = line_;
+  token_.column = column_;
+  if (atEnd_ && current_ == 0) {
+    token_.kind = tkEndOfText;  // the text is left as it was
+    if (inBlockComment_) addError("Detected unterminated comment, expecting '*/'");
+    return;
+  }
+  if (isDigit(current_) || (current_ == '.' && isDigit(peekChar()))) {
+    scanNumber();
+  } else if (isLetter(current_)) {
+    scanWord();
+  } else if (current_ == '"' || current_ == '\'') {
+    scanString();
+  } else {
+    scanSymbol();
+  }
+}
+
+void PQScanner::scanWord() {
+  std::string word;
+  while (isLetter(current_) || isDigit(current_)) {
+    word += current_;
+    current_ = readChar();
+  }
+  int32_t keyword = lookupKeyword(word);
+  if (keyword >= 0)
+    token_.kind = keyword;
+  else
+    token_.kind = isBuiltinFunctionName(word) ? tkBuiltin : tkIdentifier;
+  token_.text = std::move(word);
+}
+
+void PQScanner::scanHexNumber() {
+  readChar();  // the 'x'
+  current_ = readChar();
+  uint32_t value = 0;
+  while (isHexDigit(current_)) {
+    value = value * 16u + static_cast<uint32_t>(hexValue(current_));
+    current_ = readChar();
+  }
+  token_.kind = tkInteger;
+  token_.text = std::to_string(static_cast<int32_t>(value));
+  if (isLetter(current_)) addErrorAt(line_, column_, "Numero hexadecimal incorrecto.");
+}
+
+void PQScanner::scanNumber() {
+  if (current_ == '0' && (peekChar() == 'x' || peekChar() == 'X')) {
+    scanHexNumber();
+    return;
+  }
+  token_.kind = tkInteger;
+  token_.text.clear();
+  uint64_t value = 0;
+  while (isDigit(current_)) {
+    if (token_.kind == tkInteger) {
+      value = value * 10 + static_cast<uint64_t>(current_ - '0');
+      if (value > kMaxInteger) token_.kind = tkFloat;
+    }
+    token_.text += current_;
+    current_ = readChar();
+  }
+  if (current_ == '.' && peekChar() != '.') {
+    token_.kind = tkFloat;
+    token_.text += current_;
+    current_ = readChar();
+    while (isDigit(current_)) {
+      token_.text += current_;
+      current_ = readChar();
+    }
+  }
+  if (current_ == 'e' || current_ == 'E') {
+    token_.kind = tkFloat;
+    token_.text += current_;
+    current_ = readChar();
+    if (current_ == '+' || current_ == '-') {
+      token_.text += current_;
+      current_ = readChar();
+    }
+    if (!isDigit(current_)) {
+      addError("Syntax error, number expected in exponent.");
+      return;
+    }
+    int exponent = 0;
+    while (isDigit(current_)) {
+      exponent = exponent * 10 + (current_ - '0');
+      if (exponent > kMaxExponent) {
+        addError("Exponent overflow, maximum value for exponent is: " + std::to_string(kMaxExponent));
+        return;
+      }
+      token_.text += current_;
+      current_ = readChar();
+    }
+  }
+}
+
+void PQScanner::scanString() {
+  quote_ = current_;
+  token_.kind = tkString;
+  token_.text.clear();
+  std::string text;
+  current_ = readChar();
+  while (current_ != quote_) {
+    if (atEnd_) {
+      token_.text = std::move(text);
+      addError("String without terminating quotation mark");
+      return;
+    }
+    if (current_ == '\\') {
+      current_ = readChar();
+      if (atEnd_) {
+        text += '\\';
+        continue;
+      }
+      switch (current_) {
+        case '\\': text += '\\'; break;
+        case 'n': text += "\r\n"; break;
+        case 'r': text += '\r'; break;
+        case 't': text += '\t'; break;
+        case '\n': text += "\\ "; break;
+        default: text += '\\'; text += current_;
+      }
+    } else {
+      text += current_ == '\n' ? ' ' : current_;
+    }
+    current_ = readChar();
+  }
+  token_.text = std::move(text);
+  current_ = readChar();  // past the closing quote
+}
+
+void PQScanner::scanSymbol() {
+  const char c = current_;
+  const char after = peekChar();
+  std::string two{c, after};
+  int32_t kind = -1;
+  if (after != 0) {
+    if (two == "!=") kind = tkNotEqual;
+    else if (two == "%=" || two == "*=" || two == "+=" || two == "-=" || two == "/=") kind = tkAssign;
+    else if (two == "++") kind = tkIncrement;
+    else if (two == "--") kind = tkDecrement;
+    else if (two == "..") kind = tkRange;
+    else if (two == "<=") kind = tkLessEqual;
+    else if (two == "<<") kind = tkShiftLeft;
+    else if (two == "==") kind = tkEqual;
+    else if (two == ">=") kind = tkGreaterEqual;
+    else if (two == ">>") kind = tkShiftRight;
+  }
+  if (kind >= 0) {
+    readChar();
+    token_.kind = kind;
+    token_.text = two;
+    current_ = readChar();
+    return;
+  }
+  switch (c) {
+    case '+': kind = tkPlus; break;
+    case '-': kind = tkMinus; break;
+    case '*': kind = tkStar; break;
+    case '/': kind = tkSlash; break;
+    case '%': kind = tkPercent; break;
+    case '=': kind = tkAssign; break;
+    case '<': kind = tkLess; break;
+    case '>': kind = tkGreater; break;
+    case '!': kind = tkNot; break;
+    case '?': kind = tkQuestion; break;
+    case ')': kind = tkRightParen; break;
+    case '(': kind = tkLeftParen; break;
+    case '[': kind = tkLeftBracket; break;
+    case ']': kind = tkRightBracket; break;
+    case '{': kind = tkLeftBrace; break;
+    case '}': kind = tkRightBrace; break;
+    case ';': kind = tkSemicolon; break;
+    case ':': kind = tkColon; break;
+    case ',': kind = tkComma; break;
+    case '.': kind = tkDot; break;
+    case '^': kind = tkCaret; break;
+    case '|': kind = tkBar; break;
+    case '&': kind = tkAmpersand; break;
+    case '~': kind = tkTilde; break;
+    default: kind = tkUnknown;
+  }
+  token_.kind = kind;
+  token_.text = std::string(1, c);
+  if (kind == tkUnknown) addError("Unrecongnised character in source code: ");
+  current_ = readChar();
+}
+
+std::string PQScanner::tokenToString(int32_t kind) const {
+  switch (kind) {
+    case 0: return "End of File";
+    case 2: return "identificador <" + token_.text + ">";
+    case 3: return "float <" + token_.text + ">";
+    case 4: return "integer <" + token_.text + ">";
+    case 5: return "string \"" + token_.text + "\"";
+    case 7: return "key word: <true>";
+    case 8: return "key word: <false>";
+    case 9: return "key word: <on>";
+    case 10: return "key word: <off>";
+    case 12: return "special: '..'";
+    case 13: return "special: '+'";
+    case 14: return "special: '-'";
+    case 15: return "special: '*'";
+    case 16: return "special: '/'";
+    case 18: return "special: '%'";
+    case 19: return "special: '++'";
+    case 20: return "special: '--'";
+    case 21: return "special: '='";
+    case 26: return "special: '<'";
+    case 27: return "special: '<='";
+    case 28: return "special: '>'";
+    case 29: return "special: '>='";
+    case 31: return "special: '=='";
+    case 35: return "special: '?'";
+    case 36: return "special: ')'";
+    case 37: return "special: '('";
+    case 38: return "special: '['";
+    case 39: return "special: ']'";
+    case 40: return "special: '{'";
+    case 41: return "special: '}'";
+    case 42: return "Apostrphy";
+    case 43: return "special: '$'";
+    case 44: return "special: ';'";
+    case 45: return "special: ':'";
+    case 46: return "special: ','";
+    case 47: return "special: '.'";
+    case 54: return "import ";
+    case 55: return "use ";
+    case 56: return "key word: <end>";
+    case 57: return "key word: <if>";
+    case 58: return "key word: <then> ";
+    case 60: return "key word: <else>";
+    case 61: return "key word: <switch>";
+    case 62: return "key word: <case>";
+    case 63: return "key word: <default>";
+    case 64: return "Key word: <for>";
+    case 65: return "Key word: <elfor>";
+    case 66: return "Key word: <foreach>";
+    case 68: return "key word: <do>";
+    case 69: return "key word: <while>";
+    case 70: return "key word: <repeat>";
+    case 71: return "key word: <until>";
+    case 74: return "key word: <func>";
+    case 75: return "key word: <def>";
+    case 76: return "key word: <fn>";
+    case 78: return "key word: <var>";
+    case 79: return "key word: <enum>";
+    case 80: return "key word: <type>";
+    case 81: return "key word: <const>";
+    default: return "Unrecognised token in tokenToString: " + std::to_string(kind);
+  }
+}

@@ -1,0 +1,57 @@
+// The scanner: turns one source text into tokens on demand, with one token of look-ahead.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "compiler/front/token.h"
+
+class PQScanner {
+ public:
+  PQScanner() = default;
+  virtual ~PQScanner() = default;
+  PQScanner(const PQScanner&) = delete;
+  PQScanner& operator=(const PQScanner&) = delete;
+
+  // Stores the text, starts at line 1, empties the read-ahead queue and reads the first character.
+  void setSource(const std::string& text);
+  // Makes the next token current: the front of the read-ahead queue, or a newly scanned token.
+  void nextToken();
+  // The token after the current one, without consuming it.
+  Token peekToken();
+
+  const Token& token() const { return token_; }
+  uint32_t tokenLine() const { return token_.line; }
+  uint32_t tokenColumn() const { return token_.column; }
+  int32_t tokenKind() const { return token_.kind; }
+  const std::string& tokenTextOf() const { return token_.text; }
+
+  // Debugging text of a kind; kinds 2 to 5 insert the current token's text.
+  std::string tokenToString(int32_t kind) const;
+
+ private:
+  char readChar();
+  char peekChar() const;
+  void scanToken();
+  void skipBlanksAndComments();
+  void scanWord();
+  void scanNumber();
+  void scanHexNumber();
+  void scanString();
+  void scanSymbol();
+  void addError(const std::string& message);
+  void addErrorAt(uint32_t line, uint32_t column, const std::string& message);
+
+  std::string source_;
+  std::size_t position_ = 0;  // index of the next unread character
+  char current_ = 0;          // the character last read; 0 at the end of the text
+  bool atEnd_ = true;         // current_ is the end of the text (not a NUL byte of the text)
+  uint32_t line_ = 1;
+  uint32_t column_ = 0;
+  bool inBlockComment_ = false;
+  char quote_ = '"';
+  std::deque<Token> readAhead_;
+  Token token_;
+};
