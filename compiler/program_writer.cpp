@@ -1,0 +1,229 @@
+#include "compiler/program_writer.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "platform/sha256.h"
+#include "vm/program_format.h"
+
+namespace {
+
+const char* TagText(RecordTag tag) {
+  switch (tag) {
+    case RecordTag::Function: return "FN ";
+    case RecordTag::Method: return "MT ";
+    case RecordTag::Initializer: return "IN ";
+    case RecordTag::Main: return "MN ";
+  }
+  return "FN ";
+}
+
+// A name travels as one token: 1 to 127 bytes, no whitespace.
+bool IsTokenText(const std::string& text) {
+  if (text.empty() || text.size() > (size_t)kProgramMaxTokenLength) return false;
+  for (unsigned char c : text) {
+    if (std::isspace(c)) return false;
+  }
+  return true;
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+bool WriteAll(int fd, const void* data, size_t size) {
+  const char* p = (const char*)data;
+  while (size > 0) {
+    const ssize_t written = ::write(fd, p, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += written;
+    size -= (size_t)written;
+  }
+  return true;
+}
+
+}  // namespace
+
+ProgramWriter::ProgramWriter(std::string outputPath, ProgramWriterErrorFn onError)
+    : outputPath_(std::move(outputPath)), onError_(std::move(onError)) {
+  // The program file is built beside its final place and renamed over it only when complete.
+  const std::string folder = FolderOf(outputPath_);
+  const std::string base = outputPath_.substr(folder.size());
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100 && fd_ < 0; attempt++) {
+    temporaryPath_ = folder + "." + base + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    fd_ = ::open(temporaryPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ < 0 && errno != EEXIST) break;
+  }
+  if (fd_ < 0) {
+    std::fputs("Error: El archivo no se puede abrir\n", stdout);
+    temporaryPath_.clear();
+    fail(" Cannot open the output file " + outputPath_ + ": " + std::strerror(errno) + ".");
+  }
+}
+
+ProgramWriter::~ProgramWriter() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!temporaryPath_.empty()) ::unlink(temporaryPath_.c_str());
+}
+
+void ProgramWriter::fail(const std::string& message) {
+  failed_ = true;
+  if (onError_) {
+    onError_("Compiler", message);
+  } else {
+    std::fprintf(stderr, "Compiler:%s\n", message.c_str());
+  }
+}
+
+uint32_t ProgramWriter::idOf(const ObjFunction* function) const {
+  auto found = ids_.find(function);
+  return found == ids_.end() ? 0 : found->second;
+}
+
+std::string ProgramWriter::DebugPathFor(const std::string& outputPath) {
+  const size_t folderEnd = FolderOf(outputPath).size();
+  const size_t dot = outputPath.find_last_of('.');
+  if (dot == std::string::npos || dot < folderEnd) return outputPath + ".zxd";
+  return outputPath.substr(0, dot) + ".zxd";
+}
+
+bool ProgramWriter::appendConstant(Value constant) {
+  char number[64];
+  if (IsInt(constant)) {
+    body_ += "I " + std::to_string(AsInt(constant)) + "\n";
+  } else if (IsDouble(constant)) {
+    // %.17g: every double reads back exactly (fixed notation would lose 1e-20).
+    auto written = std::to_chars(number, number + sizeof number, AsDouble(constant), std::chars_format::general, 17);
+    body_ += "F ";
+    body_.append(number, written.ptr);
+    body_ += "\n";
+  } else if (IsString(constant)) {
+    const ObjString* string = AsString(constant);
+    body_ += "O S " + std::to_string(string->length) + " ";
+    body_.append(string->chars, string->length);
+    body_ += "\n";
+  } else if (IsObjKind(OBJ_FUNCTION, constant)) {
+    const ObjFunction* function = AsFunction(constant);
+    const std::string name = function->name ? function->name->chars : "<main>";
+    const uint32_t id = idOf(function);
+    if (id == 0) {
+      std::fprintf(stderr, "Advertencia: Función encontrada en SaveObject sin ID previo: %s\n", name.c_str());
+      fail(" Function constant " + name + " is written before its own record.");
+      return false;
+    }
+    body_ += "O F " + name + " " + std::to_string(id) + "\n";
+  } else {
+    fail(" A constant of this kind cannot be written to the program file.");
+    return false;
+  }
+  return true;
+}
+
+uint32_t ProgramWriter::writeFunction(ObjFunction* function, RecordTag tag, const std::string& ownerName,
+                                      const std::map<int, int>* sourceOfOffset) {
+  if (failed_ || closed_) return 0;
+  const bool isMain = tag == RecordTag::Main;
+  const std::string name = isMain || !function->name ? "<main>" : std::string(function->name->chars);
+  if (!IsTokenText(name)) {
+    fail(" Function name longer than 127 bytes or holding blanks: " + name + ".");
+    return 0;
+  }
+  if (!IsTokenText(ownerName)) {
+    fail(" Owner name longer than 127 bytes or holding blanks: " + ownerName + ".");
+    return 0;
+  }
+  const uint32_t id = ++recordCount_;
+  ids_[function] = id;
+  std::printf("\n\n==> Escribiendo funcion %s ==\n", isMain ? "MN <main>" : name.c_str());
+
+  const Chunk& chunk = function->chunk;
+  body_ += TagText(tag) + name + " " + std::to_string(function->kind) + " " + std::to_string(id) + " " + ownerName +
+           " " + std::to_string(function->arity) + " " + std::to_string(function->upvalueCount) + " " +
+           std::to_string(chunk.count) + "\n";
+  body_.append((const char*)chunk.code, chunk.count);
+  body_ += "\nCN " + std::to_string(chunk.constantCount) + "\n";
+  for (int i = 0; i < chunk.constantCount; i++) {
+    if (!appendConstant(chunk.constants[i])) return 0;
+  }
+  body_ += "LN " + std::to_string(chunk.lineCount) + "\n";
+  for (int i = 0; i < chunk.lineCount; i++) {
+    body_ += std::to_string(chunk.lines[i].line) + " " + std::to_string(chunk.lines[i].count) + "\n";
+  }
+  body_ += "\n";
+  emitDebugInfo(function, id, name, isMain ? sourceOfOffset : nullptr);
+  return id;
+}
+
+void ProgramWriter::emitDebugInfo(const ObjFunction* function, uint32_t id, const std::string& name,
+                                  const std::map<int, int>* sourceOfOffset) {
+  if (!debugSink_) return;
+  debugSink_->beginFunction((int)id, name);
+  int offset = 0;
+  const Chunk& chunk = function->chunk;
+  for (int run = 0; run < chunk.lineCount; run++) {
+    for (int i = 0; i < chunk.lines[run].count; i++, offset++) {
+      if (sourceOfOffset) {
+        auto found = sourceOfOffset->find(offset);
+        if (found != sourceOfOffset->end()) debugSink_->setCurrentFile(found->second);
+      }
+      debugSink_->addMapping(offset, chunk.lines[run].line);
+    }
+  }
+  debugSink_->completeFunction();
+}
+
+bool ProgramWriter::close() {
+  if (closed_) return !failed_;
+  closed_ = true;
+  if (failed_ || fd_ < 0) return false;
+
+  ZxrHeader header{};
+  header.magic = kProgramMagic;
+  header.majorVersion = kProgramMajorVersion;
+  header.minorVersion = kProgramMinorVersion;
+  header.patchVersion = kProgramPatchVersion;
+  header.time = (uint32_t)std::time(nullptr);
+  header.headerSize = kProgramHeaderSize;
+  header.bodySize = (uint32_t)body_.size();
+  header.functionCount = recordCount_;
+  if (!body_.empty()) {
+    Sha256Digest(body_.data(), body_.size(), header.digest);
+    char digest[80];
+    FormatProgramDigest(header.digest, digest);
+    std::printf("Hash SHA-256 del programa (%zu bytes): \n%s\n", body_.size(), digest);
+  }
+  uint8_t headerBytes[kProgramHeaderSize];
+  EncodeZxrHeader(header, headerBytes);
+
+  bool written = WriteAll(fd_, headerBytes, sizeof headerBytes) &&
+                 WriteAll(fd_, kProgramCodeMarker, kProgramCodeMarkerLength) &&
+                 WriteAll(fd_, body_.data(), body_.size());
+  int savedErrno = errno;
+  if (::close(fd_) != 0 && written) {
+    written = false;
+    savedErrno = errno;
+  }
+  fd_ = -1;
+  if (written && std::rename(temporaryPath_.c_str(), outputPath_.c_str()) != 0) {
+    written = false;
+    savedErrno = errno;
+  }
+  if (!written) {
+    fail(" Cannot write the output file " + outputPath_ + ": " + std::strerror(savedErrno) + ".");
+    return false;
+  }
+  temporaryPath_.clear();
+  return true;
+}

@@ -1,0 +1,99 @@
+// ProgramWriter: writes the program file (.zxr, layout in vm/program_format.h).
+//
+// Use:
+//   ProgramWriter writer("out/main.zxr");      // opens a temporary file beside it
+//   writer.writeFunction(inner, RecordTag::Function, "outer");
+//   writer.writeFunction(outer, RecordTag::Function, "<main>");
+//   writer.writeFunction(script, RecordTag::Main, "<NULL>");   // always last
+//   writer.close();                             // header + body, then renamed into place
+//
+// Each function is written when its compilation ends, so inner functions come
+// before the functions that contain them and every function constant names an
+// earlier record. Ids are 1, 2, 3... in writing order.
+//
+// Failures (the output cannot be opened or written, a function name that the
+// format cannot carry) are reported as "Compiler" errors. A writer that failed
+// never leaves a file behind, and an existing file at the output path is only
+// replaced by a complete one.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <unordered_map>
+
+#include "vm/object.h"
+
+// The record tag in front of the function name.
+enum class RecordTag {
+  Function,     // "FN ": a declared function or a function literal
+  Method,       // "MT "
+  Initializer,  // "IN "
+  Main,         // "MN ": the top-level function, written as "<main>"
+};
+
+// Receives every error the writer finds: kind "Compiler" and the message.
+using ProgramWriterErrorFn = std::function<void(const std::string& kind, const std::string& message)>;
+
+// Receives the debug information of each record as it is written (the .zxd
+// generator). Optional.
+class ProgramDebugSink {
+ public:
+  virtual ~ProgramDebugSink() = default;
+  virtual void setCurrentFile(int index) = 0;
+  virtual void beginFunction(int id, const std::string& name) = 0;
+  virtual void addMapping(int offset, int line) = 0;
+  virtual void completeFunction() = 0;
+};
+
+class ProgramWriter {
+ public:
+  // Without an error function, errors are added to the compile error list.
+  explicit ProgramWriter(std::string outputPath, ProgramWriterErrorFn onError = nullptr);
+  ~ProgramWriter();  // removes the temporary file unless close() succeeded
+  ProgramWriter(const ProgramWriter&) = delete;
+  ProgramWriter& operator=(const ProgramWriter&) = delete;
+
+  // False once any failure was reported; close() then writes nothing.
+  bool ok() const { return !failed_; }
+  const std::string& outputPath() const { return outputPath_; }
+
+  void setDebugSink(ProgramDebugSink* sink) { debugSink_ = sink; }
+
+  // Appends one record and returns its id (0 after a failure). ownerName is the
+  // function whose body holds this one: "<main>" at the top level, "<NULL>" for
+  // the top-level function itself. sourceOfOffset (top-level code only) maps a
+  // code offset to the source file index of the debug information from there on.
+  uint32_t writeFunction(ObjFunction* function, RecordTag tag, const std::string& ownerName,
+                         const std::map<int, int>* sourceOfOffset = nullptr);
+
+  // Completes the header (time, body size, function count, SHA-256 of the body),
+  // writes the file and renames it into place. False when nothing was written.
+  bool close();
+
+  // Id of a function already written, or 0.
+  uint32_t idOf(const ObjFunction* function) const;
+  uint32_t recordCount() const { return recordCount_; }
+
+  // The debug file beside a program file: the output path without its
+  // extension (in the last path component only), followed by ".zxd".
+  static std::string DebugPathFor(const std::string& outputPath);
+
+ private:
+  void fail(const std::string& message);
+  bool appendConstant(Value constant);
+  void emitDebugInfo(const ObjFunction* function, uint32_t id, const std::string& name,
+                     const std::map<int, int>* sourceOfOffset);
+
+  std::string outputPath_;
+  std::string temporaryPath_;
+  ProgramWriterErrorFn onError_;
+  ProgramDebugSink* debugSink_ = nullptr;
+  int fd_ = -1;
+  bool failed_ = false;
+  bool closed_ = false;
+  std::string body_;  // everything after the marker
+  std::unordered_map<const ObjFunction*, uint32_t> ids_;
+  uint32_t recordCount_ = 0;
+};

@@ -1,0 +1,20 @@
+// Static checks of a loaded function, run on every function of a program file
+// before its first instruction executes. The interpreter trusts what passes:
+// every operand read stays inside the code, every constant index names a
+// constant of the kind the instruction expects, every jump lands on an
+// instruction, every module index is in the native module table, and the code
+// cannot run off its end.
+#pragma once
+
+#include <cstddef>
+
+#include "vm/object.h"
+
+struct VerifyFailure {
+  int offset;  // code offset of the offending instruction (-1: the function as a whole)
+  char reason[128];
+};
+
+// True when the function may run. Function constants must already be loaded
+// (their upvalue counts decide the length of CLOSURE).
+bool VerifyFunction(const ObjFunction* function, VerifyFailure* failure);
