@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "compiler/driver/node_file_ranges.h"
 #include "platform/sha256.h"
 #include "vm/program_format.h"
 
@@ -71,6 +72,19 @@ ProgramWriter::ProgramWriter(std::string outputPath, ProgramWriterErrorFn onErro
     temporaryPath_.clear();
     fail(" Cannot open the output file " + outputPath_ + ": " + std::strerror(errno) + ".");
   }
+  debug_ = std::make_unique<DebugGenerator>(DebugPathFor(outputPath_));
+  for (const NodeFileRange& range : nodeFileRanges) debug_->addSource(range.fileName);
+}
+
+void ProgramWriter::registerMainSource(const std::string& path) {
+  debugInfo_ = true;
+  std::printf("Información de depuración activada%s%s\n", path.empty() ? "" : " para archivo fuente: ", path.c_str());
+  if (path.empty() || !debug_) return;
+  const size_t separator = path.find_last_of("/\\");
+  std::string base = separator == std::string::npos ? path : path.substr(separator + 1);
+  if (base.find(".zrv") == std::string::npos) base += ".zrv";
+  mainSourceIndex_ = debug_->addSource(base);
+  std::printf("Archivo fuente principal registrado con índice: %d\n", mainSourceIndex_);
 }
 
 ProgramWriter::~ProgramWriter() {
@@ -168,25 +182,34 @@ uint32_t ProgramWriter::writeFunction(ObjFunction* function, RecordTag tag, cons
 
 void ProgramWriter::emitDebugInfo(const ObjFunction* function, uint32_t id, const std::string& name,
                                   const std::map<int, int>* sourceOfOffset) {
-  if (!debugSink_) return;
-  debugSink_->beginFunction((int)id, name);
+  if (!debug_) return;
+  debug_->beginFunction((int)id, name);
   int offset = 0;
   const Chunk& chunk = function->chunk;
   for (int run = 0; run < chunk.lineCount; run++) {
     for (int i = 0; i < chunk.lines[run].count; i++, offset++) {
       if (sourceOfOffset) {
         auto found = sourceOfOffset->find(offset);
-        if (found != sourceOfOffset->end()) debugSink_->setCurrentFile(found->second);
+        if (found != sourceOfOffset->end()) debug_->setCurrentFile(found->second);
       }
-      debugSink_->addMapping(offset, chunk.lines[run].line);
+      debug_->addMapping(offset, chunk.lines[run].line);
     }
   }
-  debugSink_->completeFunction();
+  debug_->completeFunction();
 }
 
 bool ProgramWriter::close() {
   if (closed_) return !failed_;
   closed_ = true;
+  const bool written = writeProgramFile();
+  if (debug_) {
+    debug_->close();
+    debug_.reset();
+  }
+  return written;
+}
+
+bool ProgramWriter::writeProgramFile() {
   if (failed_ || fd_ < 0) return false;
 
   ZxrHeader header{};

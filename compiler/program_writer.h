@@ -1,11 +1,14 @@
 // ProgramWriter: writes the program file (.zxr, layout in vm/program_format.h).
 //
 // Use:
-//   ProgramWriter writer("out/main.zxr");      // opens a temporary file beside it
+//   ProgramWriter writer("out/main.zxr");      // opens a temporary file beside it,
+//                                              // and the debug file out/main.zxd
+//   writer.registerMainSource("src/main.zrv");
 //   writer.writeFunction(inner, RecordTag::Function, "outer");
 //   writer.writeFunction(outer, RecordTag::Function, "<main>");
 //   writer.writeFunction(script, RecordTag::Main, "<NULL>");   // always last
-//   writer.close();                             // header + body, then renamed into place
+//   writer.close();                             // header + body, renamed into place;
+//                                               // then the debug file
 //
 // Each function is written when its compilation ends, so inner functions come
 // before the functions that contain them and every function constant names an
@@ -20,9 +23,11 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
+#include "compiler/debug_info/debug_generator.h"
 #include "vm/object.h"
 
 // The record tag in front of the function name.
@@ -36,19 +41,9 @@ enum class RecordTag {
 // Receives every error the writer finds: kind "Compiler" and the message.
 using ProgramWriterErrorFn = std::function<void(const std::string& kind, const std::string& message)>;
 
-// Receives the debug information of each record as it is written (the .zxd
-// generator). Optional.
-class ProgramDebugSink {
- public:
-  virtual ~ProgramDebugSink() = default;
-  virtual void setCurrentFile(int index) = 0;
-  virtual void beginFunction(int id, const std::string& name) = 0;
-  virtual void addMapping(int offset, int line) = 0;
-  virtual void completeFunction() = 0;
-};
-
 class ProgramWriter {
  public:
+  // Creates the debug generator and registers every file of nodeFileRanges.
   // Without an error function, errors are added to the compile error list.
   explicit ProgramWriter(std::string outputPath, ProgramWriterErrorFn onError = nullptr);
   ~ProgramWriter();  // removes the temporary file unless close() succeeded
@@ -59,7 +54,13 @@ class ProgramWriter {
   bool ok() const { return !failed_; }
   const std::string& outputPath() const { return outputPath_; }
 
-  void setDebugSink(ProgramDebugSink* sink) { debugSink_ = sink; }
+  // The debug information generator (the code generator adds locals through it).
+  DebugGenerator* debugGenerator() { return debug_.get(); }
+  bool debugInfo() const { return debugInfo_; }
+  int mainSourceIndex() const { return mainSourceIndex_; }
+  // Switches debug information on and registers the main source by its base
+  // name (".zrv" added when missing).
+  void registerMainSource(const std::string& path);
 
   // Appends one record and returns its id (0 after a failure). ownerName is the
   // function whose body holds this one: "<main>" at the top level, "<NULL>" for
@@ -69,7 +70,8 @@ class ProgramWriter {
                          const std::map<int, int>* sourceOfOffset = nullptr);
 
   // Completes the header (time, body size, function count, SHA-256 of the body),
-  // writes the file and renames it into place. False when nothing was written.
+  // writes the file and renames it into place, then writes the debug file.
+  // False when the program file was not written.
   bool close();
 
   // Id of a function already written, or 0.
@@ -82,6 +84,7 @@ class ProgramWriter {
 
  private:
   void fail(const std::string& message);
+  bool writeProgramFile();
   bool appendConstant(Value constant);
   void emitDebugInfo(const ObjFunction* function, uint32_t id, const std::string& name,
                      const std::map<int, int>* sourceOfOffset);
@@ -89,7 +92,9 @@ class ProgramWriter {
   std::string outputPath_;
   std::string temporaryPath_;
   ProgramWriterErrorFn onError_;
-  ProgramDebugSink* debugSink_ = nullptr;
+  std::unique_ptr<DebugGenerator> debug_;
+  bool debugInfo_ = false;
+  int mainSourceIndex_ = -1;
   int fd_ = -1;
   bool failed_ = false;
   bool closed_ = false;
