@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "compiler/driver/node_file_ranges.h"
+#include "compiler/front/errors.h"
 #include "platform/sha256.h"
 #include "vm/program_format.h"
 
@@ -97,7 +98,7 @@ void ProgramWriter::fail(const std::string& message) {
   if (onError_) {
     onError_("Compiler", message);
   } else {
-    std::fprintf(stderr, "Compiler:%s\n", message.c_str());
+    CompileErrorList::add("Compiler", message);
   }
 }
 

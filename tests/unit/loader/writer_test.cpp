@@ -1,6 +1,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include "compiler/front/errors.h"
 #include "compiler/program_writer.h"
 #include "loader_fixture.h"
 #include "vm/opcodes.h"
@@ -159,6 +160,17 @@ TEST_F(ProgramWriterTest, FailuresAreCompilerErrorsAndLeaveNoFile) {
   }
   ASSERT_EQ(errors.texts.size(), 1u);
   EXPECT_EQ(errors.texts[0].rfind("Compiler: Cannot open the output file " + missing, 0), 0u) << errors.texts[0];
+
+  // Without an error function the compile error list gets the error.
+  CompileErrorList::clear();
+  {
+    testing::internal::CaptureStdout();
+    ProgramWriter writer(missing);
+    testing::internal::GetCapturedStdout();
+  }
+  ASSERT_EQ(CompileErrorList::count(), 1u);
+  EXPECT_EQ(CompileErrorList::record(0).kind, "Compiler");
+  CompileErrorList::clear();
 
   // A name the format cannot carry: refused, and the old file stays as it was.
   const std::string path = PathOf("keep.zxr");

@@ -1,0 +1,102 @@
+#include "vm/storage_paths.h"
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "vm/vm.h"
+
+int32_t g_storageUnit = STORAGE_FLASH;
+
+namespace {
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+bool StartsWithFolder(std::string_view text, std::string_view name) {
+  if (text.size() <= name.size() || !IsSeparator(text[name.size()])) return false;
+  for (size_t i = 0; i < name.size(); i++) {
+    if ((text[i] | 0x20) != name[i]) return false;
+  }
+  return true;
+}
+
+bool Fits(const std::string& text, char* buffer, size_t size) {
+  if (size == 0) return false;
+  if (text.size() >= size) {
+    buffer[0] = 0;
+    return false;
+  }
+  std::memcpy(buffer, text.c_str(), text.size() + 1);
+  return true;
+}
+
+bool ClimbsOut(std::string_view path) {
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = start;
+    while (end < path.size() && !IsSeparator(path[end])) end++;
+    if (path.substr(start, end - start) == "..") return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// The folder of a unit, without a trailing separator ("" is the root).
+std::string UnitFolder(int32_t unit) {
+  std::string folder = g_programFolder;
+  if (folder.empty()) return unit == STORAGE_FLASH ? "." : "./sd";
+  if (unit != STORAGE_FLASH) {
+    while (!folder.empty() && IsSeparator(folder.back())) folder.pop_back();
+    const size_t last = folder.find_last_of("/\\");
+    if (last != std::string::npos) folder.resize(last);
+    folder += "/sd";
+  }
+  while (!folder.empty() && IsSeparator(folder.back())) folder.pop_back();
+  return folder;
+}
+
+}  // namespace
+
+bool SplitUnitPath(const char* scriptPath, int32_t* unit, char* buffer, size_t size) {
+  std::string_view path = scriptPath;
+  if (StartsWith(path, "flash:")) {
+    *unit = STORAGE_FLASH;
+    path.remove_prefix(6);
+  } else if (StartsWith(path, "sd:")) {
+    *unit = STORAGE_SD;
+    path.remove_prefix(3);
+  } else {
+    *unit = g_storageUnit;
+    bool dropped = false;
+    for (std::string_view prefix : {"flash/", "flash\\", "Flash/", "Flash\\"}) {
+      if (!dropped && StartsWith(path, prefix)) path.remove_prefix(6), dropped = true;
+    }
+    for (std::string_view prefix : {"sd/", "sd\\", "SD/", "SD\\"}) {
+      if (!dropped && StartsWith(path, prefix)) path.remove_prefix(3), dropped = true;
+    }
+  }
+  std::string rest(path);
+  if (rest.empty() || !IsSeparator(rest[0])) rest.insert(0, "/");
+  return Fits(rest, buffer, size);
+}
+
+bool ResolveHostPath(char* buffer, size_t size, int32_t unit, const char* unitPath) {
+  std::string_view rest = unitPath;
+  while (!rest.empty() && IsSeparator(rest[0])) rest.remove_prefix(1);
+  if (StartsWithFolder(rest, "flash")) {
+    rest.remove_prefix(6);
+  } else if (StartsWithFolder(rest, "sd")) {
+    rest.remove_prefix(3);
+  }
+  if (ClimbsOut(rest)) {
+    if (size) buffer[0] = 0;
+    return false;
+  }
+  std::string host = UnitFolder(unit) + "/" + std::string(rest);
+  for (char& c : host) {
+    if (c == '\\') c = '/';
+  }
+  return Fits(host, buffer, size);
+}

@@ -1,0 +1,25 @@
+// The board's two storage units as seen by scripts, mapped onto host folders:
+// "flash:" is the program's folder, "sd:" the folder named sd beside it.
+// Host paths use '/'; a '\' in a script path is read as a separator.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+enum StorageUnit : int32_t {
+  STORAGE_FLASH = 0,
+  STORAGE_SD = 1,
+};
+
+// The unit that paths without a "flash:" or "sd:" prefix use (File.setUnit changes it).
+extern int32_t g_storageUnit;
+
+// Splits a script path into its unit and the unit-relative path, which always
+// starts with a separator. False (buffer empty) when the result does not fit in size bytes.
+bool SplitUnitPath(const char* scriptPath, int32_t* unit, char* buffer, size_t size);
+
+// The host path of a unit-relative path: the unit's folder, '/', the path with
+// every '\' made '/'. A program folder that is empty means the current folder.
+// False (buffer empty) when the path has a ".." component, which would climb
+// out of the unit, or when the result does not fit in size bytes.
+bool ResolveHostPath(char* buffer, size_t size, int32_t unit, const char* unitPath);
