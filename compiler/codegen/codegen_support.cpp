@@ -1,0 +1,96 @@
+#include "compiler/codegen/codegen_support.h"
+
+#include <cstring>
+
+#include "compiler/driver/node_file_ranges.h"
+#include "vm/native_modules.h"
+
+const Token* tokenOf(const ASTNode* node) {
+  if (!node) return nullptr;
+  if (auto* expression = dynamic_cast<const ASTExpression*>(node)) return &expression->token;
+  if (auto* statement = dynamic_cast<const ASTStatement*>(node)) return &statement->token;
+  return nullptr;
+}
+
+int32_t nodeLine(const ASTNode* node) {
+  const Token* token = tokenOf(node);
+  return token ? (int32_t)token->line : 0;
+}
+
+void addErrorAtNode(const ASTNode* node, const std::string& kind, const std::string& message) {
+  const Token* token = tokenOf(node);
+  if (!token) {
+    CompileErrorList::add(kind, message);
+    return;
+  }
+  CompileErrorList::addAt((int32_t)token->line, (int32_t)token->column, token->kind, token->text, kind, message);
+}
+
+std::string variableNameOf(const ASTNode* node) {
+  switch (nodeKindOf(node)) {
+    case nClassDecl: return static_cast<const ASTClassDecl*>(node)->name;
+    case nIdentifier: return static_cast<const ASTIdentifier*>(node)->name;
+    case nNativeStd: return static_cast<const ASTNativeStd*>(node)->name;
+    case nCallExpr: return variableNameOf(static_cast<const ASTCallExpr*>(node)->callee);
+    case nAssignExpr: return variableNameOf(static_cast<const ASTAssignExpr*>(node)->target);
+    case nThis: return "this";
+    case nSuper: return "super";
+    default: return "";
+  }
+}
+
+std::string declaredNameOf(const ASTNode* node) {
+  switch (nodeKindOf(node)) {
+    case nFunctionDecl: return static_cast<const ASTFunctionDecl*>(node)->name;
+    case nClassDecl: return static_cast<const ASTClassDecl*>(node)->name;
+    case nStructDecl: return static_cast<const ASTStructDecl*>(node)->name;
+    case nEnumStatement: return static_cast<const ASTEnumStatement*>(node)->name;
+    default: return variableNameOf(node);
+  }
+}
+
+bool isExpressionKind(int kind) {
+  switch (kind) {
+    case nInteger: case nFloat: case nBoolean: case nString: case nNil: case nFunctionLiteral:
+    case nTypeExpr: case nIdentifier: case nCallExpr: case nIndexExpr: case nPrefixExpr:
+    case nPostfixExpr: case nInfixExpr: case nInfixDotExpr: case nTernaryExpression: case nAssignExpr:
+    case nArrayDecl: case nArray: case nList: case nMap:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool isDispatchError(int kind) {
+  switch (kind) {
+    case nCaseExpr: case nProgram: case nRefStmt: case nNativeStd:
+      return true;
+    default:
+      return kind < 0 || kind == 31 || kind == 44 || kind > nTryCatchStmt;
+  }
+}
+
+ASTIterator* iteratorOf(const ASTVarStatement* statement) {
+  if (!statement || statement->variables.empty()) return nullptr;
+  ASTNode* value = statement->variables.at(0).value;
+  return nodeKindOf(value) == nIterator ? static_cast<ASTIterator*>(value) : nullptr;
+}
+
+std::string firstVariableOf(const ASTVarStatement* statement) {
+  if (!statement || statement->variables.empty()) return "";
+  return statement->variables.at(0).name;
+}
+
+std::string nodeSourceFile(const ASTNode* node) {
+  if (!node) return "unknown";
+  const NodeFileRange* range = findNodeFileRange(node->id);
+  return range ? range->fileName : "unknown";
+}
+
+int findNativeModule(const char* name, size_t length) {
+  for (int i = 0; NativeModuleTable[i].name; i++) {
+    const char* candidate = NativeModuleTable[i].name;
+    if (strlen(candidate) == length && memcmp(candidate, name, length) == 0) return i;
+  }
+  return -1;
+}

@@ -1,0 +1,346 @@
+#include "compiler/codegen/symbols.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "compiler/codegen/codegen_support.h"
+
+// ---- PQSymbolNode: the base answers nothing --------------------------------
+
+bool PQSymbolNode::addChild(PQSymbolNode*) { return false; }
+void PQSymbolNode::removeChild(PQSymbolNode*) {}
+void PQSymbolNode::print(int) const {}
+PQSymbolNode* PQSymbolNode::matchName(const std::string&) { return nullptr; }
+PQSymbolNode* PQSymbolNode::find(const std::string&) { return nullptr; }
+PQSymbolNode* PQSymbolNode::resolve(const std::string&, PQSymbolNode*) { return nullptr; }
+
+const char* PQSymbolNode::typeText(int32_t kind) const {
+  switch (kind) {
+    case 5: return " Type : Struct declaration";
+    case 7: return " Type : Function declaration";
+    case 9: return " Type : Class declaration";
+    case 10: return " Type : Var declaration";
+    case 12: return " Type : Identifier";
+    case 32: return " Type : Program";
+    case 35: return " Type : Iterator";
+    case 38: return " Type : Block stmt";
+    case 41: return " Type : Array";
+    default: return " Type : Error";
+  }
+}
+
+// ---- PQSymbol ---------------------------------------------------------------
+
+PQSymbol::PQSymbol(std::string name, int32_t declKind, uint32_t id, ASTNode* declaring)
+    : PQSymbolNode(0, std::move(name)), declKind(declKind), id(id) {
+  node = declaring;
+}
+
+bool PQSymbol::addChild(PQSymbolNode*) { return false; }
+void PQSymbol::removeChild(PQSymbolNode*) {}
+
+void PQSymbol::print(int level) const {
+  printf("%*s-%s %s    (%d)\n", level * 2, "", name.c_str(), typeText(declKind), level);
+}
+
+PQSymbolNode* PQSymbol::matchName(const std::string& wanted) { return name == wanted ? this : nullptr; }
+
+PQSymbolNode* PQSymbol::find(const std::string& wanted) {
+  if (name != wanted) return nullptr;
+  printf("Encontrado simbolo : %s\n", name.c_str());
+  return this;
+}
+
+PQSymbolNode* PQSymbol::resolve(const std::string&, PQSymbolNode*) { return nullptr; }
+
+// ---- PQSymbolScope ----------------------------------------------------------
+
+PQSymbolScope::PQSymbolScope(std::string name, uint32_t id, ASTNode* owner) : PQSymbolNode(1, std::move(name)), id(id) {
+  node = owner;
+}
+
+PQSymbolScope::~PQSymbolScope() { deleteChildren(); }
+
+PQSymbolNode* PQSymbolScope::findLocal(const std::string& wanted, uint32_t wantedId) {
+  for (PQSymbolNode* child : children) {
+    if (child->nodeKind == 1) {
+      auto* scope = static_cast<PQSymbolScope*>(child);
+      int ownerKind = scope->node ? nodeKindOf(scope->node) : -1;
+      if (ownerKind == nFunctionDecl || ownerKind == nClassDecl) {
+        if (scope->name == wanted) return scope;
+      } else if (scope->name == wanted && scope->id == wantedId) {
+        return scope;
+      }
+    } else if (child->matchName(wanted)) {
+      return child;
+    }
+  }
+  return nullptr;
+}
+
+bool PQSymbolScope::addChild(PQSymbolNode* child) {
+  if (findLocal(child->name, child->nodeId())) return false;
+  if (child->nodeKind == 1) static_cast<PQSymbolScope*>(child)->parent = this;
+  children.push_back(child);
+  return true;
+}
+
+void PQSymbolScope::removeChild(PQSymbolNode* child) {
+  children.erase(std::remove(children.begin(), children.end(), child), children.end());
+}
+
+void PQSymbolScope::print(int level) const {
+  printf("%*s+ %s  Index : %u%s nivel: %d\n", level * 2, "", name.c_str(), id,
+         typeText(node ? nodeKindOf(node) : -1), level);
+  for (PQSymbolNode* child : children) child->print(level + 1);
+}
+
+PQSymbolNode* PQSymbolScope::matchName(const std::string& wanted) {
+  for (PQSymbolNode* child : children)
+    if (PQSymbolNode* hit = child->matchName(wanted)) return hit;
+  return nullptr;
+}
+
+PQSymbolNode* PQSymbolScope::find(const std::string& wanted) {
+  for (PQSymbolNode* child : children) {
+    if (child->nodeKind == 1 ? child->name == wanted : child->matchName(wanted) != nullptr) return child;
+  }
+  return nullptr;
+}
+
+PQSymbolNode* PQSymbolScope::resolve(const std::string& wanted, PQSymbolNode* start) {
+  uint32_t startId = start ? start->nodeId() : 0;
+  for (PQSymbolScope* scope = this; scope; scope = scope->parent)
+    if (PQSymbolNode* hit = scope->findLocal(wanted, startId)) return hit;
+  return nullptr;
+}
+
+void PQSymbolScope::deleteChildren() {
+  for (PQSymbolNode* child : children) delete child;  // a scope deletes its own children first
+  children.clear();
+  for (PQSymbolScope* scope : detached) delete scope;
+  detached.clear();
+}
+
+// ---- SymbolTableBuilder -----------------------------------------------------
+
+PQSymbolNode* SymbolTableBuilder::lookup(const std::string& name) {
+  return currentScope ? currentScope->resolve(name, currentScope) : nullptr;
+}
+
+PQSymbolScope* SymbolTableBuilder::openScope(const std::string& name, ASTNode* owner) {
+  auto* scope = new PQSymbolScope(name, owner->id, owner);
+  owner->symbolLink = scope;
+  scope->parent = currentScope;
+  // A scope refused because of a same-named function or class stays outside the
+  // tree but is still used; its parent keeps it for deletion.
+  if (!currentScope->addChild(scope)) currentScope->detached.push_back(scope);
+  currentScope = scope;
+  return scope;
+}
+
+void SymbolTableBuilder::closeScope() {
+  if (currentScope->parent) currentScope = currentScope->parent;
+}
+
+void SymbolTableBuilder::visitStatements(const std::vector<ASTNode*>& statements) {
+  for (ASTNode* statement : statements) visit(statement);
+}
+
+void SymbolTableBuilder::visit(ASTNode* statement) {
+  if (!statement) return;
+  switch (nodeKindOf(statement)) {
+    case nConstant: {
+      auto* constant = static_cast<ASTConstant*>(statement);
+      auto* symbol = new PQSymbol(constant->name, nConstant, constant->id, constant);
+      constant->symbolLink = symbol;
+      if (!currentScope->addChild(symbol)) {
+        addErrorAtNode(constant, "SymTab", "Const symbol previously declared '" + constant->name + "' on keyword");
+        constant->symbolLink = nullptr;
+        delete symbol;
+      }
+      break;
+    }
+    case nVarStatement: {
+      auto* var = static_cast<ASTVarStatement*>(statement);
+      for (auto& [name, value] : var->variables) {
+        bool isArray = value && nodeKindOf(value) == nArrayDecl;
+        auto* symbol = new PQSymbol(name, isArray ? 41 : 0, var->id, var);
+        if (!currentScope->addChild(symbol)) {
+          addErrorAtNode(var, "SymTab", "Var symbol previously declared '" + name + "' on keyword");
+          delete symbol;
+        } else if (isArray) {
+          value->symbolLink = symbol;
+        }
+        visitExpression(value);
+      }
+      break;
+    }
+    case nFunctionDecl: {
+      auto* function = static_cast<ASTFunctionDecl*>(statement);
+      openScope(function->name, function);
+      visit(function->body);
+      closeScope();
+      break;
+    }
+    case nFunctionLiteral: {
+      auto* literal = static_cast<ASTFunctionLiteral*>(statement);
+      openScope("fn@L" + std::to_string(nodeLine(literal)), literal);
+      visit(literal->body);
+      closeScope();
+      break;
+    }
+    case nClassDecl: {
+      auto* klass = static_cast<ASTClassDecl*>(statement);
+      PQSymbolScope* scope = openScope(klass->name, klass);
+      for (auto& [name, value] : klass->fields) {
+        auto* symbol = new PQSymbol(name, 0, 0, value);
+        if (!scope->addChild(symbol)) delete symbol;
+      }
+      for (ASTFunctionDecl* method : klass->methods) visit(method);
+      closeScope();
+      break;
+    }
+    case nStructDecl: {
+      auto* structure = static_cast<ASTStructDecl*>(statement);
+      PQSymbolScope* scope = openScope(structure->name, structure);
+      for (auto& field : structure->fields) {
+        auto* symbol = new PQSymbol(field.name, 0, 0, field.defaultValue);
+        if (!scope->addChild(symbol)) delete symbol;
+      }
+      closeScope();
+      break;
+    }
+    case nBlockStmt: {
+      auto* block = static_cast<ASTBlockStmt*>(statement);
+      openScope("@BLOCK", block);
+      visitStatements(block->statements);
+      closeScope();
+      break;
+    }
+    case nForLoopStmt: {
+      auto* loop = static_cast<ASTForLoopStmt*>(statement);
+      openScope("@FORBLOCK", loop);
+      visit(loop->initClause);
+      visitExpression(loop->condition);
+      visitExpression(loop->step);
+      visitExpression(loop->extraClause);
+      visit(loop->body);
+      closeScope();
+      break;
+    }
+    case nForeachLoopStmt: {
+      auto* loop = static_cast<ASTForeachLoopStmt*>(statement);
+      openScope("@FOREACHBLOCK", loop);
+      visit(loop->iteratorDeclaration);
+      visit(loop->body);
+      closeScope();
+      break;
+    }
+    case nUntilStmt: {
+      auto* loop = static_cast<ASTUntilStmt*>(statement);
+      openScope("@UNTILBLOCK", loop);
+      visitExpression(loop->condition);
+      visit(loop->body);
+      closeScope();
+      break;
+    }
+    case nWhileStmt: {
+      auto* loop = static_cast<ASTWhileStmt*>(statement);
+      openScope("@WHILEBLOCK", loop);
+      visitExpression(loop->condition);
+      visit(loop->body);
+      closeScope();
+      break;
+    }
+    case nIfThenStmt: {
+      auto* branch = static_cast<ASTIfThenStmt*>(statement);
+      openScope("@IFBLOCK", branch);
+      for (ASTNode* condition : branch->conditions) visitExpression(condition);
+      for (auto* block : branch->blocks) visit(block);
+      visit(branch->elseBlock);
+      closeScope();
+      break;
+    }
+    case nTryCatchStmt: {
+      auto* attempt = static_cast<ASTTryCatchStmt*>(statement);
+      visit(attempt->tryBlock);
+      if (attempt->catchBlock) {
+        openScope("@BLOCK", attempt->catchBlock);
+        visit(attempt->catchDeclaration);
+        visitStatements(attempt->catchBlock->statements);
+        closeScope();
+      }
+      break;
+    }
+    case nSwitchExpr: {
+      auto* choice = static_cast<ASTSwitchExpr*>(statement);
+      visitExpression(choice->subject);
+      for (auto* item : choice->cases) {
+        for (ASTNode* value : item->values) visitExpression(value);
+        if (item->body) visitStatements(item->body->statements);
+      }
+      break;
+    }
+    case nExpStmt: visitExpression(static_cast<ASTExpStmt*>(statement)->expression); break;
+    case nReturnStmt: visitExpression(static_cast<ASTReturnStmt*>(statement)->value); break;
+    default: break;
+  }
+}
+
+void SymbolTableBuilder::visitExpression(ASTNode* expression) {
+  if (!expression) return;
+  switch (nodeKindOf(expression)) {
+    case nFunctionLiteral:
+    case nFunctionDecl: visit(expression); break;
+    case nCallExpr: {
+      auto* call = static_cast<ASTCallExpr*>(expression);
+      visitExpression(call->callee);
+      for (ASTNode* argument : call->arguments) visitExpression(argument);
+      break;
+    }
+    case nIndexExpr: {
+      auto* index = static_cast<ASTIndexExpr*>(expression);
+      visitExpression(index->target);
+      for (ASTNode* i : index->indices) visitExpression(i);
+      break;
+    }
+    case nPrefixExpr: visitExpression(static_cast<ASTPrefixExpr*>(expression)->operand); break;
+    case nPostfixExpr: visitExpression(static_cast<ASTPostfixExpr*>(expression)->operand); break;
+    case nInfixExpr: {
+      auto* infix = static_cast<ASTInfixExpr*>(expression);
+      visitExpression(infix->left);
+      visitExpression(infix->right);
+      break;
+    }
+    case nAssignExpr: {
+      auto* assign = static_cast<ASTAssignExpr*>(expression);
+      visitExpression(assign->target);
+      visitExpression(assign->value);
+      break;
+    }
+    case nInfixDotExpr: {
+      auto* dot = static_cast<ASTInfixDotExpr*>(expression);
+      visitExpression(dot->left);
+      visitExpression(dot->right);
+      break;
+    }
+    case nTernaryExpression: {
+      auto* ternary = static_cast<ASTTernaryExpression*>(expression);
+      visitExpression(ternary->condition);
+      visitExpression(ternary->thenValue);
+      visitExpression(ternary->elseValue);
+      break;
+    }
+    case nList:
+      for (ASTNode* element : static_cast<ASTList*>(expression)->elements) visitExpression(element);
+      break;
+    case nMap: {
+      auto* map = static_cast<ASTMap*>(expression);
+      for (ASTNode* key : map->keys) visitExpression(key);
+      for (ASTNode* value : map->values) visitExpression(value);
+      break;
+    }
+    default: break;
+  }
+}

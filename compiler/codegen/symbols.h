@@ -1,0 +1,90 @@
+// The scope tree built before generation: one scope per function, class,
+// structure, function literal and block-like statement; one symbol per
+// variable, constant and field. The generator consults it for a few decisions
+// (foreach loop variables, constants, class names); locals, upvalues and
+// globals are resolved by the generator itself.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class ASTNode;
+
+class PQSymbolNode {
+ public:
+  PQSymbolNode(int32_t nodeKind, std::string name) : nodeKind(nodeKind), name(std::move(name)) {}
+  virtual ~PQSymbolNode() = default;
+
+  virtual bool addChild(PQSymbolNode* child);
+  virtual void removeChild(PQSymbolNode* child);
+  virtual void print(int level) const;
+  virtual PQSymbolNode* matchName(const std::string& name);
+  virtual PQSymbolNode* find(const std::string& name);
+  virtual PQSymbolNode* resolve(const std::string& name, PQSymbolNode* start);
+  virtual const char* typeText(int32_t kind) const;
+
+  virtual uint32_t nodeId() const = 0;
+
+  int32_t nodeKind;  // 0 symbol, 1 scope
+  std::string name;
+  ASTNode* node = nullptr;  // declaring node, not owned
+};
+
+class PQSymbol : public PQSymbolNode {
+ public:
+  PQSymbol(std::string name, int32_t declKind, uint32_t id, ASTNode* node);
+
+  bool addChild(PQSymbolNode* child) override;
+  void removeChild(PQSymbolNode* child) override;
+  void print(int level) const override;
+  PQSymbolNode* matchName(const std::string& name) override;
+  PQSymbolNode* find(const std::string& name) override;
+  PQSymbolNode* resolve(const std::string& name, PQSymbolNode* start) override;
+  uint32_t nodeId() const override { return id; }
+
+  int32_t declKind;  // 39 constant, 41 variable holding an array declaration, else 0
+  uint32_t id;       // node id of the declaring statement (0 for fields)
+};
+
+class PQSymbolScope : public PQSymbolNode {
+ public:
+  PQSymbolScope(std::string name, uint32_t id, ASTNode* node);
+  ~PQSymbolScope() override;
+
+  bool addChild(PQSymbolNode* child) override;
+  void removeChild(PQSymbolNode* child) override;
+  void print(int level) const override;
+  PQSymbolNode* matchName(const std::string& name) override;
+  PQSymbolNode* find(const std::string& name) override;
+  PQSymbolNode* resolve(const std::string& name, PQSymbolNode* start) override;
+  uint32_t nodeId() const override { return id; }
+
+  PQSymbolNode* findLocal(const std::string& name, uint32_t id);
+  // Deletes every symbol and scope below this one.
+  void deleteChildren();
+
+  uint32_t id;
+  PQSymbolScope* parent = nullptr;
+  std::vector<PQSymbolNode*> children;  // owned
+  // A scope refused by its parent (same-named function or class) is kept alive
+  // here by the scope that refused it, so nothing leaks.
+  std::vector<PQSymbolScope*> detached;
+};
+
+class SymbolTableBuilder {
+ public:
+  explicit SymbolTableBuilder(PQSymbolScope* global) : globalScope(global), currentScope(global) {}
+
+  void visit(ASTNode* statement);
+  void visitExpression(ASTNode* expression);
+  PQSymbolNode* lookup(const std::string& name);
+
+  PQSymbolScope* globalScope;  // owned by the compile session
+  PQSymbolScope* currentScope;
+
+ private:
+  PQSymbolScope* openScope(const std::string& name, ASTNode* owner);
+  void closeScope();
+  void visitStatements(const std::vector<ASTNode*>& statements);
+};
