@@ -129,3 +129,22 @@ void CompileSession::debugAddLocal(int slot, int depth, const std::string& name)
 void CompileSession::debugCloseLocal(int slot, int depth, const std::string& name) {
   if (hasDebugGenerator()) writer->debugGenerator()->closeLocal(slot, depth, name, codeSize());
 }
+
+// ---- symbol-table questions -------------------------------------------------
+
+// A name declared by a variable statement whose first value is an iterator.
+bool CompileSession::isForeachVariable(const std::string& name) {
+  PQSymbolNode* symbol = symbols->lookup(name);
+  if (!symbol || symbol->nodeKind != 0 || nodeKindOf(symbol->node) != nVarStatement) return false;
+  return iteratorOf(static_cast<ASTVarStatement*>(symbol->node)) != nullptr;
+}
+
+bool CompileSession::isConstantSymbol(const std::string& name) {
+  PQSymbolNode* symbol = symbols->lookup(name);
+  return symbol && symbol->nodeKind == 0 && static_cast<PQSymbol*>(symbol)->declKind == nConstant;
+}
+
+bool CompileSession::namesClass(const std::string& name) {
+  PQSymbolNode* symbol = symbols->lookup(name);
+  return symbol && symbol->nodeKind == 1 && nodeKindOf(symbol->node) == nClassDecl;
+}
