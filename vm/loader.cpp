@@ -266,7 +266,14 @@ bool LoadFunctions(FILE* stream, const ZxrHeader& header, LoaderRecord* records,
   if (!OnlyWhitespaceLeft(stream)) return Report("Error: Unexpected data after the declared ZXR functions.\n");
   LinkOwners(records, header.functionCount);
   if (!VerifyFunctions(records, header.functionCount)) return false;
-  *result = ObjValue(records[header.functionCount - 1].function);
+  // The top-level closure is made without capture pairs: it has nothing to capture.
+  ObjFunction* main = records[header.functionCount - 1].function;
+  if (main->upvalueCount != 0) {
+    std::printf("Error: Invalid bytecode in ZXR function %s at offset -1: the top-level function has %d upvalues.\n",
+                main->name->chars, main->upvalueCount);
+    return false;
+  }
+  *result = ObjValue(main);
   return true;
 }
 

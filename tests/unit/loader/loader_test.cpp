@@ -198,6 +198,9 @@ TEST_F(ProgramFileTest, EveryBrokenFileGetsItsOwnMessage) {
       {"line count", MakeProgram(MainRecord(ReturnNil(), "CN 0\n", "LN 65536\n"), 1), "Error: Invalid ZXR line count.\n"},
       {"line entry", MakeProgram(MainRecord(ReturnNil(), "CN 0\n", "LN 1\n5 -1\n"), 1),
        "Error: Invalid line entry in ZXR program.\n"},
+      {"top-level function with upvalues",
+       MakeProgram("MN <main> 0 1 <NULL> 0 1 3\n" + ReturnNil() + "\nCN 0\nLN 0\n\n", 1),
+       "Error: Invalid bytecode in ZXR function <main> at offset -1: the top-level function has 1 upvalues.\n"},
       {"trailing garbage", MakeProgram(good + "\n\n x", 1),
        "Error: Unexpected data after the declared ZXR functions.\n"},
   };
