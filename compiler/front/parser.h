@@ -123,6 +123,7 @@ class Parser : public PQScanner {
   template <typename Loop>
   ASTNode* parseConditionLoop(const std::string& missingEndText);
   bool enterNesting();  // false (after an error) when the nesting limit is reached
+  void reportNestingLimit();
 
   Token previous_;
   Token current_;
@@ -133,7 +134,22 @@ class Parser : public PQScanner {
   std::unordered_map<int32_t, PrefixOperation> nextTokenOps_;
   std::string sourceFile_;
   int depth_ = 0;
+  bool nestingExceeded_ = false;
   friend class NestingGuard;
+};
+
+// Counts one level of nesting for as long as it lives.
+class NestingGuard {
+ public:
+  explicit NestingGuard(Parser& parser) : parser_(parser), ok_(parser.enterNesting()) {}
+  ~NestingGuard() { parser_.depth_--; }
+  NestingGuard(const NestingGuard&) = delete;
+  NestingGuard& operator=(const NestingGuard&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  Parser& parser_;
+  bool ok_;
 };
 
 // Whether a node is a plain access path (name, this, or members of those).
