@@ -13,6 +13,8 @@ Value ThrowRuntimeError(ErrorCode code, const char* format, ...) __attribute__((
 bool ThrowException(CallFrame** frame);
 void ReportUnhandledException(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void ReportExitTrace();
+// The one-byte THROW code that a raising operation makes the current frame run.
+uint8_t* ThrowCodeAddress();
 // Source path of a code offset from the debug information, or null.
 const char* DebugSourceFileOf(ObjFunction* function, int offset);
 

@@ -1,0 +1,912 @@
+// The dispatch loop.
+//
+// Registers: the instruction position, the current frame (with its first slot
+// and constants) and the stack top live in locals. They are written back
+// (SAVE) before anything that may raise, allocate, call out or look at the
+// stack, and read back (LOAD) afterwards, since a call may have pushed a frame,
+// grown the frame array, or pointed the frame at the THROW code.
+#include "vm/interpreter.h"
+
+#include <atomic>
+#include <cstdio>
+
+#include "vm/calls.h"
+#include "vm/debug_hooks.h"
+#include "vm/errors.h"
+#include "vm/events.h"
+#include "vm/indexing.h"
+#include "vm/memory.h"
+#include "vm/native_modules.h"
+#include "vm/opcodes.h"
+#include "vm/operators.h"
+#include "vm/print.h"
+#include "vm/string.h"
+
+#if defined(__GNUC__) && !defined(ZORV_SWITCH_DISPATCH)
+#define ZORV_COMPUTED_GOTO 1
+#else
+#define ZORV_COMPUTED_GOTO 0
+#endif
+
+#define LIKELY(x) __builtin_expect(!!(x), 1)
+#define UNLIKELY(x) __builtin_expect(!!(x), 0)
+
+static inline bool IsIntPair(Value a, Value b) { return IsInt(a) && IsInt(b); }
+static inline bool IsDoublePair(Value a, Value b) { return IsDouble(a) && IsDouble(b); }
+static inline bool IsInstanceValue(Value v) { return IsObjKind(OBJ_INSTANCE, v); }
+
+// Takes at most one pending event. The flag is cleared before the ring is
+// asked, so a push that races with the test sets it again.
+static void TakeOnePendingEvent() {
+  g_eventsPending.store(false);
+  if (!HasPendingEvents()) return;
+  g_eventsPending.store(true);
+  vm.dispatchState = DISPATCH_DISPATCHING;
+  DispatchPendingEvent();
+}
+
+static bool ModuleError(int index) {
+  const char* name = index >= 0 && index < kNativeModuleCount ? kNativeModuleNames[index] : "<unknown>";
+  Push(ThrowRuntimeError(ERR_MODULE_NOT_FOUND, "Module '%s' not found or not imported.", name));
+  return false;
+}
+
+// Registers native module `index` once (with collection off; what it creates
+// becomes permanent) and enters it in the module table.
+static bool UseModule(int index) {
+  if (index >= kNativeModuleCount || NativeModuleTable[index].registerFn == nullptr) return ModuleError(index);
+  ObjModule* module = vm.moduleCache[index];
+  if (module == nullptr) {
+    uint8_t savedGC = vm.gcEnabled;
+    vm.gcEnabled = 0;
+    Obj* before = vm.objects;
+    module = NativeModuleTable[index].registerFn();
+    if (vm.permanentObjects != nullptr) MakePermanentSince(before);
+    vm.gcEnabled = savedGC;
+    if (module == nullptr) return ModuleError(index);
+    vm.moduleCache[index] = module;
+  }
+  TableSet(&vm.modules, ObjValue(module->name), ObjValue(module));
+  return true;
+}
+
+static bool GetModule(int index) {
+  if (index >= kModuleCacheSlots || vm.moduleCache[index] == nullptr) return ModuleError(index);
+  Push(ObjValue(vm.moduleCache[index]));
+  return true;
+}
+
+static bool GetModuleMember(ObjString* name) {
+  Value module = Peek(0);
+  Value member;
+  if (!IsObjKind(OBJ_MODULE, module)) {
+    Pop();
+    Push(ThrowRuntimeError(ERR_TYPE_MISMATCH, "Only modules have members."));
+    return false;
+  }
+  if (!TableGet(&AsModule(module)->members, ObjValue(name), &member)) {
+    Pop();
+    ObjString* moduleName = AsModule(module)->name;
+    Push(ThrowRuntimeError(ERR_ATTRIBUTE_NOT_FOUND, "Module '%s' has no property or method '%s'.",
+                           moduleName != nullptr ? moduleName->chars : "", name->chars));
+    return false;
+  }
+  vm.stackTop[-1] = member;
+  return true;
+}
+
+static bool MakeClass(ObjString* name) {
+  Push(ObjValue(NewClass(name)));
+  return true;
+}
+
+static bool MakeEnum(ObjString* name) {
+  Push(ObjValue(NewEnum(name)));
+  return true;
+}
+
+static bool SetEnumMember(ObjString* name) {
+  if (!IsObjKind(OBJ_ENUM, Peek(1))) {
+    vm.stackTop -= 2;
+    Push(ThrowRuntimeError(ERR_TYPE_MISMATCH, "Only enumerations have members."));
+    return false;
+  }
+  TableSet(&AsEnum(Peek(1))->members, ObjValue(name), Peek(0));
+  Pop();
+  return true;
+}
+
+static bool GetSuper(ObjString* name) {
+  Value superclass = Pop();
+  if (!IsObjKind(OBJ_CLASS, superclass)) {
+    Push(ThrowRuntimeError(ERR_TYPE_MISMATCH, "Superclass must be a class."));
+    return false;
+  }
+  if (BindMethod(AsClass(superclass), name)) return true;
+  Push(ThrowRuntimeError(ERR_ATTRIBUTE_NOT_FOUND, "Undefined method '%s' in superclass.", name->chars));
+  return false;
+}
+
+static bool SuperInvoke(ObjString* name, int argCount) {
+  Value superclass = Pop();
+  if (!IsObjKind(OBJ_CLASS, superclass)) {
+    Push(ThrowRuntimeError(ERR_TYPE_MISMATCH, "Superclass must be a class."));
+    return false;
+  }
+  return InvokeFromClass(AsClass(superclass), name, argCount);
+}
+
+#ifdef ZORV_TRACE_EXECUTION
+static void TraceInstruction(const CallFrame* frame, const uint8_t* ip, const Value* sp) {
+  const Chunk* chunk = &frame->closure->function->chunk;
+  const char* name = *ip < kOpCodeLimit && kOpCodeInfo[*ip].name != nullptr ? kOpCodeInfo[*ip].name : "?";
+  fprintf(stderr, "[trace] %04d %-20s depth %d\n", (int)(ip - chunk->code), name, (int)(sp - vm.stack));
+}
+#define TRACE_INSTRUCTION() TraceInstruction(frame, ip, sp)
+#else
+#define TRACE_INSTRUCTION() ((void)0)
+#endif
+
+int32_t RunInterpreter() {
+  vm.gcEnabled = 1;
+  if (vm.dispatchState == DISPATCH_IDLE) vm.callbackFrame = -1;
+  ResetPendingArrayIndices();
+  // First run: everything loaded so far is never collected afterwards.
+  if (vm.permanentObjects == nullptr && vm.objects != nullptr) PromoteToPermanent();
+
+  CallFrame* frame;
+  uint8_t* ip;
+  Value* sp;
+  Value* slots;
+  Value* constants;
+  Value* const stackLimit = vm.stack + kStackSlots - kStackReserve;
+  Value* const stackEnd = vm.stack + kStackSlots;
+
+#define SAVE() (frame->ip = ip, vm.stackTop = sp)
+#define LOAD()                                          \
+  do {                                                  \
+    frame = &vm.frames[vm.frameCount - 1];              \
+    ip = frame->ip;                                     \
+    sp = vm.stackTop;                                   \
+    slots = frame->slots;                               \
+    constants = frame->closure->function->chunk.constants; \
+  } while (0)
+#define READ_BYTE() (*ip++)
+#define READ_U16() (ip += 2, (uint16_t)((ip[-2] << 8) | ip[-1]))
+#define READ_CONSTANT() (constants[READ_U16()])
+#define READ_STRING() AsString(READ_CONSTANT())
+#define PUSH(value)                                    \
+  do {                                                 \
+    if (UNLIKELY(sp >= stackLimit)) goto stack_overflow; \
+    *sp++ = (value);                                   \
+  } while (0)
+#define NEED(count)                                            \
+  do {                                                         \
+    if (UNLIKELY(sp - vm.stack < (count))) goto stack_underflow; \
+  } while (0)
+// An out-of-line operation on the stack; it may push frames or raise.
+#define SLOW(call) \
+  do {             \
+    SAVE();        \
+    call;          \
+    LOAD();        \
+    DISPATCH();    \
+  } while (0)
+#define RAISE(code, ...)                                  \
+  do {                                                    \
+    SAVE();                                               \
+    Value raised_ = ThrowRuntimeError(code, __VA_ARGS__); \
+    LOAD();                                               \
+    *sp++ = raised_;                                      \
+    DISPATCH();                                           \
+  } while (0)
+#define FATAL(message)                           \
+  do {                                           \
+    SAVE();                                      \
+    ReportUnhandledException("%s", message);     \
+    return 2;                                    \
+  } while (0)
+#define EVENT_CHECK()                                                                        \
+  do {                                                                                       \
+    if (UNLIKELY(g_eventsPending.load(std::memory_order_relaxed)) && vm.dispatchState == DISPATCH_IDLE) { \
+      SAVE();                                                                                \
+      TakeOnePendingEvent();                                                                 \
+      LOAD();                                                                                \
+    }                                                                                        \
+  } while (0)
+// The debugger's line hook: with debugging off this costs the one test in DISPATCH.
+#define LINE_HOOK()                                                                   \
+  do {                                                                                \
+    if (DebuggerWantsLineHook() && g_debugger.lineHook != nullptr && ip != ThrowCodeAddress()) { \
+      SAVE();                                                                         \
+      while (!g_debugger.lineHook(frame)) {                                           \
+      }                                                                               \
+      ip = frame->ip;                                                                 \
+    }                                                                                 \
+  } while (0)
+
+#if ZORV_COMPUTED_GOTO
+  void* dispatchTable[256];
+  for (void*& target : dispatchTable) target = &&L_UNKNOWN;
+#define ZORV_SET_TARGET(name, number, operands, pops, pushes) dispatchTable[number] = &&L_##name;
+  ZORV_OPCODES(ZORV_SET_TARGET)
+#undef ZORV_SET_TARGET
+#define CASE(name) L_##name
+#define DEFAULT_CASE L_UNKNOWN
+#define DISPATCH()                                     \
+  do {                                                 \
+    if (UNLIKELY(g_debugger.debugMode)) goto line_hook; \
+    TRACE_INSTRUCTION();                               \
+    goto* dispatchTable[*ip++];                        \
+  } while (0)
+#else
+#define CASE(name) case OP_##name
+#define DEFAULT_CASE default
+#define DISPATCH() goto next_instruction
+#endif
+
+  LOAD();
+#if ZORV_COMPUTED_GOTO
+  DISPATCH();
+line_hook:
+  LINE_HOOK();
+  TRACE_INSTRUCTION();
+  goto* dispatchTable[*ip++];
+  {
+#else
+next_instruction:
+  if (UNLIKELY(g_debugger.debugMode)) LINE_HOOK();
+  TRACE_INSTRUCTION();
+  switch (*ip++) {
+#endif
+
+    CASE(HALT) : FATAL("System Halt requested by script.");
+
+    CASE(JUMP) : {
+      uint16_t offset = READ_U16();
+      ip += offset;
+      DISPATCH();
+    }
+    CASE(JUMP_IF_FALSE) : {
+      uint16_t offset = READ_U16();
+      Value v = sp[-1];
+      if (v == FALSE_VAL || v == NIL_VAL || (v != TRUE_VAL && IsFalsey(v))) ip += offset;
+      DISPATCH();
+    }
+    CASE(JUMP_IF_TRUE) : {
+      uint16_t offset = READ_U16();
+      Value v = sp[-1];
+      if (v == TRUE_VAL || (v != FALSE_VAL && v != NIL_VAL && !IsFalsey(v))) ip += offset;
+      DISPATCH();
+    }
+    CASE(JUMP_IF_FALSE_POP) : {
+      uint16_t offset = READ_U16();
+      Value v = *--sp;
+      if (v == FALSE_VAL || v == NIL_VAL || (v != TRUE_VAL && IsFalsey(v))) ip += offset;
+      DISPATCH();
+    }
+    CASE(JUMP_IF_TRUE_POP) : {
+      uint16_t offset = READ_U16();
+      Value v = *--sp;
+      if (v == TRUE_VAL || (v != FALSE_VAL && v != NIL_VAL && !IsFalsey(v))) ip += offset;
+      DISPATCH();
+    }
+    CASE(JUMP_CMP) : {
+      uint16_t offset = READ_U16();
+      NEED(2);
+      Value c = *--sp;
+      if (ValuesEqual(sp[-1], c)) {
+        sp--;
+      } else {
+        ip += offset;
+      }
+      DISPATCH();
+    }
+    CASE(LOOP) : {
+      uint16_t offset = READ_U16();
+      ip -= offset;
+      EVENT_CHECK();
+      DISPATCH();
+    }
+
+    CASE(RETURN) : {
+      Value result = *--sp;
+      CloseUpvalues(slots);
+      const int index = vm.frameCount - 1;
+      // Try blocks of the returning frame end with it.
+      while (vm.tryCount > 0 && vm.tryHandlers[vm.tryCount - 1].frameIndex >= index) vm.tryCount--;
+      vm.frameCount--;
+      if (vm.frameCount == 0) {
+        vm.stackTop = slots;
+        return 0;
+      }
+      sp = slots;
+      *sp++ = result;
+      if (vm.dispatchState == DISPATCH_CALLBACK_RUNNING && index == vm.callbackFrame) {
+        vm.callbackFrame = -1;
+        vm.dispatchState = DISPATCH_IDLE;
+        sp--;  // an event callback's result is discarded
+      }
+      frame = &vm.frames[vm.frameCount - 1];
+      ip = frame->ip;
+      slots = frame->slots;
+      constants = frame->closure->function->chunk.constants;
+      EVENT_CHECK();
+      DISPATCH();
+    }
+
+    CASE(CONSTANT) : {
+      Value constant = READ_CONSTANT();
+      PUSH(constant);
+      DISPATCH();
+    }
+    CASE(CONSTANT8) : {
+      Value constant = constants[READ_BYTE()];
+      PUSH(constant);
+      DISPATCH();
+    }
+    CASE(NIL) : PUSH(NIL_VAL);
+    DISPATCH();
+    CASE(TRUE) : PUSH(TRUE_VAL);
+    DISPATCH();
+    CASE(FALSE) : PUSH(FALSE_VAL);
+    DISPATCH();
+
+    CASE(DEFGLOBAL) : {
+      ObjString* name = READ_STRING();
+      NEED(1);
+      SAVE();  // the value stays on the stack while the table may grow
+      TableSet(&vm.globals, ObjValue(name), sp[-1]);
+      sp--;
+      DISPATCH();
+    }
+    CASE(GETGLOBAL) : {
+      ObjString* name = READ_STRING();
+      Value value;
+      if (vm.globals.count == 0 || !TableGet(&vm.globals, ObjValue(name), &value)) {
+        RAISE(ERR_NAME_NOT_FOUND, "Undefined variable '%s'.", name->chars);
+      }
+      PUSH(value);
+      DISPATCH();
+    }
+    CASE(SETGLOBAL) : {
+      ObjString* name = READ_STRING();
+      NEED(1);
+      SAVE();
+      if (TableSet(&vm.globals, ObjValue(name), sp[-1])) {
+        TableDelete(&vm.globals, ObjValue(name));
+        RAISE(ERR_NAME_NOT_FOUND, "Undefined variable '%s'.", name->chars);
+      }
+      DISPATCH();
+    }
+
+    CASE(GETLOCAL) : {
+      Value* local = slots + (uint8_t)READ_U16();
+      if (UNLIKELY(local >= stackEnd)) goto stack_overflow;
+      PUSH(*local);
+      DISPATCH();
+    }
+    CASE(SETLOCAL) : {
+      Value* local = slots + (uint8_t)READ_U16();
+      if (UNLIKELY(local >= stackEnd)) goto stack_overflow;
+      *local = sp[-1];
+      DISPATCH();
+    }
+    CASE(GETLOCAL8) : {
+      Value* local = slots + READ_BYTE();
+      if (UNLIKELY(local >= stackEnd)) goto stack_overflow;
+      PUSH(*local);
+      DISPATCH();
+    }
+    CASE(SETLOCAL8) : {
+      Value* local = slots + READ_BYTE();
+      if (UNLIKELY(local >= stackEnd)) goto stack_overflow;
+      *local = sp[-1];
+      DISPATCH();
+    }
+    CASE(GET_UPVALUE) : {
+      uint8_t index = READ_BYTE();
+      if (UNLIKELY(index >= frame->closure->upvalueCount)) goto bad_upvalue;
+      PUSH(*frame->closure->upvalues[index]->location);
+      DISPATCH();
+    }
+    CASE(SET_UPVALUE) : {
+      uint8_t index = READ_BYTE();
+      if (UNLIKELY(index >= frame->closure->upvalueCount)) goto bad_upvalue;
+      *frame->closure->upvalues[index]->location = sp[-1];
+      DISPATCH();
+    }
+    CASE(CLOSE_UPVALUE) : {
+      CloseUpvalues(sp - 1);
+      sp--;
+      DISPATCH();
+    }
+    CASE(CLOSURE) : {
+      Value constant = READ_CONSTANT();
+      if (!IsObjKind(OBJ_FUNCTION, constant)) RAISE(ERR_TYPE_MISMATCH, "Can only call functions and classes.");
+      if (UNLIKELY(sp >= stackLimit)) goto stack_overflow;
+      SAVE();
+      ObjClosure* closure = NewClosure(AsFunction(constant));
+      *sp++ = ObjValue(closure);  // reachable while the upvalues are captured
+      vm.stackTop = sp;
+      for (int i = 0; i < closure->upvalueCount; i++) {
+        uint8_t isLocal = READ_BYTE();
+        uint8_t index = READ_BYTE();
+        if (isLocal) {
+          if (UNLIKELY(slots + index >= stackEnd)) goto stack_overflow;
+          closure->upvalues[i] = CaptureUpvalue(slots + index);
+        } else {
+          if (UNLIKELY(index >= frame->closure->upvalueCount)) goto bad_upvalue;
+          closure->upvalues[i] = frame->closure->upvalues[index];
+        }
+      }
+      DISPATCH();
+    }
+
+    CASE(POP) : sp--;
+    DISPATCH();
+    CASE(DUPTOP) : {
+      Value top = sp[-1];
+      PUSH(top);
+      DISPATCH();
+    }
+    CASE(SWAP) : {
+      if (sp - vm.stack < 2) FATAL("Stack underflow on oSWAP instruction.");
+      Value top = sp[-1];
+      sp[-1] = sp[-2];
+      sp[-2] = top;
+      DISPATCH();
+    }
+
+    CASE(BUILD_LIST) : {
+      uint16_t count = READ_U16();
+      if (UNLIKELY(sp >= stackLimit)) goto stack_overflow;
+      SLOW(BuildList(count));
+    }
+    CASE(BUILD_MAP) : {
+      uint16_t count = READ_U16();
+      if (UNLIKELY(sp >= stackLimit)) goto stack_overflow;
+      SLOW(BuildMap(count));
+    }
+    CASE(BUILD_ARRAY) : {
+      uint8_t dimensions = READ_BYTE();
+      if (UNLIKELY(sp >= stackLimit)) goto stack_overflow;
+      SLOW(BuildArray(dimensions));
+    }
+    CASE(STRUCT) : {
+      ObjString* name = READ_STRING();
+      uint8_t fieldCount = READ_BYTE();
+      if (UNLIKELY(sp >= stackLimit)) goto stack_overflow;
+      SLOW(BuildStructDefinition(name, fieldCount));
+    }
+    CASE(LOAD_INDEX) : {
+      NEED(2);
+      Value index = sp[-1];
+      Value container = sp[-2];
+      if (IsList(container) && IsInt(index) && AsInt(index) >= 0 && AsInt(index) < AsList(container)->count) {
+        sp[-2] = AsList(container)->items[AsInt(index)];
+        sp--;
+        DISPATCH();
+      }
+      SLOW(LoadIndex());
+    }
+    CASE(LOAD_INDEX_END) : {
+      uint8_t count = READ_BYTE();
+      NEED(1);
+      if (!IsObjKind(OBJ_ARRAY, sp[-1])) DISPATCH();
+      SLOW(LoadIndexEnd(count));
+    }
+    CASE(STORE_INDEX) : {
+      NEED(3);
+      SLOW(StoreIndex());
+    }
+    CASE(SET_IN_ARRAY) : {
+      NEED(3);
+      SLOW(SetInArray());
+    }
+
+    CASE(SET_PROPERTY) : {
+      ObjString* name = READ_STRING();
+      NEED(2);
+      SLOW(SetProperty(name));
+    }
+    CASE(GET_PROPERTY) : {
+      ObjString* name = READ_STRING();
+      NEED(1);
+      SLOW(GetProperty(name));
+    }
+    CASE(SET_PROPERTY_PRIVATE) : {
+      ObjString* name = READ_STRING();
+      NEED(2);
+      SLOW(SetPrivateProperty(name));
+    }
+    CASE(GET_PROPERTY_PRIVATE) : {
+      ObjString* name = READ_STRING();
+      NEED(1);
+      SLOW(GetPrivateProperty(name));
+    }
+    CASE(GET_SUPER) : {
+      ObjString* name = READ_STRING();
+      NEED(2);
+      SLOW(GetSuper(name));
+    }
+    CASE(CLASS) : {
+      ObjString* name = READ_STRING();
+      if (UNLIKELY(sp >= stackLimit)) goto stack_overflow;
+      SLOW(MakeClass(name));
+    }
+    CASE(INHERIT) : {
+      NEED(2);
+      SLOW(InheritClass());
+    }
+    CASE(METHOD) : {
+      ObjString* name = READ_STRING();
+      NEED(2);
+      SLOW(DefineMethod(name));
+    }
+    CASE(ENUM) : {
+      ObjString* name = READ_STRING();
+      if (UNLIKELY(sp >= stackLimit)) goto stack_overflow;
+      SLOW(MakeEnum(name));
+    }
+    CASE(ENUMSETVALUE) : {
+      ObjString* name = READ_STRING();
+      NEED(2);
+      SLOW(SetEnumMember(name));
+    }
+
+    CASE(CALL) : {
+      uint8_t argCount = READ_BYTE();
+      NEED(argCount + 1);
+      Value callee = sp[-1 - argCount];
+      if (IsObjKind(OBJ_CLOSURE, callee)) {
+        ObjClosure* closure = AsClosure(callee);
+        if (LIKELY(closure->function->arity == argCount && vm.frameCount < vm.frameCapacity &&
+                   vm.frameCount < kMaxFrames)) {
+          frame->ip = ip;
+          frame = &vm.frames[vm.frameCount++];
+          frame->closure = closure;
+          frame->ip = ip = closure->function->chunk.code;
+          frame->slots = slots = sp - argCount - 1;
+          constants = closure->function->chunk.constants;
+          EVENT_CHECK();
+          DISPATCH();
+        }
+      }
+      SAVE();
+      CallValue(argCount, callee);
+      LOAD();
+      EVENT_CHECK();
+      DISPATCH();
+    }
+    CASE(INVOKE) : {
+      ObjString* name = READ_STRING();
+      uint8_t argCount = READ_BYTE();
+      NEED(argCount + 1);
+      SAVE();
+      Invoke(name, argCount);
+      LOAD();
+      EVENT_CHECK();
+      DISPATCH();
+    }
+    CASE(SUPER_INVOKE) : {
+      ObjString* name = READ_STRING();
+      uint8_t argCount = READ_BYTE();
+      NEED(argCount + 2);
+      SAVE();
+      SuperInvoke(name, argCount);
+      LOAD();
+      EVENT_CHECK();
+      DISPATCH();
+    }
+    CASE(INVOKE_INSIDE) : {
+      ObjString* name = READ_STRING();
+      uint8_t argCount = READ_BYTE();
+      NEED(argCount + 1);
+      SAVE();
+      InvokeInside(name, argCount);
+      LOAD();
+      EVENT_CHECK();
+      DISPATCH();
+    }
+
+    CASE(DELOBJ) : {
+      NEED(1);
+      if (IsObj(sp[-1])) {
+        SAVE();
+        ClearObjectContents(AsObj(sp[-1]));
+      }
+      DISPATCH();
+    }
+
+    // Operators: two integers never leave the instruction.
+    CASE(EQU) : {
+      Value b = sp[-1], a = sp[-2];
+      if (IsIntPair(a, b) || (!IsInstanceValue(a) && !IsInstanceValue(b))) {
+        sp[-2] = BoolValue(a == b || (!IsIntPair(a, b) && ValuesEqual(a, b)));
+        sp--;
+        DISPATCH();
+      }
+      SLOW(BinaryOperation(OP_EQU));
+    }
+#define ORDER_CASE(op, cmp)                                             \
+  CASE(op) : {                                                          \
+    Value b = sp[-1], a = sp[-2];                                       \
+    if (LIKELY(IsIntPair(a, b))) {                                      \
+      sp[-2] = BoolValue(AsInt(a) cmp AsInt(b));                        \
+      sp--;                                                             \
+      DISPATCH();                                                       \
+    }                                                                   \
+    if (IsDoublePair(a, b) && a != b) {                                 \
+      sp[-2] = BoolValue(AsDouble(a) cmp AsDouble(b));                  \
+      sp--;                                                             \
+      DISPATCH();                                                       \
+    }                                                                   \
+    SLOW(BinaryOperation(OP_##op));                                     \
+  }
+    ORDER_CASE(GRT, >)
+    ORDER_CASE(GEQ, >=)
+    ORDER_CASE(LES, <)
+    ORDER_CASE(LEQ, <=)
+#undef ORDER_CASE
+    CASE(NEQ) : {
+      Value b = sp[-1], a = sp[-2];
+      if (LIKELY(IsIntPair(a, b))) {
+        sp[-2] = BoolValue(a != b);
+        sp--;
+        DISPATCH();
+      }
+      SLOW(BinaryOperation(OP_NEQ));
+    }
+#define ARITHMETIC_CASE(op, wrap, doubleOp)                            \
+  CASE(op) : {                                                         \
+    Value b = sp[-1], a = sp[-2];                                      \
+    if (LIKELY(IsIntPair(a, b))) {                                     \
+      sp[-2] = IntValue(wrap(AsInt(a), AsInt(b)));                     \
+      sp--;                                                            \
+      DISPATCH();                                                      \
+    }                                                                  \
+    if (IsDoublePair(a, b)) {                                          \
+      sp[-2] = DoubleValue(AsDouble(a) doubleOp AsDouble(b));          \
+      sp--;                                                            \
+      DISPATCH();                                                      \
+    }                                                                  \
+    SLOW(BinaryOperation(OP_##op));                                    \
+  }
+    ARITHMETIC_CASE(ADD, WrapAdd, +)
+    ARITHMETIC_CASE(SUB, WrapSub, -)
+    ARITHMETIC_CASE(MULT, WrapMul, *)
+#undef ARITHMETIC_CASE
+    CASE(DIV) : {
+      Value b = sp[-1], a = sp[-2];
+      if (LIKELY(IsIntPair(a, b) && AsInt(b) != 0)) {
+        // Integer division is done in single precision.
+        sp[-2] = DoubleValue((double)((float)AsInt(a) / (float)AsInt(b)));
+        sp--;
+        DISPATCH();
+      }
+      if (IsDoublePair(a, b) && AsDouble(b) != 0.0) {
+        sp[-2] = DoubleValue(AsDouble(a) / AsDouble(b));
+        sp--;
+        DISPATCH();
+      }
+      SLOW(BinaryOperation(OP_DIV));
+    }
+    CASE(IDIV) : {
+      Value b = sp[-1], a = sp[-2];
+      if (LIKELY(IsIntPair(a, b) && AsInt(b) != 0)) {
+        sp[-2] = IntValue(TruncateToInt32Low((double)((float)AsInt(a) / (float)AsInt(b))));
+        sp--;
+        DISPATCH();
+      }
+      SLOW(BinaryOperation(OP_IDIV));
+    }
+    CASE(MOD) : {
+      Value b = sp[-1], a = sp[-2];
+      if (LIKELY(IsIntPair(a, b) && AsInt(b) != 0)) {
+        sp[-2] = IntValue(IntRemainder(AsInt(a), AsInt(b)));
+        sp--;
+        DISPATCH();
+      }
+      SLOW(BinaryOperation(OP_MOD));
+    }
+#define BITWISE_CASE(op, expression)                          \
+  CASE(op) : {                                                \
+    Value b = sp[-1], a = sp[-2];                             \
+    if (LIKELY(IsIntPair(a, b))) {                            \
+      uint32_t x = (uint32_t)AsInt(a), y = (uint32_t)AsInt(b); \
+      sp[-2] = IntValue((int32_t)(expression));               \
+      sp--;                                                   \
+      DISPATCH();                                             \
+    }                                                         \
+    SLOW(BinaryOperation(OP_##op));                           \
+  }
+    BITWISE_CASE(ANDB, x & y)
+    BITWISE_CASE(ORB, x | y)
+    BITWISE_CASE(XOR, x ^ y)
+    BITWISE_CASE(SHL, x << (y & 31u))
+    BITWISE_CASE(SHR, x >> (y & 31u))
+#undef BITWISE_CASE
+    CASE(INC) : {
+      Value v = sp[-1];
+      if (LIKELY(IsInt(v))) {
+        sp[-1] = IntValue(WrapAdd(AsInt(v), 1));
+        DISPATCH();
+      }
+      SLOW(UnaryOperation(OP_INC));
+    }
+    CASE(DEC) : {
+      Value v = sp[-1];
+      if (LIKELY(IsInt(v))) {
+        sp[-1] = IntValue(WrapSub(AsInt(v), 1));
+        DISPATCH();
+      }
+      SLOW(UnaryOperation(OP_DEC));
+    }
+    CASE(NEGATE) : {
+      Value v = sp[-1];
+      if (LIKELY(IsInt(v))) {
+        sp[-1] = IntValue(WrapNegate(AsInt(v)));
+        DISPATCH();
+      }
+      SLOW(UnaryOperation(OP_NEGATE));
+    }
+    CASE(NOT) : {
+      Value v = sp[-1];
+      if (!IsInstanceValue(v)) {
+        sp[-1] = BoolValue(IsFalsey(v));
+        DISPATCH();
+      }
+      SLOW(UnaryOperation(OP_NOT));
+    }
+    CASE(NOTB) : {
+      Value v = sp[-1];
+      if (LIKELY(IsInt(v))) {
+        sp[-1] = IntValue((int32_t)~(uint32_t)AsInt(v));
+        DISPATCH();
+      }
+      SLOW(UnaryOperation(OP_NOTB));
+    }
+
+    CASE(VAL_ITEM_COUNT) : {
+      NEED(1);
+      sp[-1] = IntValue(ItemCount(sp[-1]));
+      DISPATCH();
+    }
+    CASE(TYPE) : {
+      NEED(1);
+      sp[-1] = IntValue(TypeCode(sp[-1]));
+      DISPATCH();
+    }
+    CASE(SWCASE) : {
+      uint8_t count = READ_BYTE();
+      if (count > 0) {
+        NEED(count + 1);
+        Value subject = sp[-1 - count];
+        Value chosen = sp[-count];  // c1 when none is equal
+        for (int i = 1; i <= count; i++) {
+          Value candidate = sp[-i];  // from c_n down to c_1
+          if (ValuesEqual(subject, candidate)) {
+            chosen = candidate;
+            break;
+          }
+        }
+        sp -= count;
+        *sp++ = chosen;
+      }
+      DISPATCH();
+    }
+    CASE(PRINT) : {
+      NEED(1);
+      SAVE();
+      PrintValue(sp[-1]);
+      sp--;
+      DISPATCH();
+    }
+    CASE(PRINTLN) : {
+      fputs("\n", stdout);
+      fflush(stdout);
+      DISPATCH();
+    }
+
+    CASE(USEMODULE) : {
+      uint8_t index = READ_BYTE();
+      SLOW(UseModule(index));
+    }
+    CASE(GETMODULE) : {
+      uint8_t index = READ_BYTE();
+      if (UNLIKELY(sp >= stackLimit)) goto stack_overflow;
+      SLOW(GetModule(index));
+    }
+    CASE(SETMODULE) : {
+      uint8_t index = READ_BYTE();
+      PUSH(IntValue(index));
+      DISPATCH();
+    }
+    CASE(GETMODULPROP) : {
+      ObjString* name = READ_STRING();
+      NEED(1);
+      SLOW(GetModuleMember(name));
+    }
+
+    CASE(EXIT) : {
+      SAVE();
+      ReportExitTrace();
+      return 0;
+    }
+    CASE(SETUP_CATCH) : {
+      uint16_t offset = READ_U16();
+      if (vm.tryCount >= kMaxTryHandlers) FATAL("Too many nested try-catch blocks.");
+      vm.tryHandlers[vm.tryCount++] = TryHandler{vm.frameCount - 1, ip + offset, sp};
+      DISPATCH();
+    }
+    CASE(POP_CATCH) : {
+      if (vm.tryCount == 0) FATAL("No active try-catch blocks to close.");
+      vm.tryCount--;
+      DISPATCH();
+    }
+    CASE(THROW) : {
+      NEED(1);
+      SAVE();
+      ResetPendingArrayIndices();
+      if (!ThrowException(&frame)) return 2;
+      LOAD();
+      DISPATCH();
+    }
+
+    CASE(BUILD_ITER) : {
+      NEED(1);
+      SLOW(BuildIterator());
+    }
+    CASE(ITER_CHECK) : {
+      NEED(1);
+      if (!IsObjKind(OBJ_ITERATOR, sp[-1])) RAISE(ERR_TYPE_MISMATCH, "Object is not iterable.");
+      ObjIterator* iterator = AsIterator(sp[-1]);
+      PUSH(BoolValue(iterator->position < iterator->count));
+      DISPATCH();
+    }
+    CASE(ITER_INC) : {
+      NEED(1);
+      if (!IsObjKind(OBJ_ITERATOR, sp[-1])) RAISE(ERR_TYPE_MISMATCH, "Object is not iterable.");
+      ObjIterator* iterator = AsIterator(sp[-1]);
+      iterator->position = WrapAdd(iterator->position, 1);
+      PUSH(IntValue(iterator->position));
+      DISPATCH();
+    }
+    CASE(ITER_GET) : {
+      NEED(1);
+      SLOW(IteratorGet());
+    }
+
+    DEFAULT_CASE : FATAL("Unknown Opcode encountered.");
+  }
+
+stack_overflow:
+  SAVE();
+  StackOverflowError();
+  LOAD();
+  DISPATCH();
+
+stack_underflow:
+  FATAL("Stack underflow.");
+
+bad_upvalue:
+  RAISE(ERR_INDEX_OUT_OF_RANGE, "Upvalue index out of range.");
+
+#undef SAVE
+#undef LOAD
+#undef READ_BYTE
+#undef READ_U16
+#undef READ_CONSTANT
+#undef READ_STRING
+#undef PUSH
+#undef NEED
+#undef SLOW
+#undef RAISE
+#undef FATAL
+#undef EVENT_CHECK
+#undef LINE_HOOK
+#undef CASE
+#undef DEFAULT_CASE
+#undef DISPATCH
+}
