@@ -20,7 +20,23 @@ struct EventRing {
 
 EventRing g_ring;
 EventHandler g_handlers[8];
+
+constexpr int kMaxProducers = 8;
+EventProducerStop g_producerStops[kMaxProducers];
+int g_producerCount = 0;
 }  // namespace
+
+void AddEventProducerStop(EventProducerStop stop) {
+  for (int i = 0; i < g_producerCount; i++) {
+    if (g_producerStops[i] == stop) return;
+  }
+  if (g_producerCount < kMaxProducers) g_producerStops[g_producerCount++] = stop;
+}
+
+// Called without the ring lock: a producer being stopped may still be pushing.
+void StopEventProducers() {
+  for (int i = 0; i < g_producerCount; i++) g_producerStops[i]();
+}
 
 bool EventRingReady() { return g_ring.ready.load(); }
 
@@ -33,6 +49,7 @@ void InitEventRing() {
 }
 
 void FreeEventRing() {
+  StopEventProducers();
   std::lock_guard<std::mutex> guard(g_ring.lock);
   g_ring.ready = false;
   g_ring.readIndex = g_ring.writeIndex = 0;
@@ -100,7 +117,13 @@ void DispatchPendingEvent() {
       TakePendingEvent(type, &dropped);  // no handler installed: drop it
     }
   }
-  vm.dispatchState = started ? DISPATCH_CALLBACK_RUNNING : DISPATCH_IDLE;
+  if (started) {
+    vm.dispatchState = DISPATCH_CALLBACK_RUNNING;
+    return;
+  }
+  // The handler may have recorded a callback marker before it gave up.
+  if (type != 0) vm.callbackFrame = -1;
+  vm.dispatchState = DISPATCH_IDLE;
 }
 
 EventRingCounters ReadEventCounters(bool reset) {

@@ -49,3 +49,10 @@ EventRingCounters ReadEventCounters(bool reset);
 // (timer, MQTT, collision). Each returns true when it started a callback frame.
 typedef bool (*EventHandler)();
 void SetEventHandler(uint32_t type, EventHandler handler);
+
+// Producer threads (timer thread, GPIO poller, MQTT client) register how to stop
+// them. FreeEventRing stops every registered producer, in registration order,
+// before the ring goes away; the VM entry may call StopEventProducers earlier.
+typedef void (*EventProducerStop)();
+void AddEventProducerStop(EventProducerStop stop);
+void StopEventProducers();
