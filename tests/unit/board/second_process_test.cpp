@@ -1,0 +1,192 @@
+// The block as another process sees it: this test is the simulator panel, and
+// a child process (this same test program, run as a VM stand-in) is the VM.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <set>
+
+#include "tests/unit/board/board_fixture.h"
+
+extern char** environ;
+
+namespace {
+
+// ---- The child: registers the modules, drives the board, reports edges ----
+
+TEST(BoardChild, ActAsVm) {
+  if (std::getenv("ZORV_BOARD_CHILD") == nullptr) GTEST_SKIP() << "run by SecondProcess tests only";
+  InitVM();
+  vm.gcEnabled = 1;
+  ObjModule* gpio = NativeModuleTable[NativeModuleIndexOf_GPIO].registerFn();
+  ObjModule* led = NativeModuleTable[NativeModuleIndexOf_LED].registerFn();
+  auto call = [](Value native, Value receiver, std::vector<Value> args) {
+    args.insert(args.begin(), receiver);
+    return AsNative(native)->function((int)args.size() - 1, args.data());
+  };
+  auto member = [](Table* table, const char* name) {
+    Value value = NIL_VAL;
+    TableGet(table, ObjValue(CopyCString(name)), &value);
+    return value;
+  };
+  auto gpioCall = [&](const char* name, std::vector<Value> args) {
+    return call(member(&gpio->members, name), ObjValue(gpio), args);
+  };
+  gpioCall("pinmode", {IntValue(4), IntValue(5)});
+  gpioCall("pinmode", {IntValue(2), IntValue(3)});
+  gpioCall("write", {IntValue(2), TRUE_VAL});
+  gpioCall("awrite", {IntValue(3), IntValue(300)});
+  gpioCall("pinmode", {IntValue(6), IntValue(5)});  // high, so that it can fall
+  gpioCall("pinmode", {IntValue(7), IntValue(5)});
+  Push(ObjValue(CopyCString("onEdge")));
+  gpioCall("onInterrupt", {IntValue(5), IntValue(1), Peek(0)});
+  gpioCall("onInterrupt", {IntValue(6), IntValue(2), Peek(0)});
+  gpioCall("onInterrupt", {IntValue(7), IntValue(4), Peek(0)});
+  Value strip = call(member(&led->members, "new"), ObjValue(led), {IntValue(9), IntValue(4)});
+  Push(strip);
+  call(member(&vm.LedStripMethods, "setPixel"), strip, {IntValue(1), IntValue(10), IntValue(20), IntValue(30)});
+  call(member(&vm.LedStripMethods, "show"), strip, {});
+  std::printf("ready\n");
+  std::fflush(stdout);
+
+  PendingEvent event;
+  for (int edges = 0; edges < 3;) {
+    if (!TakePendingEvent(EVENT_GPIO_INTERRUPT, &event)) {
+      usleep(1000);
+      continue;
+    }
+    std::printf("edge %u %u\n", event.a, (unsigned)event.b);
+    std::fflush(stdout);
+    edges++;
+  }
+  for (;;) pause();  // until the panel's test sends a signal
+}
+
+// ---- The parent: the panel ----
+
+class SecondProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    name = "/zorv-board-child-" + std::to_string(getpid());
+    int out[2];
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+    child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      dup2(out[1], STDOUT_FILENO);
+      setenv("ZORV_BOARD_CHILD", "1", 1);
+      setenv("ZORV_SIM_MEM_NAME", name.c_str(), 1);
+      char filter[] = "--gtest_filter=BoardChild.ActAsVm";
+      char* argv[] = {(char*)"/proc/self/exe", filter, nullptr};
+      execve("/proc/self/exe", argv, environ);
+      _exit(127);
+    }
+    close(out[1]);
+    childOutput = out[0];
+  }
+  void TearDown() override {
+    if (child > 0) {
+      kill(child, SIGKILL);
+      waitpid(child, nullptr, 0);
+    }
+    SharedMemoryClose(&panel);
+    SharedMemoryUnlink(name.c_str());
+    close(childOutput);
+  }
+  // The child's output up to and including a line that starts with `prefix`.
+  bool ReadUntil(const std::string& prefix) {
+    for (;;) {
+      size_t start = 0;
+      for (size_t end; (end = output.find('\n', start)) != std::string::npos; start = end + 1) {
+        if (output.compare(start, prefix.size(), prefix) == 0) {
+          lines.push_back(output.substr(start, end - start));
+          output.erase(0, end + 1);
+          return true;
+        }
+        lines.push_back(output.substr(start, end - start));
+      }
+      output.erase(0, start);
+      pollfd wait{childOutput, POLLIN, 0};
+      if (poll(&wait, 1, 20000) <= 0) return false;
+      char buffer[256];
+      ssize_t got = read(childOutput, buffer, sizeof buffer);
+      if (got <= 0) return false;
+      output.append(buffer, (size_t)got);
+    }
+  }
+  uint8_t Byte(size_t offset) { return LoadU8(panel.base, offset); }
+
+  std::string name;
+  pid_t child = -1;
+  int childOutput = -1;
+  std::string output;
+  std::vector<std::string> lines;
+  SharedMemory panel;
+};
+
+TEST_F(SecondProcessTest, PanelSeesTheBoardAndDrivesInterrupts) {
+  ASSERT_TRUE(ReadUntil("ready"));
+  ASSERT_TRUE(SharedMemoryOpenExisting(name.c_str(), kSimBridgeSize, &panel));
+  SharedMemory wrongSize;
+  EXPECT_FALSE(SharedMemoryOpenExisting(name.c_str(), kSimBridgeSize + 1, &wrongSize));
+
+  EXPECT_EQ(LoadU32LE(panel.base, kSimMagicOffset), 0x5A4F5256u);
+  EXPECT_EQ(Byte(0), 0x56);
+  EXPECT_EQ(Byte(kSimAliveOffset), 1);
+  EXPECT_EQ(Byte(SimPinOffset(4) + kSimPinMode), 5);
+  EXPECT_EQ(Byte(SimPinOffset(4) + kSimPinLevel), 1);
+  EXPECT_EQ(Byte(SimPinOffset(2) + kSimPinMode), 3);
+  EXPECT_EQ(Byte(SimPinOffset(2) + kSimPinLevel), 1);
+  EXPECT_EQ(Byte(SimPinOffset(3) + kSimPinChannel), 0);
+  EXPECT_EQ(LoadU16LE(panel.base, SimPinOffset(3) + kSimPinAnalog), 300);
+  EXPECT_EQ(LoadU32LE(panel.base, SimChannelOffset(0) + kSimChannelFrequency), 5000u);
+  EXPECT_EQ(Byte(SimChannelOffset(0) + kSimChannelResolution), 8);
+  EXPECT_EQ(LoadU16LE(panel.base, SimChannelOffset(0) + kSimChannelDuty), 300);
+  EXPECT_EQ(Byte(SimChannelOffset(0) + kSimChannelPin), 3);
+  EXPECT_EQ(Byte(SimStripOffset(0) + kSimStripInUse), 1);
+  EXPECT_EQ(Byte(SimStripOffset(0) + kSimStripPin), 9);
+  EXPECT_EQ(LoadU16LE(panel.base, SimStripOffset(0) + kSimStripCountField), 4);
+  EXPECT_EQ(Byte(SimStripOffset(0) + kSimStripUpdated), 1);
+  EXPECT_EQ(Byte(kSimPixelsOffset + 3), 10);
+  EXPECT_EQ(Byte(kSimPixelsOffset + 4), 20);
+  EXPECT_EQ(Byte(kSimPixelsOffset + 5), 30);
+
+  // The panel's level bytes become RISING, FALLING and ONLOW edges in the VM.
+  StoreU8(panel.base, SimPinOffset(5) + kSimPinLevel, 1);
+  StoreU8(panel.base, SimPinOffset(6) + kSimPinLevel, 0);
+  StoreU8(panel.base, SimPinOffset(7) + kSimPinLevel, 0);
+  std::set<std::string> edges;
+  for (int i = 0; i < 3; i++) {
+    ASSERT_TRUE(ReadUntil("edge"));
+    edges.insert(lines.back());
+  }
+  EXPECT_EQ(edges, (std::set<std::string>{"edge 5 1", "edge 6 0", "edge 7 0"}));
+
+  // Ctrl+C: the VM says so, marks the block dead and ends by the signal.
+  ASSERT_EQ(kill(child, SIGINT), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  child = -1;
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  EXPECT_EQ(Byte(kSimAliveOffset), 0);
+  EXPECT_EQ(LoadU32LE(panel.base, kSimMagicOffset), 0x5A4F5256u);
+  ReadUntil("[SimBridge] Cerrando limpiamente...");
+  EXPECT_EQ(lines.back(), "[SimBridge] Cerrando limpiamente...");
+}
+
+TEST_F(SecondProcessTest, TermAndHangupAlsoClearAlive) {
+  ASSERT_TRUE(ReadUntil("ready"));
+  ASSERT_TRUE(SharedMemoryOpenExisting(name.c_str(), kSimBridgeSize, &panel));
+  ASSERT_EQ(Byte(kSimAliveOffset), 1);
+  ASSERT_EQ(kill(child, SIGTERM), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  child = -1;
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_EQ(Byte(kSimAliveOffset), 0);
+}
+
+}  // namespace
