@@ -24,3 +24,33 @@ class TempFolder {
 // Reads frames as the IDE does: a 4-byte message with the length, then the body.
 // Returns the bodies until the peer closes or timeoutMs passes without a message.
 std::vector<std::string> ReadFrames(zorv::LocalSocket& socket, int timeoutMs = 20000);
+
+struct ProcessResult {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+// A program started with an argv vector (never through a shell), its standard
+// input read from stdinText and its outputs caught in files of the folder.
+class ChildProcess {
+ public:
+  ChildProcess(const std::vector<std::string>& argv, const std::string& stdinText,
+               const std::string& workingDir);
+  ~ChildProcess();
+  ProcessResult wait();
+
+ private:
+  TempFolder files_;
+  int pid_ = -1;
+};
+
+ProcessResult RunProgram(const std::vector<std::string>& argv, const std::string& stdinText = "",
+                         const std::string& workingDir = "");
+
+// $ZORV_BIN_DIR/ZorvCompiler, and the fixture folder of these tests.
+std::string CompilerPath();
+std::string FixturePath(const std::string& name);
+
+// The lines of a text ended by line feeds.
+std::vector<std::string> Lines(const std::string& text);

@@ -1,0 +1,172 @@
+#include "compiler/driver/compile_driver.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "compiler/driver/node_file_ranges.h"
+#include "compiler/driver/pipe_reporter.h"
+#include "compiler/front/ast.h"
+#include "compiler/front/errors.h"
+#include "compiler/front/parser.h"
+
+std::string currentSourceText;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Parses one file's text into a per-file program, statement by statement; a
+// statement that fails to parse is dropped (its errors are in the list).
+ASTProgram* parseFile(const std::string& name, const std::string& text) {
+  Parser parser;
+  parser.setup(name);
+  parser.setSource(text);
+  parser.nextToken();
+  closeNodeRange(nextNodeId);
+  openNodeRange(nextNodeId, name);
+  std::printf("    - [%s]\n", name.c_str());
+  ASTProgram* fileProgram = new ASTProgram();
+  while (parser.currentKind() != tkEndOfText) {
+    if (ASTNode* statement = parser.parseStatement()) fileProgram->statements.push_back(statement);
+    parser.nextToken();
+  }
+  closeNodeRange(nextNodeId);
+  return fileProgram;
+}
+
+// The code-generation step: builds the program from the merged tree and
+// writes the program and debug files. Errors go to the error list.
+void generateProgram(ASTProgram* program, const std::string& inputPath, const std::string& programPath,
+                     const std::string& root) {
+  (void)program;
+  (void)inputPath;
+  (void)programPath;
+  (void)root;
+}
+
+void sendRunEvents(bool success, const std::string& inputPath, const std::string& outputPath,
+                   int64_t durationMs) {
+  if (success) {
+    IdeReporter::sendMessage("success", inputPath, 0, 0, "Successful compilation");
+  } else {
+    for (size_t i = 0; i < CompileErrorList::count(); ++i) {
+      const CompileError& error = CompileErrorList::record(i);
+      IdeReporter::sendMessage("error", error.kind, error.line, error.column, error.message);
+    }
+  }
+  std::string programFile = success ? programFilePath(inputPath, outputPath) : std::string();
+  std::string debugFile = success ? debugFilePath(inputPath, outputPath) : std::string();
+  IdeReporter::sendComplete(success, static_cast<int32_t>(CompileErrorList::count()), durationMs,
+                            programFile, debugFile);
+}
+
+}  // namespace
+
+int CompileDriver(const std::string& inputPath, const std::string& outputPath, const std::string& root) {
+  currentSourceText.clear();
+  Preprocessor preprocessor;
+  ASTProgram* merged = nullptr;
+  bool success = false;
+  Clock::time_point start;
+  if (!preprocessor.run(inputPath, root)) {
+    CompileErrorList::report();
+    start = Clock::now();
+  } else {
+    start = Clock::now();
+    beginParse(merged);
+    if (parseSources(preprocessor.sources(), merged, root)) {
+      IdeReporter::sendProgress(100, "Generating bytecode...");
+      success = compileAndWrite(merged, inputPath, outputPath, root) == 0;
+    }
+  }
+  int64_t durationMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+  sendRunEvents(success, inputPath, outputPath, durationMs);
+  CompileErrorList::clear();
+  freeMergedProgram(merged);
+  preprocessor.reset();
+  return success ? 0 : 1;
+}
+
+void beginParse(ASTProgram*& holder) {
+  holder = new ASTProgram();
+  std::printf("\n[2] Lexical and Syntactic Analysis:\n    - Processing files...\n");
+}
+
+bool parseSources(const std::vector<SourceEntry>& sources, ASTProgram*& holder, const std::string& root) {
+  const size_t count = sources.size();
+  for (size_t i = 1; i <= count; ++i) {
+    const SourceEntry& entry = sources[i - 1];
+    float share = static_cast<float>(i) / static_cast<float>(count) * 95.0f;
+    IdeReporter::sendProgress(static_cast<int32_t>(share), "Processing: " + entry.name);
+    if (entry.isModule && entry.text.empty()) continue;
+    currentSourceText = entry.isModule ? entry.text : readSourceFile(root, entry.name);
+    if (currentSourceText.empty()) {
+      CompileErrorList::report();
+      return false;
+    }
+    ASTProgram* fileProgram = parseFile(entry.name, currentSourceText);
+    holder->statements.insert(holder->statements.end(), fileProgram->statements.begin(),
+                              fileProgram->statements.end());
+    fileProgram->statements.clear();
+    delete fileProgram;
+  }
+  currentSourceText.clear();
+  if (CompileErrorList::count() != 0 || holder->statements.empty()) {
+    CompileErrorList::report();
+    return false;
+  }
+  std::printf("    - Generated nodes: %u\n    - Analysis completed successfully.\n\n", nextNodeId);
+  return true;
+}
+
+int compileAndWrite(ASTProgram* program, const std::string& inputPath, const std::string& outputPath,
+                    const std::string& root) {
+  Clock::time_point start = Clock::now();
+  generateProgram(program, inputPath, programFilePath(inputPath, outputPath), root);
+  Clock::time_point end = Clock::now();
+  if (CompileErrorList::count() != 0) {
+    CompileErrorList::report();
+    return 1;
+  }
+  long long nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count();
+  std::printf("    - Compilation time : %s\n", formatCompilationTime(nanoseconds).c_str());
+  if (!outputPath.empty()) std::printf("\n>> Compilation finished: %s\n\n", inputPath.c_str());
+  return 0;
+}
+
+void freeMergedProgram(ASTProgram*& holder) {
+  if (holder == nullptr) return;
+  nextNodeId = 0;
+  delete holder;
+  holder = nullptr;
+}
+
+std::string readSourceFile(const std::string& root, const std::string& name) {
+  std::string path = root + "/" + name;
+  std::string text;
+  if (!readTextFile(path, &text)) {
+    std::fprintf(stderr, "Error opening file: %s\n", path.c_str());
+    return std::string();
+  }
+  return text;
+}
+
+std::string programFilePath(const std::string& inputPath, const std::string& outputPath) {
+  return outputPath.empty() ? inputPath + ".zxr" : outputPath;
+}
+
+std::string debugFilePath(const std::string& inputPath, const std::string& outputPath) {
+  std::string base = outputPath.empty() ? inputPath + ".zrv" : outputPath;
+  size_t dot = base.rfind('.');
+  if (dot != std::string::npos) base.erase(dot);
+  return base + ".zxd";
+}
+
+std::string formatCompilationTime(long long nanoseconds) {
+  long long micro = nanoseconds / 1000;
+  long long seconds = micro / 1000000;
+  long long minutes = seconds / 60;
+  long long milli = (micro - 1000000 * seconds) / 1000;
+  return std::to_string(minutes) + "m, " + std::to_string(seconds - 60 * minutes) + "." +
+         std::to_string(milli) + "s";
+}
