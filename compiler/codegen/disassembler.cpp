@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "vm/opcodes.h"
 #include "vm/print.h"
@@ -42,7 +43,24 @@ const char* kindTag(Chunk* chunk, int index) {
   return "";
 }
 
-int lineAt(Chunk* chunk, int offset) { return ChunkLineAt(chunk, offset); }
+// The line of every code byte of the chunk being listed, so a long listing
+// does not walk the run table once per instruction.
+const Chunk* g_linesChunk = nullptr;
+std::vector<int> g_lines;
+
+void cacheLines(const Chunk* chunk) {
+  g_linesChunk = chunk;
+  g_lines.assign(chunk->count, -1);
+  int offset = 0;
+  for (int run = 0; run < chunk->lineCount; run++) {
+    for (int i = 0; i < chunk->lines[run].count && offset < chunk->count; i++) g_lines[offset++] = chunk->lines[run].line;
+  }
+}
+
+int lineAt(Chunk* chunk, int offset) {
+  if (chunk == g_linesChunk && offset >= 0 && offset < (int)g_lines.size()) return g_lines[offset];
+  return ChunkLineAt(chunk, offset);
+}
 
 int simpleInstruction(const char* name, int offset) {
   printf("%s\n", name);
@@ -208,6 +226,9 @@ void disassembleChunk(ObjFunction* function) {
   printf("=======================================================\n");
   printf("%s:\n", name);
   Chunk* chunk = &function->chunk;
+  cacheLines(chunk);
   for (int offset = 0; (unsigned)offset < (unsigned)chunk->count;) offset = disassembleInstruction(chunk, offset);
+  g_linesChunk = nullptr;
+  g_lines.clear();
   printChunkConstants(chunk);
 }

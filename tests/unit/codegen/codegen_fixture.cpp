@@ -1,0 +1,77 @@
+#include "codegen_fixture.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "compiler/codegen/compile_session.h"
+#include "compiler/driver/node_file_ranges.h"
+#include "compiler/front/ast.h"
+#include "compiler/front/parser.h"
+#include "vm/vm.h"
+
+bool CompileOutcome::hasError(const std::string& kind, const std::string& message) const {
+  for (const CompileError& error : errors)
+    if (error.kind == kind && error.message == message) return true;
+  return false;
+}
+
+bool CompileOutcome::hasListingLine(const std::string& line) const {
+  std::istringstream in(listing);
+  for (std::string text; std::getline(in, text);)
+    if (text == line) return true;
+  return false;
+}
+
+void CodegenTest::SetUp() {
+  char pattern[] = "/tmp/zorv_codegen_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  outputDir_ = pattern;
+  InitVM();
+}
+
+void CodegenTest::TearDown() {
+  FreeVM();
+  std::filesystem::remove_all(outputDir_);
+}
+
+CompileOutcome CodegenTest::compile(const std::string& source) {
+  CompileErrorList::clear();
+  resetNodeFileRanges();
+  nextNodeId = 0;
+  auto* program = new ASTProgram();
+  {
+    Parser parser;
+    parser.setup("main.zrv");
+    parser.setSource(source);
+    parser.nextToken();
+    openNodeRange(nextNodeId, "main.zrv");
+    while (parser.currentKind() != tkEndOfText) {
+      if (ASTNode* statement = parser.parseStatement()) program->statements.push_back(statement);
+      parser.nextToken();
+    }
+    closeNodeRange(nextNodeId);
+  }
+  CompileOutcome outcome;
+  EXPECT_EQ(CompileErrorList::count(), 0u) << "parse errors in the fixture source";
+
+  testing::internal::CaptureStdout();
+  {
+    CompileSession session("main.zrv", outputDir_ + "/main.zxr", outputDir_);
+    outcome.main = session.compileProgram(program);
+    if (session.top.function) {
+      Chunk& chunk = session.top.function->chunk;
+      outcome.code.assign(chunk.code, chunk.code + chunk.count);
+      outcome.constants.assign(chunk.constants, chunk.constants + chunk.constantCount);
+    }
+  }
+  outcome.listing = testing::internal::GetCapturedStdout();
+  for (size_t i = 0; i < CompileErrorList::count(); i++) outcome.errors.push_back(CompileErrorList::record(i));
+  CompileErrorList::clear();
+  delete program;
+  nextNodeId = 0;
+  resetNodeFileRanges();
+  return outcome;
+}

@@ -1,0 +1,30 @@
+// Compiles source text through the parser and a CompileSession, capturing
+// what the generator prints and the errors it records.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "compiler/front/errors.h"
+#include "vm/object.h"
+
+struct CompileOutcome {
+  std::string listing;  // standard output of the generation step
+  std::vector<CompileError> errors;
+  ObjFunction* main = nullptr;  // valid until the next compile
+  std::vector<uint8_t> code;    // code of <main>
+  std::vector<Value> constants;
+
+  bool hasError(const std::string& kind, const std::string& message) const;
+  bool hasListingLine(const std::string& line) const;
+};
+
+class CodegenTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  CompileOutcome compile(const std::string& source);
+  std::string outputDir_;
+};
