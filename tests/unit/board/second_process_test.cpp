@@ -1,17 +1,10 @@
 // The block as another process sees it: this test is the simulator panel, and
 // a child process (this same test program, run as a VM stand-in) is the VM.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <set>
 
 #include "tests/unit/board/board_fixture.h"
-
-extern char** environ;
+#include "tests/unit/board/child_process.h"
 
 namespace {
 
@@ -71,64 +64,22 @@ class SecondProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
     name = "/zorv-board-child-" + std::to_string(getpid());
-    int out[2];
-    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
-    child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      dup2(out[1], STDOUT_FILENO);
-      setenv("ZORV_BOARD_CHILD", "1", 1);
-      setenv("ZORV_SIM_MEM_NAME", name.c_str(), 1);
-      char filter[] = "--gtest_filter=BoardChild.ActAsVm";
-      char* argv[] = {(char*)"/proc/self/exe", filter, nullptr};
-      execve("/proc/self/exe", argv, environ);
-      _exit(127);
-    }
-    close(out[1]);
-    childOutput = out[0];
+    ASSERT_TRUE(child.Start({"/proc/self/exe", "--gtest_filter=BoardChild.ActAsVm"},
+                            {{"ZORV_BOARD_CHILD", "1"}, {"ZORV_SIM_MEM_NAME", name}}));
   }
   void TearDown() override {
-    if (child > 0) {
-      kill(child, SIGKILL);
-      waitpid(child, nullptr, 0);
-    }
     SharedMemoryClose(&panel);
     SharedMemoryUnlink(name.c_str());
-    close(childOutput);
-  }
-  // The child's output up to and including a line that starts with `prefix`.
-  bool ReadUntil(const std::string& prefix) {
-    for (;;) {
-      size_t start = 0;
-      for (size_t end; (end = output.find('\n', start)) != std::string::npos; start = end + 1) {
-        if (output.compare(start, prefix.size(), prefix) == 0) {
-          lines.push_back(output.substr(start, end - start));
-          output.erase(0, end + 1);
-          return true;
-        }
-        lines.push_back(output.substr(start, end - start));
-      }
-      output.erase(0, start);
-      pollfd wait{childOutput, POLLIN, 0};
-      if (poll(&wait, 1, 20000) <= 0) return false;
-      char buffer[256];
-      ssize_t got = read(childOutput, buffer, sizeof buffer);
-      if (got <= 0) return false;
-      output.append(buffer, (size_t)got);
-    }
   }
   uint8_t Byte(size_t offset) { return LoadU8(panel.base, offset); }
 
   std::string name;
-  pid_t child = -1;
-  int childOutput = -1;
-  std::string output;
-  std::vector<std::string> lines;
+  ChildProcess child;
   SharedMemory panel;
 };
 
 TEST_F(SecondProcessTest, PanelSeesTheBoardAndDrivesInterrupts) {
-  ASSERT_TRUE(ReadUntil("ready"));
+  ASSERT_TRUE(child.ReadUntil("ready"));
   ASSERT_TRUE(SharedMemoryOpenExisting(name.c_str(), kSimBridgeSize, &panel));
   SharedMemory wrongSize;
   EXPECT_FALSE(SharedMemoryOpenExisting(name.c_str(), kSimBridgeSize + 1, &wrongSize));
@@ -160,31 +111,26 @@ TEST_F(SecondProcessTest, PanelSeesTheBoardAndDrivesInterrupts) {
   StoreU8(panel.base, SimPinOffset(7) + kSimPinLevel, 0);
   std::set<std::string> edges;
   for (int i = 0; i < 3; i++) {
-    ASSERT_TRUE(ReadUntil("edge"));
-    edges.insert(lines.back());
+    ASSERT_TRUE(child.ReadUntil("edge"));
+    edges.insert(child.LastLine());
   }
   EXPECT_EQ(edges, (std::set<std::string>{"edge 5 1", "edge 6 0", "edge 7 0"}));
 
   // Ctrl+C: the VM says so, marks the block dead and ends by the signal.
-  ASSERT_EQ(kill(child, SIGINT), 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  child = -1;
+  ASSERT_TRUE(child.Signal(SIGINT));
+  int status = child.Wait();
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
   EXPECT_EQ(Byte(kSimAliveOffset), 0);
   EXPECT_EQ(LoadU32LE(panel.base, kSimMagicOffset), 0x5A4F5256u);
-  ReadUntil("[SimBridge] Cerrando limpiamente...");
-  EXPECT_EQ(lines.back(), "[SimBridge] Cerrando limpiamente...");
+  EXPECT_NE(child.AllOutput().find("[SimBridge] Cerrando limpiamente...\n"), std::string::npos);
 }
 
 TEST_F(SecondProcessTest, TermAndHangupAlsoClearAlive) {
-  ASSERT_TRUE(ReadUntil("ready"));
+  ASSERT_TRUE(child.ReadUntil("ready"));
   ASSERT_TRUE(SharedMemoryOpenExisting(name.c_str(), kSimBridgeSize, &panel));
   ASSERT_EQ(Byte(kSimAliveOffset), 1);
-  ASSERT_EQ(kill(child, SIGTERM), 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  child = -1;
+  ASSERT_TRUE(child.Signal(SIGTERM));
+  int status = child.Wait();
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
   EXPECT_EQ(Byte(kSimAliveOffset), 0);
 }
