@@ -260,7 +260,7 @@ void CompileSession::beginFunction(FunctionCompiler* record, ASTNode* node, Func
     record->function->name = CopyString(name.data(), (int32_t)name.size());
   }
   Local& slot0 = record->locals[0];
-  slot0.name = type != TYPE_FUNCTION ? "this" : "";
+  slot0.name = type == TYPE_METHOD || type == TYPE_INITIALIZER ? "this" : "";
   slot0.depth = 0;
   slot0.captured = false;
   slot0.iterator = false;

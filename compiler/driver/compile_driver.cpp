@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "compiler/codegen/compile_session.h"
 #include "compiler/driver/node_file_ranges.h"
 #include "compiler/driver/pipe_reporter.h"
 #include "compiler/front/ast.h"
@@ -38,10 +39,9 @@ ASTProgram* parseFile(const std::string& name, const std::string& text) {
 // writes the program and debug files. Errors go to the error list.
 void generateProgram(ASTProgram* program, const std::string& inputPath, const std::string& programPath,
                      const std::string& root) {
-  (void)program;
-  (void)inputPath;
-  (void)programPath;
-  (void)root;
+  CompileSession session(inputPath, programPath, root);
+  session.registerMainSource("");
+  session.compileProgram(program);
 }
 
 void sendRunEvents(bool success, const std::string& inputPath, const std::string& outputPath,
