@@ -1,0 +1,350 @@
+// The global built-in functions.
+#include <unistd.h>
+
+#include <cfloat>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <thread>
+
+#include "vm/builtins/builtins.h"
+#include "vm/builtins/native_support.h"
+#include "vm/builtins/random.h"
+
+namespace {
+
+// Taken when the runtime is loaded: `clock` counts from here.
+const std::chrono::steady_clock::time_point kProcessStart = std::chrono::steady_clock::now();
+
+Value ReadLineNative(int argCount, Value*) {
+  ZORV_EXPECT_ARGS(argCount == 0, "Function 'readLine' expects no arguments, but got %d.");
+  ScratchText line;
+  for (;;) {
+    int byte = std::getchar();
+    if (byte == EOF) {
+      std::clearerr(stdin);  // a later call reads again
+      break;
+    }
+    if (byte == '\n') break;
+    line.Append((char)byte);
+  }
+  // Text-mode input: a carriage return before the line feed is not part of the line.
+  if (line.length > 0 && line.bytes[line.length - 1] == '\r') line.length--;
+  return line.TakeAsString();
+}
+
+Value ClockNative(int argCount, Value*) {
+  ZORV_EXPECT_ARGS(argCount == 0, "Function 'clock' expects 0 arguments, but got %d.");
+  auto elapsed = std::chrono::steady_clock::now() - kProcessStart;
+  int64_t milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
+  return IntValue((int32_t)(uint32_t)milliseconds);
+}
+
+Value PauseNative(int argCount, Value* args) {
+  ZORV_EXPECT_ARGS(argCount == 1, "Function 'pause' expects 1 argument, but got %d.");
+  ZORV_EXPECT_TYPE(IsInt(args[0]), "Argument for 'pause' must be an integer.");
+  if (AsInt(args[0]) < 0) return ThrowRuntimeError(ERR_INVALID_VALUE, "Argument for 'pause' must not be negative.");
+  std::fflush(stdout);
+  std::this_thread::sleep_for(std::chrono::milliseconds(AsInt(args[0])));
+  return NIL_VAL;
+}
+
+Value ChrNative(int argCount, Value* args) {
+  ZORV_EXPECT_ARGS(argCount == 1, "Function 'chr' expects 1 argument, but got %d.");
+  ZORV_EXPECT_TYPE(IsInt(args[0]), "Argument for 'chr' must be an integer.");
+  char byte = (char)(uint8_t)AsInt(args[0]);
+  return StringValue(&byte, byte == 0 ? 0 : 1);
+}
+
+Value RandomizeNative(int argCount, Value* args) {
+  ZORV_EXPECT_ARGS(argCount == 1, "Function 'randomize' expects 1 argument, but got %d.");
+  ZORV_EXPECT_TYPE(IsInt(args[0]), "Argument for 'randomize' must be an integer.");
+  RandomSeed(AsInt(args[0]));
+  return NIL_VAL;
+}
+
+// random(max): 0 .. max inclusive; the bound max + 1 must be a non-zero 32-bit number.
+Value RandomUpTo(Value max) {
+  if (IsInt(max)) {
+    if (AsInt(max) < 0) return ThrowRuntimeError(ERR_INVALID_VALUE, "Argument for 'random(max)' must not be negative.");
+    return IntValue((int32_t)RandomBelow((uint32_t)AsInt(max) + 1));
+  }
+  double limit = AsDouble(max);
+  if (!(limit >= 0.0)) return ThrowRuntimeError(ERR_INVALID_VALUE, "Argument for 'random(max)' must not be negative.");
+  if (limit + 1.0 >= 4294967296.0) {
+    return ThrowRuntimeError(ERR_INVALID_VALUE, "Argument for 'random(max)' must be below 4294967295.");
+  }
+  return DoubleValue((double)RandomBelow((uint32_t)(limit + 1.0)));
+}
+
+Value RandomNative(int argCount, Value* args) {
+  ZORV_EXPECT_ARGS(argCount <= 2, "Function 'random' expects 0, 1, or 2 arguments, but got %d.");
+  if (argCount == 0) return IntValue((int32_t)RandomNext());
+  if (argCount == 1) {
+    ZORV_EXPECT_TYPE(IsNumber(args[0]), "Argument for 'random(max)' must be a number.");
+    return RandomUpTo(args[0]);
+  }
+  Value a = args[0], b = args[1];
+  if (IsInt(a) && IsInt(b)) {
+    int32_t lo = AsInt(a) < AsInt(b) ? AsInt(a) : AsInt(b);
+    int32_t hi = AsInt(a) < AsInt(b) ? AsInt(b) : AsInt(a);
+    uint32_t bound = (uint32_t)hi - (uint32_t)lo + 1;
+    // A range of all 2^32 integers: every step output is already uniform in it.
+    uint32_t offset = bound == 0 ? RandomNext() : RandomBelow(bound);
+    return IntValue((int32_t)((uint32_t)lo + offset));
+  }
+  ZORV_EXPECT_TYPE(IsDouble(a) && IsDouble(b), "All arguments for 'random(min, max)' must be numbers of the same type.");
+  double lo = std::fmin(AsDouble(a), AsDouble(b));
+  double hi = std::fmax(AsDouble(a), AsDouble(b));
+  return DoubleValue(lo + (RandomNext() / 4294967295.0) * (hi - lo));
+}
+
+Value AbsNative(int argCount, Value* args) {
+  ZORV_EXPECT_ARGS(argCount == 1, "Function 'abs' expects 1 argument, but got %d.");
+  ZORV_EXPECT_TYPE(IsNumber(args[0]), "Argument for 'abs' must be a number.");
+  if (IsInt(args[0])) {
+    int32_t value = AsInt(args[0]);
+    // The 32-bit minimum stays itself.
+    return IntValue(value < 0 ? (int32_t)(0u - (uint32_t)value) : value);
+  }
+  return args[0] & ~(1ULL << 63);
+}
+
+Value RoundNative(int argCount, Value* args) {
+  ZORV_EXPECT_ARGS(argCount == 1, "Function 'round' expects 1 argument, but got %d.");
+  ZORV_EXPECT_TYPE(IsNumber(args[0]), "Argument for 'round' must be a number.");
+  if (IsInt(args[0])) return args[0];
+  return DoubleValue(std::round(AsDouble(args[0])));
+}
+
+Value SqrtNative(int argCount, Value* args) {
+  ZORV_EXPECT_ARGS(argCount == 1, "Function 'sqrt' expects 1 argument, but got %d.");
+  ZORV_EXPECT_TYPE(IsNumber(args[0]), "Argument for 'sqrt' must be a number.");
+  return DoubleValue(std::sqrt(AsNumber(args[0])));
+}
+
+Value LenNative(int argCount, Value* args) {
+  ZORV_EXPECT_ARGS(argCount == 1, "Function 'len' expects 1 argument, but got %d.");
+  Value value = args[0];
+  if (IsString(value)) return IntValue(AsString(value)->length);
+  if (IsList(value)) return IntValue(AsList(value)->count);
+  if (IsMap(value)) return IntValue(TableLiveCount(&AsMap(value)->entries));
+  return ThrowRuntimeError(ERR_TYPE_MISMATCH, "Argument for 'len' must be a string, list, or map.");
+}
+
+Value MemUseNative(int argCount, Value*) {
+  ZORV_EXPECT_ARGS(argCount == 0, "Function 'memUse' expects no arguments, but got %d.");
+  return IntValue((int32_t)(vm.bytesAllocated + vm.nativeBytes));
+}
+
+Value MemFreeNative(int argCount, Value*) {
+  ZORV_EXPECT_ARGS(argCount == 0, "Function 'memFree' expects no arguments, but got %d.");
+  return IntValue(0);
+}
+
+// The desktop console has no palette: `ink` and `paper` only check their argument.
+Value InkNative(int argCount, Value* args) {
+  ZORV_EXPECT_ARGS(argCount == 1, "Function 'ink' expects 1 argument, but got %d.");
+  ZORV_EXPECT_TYPE(IsInt(args[0]), "Argument for 'ink' must be an integer.");
+  return NIL_VAL;
+}
+
+Value PaperNative(int argCount, Value* args) {
+  ZORV_EXPECT_ARGS(argCount == 1, "Function 'paper' expects 1 argument, but got %d.");
+  ZORV_EXPECT_TYPE(IsInt(args[0]), "Argument for 'paper' must be an integer.");
+  return NIL_VAL;
+}
+
+Value ClsNative(int argCount, Value*) {
+  ZORV_EXPECT_ARGS(argCount == 0, "Function 'cls' expects no arguments, but got %d.");
+  // Only a terminal is cleared; redirected output gets no escape codes.
+  if (isatty(STDOUT_FILENO)) {
+    std::fputs("\x1b[H\x1b[2J\x1b[3J", stdout);
+    std::fflush(stdout);
+  }
+  return NIL_VAL;
+}
+
+Value IntNative(int argCount, Value* args) {
+  ZORV_EXPECT_ARGS(argCount == 1, "Function 'int' expects 1 argument, but got %d.");
+  Value value = args[0];
+  if (IsInt(value)) return value;
+  if (IsBool(value)) return IntValue(AsBool(value) ? 1 : 0);
+  if (IsDouble(value)) return IntValue(TruncateToInteger(AsDouble(value)));
+  return ThrowRuntimeError(ERR_TYPE_MISMATCH, "Cannot convert the given type to an integer.");
+}
+
+Value FloatNative(int argCount, Value* args) {
+  ZORV_EXPECT_ARGS(argCount == 1, "Function 'float' expects 1 argument, but got %d.");
+  Value value = args[0];
+  if (IsDouble(value)) return value;
+  if (IsInt(value)) return DoubleValue((double)AsInt(value));
+  if (IsBool(value)) return DoubleValue(AsBool(value) ? 1.0 : 0.0);
+  return ThrowRuntimeError(ERR_TYPE_MISMATCH, "Cannot convert the given type to a Float.");
+}
+
+// Any argument count: vmerror never fails.
+Value VmErrorNative(int, Value*) {
+  int32_t code = vm.vmErrorCode;
+  vm.vmErrorCode = 0;
+  return IntValue(code);
+}
+
+Value PlatformNative(int argCount, Value*) {
+  ZORV_EXPECT_ARGS(argCount == 0, "Function 'platform' expects 0 arguments, but got %d.");
+  return IntValue(4);
+}
+
+bool AsPlainNumber(Value value, double* number) {
+  if (IsNumber(value)) {
+    *number = AsNumber(value);
+    return true;
+  }
+  if (IsBool(value)) {
+    *number = AsBool(value) ? 1.0 : 0.0;
+    return true;
+  }
+  return false;
+}
+
+Value VlenghtNative(int argCount, Value* args) {
+  ZORV_EXPECT_ARGS(argCount == 2, "Function 'vlenght' expects 2 arguments, but got %d.");
+  double x, y;
+  ZORV_EXPECT_TYPE(AsPlainNumber(args[0], &x) && AsPlainNumber(args[1], &y), "Arguments for 'vlenght' must be numbers.");
+  return DoubleValue(std::sqrt(x * x + y * y));
+}
+
+const char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+Value Encode64Native(int argCount, Value* args) {
+  ZORV_EXPECT_ARGS(argCount == 1, "Function 'encode' expects 1 argument, but got %d.");
+  ZORV_EXPECT_TYPE(IsString(args[0]), "Argument for 'encode' must be a string.");
+  ObjString* input = AsString(args[0]);
+  int64_t outputLength = ((int64_t)input->length + 2) / 3 * 4;
+  if (outputLength > INT32_MAX - 1) return ThrowRuntimeError(ERR_OUT_OF_MEMORY, "String is too long for 'encode'.");
+  char* output = AllocateArray<char>((size_t)outputLength + 1);
+  const uint8_t* bytes = (const uint8_t*)input->chars;
+  char* out = output;
+  for (int32_t i = 0; i < input->length; i += 3) {
+    int32_t left = input->length - i;
+    uint32_t group = (uint32_t)bytes[i] << 16;
+    if (left > 1) group |= (uint32_t)bytes[i + 1] << 8;
+    if (left > 2) group |= bytes[i + 2];
+    *out++ = kBase64Alphabet[(group >> 18) & 63];
+    *out++ = kBase64Alphabet[(group >> 12) & 63];
+    *out++ = left > 1 ? kBase64Alphabet[(group >> 6) & 63] : '=';
+    *out++ = left > 2 ? kBase64Alphabet[group & 63] : '=';
+  }
+  *out = '\0';
+  return ObjValue(TakeString(output, (int32_t)outputLength));
+}
+
+// Outside the alphabet every byte counts as 0; "=" is the padding mark 64.
+uint8_t Base64DigitOf(uint8_t byte) {
+  if (byte >= 'A' && byte <= 'Z') return byte - 'A';
+  if (byte >= 'a' && byte <= 'z') return byte - 'a' + 26;
+  if (byte >= '0' && byte <= '9') return byte - '0' + 52;
+  if (byte == '+') return 62;
+  if (byte == '/') return 63;
+  if (byte == '=') return 64;
+  return 0;
+}
+
+Value Decode64Native(int argCount, Value* args) {
+  ZORV_EXPECT_ARGS(argCount == 1, "Function 'decode' expects 1 argument, but got %d.");
+  ZORV_EXPECT_TYPE(IsString(args[0]), "Argument for 'decode' must be a string.");
+  ObjString* input = AsString(args[0]);
+  int32_t groups = input->length / 4;
+  size_t capacity = (size_t)groups * 3 + 1;
+  char* output = AllocateArray<char>(capacity);
+  int32_t length = 0;
+  const uint8_t* bytes = (const uint8_t*)input->chars;
+  for (int32_t g = 0; g < groups; g++) {
+    uint32_t w = Base64DigitOf(bytes[4 * g]), x = Base64DigitOf(bytes[4 * g + 1]);
+    uint32_t y = Base64DigitOf(bytes[4 * g + 2]), z = Base64DigitOf(bytes[4 * g + 3]);
+    output[length++] = (char)((w * 4 + x / 16) & 0xFF);
+    if (y != 64) output[length++] = (char)((x * 16 + y / 4) & 0xFF);
+    if (y != 64 && z != 64) output[length++] = (char)((y * 64 + z) & 0xFF);
+  }
+  Value result = StringValue(output, length);
+  FreeArray<char>(output, capacity);
+  return result;
+}
+
+// Truncated toward zero and clamped to 0..255 in the double range, so a huge
+// component saturates instead of wrapping around.
+int32_t ColourComponent(Value value) {
+  if (IsInt(value)) return AsInt(value) < 0 ? 0 : (AsInt(value) > 255 ? 255 : AsInt(value));
+  double component = std::trunc(AsDouble(value));
+  if (!(component > 0.0)) return 0;
+  return component > 255.0 ? 255 : (int32_t)component;
+}
+
+Value RgbNative(int argCount, Value* args) {
+  ZORV_EXPECT_ARGS(argCount == 3, "Function 'rgb' expects 3 arguments, but got %d.");
+  ZORV_EXPECT_TYPE(IsNumber(args[0]) && IsNumber(args[1]) && IsNumber(args[2]), "All arguments for 'rgb' must be numbers.");
+  return IntValue(ColourComponent(args[0]) * 65536 + ColourComponent(args[1]) * 256 + ColourComponent(args[2]));
+}
+
+constexpr size_t kTimeBufferSize = 80;
+
+Value TimeNative(int argCount, Value* args) {
+  ZORV_EXPECT_ARGS(argCount <= 1, "Function 'time' expects 0 or 1 arguments, but got %d.");
+  if (argCount == 1) ZORV_EXPECT_TYPE(IsString(args[0]), "Argument for 'time' must be a string.");
+  std::time_t now = std::time(nullptr);
+  std::tm local;
+  localtime_r(&now, &local);
+  char buffer[kTimeBufferSize];
+  if (argCount == 0) {
+    std::strftime(buffer, sizeof buffer, "%a %b %e %H:%M:%S %Y", &local);
+    return CStringValue(buffer);
+  }
+  const char* format = AsCString(args[0]);
+  size_t length = std::strftime(buffer, sizeof buffer, format, &local);
+  if (length == 0 && format[0] != '\0') {
+    // strftime gives 0 both for an empty result and for one that does not fit:
+    // a retry with room for any expansion tells them apart.
+    size_t roomy = std::strlen(format) * 64 + 256;
+    char* wide = (char*)std::malloc(roomy);
+    if (wide == nullptr) std::exit(1);
+    size_t wideLength = std::strftime(wide, roomy, format, &local);
+    std::free(wide);
+    if (wideLength > 0) {
+      return ThrowRuntimeError(ERR_INVALID_VALUE, "The text of 'time' must fit in %d bytes.", (int)kTimeBufferSize - 1);
+    }
+  }
+  return StringValue(buffer, (int32_t)length);
+}
+
+const NativeEntry kGlobals[] = {
+    {"readLine", ReadLineNative}, {"clock", ClockNative},       {"pause", PauseNative},
+    {"chr", ChrNative},           {"randomize", RandomizeNative}, {"random", RandomNative},
+    {"abs", AbsNative},           {"round", RoundNative},       {"sqrt", SqrtNative},
+    {"len", LenNative},           {"memUse", MemUseNative},     {"memFree", MemFreeNative},
+    {"ink", InkNative},           {"paper", PaperNative},       {"cls", ClsNative},
+    {"int", IntNative},           {"float", FloatNative},       {"vmerror", VmErrorNative},
+    {"platform", PlatformNative}, {"vlenght", VlenghtNative},   {"encode64", Encode64Native},
+    {"decode64", Decode64Native}, {"rgb", RgbNative},           {"time", TimeNative},
+};
+
+}  // namespace
+
+int32_t TruncateToInteger(double value) {
+  // NaN and values outside the 64-bit range give the 64-bit minimum, whose low 32 bits are 0.
+  if (!(value > -9223372036854775808.0 && value < 9223372036854775808.0)) return 0;
+  return (int32_t)(uint32_t)(uint64_t)(int64_t)value;
+}
+
+double RoundToSingle(double value) {
+  static const double kFloatMax = FLT_MAX;
+  static const double kHalfwayToOverflow = std::ldexp(33554431.0, 103);  // FLT_MAX + half an ulp
+  if (std::fabs(value) > kFloatMax && std::isfinite(value)) {
+    return std::fabs(value) >= kHalfwayToOverflow ? std::copysign(INFINITY, value) : std::copysign(kFloatMax, value);
+  }
+  return (double)(float)value;
+}
+
+void RegisterGlobals() { DefineNatives(&vm.globals, kGlobals); }

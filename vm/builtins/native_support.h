@@ -1,0 +1,81 @@
+// Helpers shared by the built-in natives (not part of the runtime's interface).
+#pragma once
+
+#include "vm/errors.h"
+#include "vm/memory.h"
+#include "vm/native_modules.h"
+#include "vm/object.h"
+#include "vm/string.h"
+#include "vm/vm.h"
+
+// The count is checked first: a wrong one raises ERR_INVALID_ARG_NUMBER with the
+// message, whose one conversion is the count received.
+#define ZORV_EXPECT_ARGS(condition, message)                                            \
+  do {                                                                                  \
+    if (!(condition)) return ThrowRuntimeError(ERR_INVALID_ARG_NUMBER, message, argCount); \
+  } while (0)
+
+// A wrong argument kind raises ERR_TYPE_MISMATCH with a fixed message.
+#define ZORV_EXPECT_TYPE(condition, message)                                 \
+  do {                                                                       \
+    if (!(condition)) return ThrowRuntimeError(ERR_TYPE_MISMATCH, "%s", message); \
+  } while (0)
+
+// Natives keep new objects reachable on the value stack while they allocate; the
+// stack is fixed, so a native that needs slots checks first instead of overrunning it.
+#define ZORV_NEED_STACK(slots)                                                                \
+  do {                                                                                        \
+    if (!StackHasRoom(slots)) return ThrowRuntimeError(ERR_RECURSION_DEPTH_EXCEEDED, "Stack overflow."); \
+  } while (0)
+
+// Registration tables: adding a native is one line.
+struct NativeEntry {
+  const char* name;
+  NativeFn function;
+};
+
+template <size_t N>
+inline void DefineNatives(Table* table, const NativeEntry (&entries)[N]) {
+  for (const NativeEntry& entry : entries) DefineNative(table, entry.name, entry.function);
+}
+
+inline Value StringValue(const char* bytes, int32_t length) { return ObjValue(CopyString(bytes, length)); }
+inline Value CStringValue(const char* text) { return ObjValue(CopyCString(text)); }
+
+// Growing byte buffer from the VM allocator (8 bytes at first, doubled when
+// full); its bytes become a string at the end and the buffer is given back.
+// A string longer than 2^31 bytes cannot exist: the caller checks the length.
+struct ScratchText {
+  char* bytes = nullptr;
+  size_t length = 0;
+  size_t capacity = 0;
+
+  void Append(char byte) {
+    if (length == capacity) {
+      size_t grown = capacity == 0 ? 8 : capacity * 2;
+      bytes = GrowArray<char>(bytes, capacity, grown);
+      capacity = grown;
+    }
+    bytes[length++] = byte;
+  }
+  Value TakeAsString() {
+    Value result = StringValue(bytes == nullptr ? "" : bytes, (int32_t)length);
+    Release();
+    return result;
+  }
+  void Release() {
+    FreeArray<char>(bytes, capacity);
+    bytes = nullptr;
+    length = capacity = 0;
+  }
+};
+
+// A new list of the live keys of a table in slot order. The caller keeps the
+// table reachable. Raises a stack overflow when four value-stack slots are not free.
+Value TableKeyList(const Table* table);
+
+// `size` of strings and lists (one native in both tables).
+Value SizeNative(int argCount, Value* args);
+
+// Value equality of the operators (==, switch, list searches).
+bool ValuesEqual(Value a, Value b);
