@@ -1,5 +1,4 @@
-// Registration of the global built-ins and the built-in method tables, and the
-// number conversions that other natives share with them.
+// Registration of the global built-ins and the built-in method tables.
 #pragma once
 
 #include <cstdint>
@@ -17,9 +16,6 @@ void RegisterFileMethods();
 void RegisterBitmapMethods();
 void RegisterArrayMethods();
 
-// Truncation toward zero to a signed 64-bit integer (NaN and values outside that
-// range give its minimum), keeping the low 32 bits.
-int32_t TruncateToInteger(double value);
 // Rounds to single precision without the undefined conversion of a value beyond
 // the float range: those become the largest float or an infinity, as rounding says.
 double RoundToSingle(double value);

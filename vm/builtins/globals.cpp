@@ -107,8 +107,7 @@ Value AbsNative(int argCount, Value* args) {
   ZORV_EXPECT_TYPE(IsNumber(args[0]), "Argument for 'abs' must be a number.");
   if (IsInt(args[0])) {
     int32_t value = AsInt(args[0]);
-    // The 32-bit minimum stays itself.
-    return IntValue(value < 0 ? (int32_t)(0u - (uint32_t)value) : value);
+    return IntValue(value < 0 ? WrapNegate(value) : value);  // the 32-bit minimum stays itself
   }
   return args[0] & ~(1ULL << 63);
 }
@@ -173,7 +172,7 @@ Value IntNative(int argCount, Value* args) {
   Value value = args[0];
   if (IsInt(value)) return value;
   if (IsBool(value)) return IntValue(AsBool(value) ? 1 : 0);
-  if (IsDouble(value)) return IntValue(TruncateToInteger(AsDouble(value)));
+  if (IsDouble(value)) return IntValue(TruncateToInt32Low(AsDouble(value)));
   return ThrowRuntimeError(ERR_TYPE_MISMATCH, "Cannot convert the given type to an integer.");
 }
 
@@ -331,12 +330,6 @@ const NativeEntry kGlobals[] = {
 };
 
 }  // namespace
-
-int32_t TruncateToInteger(double value) {
-  // NaN and values outside the 64-bit range give the 64-bit minimum, whose low 32 bits are 0.
-  if (!(value > -9223372036854775808.0 && value < 9223372036854775808.0)) return 0;
-  return (int32_t)(uint32_t)(uint64_t)(int64_t)value;
-}
 
 double RoundToSingle(double value) {
   static const double kFloatMax = FLT_MAX;

@@ -5,6 +5,7 @@
 #include "vm/memory.h"
 #include "vm/native_modules.h"
 #include "vm/object.h"
+#include "vm/operators.h"
 #include "vm/string.h"
 #include "vm/vm.h"
 
@@ -76,6 +77,3 @@ Value TableKeyList(const Table* table);
 
 // `size` of strings and lists (one native in both tables).
 Value SizeNative(int argCount, Value* args);
-
-// Value equality of the operators (==, switch, list searches).
-bool ValuesEqual(Value a, Value b);

@@ -90,7 +90,7 @@ Value IntegerToInt(int argCount, Value* args) {
 
 Value FloatToInt(int argCount, Value* args) {
   ZORV_EXPECT_ARGS(argCount == 0, "Method 'toInt' expects 0 arguments, but got %d.");
-  return IntValue(TruncateToInteger(AsDouble(args[0])));
+  return IntValue(TruncateToInt32Low(AsDouble(args[0])));
 }
 
 // NaN is true: only the two zeros are false.
