@@ -134,7 +134,7 @@ class CompileSession {
   bool compilePrint(ASTCallExpr* call);
   void compileIndex(ASTIndexExpr* index, ASTNode* value);
   void compileDot(ASTInfixDotExpr* dot, ASTNode* value);
-  ASTIdentifier* memberIdentifier(ASTInfixDotExpr* dot);
+  ASTNode* memberIdentifier(ASTInfixDotExpr* dot);  // an identifier or a built-in name
   void compileArrayLiteral(ASTArray* array);
   int fillArrayElements(ASTArray* array, int next);
   bool compileExpression(ASTNode* node);

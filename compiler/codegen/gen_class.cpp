@@ -86,8 +86,8 @@ bool CompileSession::compileSuper(ASTNode* node) {
     emitByte((uint8_t)argc);
     return true;
   }
-  if (kind == nIdentifier) {
-    uint16_t name = nameConstant(static_cast<ASTIdentifier*>(member)->name);
+  if (kind == nIdentifier || kind == nNativeStd) {
+    uint16_t name = nameConstant(variableNameOf(member));
     loadName("this");
     loadName("super");
     emitWithConstant(OP_GET_SUPER, name);

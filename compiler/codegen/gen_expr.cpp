@@ -207,17 +207,21 @@ void CompileSession::compileIndex(ASTIndexExpr* index, ASTNode* value) {
 
 // ---- member access ----------------------------------------------------------
 
-ASTIdentifier* CompileSession::memberIdentifier(ASTInfixDotExpr* dot) {
+// Built-in function names (sqrt, abs, ...) name members like any identifier.
+static bool isNameNode(ASTNode* node) { return nodeKindOf(node) == nIdentifier || nodeKindOf(node) == nNativeStd; }
+
+ASTNode* CompileSession::memberIdentifier(ASTInfixDotExpr* dot) {
   ASTNode* member = dot->right;
   ASTNode* named = nullptr;
   switch (nodeKindOf(member)) {
     case nCallExpr: named = static_cast<ASTCallExpr*>(member)->callee; break;
-    case nIdentifier: named = member; break;
+    case nIdentifier:
+    case nNativeStd: named = member; break;
     case nPostfixExpr: named = static_cast<ASTPostfixExpr*>(member)->operand; break;
     case nIndexExpr: named = static_cast<ASTIndexExpr*>(member)->target; break;
     default: return nullptr;
   }
-  return named && nodeKindOf(named) == nIdentifier ? static_cast<ASTIdentifier*>(named) : nullptr;
+  return isNameNode(named) ? named : nullptr;
 }
 
 void CompileSession::compileObjectOf(ASTInfixDotExpr* dot) {
@@ -234,22 +238,24 @@ void CompileSession::compileObjectOf(ASTInfixDotExpr* dot) {
 
 void CompileSession::compileDot(ASTInfixDotExpr* dot, ASTNode* value) {
   compileObjectOf(dot);
-  ASTIdentifier* id = memberIdentifier(dot);
+  ASTNode* id = memberIdentifier(dot);
   if (!id) {
     addErrorAtNode(dot, "Compiler", " Expected identifier in property name. ");
     return;
   }
-  uint16_t k = nameConstant(id->name);
+  std::string memberName = variableNameOf(id);
+  uint16_t k = nameConstant(memberName);
   ASTNode* object = dot->left;
   int objectKind = nodeKindOf(object);
   bool objectIsModule =
       objectKind == nIdentifier && findNativeModule(static_cast<ASTIdentifier*>(object)->name.data(),
                                                     static_cast<ASTIdentifier*>(object)->name.size()) != -1;
-  bool isPrivate = currentClass && isPrivateMember(id->name) && !objectIsModule;
+  bool isPrivate = currentClass && isPrivateMember(memberName) && !objectIsModule;
   ASTNode* member = dot->right;
 
   switch (nodeKindOf(member)) {
     case nIdentifier:
+    case nNativeStd:
       if (!value) {
         emitWithConstant(isPrivate ? OP_GET_PROPERTY_PRIVATE : OP_GET_PROPERTY, k);
       } else {
@@ -340,11 +346,11 @@ bool CompileSession::compileIncrement(ASTNode* node, bool prefix) {
 
   if (kind == nInfixDotExpr) {
     auto* dot = static_cast<ASTInfixDotExpr*>(operand);
-    if (nodeKindOf(dot->right) != nIdentifier) {
+    if (!isNameNode(dot->right)) {
       addErrorAtNode(node, "Compiler", "'++'/'--' solo se admite sobre una variable o una propiedad");
       return false;
     }
-    const std::string& member = static_cast<ASTIdentifier*>(dot->right)->name;
+    std::string member = variableNameOf(dot->right);
     uint8_t store = currentClass && isPrivateMember(member) ? OP_SET_PROPERTY_PRIVATE : OP_SET_PROPERTY;
     if (!prefix) compileDot(dot, nullptr);
     compileObjectOf(dot);
