@@ -35,15 +35,6 @@ ASTProgram* parseFile(const std::string& name, const std::string& text) {
   return fileProgram;
 }
 
-// The code-generation step: builds the program from the merged tree and
-// writes the program and debug files. Errors go to the error list.
-void generateProgram(ASTProgram* program, const std::string& inputPath, const std::string& programPath,
-                     const std::string& root) {
-  CompileSession session(inputPath, programPath, root);
-  session.registerMainSource("");
-  session.compileProgram(program);
-}
-
 void sendRunEvents(bool success, const std::string& inputPath, const std::string& outputPath,
                    int64_t durationMs) {
   if (success) {
@@ -122,7 +113,10 @@ bool parseSources(const std::vector<SourceEntry>& sources, ASTProgram*& holder, 
 int compileAndWrite(ASTProgram* program, const std::string& inputPath, const std::string& outputPath,
                     const std::string& root) {
   Clock::time_point start = Clock::now();
-  generateProgram(program, inputPath, programFilePath(inputPath, outputPath), root);
+  // The session opens the program file; destroying it closes both writers.
+  CompileSession session(inputPath, programFilePath(inputPath, outputPath), root);
+  session.registerMainSource(std::string());
+  session.compileProgram(program);
   Clock::time_point end = Clock::now();
   if (CompileErrorList::count() != 0) {
     CompileErrorList::report();

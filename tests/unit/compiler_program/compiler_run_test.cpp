@@ -49,6 +49,7 @@ TEST(CompilerWithIde, SuccessfulRunSendsProgressSuccessAndCompletion) {
   project.write("a.zrv", "var a = 1\n");
   project.write("b.zrv", "var b = 2\n");
   project.write("c.zrv", "var c = 3\n");
+  project.write("Build/.keep", "");
   std::string input = project.file("main.zrv");
   std::string output = project.file("Build/main.zxr");
   ProcessResult result;
