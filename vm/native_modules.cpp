@@ -62,3 +62,16 @@ bool DefineConstant(Table* table, const char* name, Value value) {
   vm.stackTop -= 2;
   return isNew;
 }
+
+void DefineNatives(Table* table, std::span<const NativeEntry> entries) {
+  for (const NativeEntry& entry : entries) DefineNative(table, entry.name, entry.function);
+}
+
+ObjModule* BeginModule(const char* name) {
+  Push(ObjValue(CopyCString(name)));
+  ObjModule* module = NewModule(AsString(Peek(0)));
+  Push(ObjValue(module));
+  return module;
+}
+
+void EndModule() { vm.stackTop -= 2; }

@@ -3,6 +3,8 @@
 // lives in the VM; the compiler only needs the names.
 #pragma once
 
+#include <span>
+
 #include "object.h"
 
 constexpr int kNativeModuleCount = 20;
@@ -63,3 +65,15 @@ ObjModule* NewModule(ObjString* name);
 bool DefineNative(Table* table, const char* name, NativeFn function);
 bool DefineNativeProperty(Table* table, const char* name, NativeFn function);
 bool DefineConstant(Table* table, const char* name, Value value);
+
+struct NativeEntry {
+  const char* name;
+  NativeFn function;
+};
+// Defines every entry of a static table, in order.
+void DefineNatives(Table* table, std::span<const NativeEntry> entries);
+
+// Module registration: interns the name, creates (or finds) the module and holds
+// both on the value stack until EndModule.
+ObjModule* BeginModule(const char* name);
+void EndModule();

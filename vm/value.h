@@ -37,7 +37,7 @@ inline bool IsEmptySlot(Value v) { return v == EMPTY_VAL; }
 // Integer or double.
 inline bool IsNumber(Value v) { return IsDouble(v) || IsInt(v); }
 
-inline Value IntValue(int32_t i) {
+constexpr Value IntValue(int32_t i) {
   return kBoxPrefix | ((uint64_t)(uint32_t)i << 3) | 4;
 }
 inline int32_t AsInt(Value v) { return (int32_t)(uint32_t)(v >> 3); }
@@ -53,10 +53,10 @@ inline double AsDouble(Value v) {
   return d;
 }
 
-inline Value BoolValue(bool b) { return b ? TRUE_VAL : FALSE_VAL; }
+constexpr Value BoolValue(bool b) { return b ? TRUE_VAL : FALSE_VAL; }
 inline bool AsBool(Value v) { return v == TRUE_VAL; }
 
-inline Value ErrorValue(uint32_t code) { return kBoxPrefix | ((uint64_t)code << 3) | 5; }
+constexpr Value ErrorValue(uint32_t code) { return kBoxPrefix | ((uint64_t)code << 3) | 5; }
 inline uint32_t AsErrorCode(Value v) { return (uint32_t)(v >> 3) & 0x1FFFFFFFu; }
 
 inline Value ObjValue(const void* o) { return kObjPrefix | ((uint64_t)(uintptr_t)o & kAddressMask); }

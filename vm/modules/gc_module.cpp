@@ -1,0 +1,62 @@
+// The GC module: switch the collector off and on, run it, change its growth factor.
+#include "vm/errors.h"
+#include "vm/memory.h"
+#include "vm/native_modules.h"
+
+namespace {
+
+Value ExpectNoArguments(const char* name, int argCount) {
+  return ThrowRuntimeError(ERR_INVALID_ARG_NUMBER, "Function 'GC.%s()' expects 0 arguments, but got %d.", name, argCount);
+}
+
+Value Collect(int argCount, Value*) {
+  if (argCount != 0) return ExpectNoArguments("collect", argCount);
+  uint8_t wasEnabled = vm.gcEnabled;
+  uint32_t before = vm.bytesAllocated;
+  vm.gcEnabled = 1;
+  CollectGarbage();
+  vm.gcEnabled = wasEnabled;
+  return IntValue((int32_t)(before - vm.bytesAllocated));
+}
+
+Value IsEnable(int argCount, Value*) {
+  if (argCount != 0) return ExpectNoArguments("isEnable", argCount);
+  return BoolValue(vm.gcEnabled != 0);
+}
+
+Value Disable(int argCount, Value*) {
+  if (argCount != 0) return ExpectNoArguments("disable", argCount);
+  vm.gcEnabled = 0;
+  return NIL_VAL;
+}
+
+Value Enable(int argCount, Value*) {
+  if (argCount != 0) return ExpectNoArguments("enable", argCount);
+  vm.gcEnabled = 1;
+  return NIL_VAL;
+}
+
+Value Factor(int argCount, Value* args) {
+  if (argCount > 1) {
+    return ThrowRuntimeError(ERR_INVALID_ARG_NUMBER, "Function 'GC.factor()' expects 0 or 1 argument, but got %d.", argCount);
+  }
+  if (argCount == 0) return DoubleValue(vm.growthFactor);
+  if (!IsNumber(args[1])) return ThrowRuntimeError(ERR_TYPE_MISMATCH, "Argument for 'GC.factor()' must be a number.");
+  vm.growthFactor = (float)AsNumber(args[1]);
+  return TRUE_VAL;
+}
+
+const NativeEntry kGcFunctions[] = {
+    {"collect", Collect}, {"isEnable", IsEnable}, {"disable", Disable}, {"enable", Enable}, {"factor", Factor},
+};
+
+ObjModule* RegisterGcModule() {
+  ObjModule* module = BeginModule("GC");
+  DefineNatives(&module->members, kGcFunctions);
+  EndModule();
+  return module;
+}
+
+}  // namespace
+
+ZORV_INSTALL_MODULE(GC, RegisterGcModule);

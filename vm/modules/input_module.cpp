@@ -1,0 +1,149 @@
+// The Input module: up to sixteen actions mapped to keys, read from SDL's keyboard
+// state. The state is current only while Display.update drains the window's events.
+#include <SDL.h>
+
+#include <chrono>
+#include <cstring>
+
+#include "vm/errors.h"
+#include "vm/native_modules.h"
+
+namespace {
+
+constexpr int kActionCount = 16;
+
+struct ActionSlot {
+  uint8_t mapped;
+  uint8_t downNow;
+  uint8_t downBefore;
+  uint32_t scancode;
+};
+
+// Lives as long as the process; not reset by InitVM.
+struct InputActions {
+  bool initialised = false;
+  uint32_t lastRefresh = 0;
+  ActionSlot slots[kActionCount] = {};
+} g_input;
+
+uint32_t MillisecondsSinceStart() {
+  static const auto start = std::chrono::steady_clock::now();
+  return (uint32_t)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+uint32_t KeyNameToScancode(const char* name) {
+  size_t length = std::strlen(name);
+  if (length == 1 && name[0] >= 'A' && name[0] <= 'Z') return SDL_SCANCODE_A + (name[0] - 'A');
+  if (length == 1 && name[0] >= '1' && name[0] <= '9') return SDL_SCANCODE_1 + (name[0] - '1');
+  const struct {
+    const char* name;
+    uint32_t scancode;
+  } kNamed[] = {
+      {"0", SDL_SCANCODE_0},        {"ENTER", SDL_SCANCODE_RETURN}, {"ESC", SDL_SCANCODE_ESCAPE},
+      {"TAB", SDL_SCANCODE_TAB},    {"SPACE", SDL_SCANCODE_SPACE},  {"RIGHT", SDL_SCANCODE_RIGHT},
+      {"LEFT", SDL_SCANCODE_LEFT},  {"DOWN", SDL_SCANCODE_DOWN},    {"UP", SDL_SCANCODE_UP},
+      {"CTRL", SDL_SCANCODE_LCTRL}, {"SHIFT", SDL_SCANCODE_LSHIFT}, {"ALT", SDL_SCANCODE_LALT},
+  };
+  for (const auto& key : kNamed) {
+    if (std::strcmp(key.name, name) == 0) return key.scancode;
+  }
+  return 0;
+}
+
+void InputRefresh() {
+  if (!g_input.initialised) return;
+  uint32_t now = MillisecondsSinceStart();
+  if (now == g_input.lastRefresh) return;
+  g_input.lastRefresh = now;
+  int keyCount = 0;
+  const uint8_t* keys = SDL_GetKeyboardState(&keyCount);
+  for (ActionSlot& slot : g_input.slots) {
+    if (!slot.mapped) continue;
+    slot.downBefore = slot.downNow;
+    if (slot.scancode != 0) slot.downNow = keys != nullptr && (int)slot.scancode < keyCount && keys[slot.scancode];
+  }
+}
+
+// Checks an action id argument; on failure *error holds the raised exception.
+bool ActionId(const char* native, Value value, int32_t* id, Value* error) {
+  if (!IsInt(value)) {
+    *error = ThrowRuntimeError(ERR_TYPE_MISMATCH, "Action ID for 'Input.%s()' must be an integer.", native);
+    return false;
+  }
+  *id = AsInt(value);
+  if (*id < 0 || *id >= kActionCount) {
+    *error = ThrowRuntimeError(ERR_INVALID_VALUE, "Action ID for 'Input.%s()' must be between 0 and %d.", native,
+                               kActionCount - 1);
+    return false;
+  }
+  return true;
+}
+
+Value Map(int argCount, Value* args) {
+  if (!g_input.initialised) {
+    for (ActionSlot& slot : g_input.slots) slot = {};
+    g_input.initialised = true;
+  }
+  if (argCount != 2) {
+    return ThrowRuntimeError(ERR_INVALID_ARG_NUMBER, "Function 'Input.map()' expects 2 arguments, but got %d.", argCount);
+  }
+  int32_t id;
+  Value error;
+  if (!ActionId("map", args[1], &id, &error)) return error;
+  if (!IsString(args[2])) return ThrowRuntimeError(ERR_TYPE_MISMATCH, "Key name for 'Input.map()' must be a string.");
+  uint32_t scancode = KeyNameToScancode(AsCString(args[2]));
+  if (scancode == 0) {
+    return ThrowRuntimeError(ERR_INVALID_VALUE, "Unknown key name for 'Input.map()': %s.", AsCString(args[2]));
+  }
+  g_input.slots[id].scancode = scancode;
+  g_input.slots[id].mapped = 1;
+  return TRUE_VAL;
+}
+
+enum class Query { Pressed, JustPressed, Released };
+
+Value QueryAction(Query query, const char* native, int argCount, Value* args) {
+  if (argCount != 1) {
+    return ThrowRuntimeError(ERR_INVALID_ARG_NUMBER, "Function 'Input.%s()' expects 1 argument, but got %d.", native,
+                             argCount);
+  }
+  int32_t id;
+  Value error;
+  if (!ActionId(native, args[1], &id, &error)) return error;
+  ActionSlot& slot = g_input.slots[id];
+  if (!g_input.initialised || !slot.mapped) return FALSE_VAL;
+  InputRefresh();
+  switch (query) {
+    case Query::Pressed: return BoolValue(slot.downNow);
+    case Query::JustPressed: return BoolValue(slot.downNow && !slot.downBefore);
+    case Query::Released: return BoolValue(!slot.downNow && slot.downBefore);
+  }
+  return FALSE_VAL;
+}
+
+Value Pressed(int argCount, Value* args) { return QueryAction(Query::Pressed, "pressed", argCount, args); }
+Value JustPressed(int argCount, Value* args) { return QueryAction(Query::JustPressed, "justPressed", argCount, args); }
+Value Released(int argCount, Value* args) { return QueryAction(Query::Released, "released", argCount, args); }
+
+Value Update(int argCount, Value*) {
+  if (argCount != 0) {
+    return ThrowRuntimeError(ERR_INVALID_ARG_NUMBER, "Function 'Input.update()' expects 0 arguments, but got %d.", argCount);
+  }
+  InputRefresh();
+  return TRUE_VAL;
+}
+
+const NativeEntry kInputFunctions[] = {
+    {"map", Map}, {"pressed", Pressed}, {"justPressed", JustPressed}, {"released", Released}, {"update", Update},
+};
+
+ObjModule* RegisterInputModule() {
+  ObjModule* module = BeginModule("Input");
+  DefineNatives(&module->members, kInputFunctions);
+  EndModule();
+  return module;
+}
+
+}  // namespace
+
+ZORV_INSTALL_MODULE(Input, RegisterInputModule);
