@@ -1,0 +1,260 @@
+#include "platform/net/mqtt_client.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/net/tcp.h"
+
+namespace {
+
+constexpr uint8_t kConnect = 0x10;
+constexpr uint8_t kConnack = 0x20;
+constexpr uint8_t kPublish = 0x30;
+constexpr uint8_t kSubscribe = 0x82;  // SUBSCRIBE requires flags 0010
+constexpr uint8_t kSuback = 0x90;
+constexpr uint8_t kPingreq = 0xC0;
+constexpr uint8_t kPingresp = 0xD0;
+constexpr uint8_t kDisconnect = 0xE0;
+
+void PutRemainingLength(std::vector<uint8_t>& out, size_t length) {
+  do {
+    uint8_t byte = length % 128;
+    length /= 128;
+    if (length > 0) byte |= 0x80;
+    out.push_back(byte);
+  } while (length > 0);
+}
+
+void PutString(std::vector<uint8_t>& out, std::string_view text) {
+  out.push_back((uint8_t)(text.size() >> 8));
+  out.push_back((uint8_t)(text.size() & 0xFF));
+  out.insert(out.end(), text.begin(), text.end());
+}
+
+std::vector<uint8_t> Packet(uint8_t header, const std::vector<uint8_t>& body) {
+  std::vector<uint8_t> packet{header};
+  PutRemainingLength(packet, body.size());
+  packet.insert(packet.end(), body.begin(), body.end());
+  return packet;
+}
+
+}  // namespace
+
+const char* MqttErrorText(int code) {
+  switch (code) {
+    case MQTT_OK: return "MQTT_OK";
+    case MQTT_ERROR_NOT_CONNECTED: return "MQTT_ERROR_NOT_CONNECTED";
+    case MQTT_ERROR_SOCKET: return "MQTT_ERROR_SOCKET_ERROR";
+    case MQTT_ERROR_CONNECTION_CLOSED: return "MQTT_ERROR_CONNECTION_CLOSED";
+    case MQTT_ERROR_CONNECTION_REFUSED: return "MQTT_ERROR_CONNECTION_REFUSED";
+    case MQTT_ERROR_MALFORMED_PACKET: return "MQTT_ERROR_MALFORMED_RESPONSE";
+    case MQTT_ERROR_SEND_BUFFER_FULL: return "MQTT_ERROR_SEND_BUFFER_IS_FULL";
+    case MQTT_ERROR_RECV_BUFFER_TOO_SMALL: return "MQTT_ERROR_RECV_BUFFER_TOO_SMALL";
+    case MQTT_ERROR_PING_TIMEOUT: return "MQTT_ERROR_CONNECTION_TIMED_OUT";
+    case MQTT_ERROR_INVALID_ARGUMENT: return "MQTT_ERROR_INVALID_ARGUMENT";
+    default: return "MQTT_ERROR_UNKNOWN";
+  }
+}
+
+MqttClient::~MqttClient() { TcpClose(socket_); }
+
+std::vector<uint8_t> MqttClient::ConnectPacket(const std::string& clientId, uint16_t keepAliveSeconds) {
+  std::vector<uint8_t> body;
+  PutString(body, "MQTT");
+  body.push_back(4);     // protocol level 3.1.1
+  body.push_back(0x02);  // clean session; no will, user name or password
+  body.push_back((uint8_t)(keepAliveSeconds >> 8));
+  body.push_back((uint8_t)(keepAliveSeconds & 0xFF));
+  PutString(body, clientId);
+  return Packet(kConnect, body);
+}
+
+std::vector<uint8_t> MqttClient::PublishPacket(std::string_view topic, std::string_view payload) {
+  std::vector<uint8_t> body;
+  PutString(body, topic);
+  body.insert(body.end(), payload.begin(), payload.end());
+  return Packet(kPublish, body);
+}
+
+std::vector<uint8_t> MqttClient::SubscribePacket(uint16_t packetId, std::string_view topicFilter) {
+  std::vector<uint8_t> body;
+  body.push_back((uint8_t)(packetId >> 8));
+  body.push_back((uint8_t)(packetId & 0xFF));
+  PutString(body, topicFilter);
+  body.push_back(0);  // requested QoS 0
+  return Packet(kSubscribe, body);
+}
+
+void MqttClient::Start(int socket, const std::string& clientId, uint16_t keepAliveSeconds) {
+  std::lock_guard<std::mutex> guard(lock_);
+  TcpClose(socket_);
+  socket_ = socket;
+  keepAlive_ = keepAliveSeconds;
+  sendQueue_.clear();
+  receiveBuffer_.clear();
+  pingPending_ = false;
+  lastSend_ = std::chrono::steady_clock::now();
+  error_ = socket >= 0 ? MQTT_OK : MQTT_ERROR_NOT_CONNECTED;
+  if (socket >= 0) {
+    auto packet = ConnectPacket(clientId, keepAliveSeconds);
+    sendQueue_.insert(sendQueue_.end(), packet.begin(), packet.end());
+  }
+}
+
+bool MqttClient::Queue(const std::vector<uint8_t>& packet) {
+  if (error_ != MQTT_OK) return false;
+  if (sendQueue_.size() + packet.size() > kSendBufferSize) {
+    // Clean the queue once: try to send what is waiting, then retry.
+    if (Flush() != MQTT_OK || sendQueue_.size() + packet.size() > kSendBufferSize) {
+      if (packet.size() > kSendBufferSize) Fail(MQTT_ERROR_SEND_BUFFER_FULL);
+      return false;
+    }
+  }
+  sendQueue_.insert(sendQueue_.end(), packet.begin(), packet.end());
+  return true;
+}
+
+bool MqttClient::Publish(std::string_view topic, std::string_view payload) {
+  if (topic.empty() || topic.size() > 65535) return false;
+  std::lock_guard<std::mutex> guard(lock_);
+  return Queue(PublishPacket(topic, payload));
+}
+
+bool MqttClient::Subscribe(std::string_view topicFilter) {
+  if (topicFilter.empty() || topicFilter.size() > 65535) return false;
+  std::lock_guard<std::mutex> guard(lock_);
+  uint16_t id = nextPacketId_++;
+  if (nextPacketId_ == 0) nextPacketId_ = 1;
+  return Queue(SubscribePacket(id, topicFilter));
+}
+
+void MqttClient::Fail(int code) {
+  if (error_ == MQTT_OK) error_ = code;
+}
+
+int MqttClient::Flush() {
+  size_t sent = 0;
+  while (sent < sendQueue_.size()) {
+    ssize_t n = send(socket_, sendQueue_.data() + sent, sendQueue_.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+      Fail(MQTT_ERROR_SOCKET);
+      return error_;
+    }
+    sent += (size_t)n;
+  }
+  if (sent > 0) {
+    sendQueue_.erase(sendQueue_.begin(), sendQueue_.begin() + (long)sent);
+    lastSend_ = std::chrono::steady_clock::now();
+  }
+  return error_;
+}
+
+int MqttClient::HandlePacket(uint8_t header, const uint8_t* body, size_t length) {
+  switch (header & 0xF0) {
+    case kConnack:
+      if (length < 2) return MQTT_ERROR_MALFORMED_PACKET;
+      return body[1] == 0 ? MQTT_OK : MQTT_ERROR_CONNECTION_REFUSED;
+    case kPublish: {
+      if (length < 2) return MQTT_ERROR_MALFORMED_PACKET;
+      size_t topicLength = ((size_t)body[0] << 8) | body[1];
+      size_t offset = 2 + topicLength;
+      if ((header & 0x06) != 0) offset += 2;  // a packet id follows for QoS > 0
+      if (offset > length) return MQTT_ERROR_MALFORMED_PACKET;
+      if (onMessage_) {
+        onMessage_(std::string_view((const char*)body + 2, topicLength),
+                   std::string_view((const char*)body + offset, length - offset));
+      }
+      return MQTT_OK;
+    }
+    case kPingresp & 0xF0:
+      pingPending_ = false;
+      return MQTT_OK;
+    case kSuback & 0xF0:
+    default: return MQTT_OK;
+  }
+}
+
+int MqttClient::Receive() {
+  uint8_t chunk[kReceiveBufferSize];
+  for (;;) {
+    ssize_t n = recv(socket_, chunk, sizeof chunk, MSG_DONTWAIT);
+    if (n == 0) {
+      Fail(MQTT_ERROR_CONNECTION_CLOSED);
+      return error_;
+    }
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+      Fail(MQTT_ERROR_SOCKET);
+      return error_;
+    }
+    receiveBuffer_.insert(receiveBuffer_.end(), chunk, chunk + n);
+    // Complete packets are handled as they arrive.
+    for (;;) {
+      if (receiveBuffer_.size() < 2) break;
+      size_t remaining = 0, multiplier = 1, position = 1;
+      bool complete = false;
+      while (position < receiveBuffer_.size() && position <= 4) {
+        uint8_t byte = receiveBuffer_[position++];
+        remaining += (byte & 0x7F) * multiplier;
+        multiplier *= 128;
+        if ((byte & 0x80) == 0) {
+          complete = true;
+          break;
+        }
+      }
+      if (!complete) {
+        if (position > 4) Fail(MQTT_ERROR_MALFORMED_PACKET);
+        break;
+      }
+      if (position + remaining > kReceiveBufferSize) {
+        Fail(MQTT_ERROR_RECV_BUFFER_TOO_SMALL);
+        return error_;
+      }
+      if (receiveBuffer_.size() < position + remaining) break;
+      int result = HandlePacket(receiveBuffer_[0], receiveBuffer_.data() + position, remaining);
+      receiveBuffer_.erase(receiveBuffer_.begin(), receiveBuffer_.begin() + (long)(position + remaining));
+      if (result != MQTT_OK) {
+        Fail(result);
+        return error_;
+      }
+    }
+  }
+  return error_;
+}
+
+int MqttClient::Sync() {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (socket_ < 0) return error_ = MQTT_ERROR_NOT_CONNECTED;
+  if (error_ != MQTT_OK) return error_;
+  auto now = std::chrono::steady_clock::now();
+  if (pingPending_ && now - pingSent_ > std::chrono::seconds(keepAlive_)) {
+    Fail(MQTT_ERROR_PING_TIMEOUT);
+    return error_;
+  }
+  // A ping at three quarters of the keep-alive keeps the broker from dropping us.
+  if (!pingPending_ && keepAlive_ > 0 && now - lastSend_ >= std::chrono::milliseconds(keepAlive_ * 750)) {
+    sendQueue_.push_back(kPingreq);
+    sendQueue_.push_back(0);
+    pingPending_ = true;
+    pingSent_ = now;
+  }
+  if (Flush() != MQTT_OK) return error_;
+  return Receive();
+}
+
+void MqttClient::Disconnect() {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (socket_ >= 0 && error_ == MQTT_OK) {
+    sendQueue_.push_back(kDisconnect);
+    sendQueue_.push_back(0);
+    Flush();
+  }
+  TcpClose(socket_);
+  socket_ = -1;
+  error_ = MQTT_ERROR_NOT_CONNECTED;
+}
