@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "peer_process.h"
+#include "platform/net/mqtt_client.h"
+#include "platform/net/tcp.h"
+
+namespace {
+
+std::vector<uint8_t> Bytes(std::initializer_list<int> values) {
+  std::vector<uint8_t> bytes;
+  for (int v : values) bytes.push_back((uint8_t)v);
+  return bytes;
+}
+
+// Runs Sync every 10 ms until the condition holds or two seconds pass.
+template <typename Condition>
+bool SyncUntil(std::vector<MqttClient*> clients, Condition condition) {
+  for (int i = 0; i < 200; i++) {
+    for (MqttClient* client : clients) client->Sync();
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+int ConnectWithRetry(int port) {
+  for (int i = 0; i < 100; i++) {
+    int fd = TcpConnect("127.0.0.1", port, 500);
+    if (fd >= 0) return fd;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return -1;
+}
+
+}  // namespace
+
+TEST(MqttPackets, ConnectPublishSubscribeBytes) {
+  std::vector<uint8_t> connect = Bytes({0x10, 0x16, 0x00, 0x04, 'M', 'Q', 'T', 'T', 0x04, 0x02, 0x00, 0x3C, 0x00, 0x0A,
+                                        'Z', 'O', 'R', 'V', '_', 'W', 'i', 'n', '3', '2'});
+  EXPECT_EQ(MqttClient::ConnectPacket("ZORV_Win32", 60), connect);
+  EXPECT_EQ(MqttClient::PublishPacket("a/b", "hi"), Bytes({0x30, 0x07, 0x00, 0x03, 'a', '/', 'b', 'h', 'i'}));
+  EXPECT_EQ(MqttClient::SubscribePacket(1, "t"), Bytes({0x82, 0x06, 0x00, 0x01, 0x00, 0x01, 't', 0x00}));
+  // Remaining length over 127 takes two bytes.
+  std::vector<uint8_t> big = MqttClient::PublishPacket("t", std::string(200, 'x'));
+  EXPECT_EQ(big[1], 0x80 | (203 % 128));
+  EXPECT_EQ(big[2], 203 / 128);
+}
+
+TEST(MqttClientFakeBroker, SendsConnectAndHandlesConnack) {
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(bind(listener, (sockaddr*)&address, sizeof address), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  getsockname(listener, (sockaddr*)&address, &length);
+
+  std::vector<uint8_t> received;
+  std::thread broker([&] {
+    int peer = accept(listener, nullptr, nullptr);
+    uint8_t buffer[64];
+    while (received.size() < 24) {
+      ssize_t n = read(peer, buffer, sizeof buffer);
+      if (n <= 0) break;
+      received.insert(received.end(), buffer, buffer + n);
+    }
+    const uint8_t connack[] = {0x20, 0x02, 0x00, 0x05};  // refused: not authorised
+    write(peer, connack, sizeof connack);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    close(peer);
+  });
+
+  MqttClient client(nullptr);
+  client.Start(TcpConnect("127.0.0.1", ntohs(address.sin_port), 1000), "ZORV_Win32", 60);
+  EXPECT_TRUE(SyncUntil({&client}, [&] { return client.error() != MQTT_OK; }));
+  EXPECT_EQ(client.error(), MQTT_ERROR_CONNECTION_REFUSED);
+  broker.join();
+  close(listener);
+  EXPECT_EQ(received, MqttClient::ConnectPacket("ZORV_Win32", 60));
+  EXPECT_FALSE(client.Publish("t", "x"));  // nothing is queued on a failed connection
+}
+
+class MqttBrokerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    port_ = FreeLoopbackPort();
+    config_ = "/tmp/zorv-mosquitto-" + std::to_string(getpid()) + ".conf";
+    std::ofstream(config_) << "listener " << port_ << " 127.0.0.1\nallow_anonymous true\n";
+    ASSERT_TRUE(broker_.Start({"mosquitto", "-c", config_}));
+  }
+  void TearDown() override {
+    broker_.Stop();
+    std::remove(config_.c_str());
+  }
+  int port_ = 0;
+  std::string config_;
+  PeerProcess broker_;
+};
+
+TEST_F(MqttBrokerTest, PublishAndReceiveThroughARealBroker) {
+  std::mutex lock;
+  std::vector<std::pair<std::string, std::string>> messages;
+  MqttClient subscriber([&](std::string_view topic, std::string_view payload) {
+    std::lock_guard<std::mutex> guard(lock);
+    messages.emplace_back(topic, payload);
+  });
+  MqttClient publisher(nullptr);
+  subscriber.Start(ConnectWithRetry(port_), "zorv-sub", 60);
+  publisher.Start(ConnectWithRetry(port_), "zorv-pub", 60);
+  ASSERT_EQ(subscriber.error(), MQTT_OK);
+  ASSERT_TRUE(subscriber.Subscribe("zorv/+/data"));
+  // The SUBACK arrives before anything published after it.
+  SyncUntil({&subscriber}, [] { return false; });
+  ASSERT_TRUE(publisher.Publish("zorv/room1/data", "21.5"));
+  ASSERT_TRUE(publisher.Publish("other/topic", "ignored"));
+  EXPECT_TRUE(SyncUntil({&publisher, &subscriber}, [&] {
+    std::lock_guard<std::mutex> guard(lock);
+    return !messages.empty();
+  }));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].first, "zorv/room1/data");
+  EXPECT_EQ(messages[0].second, "21.5");
+
+  // The broker goes away: the error is reported, and a new connection works again.
+  broker_.Stop();
+  EXPECT_TRUE(SyncUntil({&subscriber}, [&] { return subscriber.error() != MQTT_OK; }));
+  ASSERT_TRUE(broker_.Start({"mosquitto", "-c", config_}));
+  subscriber.Start(ConnectWithRetry(port_), "zorv-sub", 60);
+  EXPECT_EQ(subscriber.error(), MQTT_OK);
+  EXPECT_TRUE(subscriber.Subscribe("zorv/#"));
+  subscriber.Disconnect();
+  EXPECT_EQ(subscriber.error(), MQTT_ERROR_NOT_CONNECTED);
+}
