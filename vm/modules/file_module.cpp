@@ -1,6 +1,7 @@
 // The File module: file operations on the board's two storage units, which on
 // the desktop are the program folder (flash:) and its sd folder (sd:).
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -18,7 +19,7 @@ namespace {
 constexpr size_t kPathBuffer = 256;
 
 struct HostPath {
-  int unit = 0;
+  int32_t unit = 0;
   char path[kPathBuffer] = {};
 };
 
@@ -224,16 +225,16 @@ Value SetUnit(int argCount, Value* args) {
   if (!IsString(args[1])) return WrongType("Argument for setUnit() must be a string (\"flash:\" or \"sd:\").");
   const char* unit = AsCString(args[1]);
   if (std::strcmp(unit, "flash:") == 0) {
-    SetCurrentStorageUnit(0);
+    g_storageUnit = STORAGE_FLASH;
   } else if (std::strcmp(unit, "sd:") == 0) {
-    SetCurrentStorageUnit(1);
+    g_storageUnit = STORAGE_SD;
   } else {
     return ThrowRuntimeError(ERR_INVALID_VALUE, "setUnit() received unknown unit '%s'. Use \"flash:\" or \"sd:\".", unit);
   }
   return TRUE_VAL;
 }
 
-Value GetUnit(int, Value*) { return ObjValue(CopyCString(CurrentStorageUnit() == 1 ? "sd:" : "flash:")); }
+Value GetUnit(int, Value*) { return ObjValue(CopyCString(g_storageUnit == STORAGE_SD ? "sd:" : "flash:")); }
 
 const NativeEntry kFileFunctions[] = {
     {"open", Open},   {"exists", Exists}, {"delete", Delete}, {"rename", Rename},   {"copy", Copy},     {"isDir", IsDir},
