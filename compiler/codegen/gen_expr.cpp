@@ -110,7 +110,12 @@ void CompileSession::compileCallOf(ASTCallExpr* call) {
 }
 
 void CompileSession::compileCall(ASTCallExpr* call) {
-  if (nodeKindOf(call->callee) != nIndexExpr) accessVariable(call);
+  ASTNode* callee = call->callee;
+  // A foreach loop variable holds the iterator: the callee is its current item.
+  if (nodeKindOf(callee) == nIdentifier && isForeachVariable(static_cast<ASTIdentifier*>(callee)->name))
+    accessVariable(callee);
+  else if (nodeKindOf(callee) != nIndexExpr)
+    accessVariable(call);
   int argc = compileArguments(call);
   emitBytes(OP_CALL, (uint8_t)argc);
 }
