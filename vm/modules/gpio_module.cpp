@@ -6,7 +6,9 @@
 // while it holds the GPIO lock); nothing takes them the other way round.
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "platform/shared_memory.h"
@@ -333,6 +335,19 @@ void MarkInterruptCallbacks() {
   }
 }
 
+void StartPoller() {
+  static bool stopAtExit = false;
+  if (g_poller.joinable()) return;
+  g_pollerStop = false;
+  try {
+    g_poller = std::thread(PollInterrupts);
+  } catch (const std::system_error&) {
+    return;  // no interrupts, the rest of the module works
+  }
+  // A joinable thread must not reach its destructor, whatever way the process ends.
+  if (!stopAtExit) stopAtExit = std::atexit(StopGpioPoller) == 0;
+}
+
 const struct {
   const char* name;
   NativeFn function;
@@ -361,10 +376,7 @@ ObjModule* RegisterGpioModule() {
   AddRootMarker(MarkInterruptCallbacks);
   SetEventHandler(EVENT_GPIO_INTERRUPT, DispatchGpioEvent);
   AddEventProducerStop(StopGpioPoller);
-  if (!g_poller.joinable()) {
-    g_pollerStop = false;
-    g_poller = std::thread(PollInterrupts);
-  }
+  StartPoller();
   for (const auto& native : kGpioNatives) DefineNative(&module->members, native.name, native.function);
   for (const auto& constant : kGpioConstants) {
     DefineConstant(&module->members, constant.name, IntValue(constant.value));

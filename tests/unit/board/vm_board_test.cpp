@@ -44,6 +44,7 @@ class VmBoardTest : public ::testing::Test {
     ASSERT_TRUE(compile.Start({compiler, "-i", programs + file, "-o", program}, {}));
     int status = compile.Wait();
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << compile.AllOutput();
+    ASSERT_EQ(access(program.c_str(), R_OK), 0) << compile.AllOutput();
     ASSERT_TRUE(vmRun.Start({vmProgram, program}, {{"ZORV_SIM_MEM_NAME", name}}, folder));
   }
 
