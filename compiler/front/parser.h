@@ -24,7 +24,7 @@
 int32_t precedenceOf(int32_t kind);
 
 // Deepest nesting of expressions and statements the parser accepts (a parse error beyond it).
-constexpr int kMaxParseDepth = 200;
+constexpr int kMaxParseDepth = 1000;
 
 class Parser : public PQScanner {
  public:

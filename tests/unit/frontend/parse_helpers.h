@@ -1,6 +1,8 @@
 // Parsing a source text as one file, the way the compile run drives the parser.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,4 +47,28 @@ inline Parsed parseText(const std::string& text, const std::string& fileName = "
   for (std::size_t i = 0; i < CompileErrorList::count(); i++) out.errors.push_back(CompileErrorList::record(i));
   CompileErrorList::clear();
   return out;
+}
+
+// A source text and the expected toSource of its statements, or its expected errors.
+struct SourceCase {
+  const char* source;
+  const char* expected;
+};
+
+inline void checkSources(const std::vector<SourceCase>& cases) {
+  for (const SourceCase& c : cases) {
+    testing::internal::CaptureStdout();  // for loops print themselves when rendered
+    const Parsed p = parseText(c.source);
+    const std::string rendered = p.source();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(p.errorText(), "") << c.source;
+    EXPECT_EQ(rendered, c.expected) << c.source;
+  }
+}
+
+inline void checkErrors(const std::vector<SourceCase>& cases) {
+  for (const SourceCase& c : cases) {
+    const Parsed p = parseText(c.source);
+    EXPECT_EQ(p.errorText(), c.expected) << c.source;
+  }
 }

@@ -5,26 +5,6 @@
 
 namespace {
 
-struct Case {
-  const char* source;
-  const char* expected;  // toSource of the statements, or the errors when errors are expected
-};
-
-void checkSources(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    const Parsed p = parseText(c.source);
-    EXPECT_EQ(p.errorText(), "") << c.source;
-    EXPECT_EQ(p.source(), c.expected) << c.source;
-  }
-}
-
-void checkErrors(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    const Parsed p = parseText(c.source);
-    EXPECT_EQ(p.errorText(), c.expected) << c.source;
-  }
-}
-
 TEST(ParserExpressions, Shapes) {
   checkSources({
       {"1 + 2 * 3", "(1+(2*3));"},
