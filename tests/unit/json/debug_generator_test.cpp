@@ -138,3 +138,41 @@ TEST(DebugGenerator, UnwritableFolderReportsAndKeepsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The compiler's .zxd of a two-file program, checked by python3 against the .zxr.
+TEST(DebugFile, CompilerWritesOneMappingPerCodeByte) {
+  const char* binaries = getenv("ZORV_BIN_DIR");
+  const char* sources = getenv("ZORV_SOURCE_DIR");
+  ASSERT_NE(binaries, nullptr);
+  ASSERT_NE(sources, nullptr);
+  fs::path compiler = fs::path(binaries) / "ZorvCompiler";
+  if (!fs::exists(compiler)) GTEST_SKIP() << "ZorvCompiler is not built";
+  fs::path folder = TempFolder("compiled");
+  fs::create_directories(folder / "lib");
+  std::ofstream(folder / "lib" / "util.zrv") << "func twice(n)\n  var r = n * 2\n  return r\nend\n";
+  std::ofstream(folder / "main.zrv") << "import \"lib/util.zrv\"\n"
+                                        "var total = 0\n"
+                                        "for (var i = 0; i < 3; i = i + 1)\n"
+                                        "  var step = twice(i)\n"
+                                        "  total = total + step\n"
+                                        "end\n"
+                                        "println(total)\n";
+  std::string command = "cd " + folder.string() + " && " + compiler.string() + " -i main.zrv > compile.txt 2>&1";
+  ASSERT_EQ(system(command.c_str()), 0) << ReadFile(folder / "compile.txt");
+  std::string check = "python3 " + (fs::path(sources) / "tests/unit/json/check_zxd.py").string() + " " +
+                      (folder / "main.zrv.zxd").string() + " " + (folder / "main.zrv.zxr").string();
+  std::string output;
+  FILE* pipe = popen(check.c_str(), "r");
+  char chunk[512];
+  for (size_t n; (n = fread(chunk, 1, sizeof chunk, pipe)) > 0;) output.append(chunk, n);
+  EXPECT_EQ(pclose(pipe), 0) << output;
+  EXPECT_EQ(output,
+            R"({"sources": ["lib/util.zrv", "main.zrv"], "functions": [["twice", [0], ["n", "r"]], )"
+            R"(["<main>", [0, 1], ["i", "step"]]]})"
+            "\n");
+  fs::remove_all(folder);
+}
+
+}  // namespace
