@@ -30,26 +30,6 @@ int OperatorIndexOf(const char* name) {
   return -1;
 }
 
-int32_t WrapAdd(int32_t a, int32_t b) { return (int32_t)((uint32_t)a + (uint32_t)b); }
-int32_t WrapSub(int32_t a, int32_t b) { return (int32_t)((uint32_t)a - (uint32_t)b); }
-int32_t WrapMul(int32_t a, int32_t b) { return (int32_t)((uint32_t)a * (uint32_t)b); }
-int32_t WrapNegate(int32_t a) { return (int32_t)(0u - (uint32_t)a); }
-
-int32_t IntRemainder(int32_t a, int32_t b) {
-  if (b == -1) return 0;  // INT_MIN % -1 traps in hardware
-  return a % b;
-}
-
-int32_t TruncateToInt32Low(double d) {
-  if (std::isnan(d) || d >= 9223372036854775808.0 || d < -9223372036854775808.0) return 0;
-  return (int32_t)(uint32_t)(uint64_t)(int64_t)d;
-}
-
-int32_t TruncateToInt32OrMin(double d) {
-  if (std::isnan(d) || d >= 2147483648.0 || d <= -2147483649.0) return INT32_MIN;
-  return (int32_t)d;
-}
-
 // Integers, doubles and booleans take part in arithmetic.
 static bool IsNumeric(Value v) { return IsInt(v) || IsDouble(v) || IsBool(v); }
 static bool IsInstance(Value v) { return IsObjKind(OBJ_INSTANCE, v); }

@@ -2,6 +2,8 @@
 // operator methods of classes.
 #pragma once
 
+#include <cstdint>
+
 #include "vm/opcodes.h"
 #include "vm/vm.h"
 
@@ -46,15 +48,23 @@ bool CallNegationOperator(Value value);
 bool BinaryOperation(OpCode op);
 bool UnaryOperation(OpCode op);
 
-// 32-bit wrapping integer helpers shared with the built-ins.
-int32_t WrapAdd(int32_t a, int32_t b);
-int32_t WrapSub(int32_t a, int32_t b);
-int32_t WrapMul(int32_t a, int32_t b);
-int32_t WrapNegate(int32_t a);
-// Remainder of truncating division; the sign follows a; INT_MIN % -1 is 0. b != 0.
-int32_t IntRemainder(int32_t a, int32_t b);
+// 32-bit wrapping integer helpers, shared with the built-ins; inline for the
+// interpreter's fast paths.
+inline int32_t WrapAdd(int32_t a, int32_t b) { return (int32_t)((uint32_t)a + (uint32_t)b); }
+inline int32_t WrapSub(int32_t a, int32_t b) { return (int32_t)((uint32_t)a - (uint32_t)b); }
+inline int32_t WrapMul(int32_t a, int32_t b) { return (int32_t)((uint32_t)a * (uint32_t)b); }
+inline int32_t WrapNegate(int32_t a) { return (int32_t)(0u - (uint32_t)a); }
+// Remainder of truncating division; the sign follows a. b != 0; INT_MIN % -1
+// (a hardware trap) is 0.
+inline int32_t IntRemainder(int32_t a, int32_t b) { return b == -1 ? 0 : a % b; }
 // Truncation toward zero, then the low 32 bits of the 64-bit integer
 // (out of the 64-bit range or NaN: 0).
-int32_t TruncateToInt32Low(double d);
+inline int32_t TruncateToInt32Low(double d) {
+  if (!(d < 9223372036854775808.0 && d >= -9223372036854775808.0)) return 0;
+  return (int32_t)(uint32_t)(uint64_t)(int64_t)d;
+}
 // Truncation toward zero for the bitwise operators; out of range or NaN: INT_MIN.
-int32_t TruncateToInt32OrMin(double d);
+inline int32_t TruncateToInt32OrMin(double d) {
+  if (!(d < 2147483648.0 && d > -2147483649.0)) return INT32_MIN;
+  return (int32_t)d;
+}
