@@ -29,17 +29,6 @@
     if (!StackHasRoom(slots)) return ThrowRuntimeError(ERR_RECURSION_DEPTH_EXCEEDED, "Stack overflow."); \
   } while (0)
 
-// Registration tables: adding a native is one line.
-struct NativeEntry {
-  const char* name;
-  NativeFn function;
-};
-
-template <size_t N>
-inline void DefineNatives(Table* table, const NativeEntry (&entries)[N]) {
-  for (const NativeEntry& entry : entries) DefineNative(table, entry.name, entry.function);
-}
-
 inline Value StringValue(const char* bytes, int32_t length) { return ObjValue(CopyString(bytes, length)); }
 inline Value CStringValue(const char* text) { return ObjValue(CopyCString(text)); }
 
