@@ -1,5 +1,7 @@
 // Syntax tree classes. Every node owns the nodes it points to (raw pointers, freed by its
 // destructor); the one allowed sharing is the target of a compound assignment (see ASTAssignExpr).
+// A child that the grammar requires is null only in a tree whose parse reported errors (such a
+// tree is never compiled); optional children are marked "may be null".
 #pragma once
 
 #include <cstddef>
