@@ -42,7 +42,9 @@ CompileSession::~CompileSession() {
   for (auto& [name, node] : predefined) delete node;
   predefined.clear();
 
-  writer->close();
+  // A compile with errors writes no program file: an older program at the same
+  // path stays as it was instead of being replaced by an incomplete one.
+  if (CompileErrorList::count() == 0) writer->close();
   delete writer;
 }
 
