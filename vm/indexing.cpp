@@ -1,6 +1,7 @@
 // Containers in the interpreter.
 #include "vm/indexing.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "vm/calls.h"
@@ -101,9 +102,10 @@ bool BuildStructDefinition(ObjString* name, int fieldCount) {
 }
 
 // Arrays waiting for further indices. LOAD_INDEX on an array moves it above its
-// index ([i, array]); a later STORE_INDEX on that array must know how many
-// indices lie below it, which the instruction itself does not say. Records
-// are ordered by stack slot; one at or above a slot in use again is stale.
+// index ([i, array]); LOAD_INDEX_END and STORE_INDEX must then know how many
+// indices lie below it, and whether an array on top is waiting at all (it may
+// be the element of a list). Records are ordered by stack slot; a record at or
+// above a slot that is being reused is stale.
 struct PendingIndices {
   Value* arraySlot;
   Obj* array;
@@ -115,19 +117,20 @@ static int pendingArrayCount = 0;
 
 void ResetPendingArrayIndices() { pendingArrayCount = 0; }
 
-static void DropPendingFrom(Value* slot) {
-  while (pendingArrayCount > 0 && pendingArrays[pendingArrayCount - 1].arraySlot >= slot) pendingArrayCount--;
+void DropPendingArrayIndices(Value* from) {
+  while (pendingArrayCount > 0 && pendingArrays[pendingArrayCount - 1].arraySlot >= from) pendingArrayCount--;
 }
 
-// Indices recorded for the array at `slot` (0 when none), forgetting the record.
+// Indices recorded below the array at `slot`, forgetting the record; -1 when
+// the array is not waiting for indices.
 static int TakePendingIndices(Value* slot, Obj* array) {
-  DropPendingFrom(slot + 1);
-  int count = 0;
+  DropPendingArrayIndices(slot + 1);
+  int count = -1;
   if (pendingArrayCount > 0 && pendingArrays[pendingArrayCount - 1].arraySlot == slot &&
       pendingArrays[pendingArrayCount - 1].array == array) {
     count = pendingArrays[pendingArrayCount - 1].count;
   }
-  DropPendingFrom(slot);
+  DropPendingArrayIndices(slot);
   return count;
 }
 
@@ -175,7 +178,7 @@ bool LoadIndex() {
         Value* slot = vm.stackTop - 2;
         vm.stackTop[-2] = index;
         vm.stackTop[-1] = container;
-        int count = TakePendingIndices(slot, AsObj(container)) + 1;
+        int count = std::max(TakePendingIndices(slot, AsObj(container)), 0) + 1;
         if (pendingArrayCount < kMaxPendingArrays) pendingArrays[pendingArrayCount++] = {slot + 1, AsObj(container), count};
         return true;
       }
@@ -216,12 +219,14 @@ bool LoadIndex() {
   return DROP_AND_RAISE(2, ERR_TYPE_MISMATCH, "This object type is not indexable.");
 }
 
-bool LoadIndexEnd(int indexCount) {
+// The compiler's count is that of the whole access (a list element may be the
+// array); the indices that belong to the array are those recorded below it.
+bool LoadIndexEnd(int) {
   Value top = Peek(0);
   if (!IsObjKind(OBJ_ARRAY, top)) return true;
   Value* arraySlot = vm.stackTop - 1;
-  DropPendingFrom(arraySlot);
-  if (!HasValues(indexCount + 1)) return ArrayIndexError(1, INDEX_OUT_OF_RANGE);
+  int indexCount = TakePendingIndices(arraySlot, AsObj(top));
+  if (indexCount < 0) return true;  // an array read as an element: nothing to index
   ObjArray* array = AsArray(top);
   int32_t position;
   IndexResult result = ArrayPosition(array, arraySlot - indexCount, indexCount, &position);
@@ -233,8 +238,7 @@ bool LoadIndexEnd(int indexCount) {
 
 static bool StoreIntoArray(ObjArray* array) {
   Value* containerSlot = vm.stackTop - 3;
-  int earlier = TakePendingIndices(containerSlot, (Obj*)array);
-  if (earlier > containerSlot - vm.stack) earlier = 0;
+  int earlier = std::max(TakePendingIndices(containerSlot, (Obj*)array), 0);
   Value indices[kStackSlots + 1];
   for (int i = 0; i < earlier; i++) indices[i] = containerSlot[-earlier + i];
   indices[earlier] = Peek(1);

@@ -11,11 +11,15 @@ bool BuildArray(int dimensions);
 bool BuildStructDefinition(ObjString* name, int fieldCount);
 
 bool LoadIndex();
+// The indices used are those LOAD_INDEX left below the array; an array that
+// was read as an element (nothing pending) stays as it is.
 bool LoadIndexEnd(int indexCount);
 bool StoreIndex();
 bool SetInArray();
-// Forgets which arrays are waiting for further indices (after unwinding).
+// Forgets which arrays are waiting for further indices: all of them at the
+// start of a run, those at or above a slot when unwinding resets the stack there.
 void ResetPendingArrayIndices();
+void DropPendingArrayIndices(Value* from);
 
 bool BuildIterator();
 bool IteratorGet();

@@ -848,9 +848,9 @@ next_instruction:
     CASE(THROW) : {
       NEED(1);
       SAVE();
-      ResetPendingArrayIndices();
       if (!ThrowException(&frame)) return 2;
       LOAD();
+      DropPendingArrayIndices(sp - 1);  // the stack was reset below the exception
       DISPATCH();
     }
 

@@ -106,6 +106,32 @@ TEST_F(InterpreterTest, ArrayIndexingByDimensionsAndFlatPosition) {
   EXPECT_EQ(GlobalInt("depth0"), 2);
 }
 
+TEST_F(InterpreterTest, ArraysInsideListsAndIndicesComputedByCalls) {
+  // pick(): catches an error of its own, then answers 2.
+  Assembler pick("pick");
+  Guarded(pick, [](Assembler& a) { a.Global(OP_GETGLOBAL, "missing").Op(OP_POP); });
+  pick.Int(2).Return();
+  Assembler main("<main>");
+  main.Closure(pick.function()).Global(OP_DEFGLOBAL, "pick");
+  main.Int(2).Int(3).Op(OP_BUILD_ARRAY, 2).Global(OP_DEFGLOBAL, "a");
+  main.Global(OP_GETGLOBAL, "a").Int(5).Int(55).Op(OP_SET_IN_ARRAY).Op(OP_POP);
+  main.Global(OP_GETGLOBAL, "a").Op(OP_BUILD_LIST).Short(1).Global(OP_DEFGLOBAL, "xs");
+  // xs[0] is the array itself; xs[0][5] indexes it.
+  main.Global(OP_GETGLOBAL, "xs").Int(0).Op(OP_LOAD_INDEX).Op(OP_LOAD_INDEX_END, 1).Global(OP_DEFGLOBAL, "r1");
+  main.Global(OP_GETGLOBAL, "xs").Int(0).Op(OP_LOAD_INDEX).Int(5).Op(OP_LOAD_INDEX).Op(OP_LOAD_INDEX_END, 2);
+  main.Global(OP_DEFGLOBAL, "r2");
+  // a[1][pick()]: the call unwinds a try block of its own while a waits for indices.
+  main.Global(OP_GETGLOBAL, "a").Int(1).Op(OP_LOAD_INDEX).Global(OP_GETGLOBAL, "pick").Call(0);
+  main.Op(OP_LOAD_INDEX).Op(OP_LOAD_INDEX_END, 2).Global(OP_DEFGLOBAL, "r3");
+  RecordDepth(main, "depth0");
+  main.ReturnNil();
+  ASSERT_EQ(RunMain(main.function()), 0);
+  EXPECT_EQ(GlobalValue("r1"), GlobalValue("a"));
+  EXPECT_EQ(GlobalInt("r2"), 55);
+  EXPECT_EQ(GlobalInt("r3"), 55);
+  EXPECT_EQ(GlobalInt("depth0"), 1);
+}
+
 // Each program runs `body` in a try block; the stack must be as before.
 struct ErrorCase {
   const char* label;
