@@ -348,10 +348,7 @@ void StartPoller() {
   if (!stopAtExit) stopAtExit = std::atexit(StopGpioPoller) == 0;
 }
 
-const struct {
-  const char* name;
-  NativeFn function;
-} kGpioNatives[] = {
+const NativeEntry kGpioNatives[] = {
     {"pinmode", GpioPinMode},       {"write", GpioWrite},         {"read", GpioRead},
     {"awrite", GpioAnalogWrite},    {"aread", GpioAnalogRead},    {"resolution", GpioResolution},
     {"frequency", GpioFrequency},   {"getduty", GpioGetDuty},     {"detach", GpioDetach},
@@ -368,19 +365,18 @@ const struct {
 
 ObjModule* RegisterGpioModule() {
   SimBridgeOpen();  // without a block the board is absent
-  Push(ObjValue(CopyCString("GPIO")));  // reachable across NewModule's allocations
-  ObjModule* module = NewModule(AsString(Peek(0)));
-  Pop();
+  ObjModule* module = BeginModule("GPIO");
   FreeAllInterrupts();
   RemoveRootMarker(MarkInterruptCallbacks);
   AddRootMarker(MarkInterruptCallbacks);
   SetEventHandler(EVENT_GPIO_INTERRUPT, DispatchGpioEvent);
   AddEventProducerStop(StopGpioPoller);
   StartPoller();
-  for (const auto& native : kGpioNatives) DefineNative(&module->members, native.name, native.function);
+  DefineNatives(&module->members, kGpioNatives);
   for (const auto& constant : kGpioConstants) {
     DefineConstant(&module->members, constant.name, IntValue(constant.value));
   }
+  EndModule();
   return module;
 }
 

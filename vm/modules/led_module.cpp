@@ -336,10 +336,7 @@ Value StripClose(int, Value* args) {
   return TRUE_VAL;
 }
 
-const struct {
-  const char* name;
-  NativeFn function;
-} kStripMethods[] = {
+const NativeEntry kStripMethods[] = {
     {"setPixel", StripSetPixel}, {"setHSV", StripSetHsv},   {"getPixel", StripGetPixel},
     {"fill", StripFill},         {"fillHSV", StripFillHsv}, {"setBrightness", StripSetBrightness},
     {"clear", StripClear},       {"show", StripShow},       {"length", StripLength},
@@ -353,13 +350,12 @@ const struct {
 
 ObjModule* RegisterLedModule() {
   SimBridgeOpen();  // without a block LED.new fails with the allocation message
-  Push(ObjValue(CopyCString("LED")));  // reachable across NewModule's allocations
-  ObjModule* module = NewModule(AsString(Peek(0)));
-  Pop();
+  ObjModule* module = BeginModule("LED");
   // Strips share these entries, so the table is refilled in place, never freed.
-  for (const auto& method : kStripMethods) DefineNative(&vm.LedStripMethods, method.name, method.function);
+  DefineNatives(&vm.LedStripMethods, kStripMethods);
   DefineNative(&module->members, "new", LedNew);
   for (const auto& order : kColourOrders) DefineConstant(&module->members, order.name, IntValue(order.value));
+  EndModule();
   return module;
 }
 

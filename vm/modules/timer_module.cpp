@@ -147,10 +147,7 @@ void StopTimers() {
   }
 }
 
-const struct {
-  const char* name;
-  NativeFn function;
-} kTimerNatives[] = {
+const NativeEntry kTimerNatives[] = {
     {"after", TimerAfter},
     {"every", TimerEvery},
     {"clear", TimerClear},
@@ -162,10 +159,9 @@ ObjModule* RegisterTimerModule() {
   AddRootMarker(MarkTimerCallbacks);
   AddEventProducerStop(StopTimers);
   SetEventHandler(EVENT_TIMER, DispatchTimerEvent);
-  Push(ObjValue(CopyCString("Timer")));  // reachable across NewModule's allocations
-  ObjModule* module = NewModule(AsString(Peek(0)));
-  Pop();
-  for (const auto& native : kTimerNatives) DefineNative(&module->members, native.name, native.function);
+  ObjModule* module = BeginModule("Timer");
+  DefineNatives(&module->members, kTimerNatives);
+  EndModule();
   return module;
 }
 
