@@ -25,6 +25,15 @@ bool CompileOutcome::hasListingLine(const std::string& line) const {
   return false;
 }
 
+static void collectFunctions(ObjFunction* function, std::map<std::string, std::vector<uint8_t>>* out) {
+  std::string name = function->name ? function->name->chars : "<main>";
+  (*out)[name].assign(function->chunk.code, function->chunk.code + function->chunk.count);
+  for (int i = 0; i < function->chunk.constantCount; i++) {
+    Value v = function->chunk.constants[i];
+    if (IsObjKind(OBJ_FUNCTION, v)) collectFunctions(AsFunction(v), out);
+  }
+}
+
 void CodegenTest::SetUp() {
   char pattern[] = "/tmp/zorv_codegen_XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -65,6 +74,7 @@ CompileOutcome CodegenTest::compile(const std::string& source) {
       Chunk& chunk = session.top.function->chunk;
       outcome.code.assign(chunk.code, chunk.code + chunk.count);
       outcome.constants.assign(chunk.constants, chunk.constants + chunk.constantCount);
+      collectFunctions(session.top.function, &outcome.functions);
     }
   }
   outcome.listing = testing::internal::GetCapturedStdout();

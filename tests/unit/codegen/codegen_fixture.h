@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ struct CompileOutcome {
   ObjFunction* main = nullptr;  // valid until the next compile
   std::vector<uint8_t> code;    // code of <main>
   std::vector<Value> constants;
+  // Code of every function reachable from <main>'s constants, by name ("<main>" too).
+  std::map<std::string, std::vector<uint8_t>> functions;
 
   bool hasError(const std::string& kind, const std::string& message) const;
   bool hasListingLine(const std::string& line) const;
