@@ -4,6 +4,7 @@
 
 #include "tests/unit/interpreter/test_support.h"
 #include "vm/errors.h"
+#include "vm/debug_hooks.h"
 #include "vm/events.h"
 
 using InterpreterTest = VMTest;
@@ -676,4 +677,61 @@ TEST_F(EventTest, ExceptionInACallbackCaughtOutsideResetsTheDispatchState) {
   EXPECT_EQ(g_recorded, std::vector<int>({1, 2}));
   EXPECT_EQ(GlobalInt("depth0"), 1);
   EXPECT_EQ(vm.dispatchState, DISPATCH_IDLE);
+}
+
+// The debugger's call sites: the line hook before instructions, source paths in traces.
+static int g_hookCalls = 0;
+static bool g_refuseOnce = false;
+static bool CountingLineHook(CallFrame* frame) {
+  g_hookCalls++;
+  EXPECT_EQ(frame, &vm.frames[vm.frameCount - 1]);
+  if (g_refuseOnce) {
+    g_refuseOnce = false;
+    return false;  // called again before the instruction runs
+  }
+  return true;
+}
+static const char* FakeSourceFile(const char* functionName, int) {
+  return std::string(functionName) == "<main>" ? "main.zrv" : nullptr;
+}
+
+class DebuggerHookTest : public VMTest {
+ protected:
+  void TearDown() override {
+    g_debugger = DebuggerState{false, DEBUG_RUN, 0, false, nullptr, nullptr};
+    VMTest::TearDown();
+  }
+};
+
+TEST_F(DebuggerHookTest, LineHookRunsBeforeEachInstructionOnlyWhenWanted) {
+  struct Case {
+    bool debugMode;
+    int32_t runMode;
+    int32_t breakpoints;
+    int expectedCalls;
+  };
+  // The program runs 4 instructions: CONSTANT, DEFGLOBAL, NIL, RETURN; one refusal adds a call.
+  for (const Case& c : {Case{false, DEBUG_STEP_INTO, 1, 0}, Case{true, DEBUG_RUN, 0, 0},
+                        Case{true, DEBUG_STEP_INTO, 0, 5}, Case{true, DEBUG_RUN, 2, 5}}) {
+    Restart();
+    g_debugger = DebuggerState{c.debugMode, c.runMode, c.breakpoints, false, CountingLineHook, nullptr};
+    g_hookCalls = 0;
+    g_refuseOnce = true;
+    Assembler main("<main>");
+    main.Int(1).Global(OP_DEFGLOBAL, "r").ReturnNil();
+    ASSERT_EQ(RunMain(main.function()), 0);
+    EXPECT_EQ(g_hookCalls, c.expectedCalls) << c.debugMode << " " << c.runMode << " " << c.breakpoints;
+    EXPECT_EQ(GlobalInt("r"), 1);
+  }
+}
+
+TEST_F(DebuggerHookTest, TraceNamesTheSourceFileWhenDebugInformationIsLoaded) {
+  g_debugger = DebuggerState{true, DEBUG_RUN, 0, true, nullptr, FakeSourceFile};
+  Assembler main("<main>");
+  int handler = main.Jump(OP_SETUP_CATCH);
+  main.Line(3).Global(OP_GETGLOBAL, "missing").Op(OP_POP_CATCH);
+  main.Patch(handler);
+  main.Named(OP_GET_PROPERTY, "traceback").Int(0).Op(OP_LOAD_INDEX).Global(OP_DEFGLOBAL, "entry").ReturnNil();
+  ASSERT_EQ(RunMain(main.function()), 0);
+  EXPECT_EQ(GlobalText("entry"), "File \"main.zrv\", line 3, in <main>()");
 }
