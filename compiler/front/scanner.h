@@ -26,7 +26,6 @@ class PQScanner {
   uint32_t tokenLine() const { return token_.line; }
   uint32_t tokenColumn() const { return token_.column; }
   int32_t tokenKind() const { return token_.kind; }
-  const std::string& tokenTextOf() const { return token_.text; }
 
   // Debugging text of a kind; kinds 2 to 5 insert the current token's text.
   std::string tokenToString(int32_t kind) const;
