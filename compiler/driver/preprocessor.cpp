@@ -15,6 +15,9 @@ namespace {
 
 const char* const kErrorKind = "Preprocesor";
 const char* const kFileErrorKind = "Preprocessor";
+// Imports nested deeper than this are refused: each level holds a scanner
+// on the stack.
+constexpr size_t kMaxImportNesting = 128;
 
 std::string withForwardSlashes(std::string text) {
   std::replace(text.begin(), text.end(), '\\', '/');
@@ -157,6 +160,10 @@ void Preprocessor::handleImport(PQScanner& scanner, const std::string& filePath,
   std::string canonical = canonicalAsFarAsExists(candidate).string();
   if (std::find(filesInProgress_.begin(), filesInProgress_.end(), canonical) != filesInProgress_.end()) {
     addErrorAtToken(scanner, "In " + filePath + " circular import: " + name + " imports itself");
+    return;
+  }
+  if (filesInProgress_.size() >= kMaxImportNesting) {
+    addErrorAtToken(scanner, "In " + filePath + " imports nested too deeply at " + name);
     return;
   }
   std::string text = readWholeFile(candidate);

@@ -145,6 +145,19 @@ TEST(Preprocessor, AbsoluteInputIsNamedRelativeToTheRoot) {
   EXPECT_EQ(run.lines[1], "    - [" + temp.file("Code/main.zrv") + "]");
 }
 
+TEST(Preprocessor, DeepImportChainIsRefusedNotOverflowed) {
+  TempFolder temp;
+  temp.write("main.zrv", "import \"f1\"\n");
+  for (int i = 1; i <= 200; ++i) {
+    temp.write("f" + std::to_string(i) + ".zrv", "import \"f" + std::to_string(i + 1) + "\"\n");
+  }
+  temp.write("f201.zrv", "var end = 1\n");
+  PreprocessorRun run = preprocess("main.zrv", temp.path());
+  EXPECT_FALSE(run.ok);
+  ASSERT_EQ(run.errors.size(), 1u);
+  EXPECT_EQ(run.errors[0], "Preprocesor|1|8|In " + temp.file("f127.zrv") + " imports nested too deeply at f128.zrv");
+}
+
 TEST(Preprocessor, HelperRules) {
   EXPECT_EQ(ensureSourceExtension("util"), "util.zrv");
   EXPECT_EQ(ensureSourceExtension(".zrv"), ".zrv.zrv");
