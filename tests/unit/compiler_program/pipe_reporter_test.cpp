@@ -96,6 +96,26 @@ TEST(IdeReporterSocket, FramesArriveAsLengthThenBody) {
   EXPECT_EQ(frames[1], IdeReporter::completeBody(false, 0, 0, "", ""));
 }
 
+TEST(IdeReporterSocket, AVanishedIdeGivesAnErrorLinePerFrame) {
+  TempFolder temp;
+  zorv::LocalSocketServer server;
+  int error = 0;
+  ASSERT_TRUE(server.listen(temp.file("ide"), &error));
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(IdeReporter::connect(temp.file("ide")));
+  testing::internal::GetCapturedStdout();
+  server.accept(5000, &error).close();
+  server.close();
+  testing::internal::CaptureStderr();
+  IdeReporter::sendProgress(10, "one");
+  IdeReporter::sendProgress(20, "two");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[Error] Fallo al enviar la longitud del mensaje al IDE. Codigo: 32\n"
+            "[Error] Fallo al enviar la longitud del mensaje al IDE. Codigo: 32\n");
+  EXPECT_TRUE(IdeReporter::isConnected()) << "a failed write does not close the connection";
+  IdeReporter::close();
+}
+
 TEST(IdeReporterSocket, ConnectWaitsForALateServer) {
   TempFolder temp;
   zorv::LocalSocketServer server;
