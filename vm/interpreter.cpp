@@ -41,8 +41,15 @@ static void TakeOnePendingEvent() {
   g_eventsPending.store(false);
   if (!HasPendingEvents()) return;
   g_eventsPending.store(true);
+  // The interrupted code resumes exactly where it was, whatever a handler did
+  // before it started (or failed to start) a callback frame.
+  const int interrupted = vm.frameCount - 1;
+  uint8_t* ip = vm.frames[interrupted].ip;
+  Value* top = vm.stackTop;
   vm.dispatchState = DISPATCH_DISPATCHING;
   DispatchPendingEvent();
+  vm.frames[interrupted].ip = ip;
+  if (vm.frameCount - 1 == interrupted) vm.stackTop = top;
 }
 
 static bool ModuleError(int index) {
@@ -148,6 +155,7 @@ static void TraceInstruction(const CallFrame* frame, const uint8_t* ip, const Va
 #endif
 
 int32_t RunInterpreter() {
+  if (vm.frameCount == 0) return 0;
   vm.gcEnabled = 1;
   if (vm.dispatchState == DISPATCH_IDLE) vm.callbackFrame = -1;
   ResetPendingArrayIndices();
