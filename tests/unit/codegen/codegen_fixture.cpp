@@ -46,7 +46,7 @@ void CodegenTest::TearDown() {
   std::filesystem::remove_all(outputDir_);
 }
 
-CompileOutcome CodegenTest::compile(const std::string& source) {
+ASTProgram* parseProgram(const std::string& source) {
   CompileErrorList::clear();
   resetNodeFileRanges();
   nextNodeId = 0;
@@ -63,8 +63,13 @@ CompileOutcome CodegenTest::compile(const std::string& source) {
     }
     closeNodeRange(nextNodeId);
   }
-  CompileOutcome outcome;
   EXPECT_EQ(CompileErrorList::count(), 0u) << "parse errors in the fixture source";
+  return program;
+}
+
+CompileOutcome CodegenTest::compile(const std::string& source) {
+  ASTProgram* program = parseProgram(source);
+  CompileOutcome outcome;
 
   testing::internal::CaptureStdout();
   {

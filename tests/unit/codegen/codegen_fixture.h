@@ -24,6 +24,10 @@ struct CompileOutcome {
   bool hasListingLine(const std::string& line) const;
 };
 
+class ASTProgram;
+// Parses source as the single file main.zrv (node ranges included); the caller frees it.
+ASTProgram* parseProgram(const std::string& source);
+
 class CodegenTest : public ::testing::Test {
  protected:
   void SetUp() override;
