@@ -7,6 +7,14 @@ namespace {
 
 std::string sourceOf(const ASTNode* node) { return node ? node->toSource() : std::string(); }
 
+// Appends the pieces in order (also keeps g++ 12 from a false -Wrestrict on "x" + string).
+template <typename... Pieces>
+std::string cat(const Pieces&... pieces) {
+  std::string out;
+  ((out += pieces), ...);
+  return out;
+}
+
 template <typename T>
 std::string joinEach(const std::vector<T*>& nodes, const char* after) {
   std::string out;
@@ -60,7 +68,7 @@ std::string ASTForLoopStmt::toSource() const {
   std::string out = "for " + sourceOf(initClause) + " " + sourceOf(condition) + " " + sourceOf(step) + " ";
   if (extraClause) out += extraClause->toSource() + " ";
   out += sourceOf(body);
-  if (elforBlock) out += " " + elforBlock->toSource();
+  if (elforBlock) out += cat(" ", elforBlock->toSource());
   std::fputs("\nNodo : ", stdout);
   std::fputs(out.c_str(), stdout);
   return out;
@@ -77,11 +85,11 @@ std::string ASTFunctionLiteral::toSource() const {
 std::string ASTCallExpr::toSource() const { return sourceOf(callee) + "(" + joinEach(arguments, ", ") + ")"; }
 
 std::string ASTIndexExpr::toSource() const {
-  return "(" + sourceOf(target) + "[" + joinEach(indices, ", ") + "])";
+  return cat("(", sourceOf(target), "[", joinEach(indices, ", "), "])");
 }
 
 std::string ASTTernaryExpression::toSource() const {
-  return "(" + sourceOf(condition) + " ? " + sourceOf(thenValue) + " : " + sourceOf(elseValue) + ")";
+  return cat("(", sourceOf(condition), " ? ", sourceOf(thenValue), " : ", sourceOf(elseValue), ")");
 }
 
 std::string ASTCaseExpr::toSource() const {
@@ -96,22 +104,22 @@ std::string ASTSwitchExpr::toSource() const {
 std::string ASTConstant::toSource() const { return "const " + name + " = " + sourceOf(value); }
 
 std::string ASTAssignExpr::toSource() const {
-  return "(" + sourceOf(target) + operatorText + sourceOf(value) + ")";
+  return cat("(", sourceOf(target), operatorText, sourceOf(value), ")");
 }
 
 std::string ASTInfixExpr::toSource() const {
-  return "(" + sourceOf(left) + operatorText + sourceOf(right) + ")";
+  return cat("(", sourceOf(left), operatorText, sourceOf(right), ")");
 }
 
-std::string ASTInfixDotExpr::toSource() const { return "(" + sourceOf(left) + "." + sourceOf(right) + ")"; }
+std::string ASTInfixDotExpr::toSource() const { return cat("(", sourceOf(left), ".", sourceOf(right), ")"); }
 
 std::string ASTPrefixExpr::toSource() const { return "(" + operatorText + sourceOf(operand) + ")"; }
 
-std::string ASTPostfixExpr::toSource() const { return "(" + sourceOf(operand) + operatorText + ")"; }
+std::string ASTPostfixExpr::toSource() const { return cat("(", sourceOf(operand), operatorText, ")"); }
 
 std::string ASTArrayDecl::toSource() const {
   std::string out = "( " + name;
-  for (const ASTNode* dimension : dimensions) out += "[" + sourceOf(dimension) + "]";
+  for (const ASTNode* dimension : dimensions) out += cat("[", sourceOf(dimension), "]");
   return out + " )";
 }
 

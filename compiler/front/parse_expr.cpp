@@ -194,7 +194,7 @@ ASTNode* Parser::parseAssign(ASTNode* left) {
     infix->right = rhs;
     node->value = infix;
   }
-  node->operatorText = "=";
+  node->operatorText.assign(1, '=');
   return node;
 }
 

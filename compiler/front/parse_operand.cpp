@@ -109,7 +109,10 @@ ASTNode* Parser::parseSuper() {
     auto* call = static_cast<ASTCallExpr*>(member);
     if (call->callee && call->callee->kind() == nIdentifier) {
       auto* callee = static_cast<ASTIdentifier*>(call->callee);
-      if (callee->name == "init") callee->name += "@" + std::to_string(call->arguments.size());
+      if (callee->name == "init") {
+        callee->name += '@';
+        callee->name += std::to_string(call->arguments.size());
+      }
     }
   } else if (memberKind != nIdentifier) {
     errorLeadingBlank(memberKind == nSuper ? ", no se puede llamar a una superclass desde otra superclass"
