@@ -8,6 +8,9 @@ the program's own output with the expectations written inside the source:
                                   whose report contains TEXT; the expect lines
                                   must be the first lines of the output
 
+With --smoke after the four arguments (the examples), the program only has to
+compile and run to its end with exit code 0.
+
 The VM's own lines are removed by rule: everything up to its "VM: Loading
 program..." line, the loader's report that follows it, and the closing
 "|    ZORV VM execution ended.    |" line.
@@ -70,6 +73,7 @@ def fail(message, *outputs):
 
 def main():
     compiler, vm, source_path, work_dir = sys.argv[1:5]
+    smoke = "--smoke" in sys.argv[5:]
     with open(source_path, encoding="utf-8") as handle:
         expected, compile_errors, runtime_errors = expectations(handle.read())
     os.makedirs(work_dir, exist_ok=True)
@@ -111,6 +115,9 @@ def main():
         return
     if run.returncode != 0:
         fail("exit code %d" % run.returncode, *logs)
+    if smoke:
+        print("ok: ran to its end, %d lines" % len(output))
+        return
     if output != expected:
         fail("output differs", ("expected", "\n".join(expected)), ("got", "\n".join(output)), *logs)
     print("ok: %d lines" % len(output))
