@@ -148,3 +148,17 @@ TEST(Scanner, TokenToString) {
 }
 
 }  // namespace
+
+namespace {
+
+// A NUL byte inside the text is an unrecognised character, not the end of the text.
+TEST(Scanner, NulByteIsNotTheEnd) {
+  const Scanned s = scan(std::string("a\0b", 3));
+  ASSERT_EQ(s.tokens.size(), 3u);
+  EXPECT_EQ(s.tokens[1].kind, tkUnknown);
+  EXPECT_EQ(s.tokens[2].text, "b");
+  ASSERT_EQ(s.errors.size(), 1u);
+  EXPECT_EQ(s.errors[0].message, "Unrecongnised character in source code: ");
+}
+
+}  // namespace
