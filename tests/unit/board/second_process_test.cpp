@@ -58,6 +58,36 @@ TEST(BoardChild, ActAsVm) {
   for (;;) pause();  // until the panel's test sends a signal
 }
 
+// A block that cannot be created (the name is not a valid object name): the
+// modules act as if no board were present.
+TEST(BoardChild, WithoutBlock) {
+  if (std::getenv("ZORV_BOARD_CHILD") == nullptr) GTEST_SKIP() << "run by SecondProcess tests only";
+  InitVM();
+  vm.gcEnabled = 1;
+  ObjModule* gpio = NativeModuleTable[NativeModuleIndexOf_GPIO].registerFn();
+  ObjModule* led = NativeModuleTable[NativeModuleIndexOf_LED].registerFn();
+  EXPECT_EQ(SimBridgeView(), nullptr);
+  auto call = [](ObjModule* module, const char* name, std::vector<Value> args) {
+    Value native = NIL_VAL;
+    TableGet(&module->members, ObjValue(CopyCString(name)), &native);
+    args.insert(args.begin(), ObjValue(module));
+    return AsNative(native)->function((int)args.size() - 1, args.data());
+  };
+  auto message = [](Value exception) {
+    return std::string(IsObjKind(OBJ_EXCEPTION, exception) ? AsException(exception)->message->chars : "");
+  };
+  EXPECT_EQ(call(gpio, "pinmode", {IntValue(4), IntValue(5)}), TRUE_VAL);
+  EXPECT_EQ(call(gpio, "read", {IntValue(4)}), IntValue(0));
+  EXPECT_EQ(call(gpio, "aread", {IntValue(4)}), IntValue(0));
+  EXPECT_EQ(call(gpio, "getduty", {IntValue(4)}), IntValue(0));
+  EXPECT_EQ(call(gpio, "detach", {IntValue(4)}), TRUE_VAL);
+  EXPECT_EQ(message(call(gpio, "awrite", {IntValue(4), IntValue(1)})), "No free LEDC channels.");
+  EXPECT_EQ(message(call(gpio, "frequency", {IntValue(4), IntValue(1)})), "No free LEDC channels.");
+  EXPECT_EQ(message(call(led, "new", {IntValue(4), IntValue(1)})),
+            "Could not allocate LED strip (pin:4, count:1). No free slots or pixel pool full.");
+  FreeVM();
+}
+
 // ---- The parent: the panel ----
 
 class SecondProcessTest : public ::testing::Test {
@@ -125,7 +155,16 @@ TEST_F(SecondProcessTest, PanelSeesTheBoardAndDrivesInterrupts) {
   EXPECT_NE(child.AllOutput().find("[SimBridge] Cerrando limpiamente...\n"), std::string::npos);
 }
 
-TEST_F(SecondProcessTest, TermAndHangupAlsoClearAlive) {
+TEST(SecondProcess, BoardAbsentWhenTheBlockCannotBeCreated) {
+  ChildProcess child;
+  ASSERT_TRUE(child.Start({"/proc/self/exe", "--gtest_filter=BoardChild.WithoutBlock"},
+                          {{"ZORV_BOARD_CHILD", "1"}, {"ZORV_SIM_MEM_NAME", "/not/a/valid/name"}}));
+  int status = child.Wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << child.AllOutput();
+  EXPECT_NE(child.AllOutput().find("[  PASSED  ] 1 test"), std::string::npos) << child.AllOutput();
+}
+
+TEST_F(SecondProcessTest, TerminationAlsoClearsAlive) {
   ASSERT_TRUE(child.ReadUntil("ready"));
   ASSERT_TRUE(SharedMemoryOpenExisting(name.c_str(), kSimBridgeSize, &panel));
   ASSERT_EQ(Byte(kSimAliveOffset), 1);
