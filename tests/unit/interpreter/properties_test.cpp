@@ -43,6 +43,21 @@ static std::string Outcome() {
   return IsInt(r) ? std::to_string(AsInt(r)) : "?";
 }
 
+// Runs the case's body in a try block (after USEMODULE when a module index is given).
+static void RunCase(const PropertyCase& c, int moduleIndex) {
+  Assembler main("<main>");
+  if (moduleIndex >= 0) main.Op(OP_USEMODULE, (uint8_t)moduleIndex);
+  Guarded(main, [&c](Assembler& a) {
+    c.body(a);
+    a.Global(OP_DEFGLOBAL, "r");
+  });
+  RecordDepth(main, "depth0");
+  main.ReturnNil();
+  ASSERT_EQ(RunMain(main.function()), 0) << c.label;
+  EXPECT_EQ(Outcome(), c.result) << c.label;
+  EXPECT_EQ(GlobalInt("depth0"), 1) << c.label;
+}
+
 TEST_F(PropertiesTest, ModuleMembersAsPropertiesAndMethods) {
   const int index = kNativeModuleCount - 1;
   ModuleRegisterFn saved = NativeModuleTable[index].registerFn;
@@ -89,17 +104,7 @@ TEST_F(PropertiesTest, ModuleMembersAsPropertiesAndMethods) {
   for (const PropertyCase& c : cases) {
     Restart();
     g_level = 5;
-    Assembler main("<main>");
-    main.Op(OP_USEMODULE, index);
-    Guarded(main, [&c](Assembler& a) {
-      c.body(a);
-      a.Global(OP_DEFGLOBAL, "r");
-    });
-    RecordDepth(main, "depth0");
-    main.ReturnNil();
-    ASSERT_EQ(RunMain(main.function()), 0) << c.label;
-    EXPECT_EQ(Outcome(), c.result) << c.label;
-    EXPECT_EQ(GlobalInt("depth0"), 1) << c.label;
+    RunCase(c, index);
   }
   NativeModuleTable[index].registerFn = saved;
 }
@@ -134,16 +139,7 @@ TEST_F(PropertiesTest, AbstractObjectsUseTheirPropertyTable) {
     ObjAbstract* object = NewAbstract(ABSTRACT_BYTES, nullptr, nullptr, nullptr);
     object->properties = vm.BytesMethods;
     TableSet(&vm.globals, ObjValue(CopyCString("obj")), ObjValue(object));
-    Assembler main("<main>");
-    Guarded(main, [&c](Assembler& a) {
-      c.body(a);
-      a.Global(OP_DEFGLOBAL, "r");
-    });
-    RecordDepth(main, "depth0");
-    main.ReturnNil();
-    ASSERT_EQ(RunMain(main.function()), 0) << c.label;
-    EXPECT_EQ(Outcome(), c.result) << c.label;
-    EXPECT_EQ(GlobalInt("depth0"), 1) << c.label;
+    RunCase(c, -1);
   }
 }
 
