@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/files.h"
 #include "vm/json_writer.h"
 #include "vm/vm.h"
 
@@ -252,7 +253,7 @@ bool SaveBootConfig() {
   std::string shown = JsonToText(echo, kEchoOptions);
   JsonValueFree(document);
   JsonValueFree(echo);
-  if (!JsonWriteFile(BootConfigPath(), text.data(), text.size())) {
+  if (!WriteFileAtomically(BootConfigPath().c_str(), text.data(), text.size())) {
     printf("Failed to save configuration (could not open file)\n");
     return false;
   }

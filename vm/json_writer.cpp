@@ -1,8 +1,5 @@
 #include "vm/json_writer.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -504,26 +501,4 @@ void JsonValueFree(JsonNode* root) {
     if (wasRoot) break;
     node = parent;
   }
-}
-
-bool JsonWriteFile(const std::string& path, const char* bytes, size_t size) {
-  std::string temporary = path + ".tmpXXXXXX";
-  int descriptor = mkstemp(temporary.data());
-  if (descriptor < 0) return false;
-  // mkstemp creates the file private; give it the mode a plain fopen would.
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(descriptor, 0666 & ~mask);
-  FILE* file = fdopen(descriptor, "wb");
-  if (file == nullptr) {
-    close(descriptor);
-    unlink(temporary.c_str());
-    return false;
-  }
-  bool ok = fwrite(bytes, 1, size, file) == size;
-  ok = fflush(file) == 0 && ok;
-  ok = fclose(file) == 0 && ok;
-  if (ok) ok = rename(temporary.c_str(), path.c_str()) == 0;
-  if (!ok) unlink(temporary.c_str());
-  return ok;
 }

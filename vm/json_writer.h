@@ -72,7 +72,3 @@ void JsonValueFree(JsonNode* root);
 // \n \f \r \" \\, other bytes below 0x20 as \u00XX, every other byte unchanged.
 size_t JsonEscapeString(char* output, size_t length, const char* bytes);
 size_t JsonMeasureString(size_t length, const char* bytes);
-
-// Writes bytes to path through a temporary file in the same folder renamed
-// into place, so an old file is either kept or fully replaced. False on failure.
-bool JsonWriteFile(const std::string& path, const char* bytes, size_t size);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/files.h"
 #include "vm/json_writer.h"
 
 namespace {
@@ -167,7 +168,7 @@ bool DebugGenerator::close() {
   std::string text(measured, '\0');
   JsonSerialize(text.data(), document_, kDebugFileOptions);
   text.resize(text.find('\0'));
-  bool written = JsonWriteFile(path_, text.data(), text.size());
+  bool written = WriteFileAtomically(path_.c_str(), text.data(), text.size());
   if (written) {
     printf("DebugGenerator: Archivo ZXD escrito correctamente: %s\n", path_.c_str());
     printf("                Tamaño: %zu bytes\n", measured);

@@ -244,14 +244,15 @@ Value JsonStringifyNative(int argCount, Value* args) {
   return ObjValue(TakeString(buffer, length));
 }
 
+const NativeEntry kJsonNatives[] = {
+    {"parse", JsonParseNative},
+    {"stringify", JsonStringifyNative},
+};
+
 ObjModule* RegisterJsonModule() {
-  ObjString* name = CopyCString("JSON");
-  Push(ObjValue(name));
-  ObjModule* module = NewModule(name);
-  Push(ObjValue(module));
-  DefineNative(&module->members, "parse", JsonParseNative);
-  DefineNative(&module->members, "stringify", JsonStringifyNative);
-  vm.stackTop -= 2;
+  ObjModule* module = BeginModule("JSON");
+  DefineNatives(&module->members, kJsonNatives);
+  EndModule();
   return module;
 }
 
