@@ -1,0 +1,42 @@
+// Starting a program, and the services outside the runtime core that the VM's
+// lifecycle calls: the debugger client, MQTT start-up, producer threads. Each
+// service installs its hooks at start-up; a hook left empty means the service
+// is not linked in.
+#pragma once
+
+#include <cstdint>
+
+// Loads the program file, checks that its last function is "<main>", and runs
+// it. 0 after a normal end or `exit`; 2 after an uncaught error, a fatal
+// condition, or when the program could not be started.
+int32_t LaunchVM(const char* path);
+
+// Sets the program folder (g_programFolder) from the program path: everything
+// before the last '/' or '\', trailing separators removed ("/" for a file in the
+// root); empty, meaning the current folder, for a bare file name. False when
+// the folder does not fit.
+bool SetProgramFolder(const char* programPath);
+
+struct DebuggerClientHooks {
+  // Switches debug mode on, opens the IDE link and sends the ready event.
+  bool (*connect)(const char* pipeName);
+  bool (*loadDebugInfo)(const char* programPath);
+  // Returns once the IDE has continued, stepped or stopped debugging.
+  void (*waitWhilePaused)();
+  bool (*sendEvent)(uint8_t code, const char* text);
+  void (*shutdown)();
+};
+extern DebuggerClientHooks g_debuggerClient;
+
+// The IDE's debugger socket: a name, or a path when it holds a '/'.
+constexpr const char* kDefaultDebugPipeName = "ZORVDebugger";
+
+// Started by the VM entry when boot.cfg enables MQTT; returns when its
+// connection step is over.
+extern void (*g_mqttStartHook)();
+
+// Steps run after the program ends and before FreeVM tears the event ring down
+// (producer threads stop there), most recently added first.
+typedef void (*ShutdownStep)();
+void AddShutdownStep(ShutdownStep step);
+void RunShutdownSteps();
