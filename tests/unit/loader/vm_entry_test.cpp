@@ -120,8 +120,7 @@ TEST_F(VMEntryTest, AHandAssembledProgramRunsAndPrintsItsResult) {
   EXPECT_EQ(run.out.rfind(kEnded), run.out.size() - std::strlen(kEnded));
   // The entry's lines, in order; the banner before them; no title escape on a pipe.
   size_t at = 0;
-  for (const std::string line :
-       {"VM: Processing parameters\n", "___\n", " Version 0.9.6.20260808 01", "VM: Init OK\n",
+  for (const std::string& line : std::vector<std::string>{"VM: Processing parameters\n", "___\n", " Version 0.9.6.20260808 01", "VM: Init OK\n",
         "VM: Launching VM with program " + path + "\n", "VM: Starting LaunchVM with program: " + path + "\n",
         "VM: Loading program...\n", "Loading program: " + path + "\n", "Checksum verified successfully\n"}) {
     at = run.out.find(line, at);
