@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "vm/launch.h"
 #include "vm/storage_paths.h"
 #include "vm/vm.h"
 
@@ -88,5 +89,22 @@ TEST(StoragePaths, ResolveHostPathMapsUnitsToFoldersAndNeverClimbsOut) {
     EXPECT_EQ(resolved, c.host != nullptr) << c.programFolder << " " << c.unitPath;
     EXPECT_STREQ(buffer, c.host ? c.host : "") << c.programFolder << " " << c.unitPath;
   }
+  SetProgramFolder("");
+}
+
+TEST(StoragePaths, TheProgramFolderIsTheParentOfTheProgramPath) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"main.zxr", ""},  // the current folder, never the root
+      {"/p/Build/Flash/main.zxr", "/p/Build/Flash"},
+      {"rel/dir//main.zxr", "rel/dir"},
+      {"win\\style\\main.zxr", "win\\style"},
+      {"/main.zxr", "/"},
+      {"./main.zxr", "."},
+  };
+  for (const auto& [path, folder] : cases) {
+    ASSERT_TRUE(SetProgramFolder(path)) << path;
+    EXPECT_STREQ(g_programFolder, folder) << path;
+  }
+  EXPECT_FALSE(SetProgramFolder((std::string(5000, 'a') + "/main.zxr").c_str()));
   SetProgramFolder("");
 }
