@@ -23,7 +23,7 @@ struct ResolveCase {
   const char* host;  // null: refused
 };
 
-void SetProgramFolder(const char* folder) {
+void UseProgramFolder(const char* folder) {
   std::strncpy(g_programFolder, folder, sizeof g_programFolder - 1);
 }
 
@@ -59,7 +59,7 @@ TEST(StoragePaths, AnOverLongPathIsRefusedNotCut) {
   EXPECT_STREQ(buffer, "/abcdef");
   EXPECT_FALSE(SplitUnitPath("abcdefg", &unit, buffer, sizeof buffer));
   EXPECT_STREQ(buffer, "");
-  SetProgramFolder("/p");
+  UseProgramFolder("/p");
   EXPECT_TRUE(ResolveHostPath(buffer, sizeof buffer, STORAGE_FLASH, "/abc"));  // "/p/abc"
   EXPECT_FALSE(ResolveHostPath(buffer, sizeof buffer, STORAGE_FLASH, "/abcdef"));
   EXPECT_STREQ(buffer, "");
@@ -83,13 +83,13 @@ TEST(StoragePaths, ResolveHostPathMapsUnitsToFoldersAndNeverClimbsOut) {
       {"/p/f", STORAGE_FLASH, "/a/..", nullptr},
   };
   for (const ResolveCase& c : cases) {
-    SetProgramFolder(c.programFolder);
+    UseProgramFolder(c.programFolder);
     char buffer[256];
     const bool resolved = ResolveHostPath(buffer, sizeof buffer, c.unit, c.unitPath);
     EXPECT_EQ(resolved, c.host != nullptr) << c.programFolder << " " << c.unitPath;
     EXPECT_STREQ(buffer, c.host ? c.host : "") << c.programFolder << " " << c.unitPath;
   }
-  SetProgramFolder("");
+  UseProgramFolder("");
 }
 
 TEST(StoragePaths, TheProgramFolderIsTheParentOfTheProgramPath) {
