@@ -1,75 +1,22 @@
 // ZorvVM as a process: arguments, startup errors, exit codes, and hand-assembled
 // programs written by the ProgramWriter and run by the VM.
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cstdlib>
 
 #include "compiler/program_writer.h"
 #include "loader_fixture.h"
 #include "vm/opcodes.h"
 
-extern char** environ;
-
 namespace {
-
-struct RunResult {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
 
 std::string VMPath() {
   const char* bin = std::getenv("ZORV_BIN_DIR");
   return std::string(bin ? bin : ".") + "/ZorvVM";
 }
 
-// Runs ZorvVM with the arguments (no shell), in the given working folder.
-RunResult RunVM(const std::vector<std::string>& arguments, const std::string& workingFolder = "") {
-  int outPipe[2], errPipe[2];
-  RunResult result;
-  if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return result;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
-  posix_spawn_file_actions_addclose(&actions, outPipe[0]);
-  posix_spawn_file_actions_addclose(&actions, errPipe[0]);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  if (!workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
-  const std::string program = VMPath();
-  std::vector<char*> argv = {(char*)program.c_str()};
-  for (const std::string& argument : arguments) argv.push_back((char*)argument.c_str());
-  argv.push_back(nullptr);
-  pid_t child;
-  const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(outPipe[1]);
-  close(errPipe[1]);
-  pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
-  std::string* sinks[2] = {&result.out, &result.err};
-  for (int open = 2; open > 0;) {
-    if (poll(fds, 2, -1) < 0) break;
-    for (int i = 0; i < 2; i++) {
-      if (fds[i].fd < 0 || !fds[i].revents) continue;
-      char buffer[4096];
-      const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-      if (n > 0) {
-        sinks[i]->append(buffer, n);
-      } else {
-        close(fds[i].fd);
-        fds[i].fd = -1;
-        open--;
-      }
-    }
-  }
-  if (spawned != 0) return result;
-  int status = 0;
-  waitpid(child, &status, 0);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return result;
+ProcessResult RunVM(const std::vector<std::string>& arguments, const std::string& workingFolder = "") {
+  std::vector<std::string> argv = {VMPath()};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return RunProcess(argv, workingFolder);
 }
 
 ObjFunction* Assemble(const char* name, std::initializer_list<int> code) {
@@ -105,7 +52,7 @@ class VMEntryTest : public ProgramFileTest {
 TEST_F(VMEntryTest, WithoutAProgramPathTheUsageGoesToStandardError) {
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{}, {"--debug"}, {"--debug-pipe=/tmp/x.sock"}, {"--debug", "--debug-pipe=name"}}) {
-    const RunResult run = RunVM(arguments);
+    const ProcessResult run = RunVM(arguments);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, kUsage);
     EXPECT_EQ(run.out, "VM: Processing parameters\n");
@@ -114,7 +61,7 @@ TEST_F(VMEntryTest, WithoutAProgramPathTheUsageGoesToStandardError) {
 
 TEST_F(VMEntryTest, AHandAssembledProgramRunsAndPrintsItsResult) {
   const std::string path = WriteAdditionProgram("add.zxr");
-  const RunResult run = RunVM({path});
+  const ProcessResult run = RunVM({path});
   EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
   EXPECT_NE(run.out.find("\n42\n"), std::string::npos) << run.out;
   EXPECT_EQ(run.out.rfind(kEnded), run.out.size() - std::strlen(kEnded));
@@ -132,7 +79,7 @@ TEST_F(VMEntryTest, AHandAssembledProgramRunsAndPrintsItsResult) {
 
 TEST_F(VMEntryTest, TheLastProgramPathWinsAndTheDebugPipeIsAnOption) {
   const std::string path = WriteAdditionProgram("add.zxr");
-  RunResult run = RunVM({PathOf("other.zxr"), path, "--debug-pipe=" + PathOf("ide.sock")});
+  ProcessResult run = RunVM({PathOf("other.zxr"), path, "--debug-pipe=" + PathOf("ide.sock")});
   EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
   EXPECT_NE(run.out.find("Launching VM with program " + path + "\n"), std::string::npos);
   EXPECT_NE(run.out.find("\n42\n"), std::string::npos);
@@ -148,7 +95,7 @@ TEST_F(VMEntryTest, TheLastProgramPathWinsAndTheDebugPipeIsAnOption) {
 }
 
 TEST_F(VMEntryTest, AProgramThatCannotStartEndsWithExitCodeTwo) {
-  RunResult run = RunVM({PathOf("absent.zxr")});
+  ProcessResult run = RunVM({PathOf("absent.zxr")});
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_EQ(run.err, "[VM Startup Error] Error loading file '" + PathOf("absent.zxr") + "'.\n");
   EXPECT_NE(run.out.find("Error: File " + PathOf("absent.zxr") + " could not be opened.\n"), std::string::npos);
@@ -180,14 +127,14 @@ TEST_F(VMEntryTest, AnUncaughtErrorEndsWithExitCodeTwo) {
     writer.writeFunction(main, RecordTag::Main, "<NULL>");
     ASSERT_TRUE(writer.close());
   }
-  const RunResult run = RunVM({PathOf("raise.zxr")});
+  const ProcessResult run = RunVM({PathOf("raise.zxr")});
   EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
   EXPECT_EQ(run.out.rfind(kEnded), run.out.size() - std::strlen(kEnded));
 }
 
 TEST_F(VMEntryTest, ABareProgramNameUsesTheCurrentFolder) {
   WriteAdditionProgram("bare.zxr");
-  const RunResult run = RunVM({"bare.zxr"}, folder_.string());
+  const ProcessResult run = RunVM({"bare.zxr"}, folder_.string());
   EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
   EXPECT_NE(run.out.find("\n42\n"), std::string::npos);
   // The board configuration is looked up, and its defaults written, beside the program.

@@ -1,12 +1,7 @@
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include "compiler/front/errors.h"
 #include "compiler/program_writer.h"
 #include "loader_fixture.h"
 #include "vm/opcodes.h"
-
-extern char** environ;
 
 namespace {
 
@@ -18,27 +13,7 @@ ObjFunction* MakeFunction(const char* name, std::initializer_list<int> code, int
 }
 
 // sha256sum's verdict on a file, computed outside this process.
-std::string Sha256SumOf(const std::string& path) {
-  int pipeEnds[2];
-  if (pipe(pipeEnds) != 0) return "";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
-  posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-  const char* argv[] = {"sha256sum", path.c_str(), nullptr};
-  pid_t child;
-  const int spawned = posix_spawnp(&child, "sha256sum", &actions, nullptr, (char* const*)argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipeEnds[1]);
-  std::string output;
-  char buffer[256];
-  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) output.append(buffer, n);
-  close(pipeEnds[0]);
-  if (spawned != 0) return "";
-  int status = 0;
-  waitpid(child, &status, 0);
-  return output.substr(0, 64);
-}
+std::string Sha256SumOf(const std::string& path) { return RunProcess({"sha256sum", path}).out.substr(0, 64); }
 
 struct CollectedErrors {
   std::vector<std::string> texts;
