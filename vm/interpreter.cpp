@@ -168,7 +168,6 @@ int32_t RunInterpreter() {
   Value* slots;
   Value* constants;
   Value* const stackLimit = vm.stack + kStackSlots - kStackReserve;
-  Value* const stackEnd = vm.stack + kStackSlots;
 
 #define SAVE() (frame->ip = ip, vm.stackTop = sp)
 #define LOAD()                                          \
@@ -390,25 +389,25 @@ next_instruction:
 
     CASE(GETLOCAL) : {
       Value* local = slots + (uint8_t)READ_U16();
-      if (UNLIKELY(local >= stackEnd)) goto stack_overflow;
+      if (UNLIKELY(local >= sp)) goto bad_local;
       PUSH(*local);
       DISPATCH();
     }
     CASE(SETLOCAL) : {
       Value* local = slots + (uint8_t)READ_U16();
-      if (UNLIKELY(local >= stackEnd)) goto stack_overflow;
+      if (UNLIKELY(local >= sp)) goto bad_local;
       *local = sp[-1];
       DISPATCH();
     }
     CASE(GETLOCAL8) : {
       Value* local = slots + READ_BYTE();
-      if (UNLIKELY(local >= stackEnd)) goto stack_overflow;
+      if (UNLIKELY(local >= sp)) goto bad_local;
       PUSH(*local);
       DISPATCH();
     }
     CASE(SETLOCAL8) : {
       Value* local = slots + READ_BYTE();
-      if (UNLIKELY(local >= stackEnd)) goto stack_overflow;
+      if (UNLIKELY(local >= sp)) goto bad_local;
       *local = sp[-1];
       DISPATCH();
     }
@@ -441,7 +440,7 @@ next_instruction:
         uint8_t isLocal = READ_BYTE();
         uint8_t index = READ_BYTE();
         if (isLocal) {
-          if (UNLIKELY(slots + index >= stackEnd)) goto stack_overflow;
+          if (UNLIKELY(slots + index >= sp)) goto bad_local;
           closure->upvalues[i] = CaptureUpvalue(slots + index);
         } else {
           if (UNLIKELY(index >= frame->closure->upvalueCount)) goto bad_upvalue;
@@ -900,6 +899,10 @@ stack_underflow:
 
 bad_upvalue:
   RAISE(ERR_INDEX_OUT_OF_RANGE, "Upvalue index out of range.");
+
+// Only a corrupt program names a local above the stack top.
+bad_local:
+  FATAL("Local slot out of range.");
 
 #undef SAVE
 #undef LOAD
