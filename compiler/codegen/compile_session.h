@@ -125,6 +125,7 @@ class CompileSession {
   void compileTryCatch(ASTNode* node);
   bool compileUse(ASTNode* node);
   void compileFunctionDeclaration(ASTFunctionDecl* declaration);
+  void compileFunctionValue(ASTFunctionDecl* declaration);
   void compileBlock(ASTBlockStmt* block);
 
   // ---- expressions ----

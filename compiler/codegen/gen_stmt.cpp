@@ -34,8 +34,13 @@ bool CompileSession::compileNode(ASTNode* node) {
   switch (kind) {
     case nExpStmt: {
       ASTNode* expression = static_cast<ASTExpStmt*>(node)->expression;
+      if (nodeKindOf(expression) == nFunctionDecl) {
+        currentLine = nodeLine(expression);
+        compileFunctionDeclaration(static_cast<ASTFunctionDecl*>(expression));
+        return true;
+      }
       compileNode(expression);
-      if (!expression || nodeKindOf(expression) != nFunctionDecl) emitByte(OP_POP);
+      emitByte(OP_POP);
       return true;
     }
     case nVarStatement: {
@@ -69,7 +74,7 @@ bool CompileSession::compileNode(ASTNode* node) {
     case nTryCatchStmt: compileTryCatch(node); return true;
     case nUseStatement: return compileUse(node);
     case nImportStatement: return true;  // resolved by the preprocessor
-    case nFunctionDecl: compileFunctionDeclaration(static_cast<ASTFunctionDecl*>(node)); return true;
+    case nFunctionDecl: compileFunctionValue(static_cast<ASTFunctionDecl*>(node)); return true;
     case nIterator: return compileNode(static_cast<ASTIterator*>(node)->collection);
     case nStructDecl: compileStruct(node); return true;
     case nEnumStatement: compileEnum(node); return true;
@@ -388,4 +393,17 @@ void CompileSession::compileFunctionDeclaration(ASTFunctionDecl* declaration) {
   else markInitialized();  // the function can call itself through an upvalue
   compileFunction(declaration, TYPE_FUNCTION);
   defineName(global);
+}
+
+// A declaration used as a value (f = func g() ... end, an argument): the
+// statement form leaves nothing on the stack, so the value is loaded again. Inside
+// a function a local cannot be declared in the middle of an expression: there
+// the declaration is only the function value.
+void CompileSession::compileFunctionValue(ASTFunctionDecl* declaration) {
+  if (current->scopeDepth > 0) {
+    compileFunction(declaration, TYPE_FUNCTION);
+    return;
+  }
+  compileFunctionDeclaration(declaration);
+  emitWithConstant(OP_GETGLOBAL, nameConstant(declaration->name));
 }
