@@ -1,0 +1,59 @@
+#!/usr/bin/env python3
+"""Prints the benchmark table from the files run.sh leaves in its work folder."""
+import json
+import math
+import os
+import sys
+
+PEERS = [("lua", "lua5.4"), ("luajit", "luajit -joff"), ("python", "python3")]
+
+
+def means(path):
+    with open(path, encoding="utf-8") as handle:
+        return {r["command"]: r["mean"] for r in json.load(handle)["results"]}
+
+
+def geomean(values):
+    return math.exp(sum(math.log(v) for v in values) / len(values))
+
+
+def main():
+    work, programs = sys.argv[1], sys.argv[2:]
+    rows = {p: means(os.path.join(work, p + ".json")) for p in programs}
+    header = "%-14s %9s" % ("program", "ZorvVM") + "".join(" %13s" % t for _, t in PEERS)
+    header += "".join(" %10s" % ("/" + t.split()[0]) for _, t in PEERS)
+    print()
+    print("Time per program (seconds, mean of the timed runs) and ZorvVM's ratio to each peer")
+    print(header)
+    print("-" * len(header))
+    for p in programs:
+        r = rows[p]
+        line = "%-14s %9.3f" % (p, r["zorv"]) + "".join(" %13.3f" % r[k] for k, _ in PEERS)
+        line += "".join(" %9.2fx" % (r["zorv"] / r[k]) for k, _ in PEERS)
+        print(line)
+    print("-" * len(header))
+    g = {k: geomean([rows[p][k] for p in programs]) for k in ["zorv"] + [k for k, _ in PEERS]}
+    line = "%-14s %9.3f" % ("geomean", g["zorv"]) + "".join(" %13.3f" % g[k] for k, _ in PEERS)
+    line += "".join(" %9.2fx" % (g["zorv"] / g[k]) for k, _ in PEERS)
+    print(line)
+    worst = max(programs, key=lambda p: rows[p]["zorv"] / rows[p]["lua"])
+    print("worst against lua5.4: %s %.2fx" % (worst, rows[worst]["zorv"] / rows[worst]["lua"]))
+
+    c = means(os.path.join(work, "compile.json"))
+    with open(os.path.join(work, "gen.zrv"), encoding="utf-8") as handle:
+        lines = sum(1 for _ in handle)
+    print()
+    print("Compile %d lines: ZorvCompiler %.3f s (%.0f lines/s), luac5.4 -p %.3f s (%.0f lines/s), ratio %.2fx"
+          % (lines, c["zorv"], lines / c["zorv"], c["luac"], lines / c["luac"], c["zorv"] / c["luac"]))
+    s = means(os.path.join(work, "startup.json"))
+    print("Start-up (hello world): ZorvVM %.1f ms, lua5.4 %.1f ms, ratio %.2fx"
+          % (s["zorv"] * 1000, s["lua"] * 1000, s["zorv"] / s["lua"]))
+    with open(os.path.join(work, "memory.txt"), encoding="utf-8") as handle:
+        memory = dict(line.split() for line in handle if line.strip())
+    print("Peak memory on binary_trees (MiB): " + ", ".join(
+        "%s %.1f" % (name, int(kib) / 1024) for name, kib in memory.items())
+        + ", ZorvVM/lua5.4 %.2fx" % (int(memory["zorv"]) / int(memory["lua"])))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Runs the benchmarks: ZorvVM against lua5.4, luajit's interpreter (-joff) and
+# python3 on the same programs, side by side in one run.
+# Usage: bench/run.sh BIN_DIR     (the folder with ZorvVM and ZorvCompiler)
+# Environment: BENCH_RUNS (timed runs per command, default 3),
+#              BENCH_ONLY (space-separated program names to run, default all).
+set -euo pipefail
+
+if [ $# -ne 1 ]; then
+  echo "usage: $0 BIN_DIR" >&2
+  exit 1
+fi
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/.." && pwd)
+bin=$(cd "$1" && pwd)
+runs=${BENCH_RUNS:-3}
+programs=${BENCH_ONLY:-"fib loop matmul binary_trees methods strings maps nbody"}
+
+for tool in lua5.4 luac5.4 luajit hyperfine; do
+  if ! command -v "$tool" >/dev/null; then
+    "$root/scripts/setup.sh" bench
+    break
+  fi
+done
+for file in "$bin/ZorvVM" "$bin/ZorvCompiler"; do
+  [ -x "$file" ] || { echo "bench: $file not found" >&2; exit 1; }
+done
+python=$(python3 -c 'import sys; print(sys.executable)')  # no launcher shims in the timings
+
+work="$root/build/bench-work"
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work"  # ZorvVM keeps its configuration in the working folder
+
+zorv_output() { "$bin/ZorvVM" "$1" | python3 "$here/program_output.py"; }
+
+compile() {  # source.zrv -> name.zxr in the work folder
+  local name
+  name=$(basename "${1%.zrv}")
+  if ! "$bin/ZorvCompiler" -i "$1" -o "$work/$name.zxr" >"$work/$name.compile.log" 2>&1; then
+    echo "bench: $1 does not compile; see $work/$name.compile.log" >&2
+    exit 1
+  fi
+}
+
+# 1. Every runtime must print the same result.
+echo "Checking results..."
+for p in $programs; do
+  compile "$here/$p.zrv"
+  lua5.4 "$here/$p.lua" >"$p.lua.out"
+  zorv_output "$p.zxr" >"$p.zorv.out"
+  luajit -joff "$here/$p.lua" >"$p.luajit.out"
+  "$python" "$here/$p.py" >"$p.py.out"
+  for other in zorv luajit py; do
+    if ! cmp -s "$p.lua.out" "$p.$other.out"; then
+      echo "bench: $p prints different results ($other vs lua5.4):" >&2
+      diff "$p.lua.out" "$p.$other.out" >&2 || true
+      exit 1
+    fi
+  done
+done
+
+# 2. Times, side by side.
+echo "Timing ($runs runs per command)..."
+for p in $programs; do
+  hyperfine -N --runs "$runs" --style none --export-json "$p.json" \
+    -n zorv "$bin/ZorvVM $work/$p.zxr" \
+    -n lua "lua5.4 $here/$p.lua" \
+    -n luajit "luajit -joff $here/$p.lua" \
+    -n python "$python $here/$p.py" >/dev/null
+done
+
+# 3. Compile speed: a generated 100,000-line program and its Lua equivalent.
+python3 "$here/generate_program.py" 100000 "$work/gen.zrv" "$work/gen.lua"
+hyperfine -N --runs "$runs" --style none --export-json compile.json \
+  -n zorv "$bin/ZorvCompiler -i $work/gen.zrv -o $work/gen.zxr" \
+  -n luac "luac5.4 -p $work/gen.lua" >/dev/null
+
+# 4. Start-up: hello world.
+echo 'println("Hello, world!")' >hello.zrv
+echo 'print("Hello, world!")' >hello.lua
+compile "$work/hello.zrv"
+hyperfine -N --runs $((runs * 10)) --warmup 3 --style none --export-json startup.json \
+  -n zorv "$bin/ZorvVM $work/hello.zxr" \
+  -n lua "lua5.4 $work/hello.lua" >/dev/null
+
+# 5. Peak memory on binary-trees.
+peak() { python3 "$here/peak_memory.py" "$@"; }
+[ -f binary_trees.zxr ] || compile "$here/binary_trees.zrv"
+{
+  echo "zorv $(peak "$bin/ZorvVM" "$work/binary_trees.zxr")"
+  echo "lua $(peak lua5.4 "$here/binary_trees.lua")"
+  echo "luajit $(peak luajit -joff "$here/binary_trees.lua")"
+  echo "python $(peak "$python" "$here/binary_trees.py")"
+} >memory.txt
+
+python3 "$here/report.py" "$work" $programs
