@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "vm/calls.h"
 #include "vm/debug_hooks.h"
@@ -14,14 +13,8 @@
 #include "vm/vm.h"
 
 DebuggerClientHooks g_debuggerClient = {};
-void (*g_mqttStartHook)() = nullptr;
 
 namespace {
-
-std::vector<ShutdownStep>& ShutdownSteps() {
-  static std::vector<ShutdownStep> steps;
-  return steps;
-}
 
 int32_t StartupError(const char* format, const char* path) {
   std::fflush(stdout);
@@ -41,17 +34,6 @@ bool SetProgramFolder(const char* programPath) {
   if (folder.size() >= sizeof g_programFolder) return false;
   std::memcpy(g_programFolder, folder.c_str(), folder.size() + 1);
   return true;
-}
-
-void AddShutdownStep(ShutdownStep step) { ShutdownSteps().push_back(step); }
-
-void RunShutdownSteps() {
-  std::vector<ShutdownStep>& steps = ShutdownSteps();
-  while (!steps.empty()) {
-    ShutdownStep step = steps.back();
-    steps.pop_back();
-    step();
-  }
 }
 
 int32_t LaunchVM(const char* path) {

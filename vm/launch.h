@@ -1,7 +1,6 @@
-// Starting a program, and the services outside the runtime core that the VM's
-// lifecycle calls: the debugger client, MQTT start-up, producer threads. Each
-// service installs its hooks at start-up; a hook left empty means the service
-// is not linked in.
+// Starting a program, and the debugger client's hooks: the client lives outside
+// the runtime library and installs them at start-up; a hook left empty means no
+// client is linked in.
 #pragma once
 
 #include <cstdint>
@@ -30,13 +29,3 @@ extern DebuggerClientHooks g_debuggerClient;
 
 // The IDE's debugger socket: a name, or a path when it holds a '/'.
 constexpr const char* kDefaultDebugPipeName = "ZORVDebugger";
-
-// Started by the VM entry when boot.cfg enables MQTT; returns when its
-// connection step is over.
-extern void (*g_mqttStartHook)();
-
-// Steps run after the program ends and before FreeVM tears the event ring down
-// (producer threads stop there), most recently added first.
-typedef void (*ShutdownStep)();
-void AddShutdownStep(ShutdownStep step);
-void RunShutdownSteps();

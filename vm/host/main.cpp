@@ -8,8 +8,10 @@
 
 #include "vm/boot_config.h"
 #include "vm/debug_hooks.h"
+#include "vm/events.h"
 #include "vm/host/console.h"
 #include "vm/launch.h"
+#include "vm/modules/mqtt_module.h"
 #include "vm/vm.h"
 
 namespace {
@@ -73,7 +75,10 @@ int main(int argc, char** argv) {
 
   // Defaults are written only where there was no file; an unusable one is kept.
   if (!LoadBootConfig()) SaveBootConfig();
-  if (g_bootConfig.mqtt.enable && g_mqttStartHook) g_mqttStartHook();
+  if (g_bootConfig.mqtt.enable) {
+    MqttStart(g_bootConfig.mqtt.server, g_bootConfig.mqtt.port);
+    AddEventProducerStop(MqttStop);  // stopped before FreeVM tears the event ring down
+  }
 
   InitVM();
   SayLine("VM: Init OK\n");
@@ -83,8 +88,7 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   const int32_t result = LaunchVM(arguments.programPath.c_str());
 
-  RunShutdownSteps();
-  FreeVM();
+  FreeVM();  // stops the event producers (GPIO poller, timers, MQTT) first
   if (arguments.debug && g_debugger.debugMode && g_debuggerClient.shutdown) g_debuggerClient.shutdown();
   std::fputs("\n|    ZORV VM execution ended.    |\n", stdout);
   std::fflush(stdout);

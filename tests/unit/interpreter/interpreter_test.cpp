@@ -472,6 +472,8 @@ TEST_F(InterpreterTest, FatalConditionsEndTheRunWithTwo) {
       {"opcode 200", [](Assembler& a) { a.Byte(200); }, "Type       : Unknown Opcode encountered.\n"},
       {"SWAP with one value", [](Assembler& a) { a.Op(OP_SWAP); },
        "Type       : Stack underflow on oSWAP instruction.\n"},
+      {"local above the stack top", [](Assembler& a) { a.GetLocal(5); }, "Type       : Local slot out of range.\n"},
+      {"call with missing arguments", [](Assembler& a) { a.Call(9); }, "Type       : Stack underflow.\n"},
       {"POP_CATCH without a try", [](Assembler& a) { a.Op(OP_POP_CATCH); },
        "Type       : No active try-catch blocks to close.\n"},
       {"17 nested try blocks",

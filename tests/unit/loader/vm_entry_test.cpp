@@ -140,3 +140,15 @@ TEST_F(VMEntryTest, ABareProgramNameUsesTheCurrentFolder) {
   // The board configuration is looked up, and its defaults written, beside the program.
   EXPECT_TRUE(std::filesystem::exists(folder_ / "boot.cfg"));
 }
+
+TEST_F(VMEntryTest, MqttStartsWhenTheBoardConfigurationEnablesItAndStopsBeforeTheEnd) {
+  const std::string path = WriteAdditionProgram("mqtt.zxr");
+  // A loopback port where nothing listens: the start gives up after its bounded attempts.
+  WriteBytes(PathOf("boot.cfg"),
+             "{\r\n  \"dev_id\": \"T\",\r\n  \"mqtt\": {\r\n    \"enable\": true,\r\n    \"server\": \"127.0.0.1\",\r\n"
+             "    \"port\": 9\r\n  }\r\n}\r\n");
+  const ProcessResult run = RunVM({path});
+  EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("\n42\n"), std::string::npos) << run.out;
+  EXPECT_LT(run.out.find("MQTT"), run.out.find("VM: Init OK")) << run.out;
+}
