@@ -12,11 +12,9 @@
 
 #include "platform/net/mqtt_client.h"
 #include "platform/net/tcp.h"
-#include "vm/boot_config.h"
 #include "vm/calls.h"
 #include "vm/errors.h"
 #include "vm/events.h"
-#include "vm/launch.h"
 #include "vm/memory.h"
 #include "vm/native_modules.h"
 #include "vm/string.h"
@@ -254,16 +252,3 @@ void MqttStop() {
 }
 
 ZORV_INSTALL_MODULE(MQTT, RegisterMqttModule);
-
-namespace {
-// The VM entry starts MQTT when boot.cfg enables it; the client stops before the
-// event ring is torn down.
-void StartFromBootConfig() {
-  MqttStart(g_bootConfig.mqtt.server, g_bootConfig.mqtt.port);
-  AddShutdownStep(MqttStop);
-}
-
-struct MqttHookInstaller {
-  MqttHookInstaller() { g_mqttStartHook = StartFromBootConfig; }
-} g_mqttHookInstaller;
-}  // namespace
