@@ -14,6 +14,7 @@
 #include "vm/debug_hooks.h"
 #include "vm/errors.h"
 #include "vm/events.h"
+#include "vm/fast_lookup.h"
 #include "vm/indexing.h"
 #include "vm/memory.h"
 #include "vm/native_modules.h"
@@ -221,6 +222,40 @@ int32_t RunInterpreter() {
       LOAD();                                                                                \
     }                                                                                        \
   } while (0)
+// Enters a closure called with its own arity while a frame is free; the
+// arguments and the callee (slot 0) are on the stack. Otherwise falls through.
+#define ENTER_CLOSURE(closure, argCount)                                                     \
+  do {                                                                                       \
+    if (LIKELY((closure)->function->arity == (argCount) && vm.frameCount < vm.frameCapacity && \
+               vm.frameCount < kMaxFrames)) {                                                \
+      frame->ip = ip;                                                                        \
+      frame = &vm.frames[vm.frameCount++];                                                   \
+      frame->closure = (closure);                                                            \
+      frame->ip = ip = (closure)->function->chunk.code;                                      \
+      frame->slots = slots = sp - (argCount)-1;                                              \
+      constants = (closure)->function->chunk.constants;                                      \
+      EVENT_CHECK();                                                                         \
+      DISPATCH();                                                                            \
+    }                                                                                        \
+  } while (0)
+// Pairs taken as one when no debugger watches each instruction: a store
+// followed by POP, and an integer comparison followed by JUMP_IF_FALSE_POP.
+#define FUSED(op) (*ip == OP_##op && !g_debugger.debugMode)
+#define STORE_THEN_POP()           \
+  do {                             \
+    if (FUSED(POP)) ip++, sp--;    \
+  } while (0)
+#define BRANCH_ON(condition)                                  \
+  do {                                                        \
+    if (FUSED(JUMP_IF_FALSE_POP)) {                           \
+      const bool taken_ = !(condition);                       \
+      sp -= 2;                                                \
+      const uint16_t offset_ = (uint16_t)((ip[1] << 8) | ip[2]); \
+      ip += 3;                                                \
+      if (taken_) ip += offset_;                              \
+      DISPATCH();                                             \
+    }                                                         \
+  } while (0)
 // The debugger's line hook: with debugging off this costs the one test in DISPATCH.
 #define LINE_HOOK()                                                                   \
   do {                                                                                \
@@ -369,11 +404,9 @@ next_instruction:
     }
     CASE(GETGLOBAL) : {
       ObjString* name = READ_STRING();
-      Value value;
-      if (vm.globals.count == 0 || !TableGet(&vm.globals, ObjValue(name), &value)) {
-        RAISE(ERR_NAME_NOT_FOUND, "Undefined variable '%s'.", name->chars);
-      }
-      PUSH(value);
+      Entry* global = FindStringEntry(&vm.globals, name);
+      if (global == nullptr) RAISE(ERR_NAME_NOT_FOUND, "Undefined variable '%s'.", name->chars);
+      PUSH(global->value);
       DISPATCH();
     }
     CASE(SETGLOBAL) : {
@@ -397,6 +430,7 @@ next_instruction:
       Value* local = slots + (uint8_t)READ_U16();
       if (UNLIKELY(local >= sp)) goto bad_local;
       *local = sp[-1];
+      STORE_THEN_POP();
       DISPATCH();
     }
     CASE(GETLOCAL8) : {
@@ -409,6 +443,7 @@ next_instruction:
       Value* local = slots + READ_BYTE();
       if (UNLIKELY(local >= sp)) goto bad_local;
       *local = sp[-1];
+      STORE_THEN_POP();
       DISPATCH();
     }
     CASE(GET_UPVALUE) : {
@@ -515,11 +550,29 @@ next_instruction:
     CASE(SET_PROPERTY) : {
       ObjString* name = READ_STRING();
       NEED(2);
+      if (IsInstanceValue(sp[-2])) {  // an existing field, stored as TableSet would
+        Table* fields = &AsInstance(sp[-2])->fields;
+        Entry* field = FindStringEntry(fields, name);
+        if (field != nullptr && TableHasRoomForOneMore(fields)) {
+          field->value = sp[-1];
+          sp[-2] = sp[-1];
+          sp--;
+          STORE_THEN_POP();
+          DISPATCH();
+        }
+      }
       SLOW(SetProperty(name));
     }
     CASE(GET_PROPERTY) : {
       ObjString* name = READ_STRING();
       NEED(1);
+      if (IsInstanceValue(sp[-1])) {
+        Entry* field = FindStringEntry(&AsInstance(sp[-1])->fields, name);
+        if (field != nullptr) {
+          sp[-1] = field->value;
+          DISPATCH();
+        }
+      }
       SLOW(GetProperty(name));
     }
     CASE(SET_PROPERTY_PRIVATE) : {
@@ -568,17 +621,7 @@ next_instruction:
       Value callee = sp[-1 - argCount];
       if (IsObjKind(OBJ_CLOSURE, callee)) {
         ObjClosure* closure = AsClosure(callee);
-        if (LIKELY(closure->function->arity == argCount && vm.frameCount < vm.frameCapacity &&
-                   vm.frameCount < kMaxFrames)) {
-          frame->ip = ip;
-          frame = &vm.frames[vm.frameCount++];
-          frame->closure = closure;
-          frame->ip = ip = closure->function->chunk.code;
-          frame->slots = slots = sp - argCount - 1;
-          constants = closure->function->chunk.constants;
-          EVENT_CHECK();
-          DISPATCH();
-        }
+        ENTER_CLOSURE(closure, argCount);
       }
       SAVE();
       CallValue(argCount, callee);
@@ -590,6 +633,19 @@ next_instruction:
       ObjString* name = READ_STRING();
       uint8_t argCount = READ_BYTE();
       NEED(argCount + 1);
+      Value receiver = sp[-1 - argCount];
+      // A class method of an instance: no field and no built-in instance method of that name.
+      if (IsInstanceValue(receiver)) {
+        ObjInstance* instance = AsInstance(receiver);
+        Entry* method;
+        if (FindStringEntry(&instance->fields, name) == nullptr &&
+            FindStringEntry(&vm.InstanceMethods, name) == nullptr &&
+            (method = FindStringEntry(&instance->klass->methods, name)) != nullptr &&
+            IsObjKind(OBJ_CLOSURE, method->value)) {
+          ObjClosure* closure = AsClosure(method->value);
+          ENTER_CLOSURE(closure, argCount);
+        }
+      }
       SAVE();
       Invoke(name, argCount);
       LOAD();
@@ -630,7 +686,9 @@ next_instruction:
     CASE(EQU) : {
       Value b = sp[-1], a = sp[-2];
       if (IsIntPair(a, b) || (!IsInstanceValue(a) && !IsInstanceValue(b))) {
-        sp[-2] = BoolValue(a == b || (!IsIntPair(a, b) && ValuesEqual(a, b)));
+        const bool equal = a == b || (!IsIntPair(a, b) && ValuesEqual(a, b));
+        BRANCH_ON(equal);
+        sp[-2] = BoolValue(equal);
         sp--;
         DISPATCH();
       }
@@ -640,11 +698,13 @@ next_instruction:
   CASE(op) : {                                                          \
     Value b = sp[-1], a = sp[-2];                                       \
     if (LIKELY(IsIntPair(a, b))) {                                      \
+      BRANCH_ON(AsInt(a) cmp AsInt(b));                                 \
       sp[-2] = BoolValue(AsInt(a) cmp AsInt(b));                        \
       sp--;                                                             \
       DISPATCH();                                                       \
     }                                                                   \
     if (IsDoublePair(a, b) && a != b) {                                 \
+      BRANCH_ON(AsDouble(a) cmp AsDouble(b));                           \
       sp[-2] = BoolValue(AsDouble(a) cmp AsDouble(b));                  \
       sp--;                                                             \
       DISPATCH();                                                       \
@@ -659,6 +719,7 @@ next_instruction:
     CASE(NEQ) : {
       Value b = sp[-1], a = sp[-2];
       if (LIKELY(IsIntPair(a, b))) {
+        BRANCH_ON(a != b);
         sp[-2] = BoolValue(a != b);
         sp--;
         DISPATCH();
@@ -917,6 +978,10 @@ bad_local:
 #undef FATAL
 #undef EVENT_CHECK
 #undef LINE_HOOK
+#undef ENTER_CLOSURE
+#undef FUSED
+#undef STORE_THEN_POP
+#undef BRANCH_ON
 #undef CASE
 #undef DEFAULT_CASE
 #undef DISPATCH
