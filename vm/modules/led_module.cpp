@@ -32,14 +32,15 @@ StripPlacement g_placements[kSimStripCount];
 uint32_t g_placementsGeneration;
 
 struct LedStrip {
+  uint8_t* pixels;      // count * 3 bytes (R, G, B); null after close
+  int32_t order;        // stored only
+  uint32_t generation;  // block generation the slot belongs to
   uint16_t pin;
   uint16_t count;
   uint8_t brightness;
-  int32_t order;    // stored only
-  uint8_t* pixels;  // count * 3 bytes (R, G, B); null after close
-  int32_t slot;     // placement index, -1 when none
-  uint32_t generation;  // block generation the slot belongs to
+  int8_t slot;  // placement index, -1 when none
 };
+static_assert(sizeof(LedStrip) == 24, "a strip record counts 24 bytes");
 
 // The placements of the current block, dropped when the block was created anew.
 StripPlacement* Placements() {
@@ -180,7 +181,7 @@ Value LedNew(int argCount, Value* args) {
   // Record and pixels are owned by no object until NewAbstract returns: nothing
   // collectable refers to them, so the allocations in between are harmless.
   LedStrip* strip = (LedStrip*)ReallocAlloc(nullptr, 0, sizeof(LedStrip));
-  *strip = LedStrip{(uint16_t)pin, (uint16_t)count, 255, 0, nullptr, slot, SimBridgeGeneration()};
+  *strip = LedStrip{nullptr, 0, SimBridgeGeneration(), (uint16_t)pin, (uint16_t)count, 255, (int8_t)slot};
   strip->pixels = (uint8_t*)ReallocAlloc(nullptr, 0, 3 * (size_t)count);
   std::memset(strip->pixels, 0, 3 * (size_t)count);
   ObjAbstract* object = NewAbstract(ABSTRACT_LEDSTRIP, strip, ReleaseStrip, DescribeStrip);
