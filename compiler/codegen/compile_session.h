@@ -108,6 +108,7 @@ class CompileSession {
   void defineName(uint16_t nameConstantIndex);
   void accessVariable(ASTNode* node);
   void storeVariable(const std::string& name);
+  void emitVariable(const std::string& name, bool isWrite, ASTNode* node);
 
   // ---- statements ----
   bool compileNode(ASTNode* node);
@@ -194,7 +195,6 @@ class CompileSession {
   void compileObjectOf(ASTInfixDotExpr* dot);
   void compileIndexTarget(ASTNode* target);
   void compileLastIndex(ASTNode* index);
-  void loadName(const std::string& name);
   ASTNode* foreachElementOf(const std::string& name);
 
   // Set while an assignment to a foreach loop variable writes its element: the

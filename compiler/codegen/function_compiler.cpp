@@ -211,6 +211,12 @@ void CompileSession::accessVariable(ASTNode* node) {
     }
   }
 
+  emitVariable(name, isWrite, node);
+}
+
+// Local, upvalue, native module (only when a node asks: plain stores and the
+// loads of this and super never name a module), then global.
+void CompileSession::emitVariable(const std::string& name, bool isWrite, ASTNode* node) {
   int slot = findLocal(current, name);
   if (slot != -1) {
     emitBytes(isWrite ? OP_SETLOCAL8 : OP_GETLOCAL8, (uint8_t)slot);
@@ -221,7 +227,7 @@ void CompileSession::accessVariable(ASTNode* node) {
     emitBytes(isWrite ? OP_SET_UPVALUE : OP_GET_UPVALUE, (uint8_t)upvalue);
     return;
   }
-  int module = findNativeModule(name);
+  int module = node ? findNativeModule(name) : -1;
   if (module != -1) {
     // SETMODULE pushes the module index: an assignment would leave two values.
     if (isWrite) addErrorAtNode(node, "Compiler", "No se puede hacer una asignacion a un modulo: " + name);
@@ -231,19 +237,7 @@ void CompileSession::accessVariable(ASTNode* node) {
   emitWithConstant(isWrite ? OP_SETGLOBAL : OP_GETGLOBAL, nameConstant(name));
 }
 
-void CompileSession::storeVariable(const std::string& name) {
-  int slot = findLocal(current, name);
-  if (slot != -1) {
-    emitBytes(OP_SETLOCAL8, (uint8_t)slot);
-    return;
-  }
-  int upvalue = findUpvalue(current, name);
-  if (upvalue != -1) {
-    emitBytes(OP_SET_UPVALUE, (uint8_t)upvalue);
-    return;
-  }
-  emitWithConstant(OP_SETGLOBAL, nameConstant(name));
-}
+void CompileSession::storeVariable(const std::string& name) { emitVariable(name, true, nullptr); }
 
 // ---- functions --------------------------------------------------------------
 

@@ -55,20 +55,6 @@ void CompileSession::compileMethods(ASTClassDecl* declaration) {
   emitByte(OP_POP);
 }
 
-void CompileSession::loadName(const std::string& name) {
-  int slot = findLocal(current, name);
-  if (slot != -1) {
-    emitBytes(OP_GETLOCAL8, (uint8_t)slot);
-    return;
-  }
-  int upvalue = findUpvalue(current, name);
-  if (upvalue != -1) {
-    emitBytes(OP_GET_UPVALUE, (uint8_t)upvalue);
-    return;
-  }
-  emitWithConstant(OP_GETGLOBAL, nameConstant(name));
-}
-
 bool CompileSession::compileSuper(ASTNode* node) {
   auto* super = static_cast<ASTSuper*>(node);
   if (!currentClass) addErrorAtNode(node, "Compiler", " Can't use 'super' outside of a class.");
@@ -79,17 +65,17 @@ bool CompileSession::compileSuper(ASTNode* node) {
   if (kind == nCallExpr) {
     auto* call = static_cast<ASTCallExpr*>(member);
     uint16_t name = nameConstant(variableNameOf(call));
-    loadName("this");
+    emitVariable("this", false, nullptr);
     int argc = compileArguments(call);
-    loadName("super");
+    emitVariable("super", false, nullptr);
     emitWithConstant(OP_SUPER_INVOKE, name);
     emitByte((uint8_t)argc);
     return true;
   }
   if (kind == nIdentifier || kind == nNativeStd) {
     uint16_t name = nameConstant(variableNameOf(member));
-    loadName("this");
-    loadName("super");
+    emitVariable("this", false, nullptr);
+    emitVariable("super", false, nullptr);
     emitWithConstant(OP_GET_SUPER, name);
     return true;
   }

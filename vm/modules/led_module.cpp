@@ -32,14 +32,15 @@ StripPlacement g_placements[kSimStripCount];
 uint32_t g_placementsGeneration;
 
 struct LedStrip {
+  uint8_t* pixels;      // count * 3 bytes (R, G, B); null after close
+  int32_t order;        // stored only
+  uint32_t generation;  // block generation the slot belongs to
   uint16_t pin;
   uint16_t count;
   uint8_t brightness;
-  int32_t order;    // stored only
-  uint8_t* pixels;  // count * 3 bytes (R, G, B); null after close
-  int32_t slot;     // placement index, -1 when none
-  uint32_t generation;  // block generation the slot belongs to
+  int8_t slot;  // placement index, -1 when none
 };
+static_assert(sizeof(LedStrip) == 24, "a strip record counts 24 bytes");
 
 // The placements of the current block, dropped when the block was created anew.
 StripPlacement* Placements() {
@@ -180,7 +181,7 @@ Value LedNew(int argCount, Value* args) {
   // Record and pixels are owned by no object until NewAbstract returns: nothing
   // collectable refers to them, so the allocations in between are harmless.
   LedStrip* strip = (LedStrip*)ReallocAlloc(nullptr, 0, sizeof(LedStrip));
-  *strip = LedStrip{(uint16_t)pin, (uint16_t)count, 255, 0, nullptr, slot, SimBridgeGeneration()};
+  *strip = LedStrip{nullptr, 0, SimBridgeGeneration(), (uint16_t)pin, (uint16_t)count, 255, (int8_t)slot};
   strip->pixels = (uint8_t*)ReallocAlloc(nullptr, 0, 3 * (size_t)count);
   std::memset(strip->pixels, 0, 3 * (size_t)count);
   ObjAbstract* object = NewAbstract(ABSTRACT_LEDSTRIP, strip, ReleaseStrip, DescribeStrip);
@@ -220,31 +221,46 @@ Value IndexOutOfRange() { return ThrowRuntimeError(ERR_INDEX_OUT_OF_RANGE, "LED 
 
 void SetLed(LedStrip* strip, int32_t index, const uint8_t rgb[3]) { std::memcpy(strip->pixels + 3 * index, rgb, 3); }
 
-void FillLeds(LedStrip* strip, const uint8_t rgb[3]) {
-  for (int32_t i = 0; i < strip->count; i++) SetLed(strip, i, rgb);
+// Colour arguments: three channels clamped to 0..255, or hue, saturation and value.
+typedef void (*ColourFn)(const Value* three, uint8_t rgb[3]);
+void RgbColour(const Value* three, uint8_t rgb[3]) {
+  for (int i = 0; i < 3; i++) rgb[i] = ClampChannel(three[i]);
+}
+void HsvColour(const Value* three, uint8_t rgb[3]) {
+  HsvToRgb(IntOrZero(three[0]), IntOrZero(three[1]), IntOrZero(three[2]), rgb);
 }
 
-Value StripSetPixel(int argCount, Value* args) {
+// setPixel / setHSV: (index, colour).
+Value SetOneLed(int argCount, Value* args, const char* countMessage, ColourFn colour) {
   Value failure;
-  LedStrip* strip = OpenStrip(argCount, args, 4, "setPixel() expects 4 args.", true, &failure);
-  if (strip == nullptr) return failure;
-  int32_t index = LedIndex(strip, args[1]);
-  if (index < 0) return IndexOutOfRange();
-  uint8_t rgb[3] = {ClampChannel(args[2]), ClampChannel(args[3]), ClampChannel(args[4])};
-  SetLed(strip, index, rgb);
-  return TRUE_VAL;
-}
-
-Value StripSetHsv(int argCount, Value* args) {
-  Value failure;
-  LedStrip* strip = OpenStrip(argCount, args, 4, "setHSV() expects 4 args.", true, &failure);
+  LedStrip* strip = OpenStrip(argCount, args, 4, countMessage, true, &failure);
   if (strip == nullptr) return failure;
   int32_t index = LedIndex(strip, args[1]);
   if (index < 0) return IndexOutOfRange();
   uint8_t rgb[3];
-  HsvToRgb(IntOrZero(args[2]), IntOrZero(args[3]), IntOrZero(args[4]), rgb);
+  colour(args + 2, rgb);
   SetLed(strip, index, rgb);
   return TRUE_VAL;
+}
+
+// fill / fillHSV: (colour) for every LED.
+Value FillAllLeds(int argCount, Value* args, const char* countMessage, ColourFn colour) {
+  Value failure;
+  LedStrip* strip = OpenStrip(argCount, args, 3, countMessage, true, &failure);
+  if (strip == nullptr) return failure;
+  uint8_t rgb[3];
+  colour(args + 1, rgb);
+  for (int32_t i = 0; i < strip->count; i++) SetLed(strip, i, rgb);
+  return TRUE_VAL;
+}
+
+Value StripSetPixel(int argCount, Value* args) {
+  return SetOneLed(argCount, args, "setPixel() expects 4 args.", RgbColour);
+}
+Value StripSetHsv(int argCount, Value* args) { return SetOneLed(argCount, args, "setHSV() expects 4 args.", HsvColour); }
+Value StripFill(int argCount, Value* args) { return FillAllLeds(argCount, args, "fill() expects 3 args.", RgbColour); }
+Value StripFillHsv(int argCount, Value* args) {
+  return FillAllLeds(argCount, args, "fillHSV() expects 3 args.", HsvColour);
 }
 
 Value StripGetPixel(int argCount, Value* args) {
@@ -258,25 +274,6 @@ Value StripGetPixel(int argCount, Value* args) {
   for (int i = 0; i < 3; i++) ListAppend(list, IntValue(strip->pixels[3 * index + i]));
   Pop();
   return ObjValue(list);
-}
-
-Value StripFill(int argCount, Value* args) {
-  Value failure;
-  LedStrip* strip = OpenStrip(argCount, args, 3, "fill() expects 3 args.", true, &failure);
-  if (strip == nullptr) return failure;
-  uint8_t rgb[3] = {ClampChannel(args[1]), ClampChannel(args[2]), ClampChannel(args[3])};
-  FillLeds(strip, rgb);
-  return TRUE_VAL;
-}
-
-Value StripFillHsv(int argCount, Value* args) {
-  Value failure;
-  LedStrip* strip = OpenStrip(argCount, args, 3, "fillHSV() expects 3 args.", true, &failure);
-  if (strip == nullptr) return failure;
-  uint8_t rgb[3];
-  HsvToRgb(IntOrZero(args[1]), IntOrZero(args[2]), IntOrZero(args[3]), rgb);
-  FillLeds(strip, rgb);
-  return TRUE_VAL;
 }
 
 Value StripSetBrightness(int argCount, Value* args) {

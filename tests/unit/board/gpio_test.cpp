@@ -264,6 +264,13 @@ TEST_F(InterruptTest, FallingChangeAndLevelModes) {
   EXPECT_EQ(Edges({{7, 0}}), Edgelist{});
 }
 
+TEST_F(InterruptTest, PinsOutsideTheBoardNeverFireNorAlias) {
+  Watch(300, "CHANGE");  // 300 & 0xFF = 44: must not watch pin 44
+  Watch(-2, "ONLOW");
+  EXPECT_EQ(Edges({{44, 1}}), Edgelist{});
+  EXPECT_EQ(Edges({{44, 0}}), Edgelist{});
+}
+
 TEST_F(InterruptTest, EventsWithoutAStartedCallbackLeaveDispatchIdle) {
   Watch(5, "CHANGE");
   PushEvent(PendingEvent{EVENT_GPIO_INTERRUPT, 0, 0, 33, 1});  // no slot for pin 33

@@ -148,7 +148,9 @@ TEST_F(LedTest, ArgumentErrors) {
     all.insert(all.end(), c.args.begin(), c.args.end());
     Value result = AsNative(method)->function((int)c.args.size(), all.data());
     EXPECT_EQ(ExceptionMessage(result), c.message) << c.method;
-    if (IsObjKind(OBJ_EXCEPTION, result)) EXPECT_STREQ(AsException(result)->name->chars, ErrorCodeName(c.code));
+    if (IsObjKind(OBJ_EXCEPTION, result)) {
+      EXPECT_STREQ(AsException(result)->name->chars, ErrorCodeName(c.code));
+    }
   }
   EXPECT_EQ(Method(strip, "setOrder", {Member(led, "BGR")}), TRUE_VAL);
 }

@@ -49,7 +49,9 @@ TEST_F(TimerTest, TableHolds32TimersAndClearFreesThem) {
   for (int i = 0; i < 32; i++) {
     Value id = Call(timer, i % 2 ? "every" : "after", {kLong, callback});
     ASSERT_TRUE(IsInt(id)) << i;
-    if (!ids.empty()) EXPECT_EQ(AsInt(id), ids.back() + 1);
+    if (!ids.empty()) {
+      EXPECT_EQ(AsInt(id), ids.back() + 1);
+    }
     ids.push_back(AsInt(id));
   }
   Value full = Call(timer, "after", {kLong, callback});
@@ -84,6 +86,20 @@ TEST_F(TimerTest, AfterPushesOneEventAndDispatchFreesTheSlot) {
   EXPECT_FALSE(HasPendingEvents());
   EXPECT_EQ(DefaultTimerQueue().Count(), 0u);
   for (int i = 0; i < 32; i++) ASSERT_TRUE(IsInt(Call(timer, "after", {kLong, callback}))) << i;
+}
+
+TEST_F(TimerTest, EveryWithPeriodZeroFiresOnceAndKeepsItsSlot) {
+  Value id = Call(timer, "every", {IntValue(0), callback});
+  PendingEvent event;
+  ASSERT_TRUE(WaitForEvent(EVENT_TIMER, &event));
+  PushEvent(event);
+  vm.dispatchState = DISPATCH_DISPATCHING;
+  DispatchPendingEvent();
+  EXPECT_EQ(DefaultTimerQueue().Count(), 0u);
+  for (int i = 0; i < 31; i++) ASSERT_TRUE(IsInt(Call(timer, "after", {kLong, callback}))) << i;
+  EXPECT_EQ(AsErrorCode(Call(timer, "after", {kLong, callback})), (uint32_t)ERR_INDEX_OUT_OF_RANGE);
+  EXPECT_EQ(Call(timer, "clear", {id}), TRUE_VAL);
+  EXPECT_TRUE(IsInt(Call(timer, "after", {kLong, callback})));
 }
 
 TEST_F(TimerTest, EveryRepeatsUntilCleared) {

@@ -1,7 +1,9 @@
 // Golden checks of the generator: listings, the symbol dump, constants and the
 // limits that are compile errors.
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "codegen_fixture.h"
@@ -150,3 +152,24 @@ INSTANTIATE_TEST_SUITE_P(
       std::replace(name.begin(), name.end(), ' ', '_');
       return name;
     });
+
+TEST_F(CodegenTest, InnerFunctionRecordPrecedesMain) {
+  CompileOutcome out = compile("func f(a)\n  return a\nend\nf(1)\n");
+  ASSERT_TRUE(out.errors.empty());
+  std::ifstream file(outputDir_ + "/main.zxr", std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  size_t inner = text.find("FN f 0 1 <main> 1 0 ");
+  size_t main = text.find("MN <main> 0 2 <NULL> 0 0 ");
+  ASSERT_NE(inner, std::string::npos);
+  ASSERT_NE(main, std::string::npos);
+  EXPECT_LT(inner, main);
+  EXPECT_TRUE(out.hasListingLine("000000 "));  // <main>'s slot 0 has the empty name
+  EXPECT_TRUE(out.hasListingLine("000001 a"));
+}
+
+TEST_F(CodegenTest, FailedCompileWritesNoProgramFile) {
+  CompileOutcome out = compile("use Nothing\nprintln(1)\n");
+  EXPECT_TRUE(out.hasError("Compiler", "Module not found. Nothing"));
+  EXPECT_EQ(out.listing.find("Disassemble : <main>"), std::string::npos);
+  EXPECT_FALSE(std::ifstream(outputDir_ + "/main.zxr").good());
+}

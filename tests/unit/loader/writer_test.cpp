@@ -195,3 +195,58 @@ TEST_F(ProgramWriterTest, TheDebugFileSitsBesideTheProgramFile) {
   EXPECT_NE(debug.find("ZXRDEBUG"), std::string::npos);
   EXPECT_NE(debug.find("main.zrv"), std::string::npos);
 }
+
+TEST_F(ProgramWriterTest, TwoWritesOfOneProgramDifferOnlyInTheirTime) {
+  ObjFunction* main = MakeFunction(nullptr, {OP_CONSTANT8, 0, OP_PRINT, OP_NIL, OP_RETURN, OP_HALT});
+  AddConstant(&main->chunk, ObjValue(CopyCString("same")));
+  std::string files[2];
+  for (std::string& file : files) {
+    ProgramWriter writer(PathOf("twice.zxr"));
+    writer.writeFunction(main, RecordTag::Main, "<NULL>");
+    ASSERT_TRUE(writer.close());
+    file = ReadBytes(PathOf("twice.zxr"));
+  }
+  ASSERT_EQ(files[0].size(), files[1].size());
+  files[0].replace(8, 4, 4, '\0');
+  files[1].replace(8, 4, 4, '\0');
+  EXPECT_EQ(files[0], files[1]);
+}
+
+// Every truncation and many single-byte changes of a sound file: the loader
+// answers with a function or an error code, and never reads out of bounds
+// (the sanitizers watch).
+TEST_F(ProgramWriterTest, DamagedFilesNeverCrashTheLoader) {
+  ObjFunction* inner = MakeFunction("inner", {OP_GET_UPVALUE, 0, OP_RETURN, OP_HALT});
+  inner->upvalueCount = 1;
+  ObjFunction* main = MakeFunction(nullptr, {OP_NIL, OP_CLOSURE, 0, 0, 1, 1, OP_JUMP_IF_FALSE_POP, 0, 5, OP_CONSTANT8,
+                                             1, OP_LOOP, 0, 8, OP_RETURN, OP_HALT});
+  AddConstant(&main->chunk, ObjValue(inner));
+  AddConstant(&main->chunk, ObjValue(CopyCString("text with spaces\n")));
+  AddConstant(&main->chunk, DoubleValue(2.5));
+  AddConstant(&main->chunk, IntValue(-3));
+  {
+    ProgramWriter writer(PathOf("sound.zxr"));
+    writer.writeFunction(inner, RecordTag::Function, "<main>");
+    writer.writeFunction(main, RecordTag::Main, "<NULL>");
+    ASSERT_TRUE(writer.close());
+  }
+  const std::string sound = ReadBytes(PathOf("sound.zxr"));
+  std::string output;
+  ASSERT_TRUE(IsObjKind(OBJ_FUNCTION, Load(PathOf("sound.zxr"), &output))) << output;
+
+  auto loadsCleanly = [&](const std::string& bytes) {
+    WriteBytes(PathOf("damaged.zxr"), bytes);
+    const Value result = Load(PathOf("damaged.zxr"), &output);
+    return IsObjKind(OBJ_FUNCTION, result) || (IsErrorCode(result) && AsErrorCode(result) == 25);
+  };
+  for (size_t length = 0; length < sound.size(); length++) {
+    ASSERT_TRUE(loadsCleanly(sound.substr(0, length))) << "truncated to " << length;
+  }
+  for (size_t at = kProgramHeaderSize; at < sound.size(); at++) {
+    for (char replacement : {'\0', '\xff', '9', ' '}) {
+      std::string damaged = sound;
+      damaged[at] = replacement;
+      ASSERT_TRUE(loadsCleanly(damaged)) << "byte " << at << " changed";
+    }
+  }
+}
