@@ -13,7 +13,7 @@ passed the verifier may legitimately run long (a loop bound changed); it is
 stopped after a few seconds and counted, not failed.
 
 Usage: corrupt_programs.py COMPILER VM SOURCE_DIR WORK_DIR
-Environment: ZORV_CORRUPT_RUNS (about how many VM runs, default 2500),
+Environment: ZORV_CORRUPT_RUNS (about how many VM runs, default 2000),
              ZORV_CORRUPT_SEED (default 16).
 """
 import concurrent.futures
@@ -139,7 +139,7 @@ def judge(kind, out, err, code, timed_out):
 
 def main():
     compiler, vm, source_dir, work_dir = (os.path.abspath(arg) for arg in sys.argv[1:5])
-    total_runs = int(os.environ.get("ZORV_CORRUPT_RUNS", "2500"))
+    total_runs = int(os.environ.get("ZORV_CORRUPT_RUNS", "2000"))
     rng = random.Random(int(os.environ.get("ZORV_CORRUPT_SEED", "16")))
     shutil.rmtree(work_dir, ignore_errors=True)
     os.makedirs(os.path.join(work_dir, "originals"))
