@@ -16,8 +16,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Parses one file's text into a per-file program, statement by statement; a
-// statement that fails to parse is dropped (its errors are in the list).
+}  // namespace
+
 ASTProgram* parseFile(const std::string& name, const std::string& text) {
   Parser parser;
   parser.setup(name);
@@ -34,6 +34,8 @@ ASTProgram* parseFile(const std::string& name, const std::string& text) {
   closeNodeRange(nextNodeId);
   return fileProgram;
 }
+
+namespace {
 
 void sendRunEvents(bool success, const std::string& inputPath, const std::string& outputPath,
                    int64_t durationMs) {

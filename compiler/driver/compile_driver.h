@@ -18,6 +18,9 @@ int CompileDriver(const std::string& inputPath, const std::string& outputPath, c
 
 // Creates the merged program and prints the heading of the parse step.
 void beginParse(ASTProgram*& holder);
+// Parses one file's text into a per-file program, statement by statement; a
+// statement that fails to parse is dropped (its errors are in the list).
+ASTProgram* parseFile(const std::string& name, const std::string& text);
 // Parses every entry of sources, in order, into the merged program.
 bool parseSources(const std::vector<SourceEntry>& sources, ASTProgram*& holder, const std::string& root);
 // Generates and writes the program; 0 on success, 1 on failure.
