@@ -163,6 +163,7 @@ int32_t RunInterpreter() {
   // First run: everything loaded so far is never collected afterwards.
   if (vm.permanentObjects == nullptr && vm.objects != nullptr) PromoteToPermanent();
 
+  const bool watched = g_debugger.debugMode;  // a debugger attached for this run
   CallFrame* frame;
   uint8_t* ip;
   Value* sp;
@@ -240,7 +241,7 @@ int32_t RunInterpreter() {
   } while (0)
 // Pairs taken as one when no debugger watches each instruction: a store
 // followed by POP, and an integer comparison followed by JUMP_IF_FALSE_POP.
-#define FUSED(op) (*ip == OP_##op && !g_debugger.debugMode)
+#define FUSED(op) (*ip == OP_##op && !watched)
 #define STORE_THEN_POP()           \
   do {                             \
     if (FUSED(POP)) ip++, sp--;    \
@@ -252,7 +253,11 @@ int32_t RunInterpreter() {
       sp -= 2;                                                \
       const uint16_t offset_ = (uint16_t)((ip[1] << 8) | ip[2]); \
       ip += 3;                                                \
-      if (taken_) ip += offset_;                              \
+      if (taken_) {                                           \
+        ip += offset_;                                        \
+      } else if (*ip == OP_JUMP) { /* into a loop's body */   \
+        ip += 3 + ((ip[1] << 8) | ip[2]);                     \
+      }                                                       \
       DISPATCH();                                             \
     }                                                         \
   } while (0)
@@ -275,12 +280,25 @@ int32_t RunInterpreter() {
 #undef ZORV_SET_TARGET
 #define CASE(name) L_##name
 #define DEFAULT_CASE L_UNKNOWN
-#define DISPATCH()                                     \
-  do {                                                 \
-    if (UNLIKELY(g_debugger.debugMode)) goto line_hook; \
-    TRACE_INSTRUCTION();                               \
-    goto* dispatchTable[*ip++];                        \
+  // With a debugger attached when the run starts, every instruction passes
+  // the line hook first; without one, dispatch tests nothing.
+  void* hookTable[256];
+  void* const* table = dispatchTable;
+  if (watched) {
+    for (void*& target : hookTable) target = &&line_hook;
+    table = hookTable;
+  }
+#ifdef ZORV_TRACE_EXECUTION
+  (void)table;
+#define DISPATCH()                        \
+  do {                                    \
+    if (UNLIKELY(watched)) goto line_hook; \
+    TRACE_INSTRUCTION();                  \
+    goto* dispatchTable[*ip++];           \
   } while (0)
+#else
+#define DISPATCH() goto* table[*ip++]
+#endif
 #else
 #define CASE(name) case OP_##name
 #define DEFAULT_CASE default
@@ -291,6 +309,9 @@ int32_t RunInterpreter() {
 #if ZORV_COMPUTED_GOTO
   DISPATCH();
 line_hook:
+#ifndef ZORV_TRACE_EXECUTION
+  ip--;  // reached through hookTable, past the opcode
+#endif
   LINE_HOOK();
   TRACE_INSTRUCTION();
   goto* dispatchTable[*ip++];
@@ -434,8 +455,16 @@ next_instruction:
       DISPATCH();
     }
     CASE(GETLOCAL8) : {
-      Value* local = slots + READ_BYTE();
+      const uint8_t slot = READ_BYTE();
+      Value* local = slots + slot;
       if (UNLIKELY(local >= sp)) goto bad_local;
+      // `i++` as a statement: GETLOCAL8 i, DUPTOP, INC, SETLOCAL8 i, POP, POP.
+      if (FUSED(DUPTOP) && ip[1] == OP_INC && ip[2] == OP_SETLOCAL8 && ip[3] == slot && ip[4] == OP_POP &&
+          ip[5] == OP_POP && IsInt(*local) && sp + 1 < stackLimit) {
+        *local = IntValue(WrapAdd(AsInt(*local), 1));
+        ip += 6;
+        DISPATCH();
+      }
       PUSH(*local);
       DISPATCH();
     }
