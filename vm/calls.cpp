@@ -514,7 +514,8 @@ bool CallScriptCallback(Value* args, int argCount, Value callback) {
   ObjFunction* function;
   if (IsObjKind(OBJ_CLOSURE, callback)) {
     function = AsClosure(callback)->function;
-  } else if (IsObjKind(OBJ_BOUND_METHOD, callback) && AsBoundMethod(callback)->method != nullptr) {
+  } else if (IsObjKind(OBJ_BOUND_METHOD, callback) && AsBoundMethod(callback)->method != nullptr &&
+             AsBoundMethod(callback)->method->obj.kind == OBJ_CLOSURE) {  // abstract-object entries may be other kinds
     function = AsBoundMethod(callback)->method->function;
   } else {
     return false;

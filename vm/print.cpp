@@ -12,7 +12,32 @@ static void PrintFunctionName(ObjFunction* function) {
   }
 }
 
+// Lists, maps and structs being printed, outermost first. One met again on this
+// path (a cycle), or nested deeper than the path holds, prints as "[...]",
+// "{...}" or "Name{...}" instead of recursing without end.
+constexpr int kMaxPrintNesting = 512;
+static const Obj* g_printPath[kMaxPrintNesting];
+static int g_printDepth = 0;
+
+static bool EnterContainer(const Obj* object) {
+  if (g_printDepth == kMaxPrintNesting) return false;
+  for (int i = 0; i < g_printDepth; i++) {
+    if (g_printPath[i] == object) return false;
+  }
+  g_printPath[g_printDepth++] = object;
+  return true;
+}
+
 void PrintObject(Obj* object) {
+  const bool container = object->kind == OBJ_LIST || object->kind == OBJ_MAP || object->kind == OBJ_STRUCT;
+  if (container && !EnterContainer(object)) {
+    if (object->kind == OBJ_STRUCT) {
+      std::printf("%s{...}", ((ObjStruct*)object)->definition->name->chars);
+    } else {
+      std::printf(object->kind == OBJ_LIST ? "[...]" : "{...}");
+    }
+    return;
+  }
   switch (object->kind) {
     case OBJ_BOUND_METHOD:
       PrintFunctionName(((ObjBoundMethod*)object)->method->function);
@@ -89,6 +114,7 @@ void PrintObject(Obj* object) {
     }
     case OBJ_VECTOR3D: break;
   }
+  if (container) g_printDepth--;
 }
 
 void PrintValue(Value value) {

@@ -42,9 +42,9 @@ Value Find(int argCount, Value* args) {
     n = AsInt(args[2]);
   }
   ZORV_EXPECT_TYPE(IsString(args[1]), "Substring passed to 'find()' must be a string.");
-  if (n <= 0) return IntValue(0);
-  ObjString* text = Receiver(args);
   ObjString* needle = AsString(args[1]);
+  if (n <= 0 || needle->length == 0) return IntValue(0);  // the empty text is found where the search starts
+  ObjString* text = Receiver(args);
   const char* end = text->chars + text->length;
   const char* cursor = text->chars;
   const char* match = nullptr;

@@ -15,6 +15,7 @@ TEST_F(StringMethodsTest, SearchesAndCounts) {
       {"find", {"abcabcabc", "bc", 4}, "-1"},
       {"find", {"abcabcabc", "zz", 0}, "0"},
       {"find", {"aaaa", "aa", 2}, "2"},  // occurrences do not overlap
+      {"find", {"abc", "", 2147483647}, "0"},  // at once, not after 2^31 empty matches
       {"find", {"abc", "bc", 1.0}, "ERR_TYPE_MISMATCH: Index passed to 'find()' must be an integer."},
       {"find", {"abc", 5, 1.0}, "ERR_TYPE_MISMATCH: Index passed to 'find()' must be an integer."},
       {"find", {"abc", 5}, "ERR_TYPE_MISMATCH: Substring passed to 'find()' must be a string."},

@@ -169,6 +169,11 @@ TEST_F(PropertiesTest, BoundMethodsKeepTheirReceiver) {
   EXPECT_FALSE(CallScriptCallback(&arg, 1, GlobalValue("bound")));
   EXPECT_FALSE(CallScriptCallback(nullptr, 0, ObjValue(CopyCString("o"))));  // a global that is no closure
   EXPECT_FALSE(CallScriptCallback(nullptr, 0, IntValue(3)));
+  // An abstract object's entry bound as a method need not be a closure.
+  Push(ObjValue(NewNative(TwiceMethod, false)));
+  Value boundNative = ObjValue(NewBoundMethod(GlobalValue("o"), (ObjClosure*)AsObj(Peek(0))));
+  Pop();
+  EXPECT_FALSE(CallScriptCallback(nullptr, 0, boundNative));
   EXPECT_EQ(vm.frameCount, 1);
   EXPECT_EQ(vm.stackTop, top);
 }

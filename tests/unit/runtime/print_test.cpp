@@ -127,3 +127,37 @@ TEST_F(RuntimeTest, ModulesAreRegisteredOnce) {
   EXPECT_TRUE(DefineNative(&module->members, "f", nullptr));
   EXPECT_FALSE(DefineNative(&module->members, "f", nullptr));
 }
+
+TEST_F(RuntimeTest, CyclicAndVeryDeepContainersPrintFinitely) {
+  ObjList* list = NewList();
+  Push(ObjValue(list));
+  ObjMap* map = NewMap();
+  Push(ObjValue(map));
+  ListAppend(list, IntValue(1));
+  ListAppend(list, ObjValue(map));
+  TableSet(&map->entries, Str("back"), ObjValue(list));  // list -> map -> list
+  EXPECT_EQ(Printed(ObjValue(list)), "[1, {back: [...]}]");
+  EXPECT_EQ(Printed(ObjValue(map)), "{back: [1, {...}]}");
+
+  ObjStructDef* definition = NewStructDef(CopyCString("Node"), 1);
+  definition->fieldNames[0] = CopyCString("next");
+  ObjStruct* node = NewStruct(definition);
+  node->values[0] = ObjValue(node);
+  EXPECT_EQ(Printed(ObjValue(node)), "Node{next: Node{...}}");
+
+  // Nesting beyond 512 levels is elided; the same list side by side is no cycle.
+  Value deep = ObjValue(list);
+  for (int i = 0; i < 2000; i++) {
+    ObjList* outer = NewList();
+    ListAppend(outer, deep);
+    deep = ObjValue(outer);
+  }
+  EXPECT_EQ(Printed(deep), std::string(512, '[') + "[...]" + std::string(512, ']'));
+  ObjList* twice = NewList();
+  ListAppend(twice, IntValue(2));
+  ObjList* pair = NewList();
+  ListAppend(pair, ObjValue(twice));
+  ListAppend(pair, ObjValue(twice));
+  EXPECT_EQ(Printed(ObjValue(pair)), "[[2], [2]]");
+  vm.stackTop -= 2;
+}
