@@ -7,6 +7,7 @@
 // grown the frame array, or pointed the frame at the THROW code.
 #include "vm/interpreter.h"
 
+#include <array>
 #include <atomic>
 #include <cstdio>
 
@@ -155,6 +156,28 @@ static void TraceInstruction(const CallFrame* frame, const uint8_t* ip, const Va
 #define TRACE_INSTRUCTION() ((void)0)
 #endif
 
+// Values an instruction reads from the stack before it checks anything itself
+// (instructions with a variable count check their operand). The verifier does
+// not follow stack depths, so a corrupt program that pops more than it pushed
+// stops here instead of reading and writing below the stack.
+static constexpr std::array<uint8_t, 256> kStackNeeds = [] {
+  std::array<uint8_t, 256> needs{};
+#define ZORV_STACK_NEED(name, number, operands, pops, pushes) needs[number] = pops == kVariable ? 0 : pops;
+  ZORV_OPCODES(ZORV_STACK_NEED)
+#undef ZORV_STACK_NEED
+  needs[OP_RETURN] = 1;  // the result
+  needs[OP_SWAP] = 0;    // reports its own underflow
+  return needs;
+}();
+static constexpr uint8_t kMostStackNeeded = [] {
+  uint8_t most = 0;
+  for (uint8_t need : kStackNeeds) most = need > most ? need : most;
+  return most;
+}();
+// Above stackFloor every instruction has what it needs: one comparison.
+#define CHECK_STACK_NEEDS() \
+  if (UNLIKELY(sp < stackFloor) && sp - vm.stack < kStackNeeds[*ip]) goto stack_underflow
+
 int32_t RunInterpreter() {
   if (vm.frameCount == 0) return 0;
   vm.gcEnabled = 1;
@@ -170,6 +193,7 @@ int32_t RunInterpreter() {
   Value* slots;
   Value* constants;
   Value* const stackLimit = vm.stack + kStackSlots - kStackReserve;
+  Value* const stackFloor = vm.stack + kMostStackNeeded;
 
 #define SAVE() (frame->ip = ip, vm.stackTop = sp)
 #define LOAD()                                          \
@@ -294,10 +318,15 @@ int32_t RunInterpreter() {
   do {                                    \
     if (UNLIKELY(watched)) goto line_hook; \
     TRACE_INSTRUCTION();                  \
+    CHECK_STACK_NEEDS();                  \
     goto* dispatchTable[*ip++];           \
   } while (0)
 #else
-#define DISPATCH() goto* table[*ip++]
+#define DISPATCH()       \
+  do {                   \
+    CHECK_STACK_NEEDS(); \
+    goto* table[*ip++];  \
+  } while (0)
 #endif
 #else
 #define CASE(name) case OP_##name
@@ -314,12 +343,14 @@ line_hook:
 #endif
   LINE_HOOK();
   TRACE_INSTRUCTION();
+  CHECK_STACK_NEEDS();
   goto* dispatchTable[*ip++];
   {
 #else
 next_instruction:
   if (UNLIKELY(g_debugger.debugMode)) LINE_HOOK();
   TRACE_INSTRUCTION();
+  CHECK_STACK_NEEDS();
   switch (*ip++) {
 #endif
 
