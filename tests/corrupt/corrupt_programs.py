@@ -8,9 +8,10 @@ then writes mutated copies of each program file and runs ZorvVM on every one:
                runs it; any non-zero exit must come with an error report.
 
 Never acceptable: death by a signal, a sanitizer report, any exit code but 0, 1
-and 2, or a hang before the program started to run. A changed program that
-passed the verifier may legitimately run long (a loop bound changed); it is
-stopped after a few seconds and counted, not failed.
+and 2, or a truncated file that does not end. A changed program that passed the
+verifier may legitimately run long (a loop bound changed); it is stopped after
+a few seconds and counted, not failed. (The loader itself is linear; the
+loader fuzz target checks that it never hangs.)
 
 Usage: corrupt_programs.py COMPILER VM SOURCE_DIR WORK_DIR
 Environment: ZORV_CORRUPT_RUNS (about how many VM runs, default 2000),
@@ -25,7 +26,7 @@ import subprocess
 import sys
 import time
 
-RUN_TIMEOUT = 10
+RUN_TIMEOUT = 5
 SANITIZER_MARKS = ("AddressSanitizer", "LeakSanitizer", "UndefinedBehaviorSanitizer", "runtime error:")
 LOAD_MARK = "VM: Loading program...\n"
 HEADER_SIZE = 76
@@ -123,9 +124,9 @@ def judge(kind, out, err, code, timed_out):
     # The loader's "Error: ..." line, or the VM's report of an uncaught or critical error.
     has_error_line = any("error" in line.lower() for line in text.splitlines())
     if timed_out:
-        if kind == "change" and loaded(out) and not any(line.startswith("Error: ") for line in out.splitlines()):
-            return None  # a changed program that passed the verifier, still running
-        return "no end within %d s" % RUN_TIMEOUT
+        # A changed program that passed the verifier may loop (its output is
+        # still in the killed VM's buffer). A truncated file never loads.
+        return None if kind == "change" else "no end within %d s" % RUN_TIMEOUT
     if code < 0 or code > 128:
         return "ended by signal %d" % (-code if code < 0 else code - 128)
     if code not in (0, 1, 2):
