@@ -30,9 +30,13 @@ static int FrameOffset(const CallFrame* frame) {
   return (int)(frame->ip - chunk->code) - 1;
 }
 
+// A frame that has not run its first instruction yet (entered by a call just
+// before an event was dispatched) is at offset -1: the line of its first run.
 static int FrameLine(const CallFrame* frame) {
+  const Chunk* chunk = &frame->closure->function->chunk;
+  if (frame->ip == chunk->code) return ChunkLineAt(chunk, -1);
   int offset = FrameOffset(frame);
-  return offset < 0 ? -1 : ChunkLineAt(&frame->closure->function->chunk, offset);
+  return offset < 0 ? -1 : ChunkLineAt(chunk, offset);
 }
 
 const char* DebugSourceFileOf(ObjFunction* function, int offset) {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 
 #include "compiler/codegen/compile_session.h"
 #include "compiler/driver/node_file_ranges.h"
@@ -116,9 +117,9 @@ int compileAndWrite(ASTProgram* program, const std::string& inputPath, const std
                     const std::string& root) {
   Clock::time_point start = Clock::now();
   // The session opens the program file; destroying it closes both writers.
-  CompileSession session(inputPath, programFilePath(inputPath, outputPath), root);
-  session.registerMainSource(std::string());
-  session.compileProgram(program);
+  auto session = std::make_unique<CompileSession>(inputPath, programFilePath(inputPath, outputPath), root);
+  session->registerMainSource(std::string());
+  session->compileProgram(program);
   Clock::time_point end = Clock::now();
   if (CompileErrorList::count() != 0) {
     CompileErrorList::report();
@@ -127,6 +128,12 @@ int compileAndWrite(ASTProgram* program, const std::string& inputPath, const std
   long long nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count();
   std::printf("    - Compilation time : %s\n", formatCompilationTime(nanoseconds).c_str());
   if (!outputPath.empty()) std::printf("\n>> Compilation finished: %s\n\n", inputPath.c_str());
+  session.reset();
+  // The files are written when the session closes them; a failed write fails the run.
+  if (CompileErrorList::count() != 0) {
+    CompileErrorList::report();
+    return 1;
+  }
   return 0;
 }
 

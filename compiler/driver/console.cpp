@@ -186,10 +186,12 @@ void resetCompilerState() {
 }
 
 std::string deriveProjectRoot(const std::string& inputPath) {
-  fs::path path(withForwardSlashes(inputPath));
   std::error_code error;
+  // Absolute first: a relative name of which nothing exists would stay relative.
+  fs::path path = fs::absolute(fs::path(withForwardSlashes(inputPath)), error);
+  if (error) path = fs::path(withForwardSlashes(inputPath));
   fs::path canonical = fs::weakly_canonical(path, error);
-  if (error) canonical = fs::absolute(path, error).lexically_normal();
+  if (error) canonical = path.lexically_normal();
   return withForwardSlashes(canonical.parent_path().string());
 }
 

@@ -76,15 +76,43 @@ std::string member(std::string_view name, std::string_view jsonValue) {
 
 std::string orNull(std::string_view path) { return path.empty() ? std::string("null") : std::string(path); }
 
+// Length of the well-formed UTF-8 sequence at text[i], or 0 when there is none.
+size_t utf8SequenceLength(std::string_view text, size_t i) {
+  const auto byte = [&](size_t k) { return k < text.size() ? static_cast<unsigned char>(text[k]) : 0u; };
+  const unsigned lead = byte(i);
+  if (lead < 0x80) return 1;
+  size_t length;
+  unsigned low = 0x80, high = 0xBF;  // range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (byte(i + 1) < low || byte(i + 1) > high) return 0;
+  for (size_t k = 2; k < length; ++k)
+    if (!isUtf8Continuation(static_cast<unsigned char>(byte(i + k)))) return 0;
+  return length;
+}
+
 }  // namespace
 
 int IdeReporter::connectAttempts = 50;
 int IdeReporter::retryDelayMs = 100;
 
 std::string IdeReporter::escapeJson(std::string_view text) {
+  static const char kHex[] = "0123456789abcdef";
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
+  for (size_t i = 0; i < text.size();) {
+    const char c = text[i];
     switch (c) {
       case '\b': out += "\\b"; break;
       case '\t': out += "\\t"; break;
@@ -93,8 +121,21 @@ std::string IdeReporter::escapeJson(std::string_view text) {
       case '\r': out += "\\r"; break;
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
-      default: out += c; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          // The IDE parses the body as JSON, which has no raw control characters.
+          out += "\\u00";
+          out += kHex[(c >> 4) & 0xF];
+          out += kHex[c & 0xF];
+        } else if (size_t length = utf8SequenceLength(text, i)) {
+          out.append(text.substr(i, length));
+          i += length;
+          continue;
+        } else {
+          out += "\xEF\xBF\xBD";  // the IDE decodes UTF-8: a stray byte becomes U+FFFD
+        }
     }
+    ++i;
   }
   return out;
 }

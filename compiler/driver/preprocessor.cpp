@@ -63,7 +63,8 @@ std::string relativeToRoot(const std::string& path, const std::string& root) {
 
 bool readTextFile(const std::string& path, std::string* text) {
   std::error_code error;
-  if (fs::is_directory(path, error)) return false;
+  // Folders, devices and pipes are refused: reading them could block or never end.
+  if (!fs::is_regular_file(path, error)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -4,13 +4,15 @@ then writes mutated copies of each program file and runs ZorvVM on every one:
 
   truncation   the file cut at an offset: the VM must refuse it, exit code 2,
                with an "Error" line (the loader's message);
-  byte change  one byte replaced: the VM either refuses the file (as above) or
-               runs it; any non-zero exit must come with an error report.
+  byte change  one byte replaced (anywhere, or a code byte by an opcode): the
+               VM either refuses the file (as above) or runs it; any non-zero
+               exit must come with an error report.
 
 Never acceptable: death by a signal, a sanitizer report, any exit code but 0, 1
-and 2, or a hang before the program started to run. A changed program that
-passed the verifier may legitimately run long (a loop bound changed); it is
-stopped after a few seconds and counted, not failed.
+and 2, or a truncated file that does not end. A changed program that passed the
+verifier may legitimately run long (a loop bound changed); it is stopped after
+a few seconds and counted, not failed. (The loader itself is linear; the
+loader fuzz target checks that it never hangs.)
 
 Usage: corrupt_programs.py COMPILER VM SOURCE_DIR WORK_DIR
 Environment: ZORV_CORRUPT_RUNS (about how many VM runs, default 2000),
@@ -20,12 +22,13 @@ import concurrent.futures
 import glob
 import os
 import random
+import re
 import shutil
 import subprocess
 import sys
 import time
 
-RUN_TIMEOUT = 10
+RUN_TIMEOUT = 5
 SANITIZER_MARKS = ("AddressSanitizer", "LeakSanitizer", "UndefinedBehaviorSanitizer", "runtime error:")
 LOAD_MARK = "VM: Loading program...\n"
 HEADER_SIZE = 76
@@ -61,6 +64,31 @@ TRUNCATE_AT = (0, 4, HEADER_SIZE - 1, HEADER_SIZE, HEADER_SIZE + 3)
 CHANGE_AT = (4, 12, 16, 20)
 
 
+def code_ranges(data):
+    """(start, end) of each function's code in a program file: a record header
+    line "TAG name kind id owner arity upvalues size" is followed by size bytes."""
+    ranges = []
+    marker = data.find(b"ZXRCODE")
+    at = marker + 7 if marker >= 0 else len(data)
+    while at < len(data):
+        end_of_line = data.find(b"\n", at)
+        if end_of_line < 0:
+            break
+        fields = data[at:end_of_line].split()
+        if len(fields) == 8 and fields[0] in (b"FN", b"MN", b"IN", b"MT") and fields[7].isdigit():
+            size = int(fields[7])
+            ranges.append((end_of_line + 1, end_of_line + 1 + size))
+            at = end_of_line + 1 + size
+        else:
+            at = end_of_line + 1
+    return ranges
+
+
+def opcode_numbers(source_dir):
+    with open(os.path.join(source_dir, "vm", "opcodes.h"), encoding="utf-8") as handle:
+        return [int(number) for number in re.findall(r"X\(\w+, (\d+), OPERANDS_", handle.read())]
+
+
 def replacement(byte, rng):
     """Half the time a byte of the same class (a digit for a digit), so that
     numbers stay numbers and reach the checks behind the tokenizer."""
@@ -72,16 +100,23 @@ def replacement(byte, rng):
     return byte ^ rng.randrange(1, 256)
 
 
-def mutations(programs, total_runs, rng):
-    per_program = max(4, total_runs // max(1, len(programs)))
+def mutations(programs, total_runs, opcodes, rng):
+    per_program = max(5, total_runs // max(1, len(programs)))
     cases = []
     for name, data in programs:
         size = len(data)
-        for at in offsets(size, per_program * 2 // 5, TRUNCATE_AT + (size - 1,), rng):
+        for at in offsets(size, per_program * 3 // 10, TRUNCATE_AT + (size - 1,), rng):
             cases.append(("truncate", name, at, data[:at]))
-        for at in offsets(size, per_program * 3 // 5, CHANGE_AT, rng):
+        for at in offsets(size, per_program * 4 // 10, CHANGE_AT, rng):
             changed = bytearray(data)
             changed[at] = replacement(data[at], rng)
+            cases.append(("change", name, at, bytes(changed)))
+        # Code bytes turned into other instructions: what the verifier lets
+        # through reaches the interpreter.
+        code = [at for start, end in code_ranges(data) for at in range(start, end)]
+        for at in sorted(rng.sample(code, min(len(code), per_program * 3 // 10))):
+            changed = bytearray(data)
+            changed[at] = rng.choice([op for op in opcodes if op != data[at]])
             cases.append(("change", name, at, bytes(changed)))
     return cases
 
@@ -123,9 +158,9 @@ def judge(kind, out, err, code, timed_out):
     # The loader's "Error: ..." line, or the VM's report of an uncaught or critical error.
     has_error_line = any("error" in line.lower() for line in text.splitlines())
     if timed_out:
-        if kind == "change" and loaded(out) and not any(line.startswith("Error: ") for line in out.splitlines()):
-            return None  # a changed program that passed the verifier, still running
-        return "no end within %d s" % RUN_TIMEOUT
+        # A changed program that passed the verifier may loop (its output is
+        # still in the killed VM's buffer). A truncated file never loads.
+        return None if kind == "change" else "no end within %d s" % RUN_TIMEOUT
     if code < 0 or code > 128:
         return "ended by signal %d" % (-code if code < 0 else code - 128)
     if code not in (0, 1, 2):
@@ -152,7 +187,7 @@ def main():
     if not programs:
         print("FAIL: no program of the suite compiled")
         return 1
-    cases = mutations(programs, total_runs, rng)
+    cases = mutations(programs, total_runs, opcode_numbers(source_dir), rng)
     workers = os.cpu_count() or 2
     failures, hangs, refused, ran = [], 0, 0, 0
     with concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:

@@ -75,10 +75,15 @@ TEST(CommandLine, ArgumentsGiveTheseLinesAndExitCodes) {
 
 TEST(CommandLine, MissingInputFileIsAnOrdinaryFailedCompile) {
   TempFolder temp;
-  ProcessResult result = RunProgram({CompilerPath(), "-i", temp.file("absent.zrv")});
-  EXPECT_EQ(result.exitCode, 1);
-  EXPECT_NE(result.out.find("Project root: " + temp.path() + "\n"), std::string::npos);
-  EXPECT_NE(result.out.find("Error opening the file: " + temp.file("absent.zrv")), std::string::npos);
+  // Absolute, and relative to the working folder (nothing of it exists).
+  for (const std::string& input : {temp.file("absent.zrv"), std::string("absent.zrv")}) {
+    SCOPED_TRACE(input);
+    ProcessResult result = RunProgram({CompilerPath(), "-i", input}, "", temp.path());
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.out.find("Project root: " + temp.path() + "\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("Error opening the file: " + temp.file("absent.zrv")), std::string::npos)
+        << result.out;
+  }
 }
 
 TEST(CommandLine, RelativeInputInASubfolderIsFoundWithoutRoot) {

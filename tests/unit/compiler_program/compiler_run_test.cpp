@@ -141,3 +141,25 @@ TEST(Console, EndOfInputEndsTheConsole) {
 }
 
 }  // namespace
+
+namespace {
+
+// The program file is written when the session closes; a write that fails
+// there fails the run instead of being reported as a success.
+TEST(CompilerWithIde, AnOutputThatCannotBeWrittenFailsTheRun) {
+  TempFolder project;
+  project.write("main.zrv", "println(1)\n");
+  project.write("main.zxr/.keep", "");  // the output path is a folder
+  std::string input = project.file("main.zrv");
+  ProcessResult result;
+  std::vector<std::string> frames = compileWithIde({"-i", input, "-o", project.file("main.zxr")}, &result);
+  EXPECT_EQ(result.exitCode, 1) << result.out;
+  ASSERT_EQ(frames.size(), 4u);
+  EXPECT_EQ(frames[2].rfind(R"({"event":"EVENT_COMPILE_MESSAGE","type":"error","file":"Compiler",)", 0), 0u)
+      << frames[2];
+  EXPECT_NE(frames[2].find("Cannot write the output file " + project.file("main.zxr")), std::string::npos);
+  EXPECT_EQ(withoutDuration(frames[3]),
+            R"({"event":"EVENT_COMPILE_COMPLETE","status":"failure","errorCount":1,"warningCount":0,"durationMs":D,"outputFile":"null","debugFile":"null"})");
+}
+
+}  // namespace

@@ -21,7 +21,7 @@ TEST(CompileEvents, BodiesHaveExactMemberOrderAndNoBlanks) {
        R"({"event":"EVENT_COMPILE_MESSAGE","type":"success","file":"/p/main.zrv","line":0,"column":0,"message":"Successful compilation"})"},
       {IdeReporter::messageBody("error", "Parser", 3, -7, "a \"q\" and \\ and \x01"),
        "{\"event\":\"EVENT_COMPILE_MESSAGE\",\"type\":\"error\",\"file\":\"Parser\",\"line\":3,"
-       "\"column\":-7,\"message\":\"a \\\"q\\\" and \\\\ and \x01\"}"},
+       "\"column\":-7,\"message\":\"a \\\"q\\\" and \\\\ and \\u0001\"}"},
       {IdeReporter::completeBody(true, 0, 12, "/p/b/main.zxr", "/p/b/main.zxd"),
        R"({"event":"EVENT_COMPILE_COMPLETE","status":"success","errorCount":0,"warningCount":0,"durationMs":12,"outputFile":"/p/b/main.zxr","debugFile":"/p/b/main.zxd"})"},
       {IdeReporter::completeBody(false, 2, 4294967296LL, "", ""),
@@ -33,7 +33,18 @@ TEST(CompileEvents, BodiesHaveExactMemberOrderAndNoBlanks) {
 TEST(CompileEvents, EscapingIsByteForByte) {
   EXPECT_EQ(IdeReporter::escapeJson("C:\\p\\main.zrv"), "C:\\\\p\\\\main.zrv");
   EXPECT_EQ(IdeReporter::escapeJson("\b\t\n\f\r\"\\"), "\\b\\t\\n\\f\\r\\\"\\\\");
-  EXPECT_EQ(IdeReporter::escapeJson("\x01\x1f\xC3\x9B/"), "\x01\x1f\xC3\x9B/");
+  // The IDE parses bodies as UTF-8 JSON: other control bytes are escaped, and a
+  // byte that is not part of a well-formed UTF-8 sequence becomes U+FFFD.
+  const std::string replacement = "\xEF\xBF\xBD";
+  const std::pair<std::string, std::string> cases[] = {
+      {"\x01\x1f\x7f", "\\u0001\\u001f\x7f"},
+      {"\xC3\x9B/\xE2\x82\xAC\xF0\x9F\x98\x80", "\xC3\x9B/\xE2\x82\xAC\xF0\x9F\x98\x80"},
+      {"caf\xE9.zrv", "caf" + replacement + ".zrv"},
+      {"\xA9x\xC3", replacement + "x" + replacement},
+      {"\xC0\xAF \xED\xA0\x80", replacement + replacement + " " + replacement + replacement + replacement},
+      {"\xE2\x82x", replacement + replacement + "x"},
+  };
+  for (const auto& [text, escaped] : cases) EXPECT_EQ(IdeReporter::escapeJson(text), escaped) << text;
 }
 
 TEST(CompileEvents, LongTextsAreCutToTheReadersLimit) {

@@ -1,6 +1,8 @@
 #include "compiler/driver/preprocessor.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -168,6 +170,25 @@ TEST(Preprocessor, HelperRules) {
   EXPECT_EQ(implicitModuleUses("display"), "");
   EXPECT_EQ(relativeToRoot("/p/q/../r/x.zrv", "/p"), "r/x.zrv");
   EXPECT_EQ(relativeToRoot("/elsewhere/x.zrv", "/p"), "../elsewhere/x.zrv");
+}
+
+}  // namespace
+
+namespace {
+
+// Only regular files are read: a pipe would block at open and a device could
+// be read without end.
+TEST(Preprocessor, PipesAndDevicesAreNotRead) {
+  TempFolder temp;
+  temp.write("main.zrv", "import \"zero\"\n");
+  ASSERT_EQ(mkfifo(temp.file("pipe.zrv").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("/dev/zero", temp.file("zero.zrv").c_str()), 0);
+  PreprocessorRun run = preprocess("pipe.zrv", temp.path());
+  EXPECT_FALSE(run.ok);
+  EXPECT_EQ(run.errors, (Strings{"Preprocessor|0|0|Error opening the file: " + temp.file("pipe.zrv")}));
+  run = preprocess("main.zrv", temp.path());
+  EXPECT_FALSE(run.ok);
+  EXPECT_EQ(run.errors, (Strings{"Preprocessor|0|0|Error opening the file: " + temp.file("zero.zrv")}));
 }
 
 }  // namespace

@@ -109,8 +109,9 @@ TEST_F(ErrorsTest, ExceptionPropertiesAndTrace) {
 
 TEST_F(ErrorsTest, RaisingOutsideAndInsideTheCodeTable) {
   // A message longer than 1023 characters is cut; a code of 30 has no name.
+  // The frame has not run yet: its position is the start of its code, offset -1.
   Assembler main("<main>");
-  main.ReturnNil();
+  main.Line(4).ReturnNil();
   Push(ObjValue(main.function()));
   CallClosure(NewClosure(main.function()), 0);
   std::string longText(2000, 'x');
@@ -118,6 +119,7 @@ TEST_F(ErrorsTest, RaisingOutsideAndInsideTheCodeTable) {
   ASSERT_TRUE(IsObjKind(OBJ_EXCEPTION, exception));
   EXPECT_STREQ(AsException(exception)->name->chars, "InvalidErrorCode");
   EXPECT_EQ(AsException(exception)->message->length, 1023);
+  EXPECT_STREQ(AsCString(AsException(exception)->trace->items[0]), "line 4 in <main>()");
   EXPECT_EQ(vm.frames[0].ip, ThrowCodeAddress());
 }
 
