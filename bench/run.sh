@@ -60,29 +60,37 @@ for p in $programs; do
   done
 done
 
+# hyperfine's warnings (a busy machine) go to hyperfine.log, shown only when it fails.
+timed() {
+  if ! hyperfine -N --style none "$@" >/dev/null 2>>hyperfine.log; then
+    cat hyperfine.log >&2
+    exit 1
+  fi
+}
+
 # 2. Times, side by side.
 echo "Timing ($runs runs per command)..."
 for p in $programs; do
-  hyperfine -N --runs "$runs" --style none --export-json "$p.json" \
+  timed --runs "$runs" --export-json "$p.json" \
     -n zorv "$bin/ZorvVM $work/$p.zxr" \
     -n lua "lua5.4 $here/$p.lua" \
     -n luajit "luajit -joff $here/$p.lua" \
-    -n python "$python $here/$p.py" >/dev/null
+    -n python "$python $here/$p.py"
 done
 
 # 3. Compile speed: a generated 100,000-line program and its Lua equivalent.
 python3 "$here/generate_program.py" 100000 "$work/gen.zrv" "$work/gen.lua"
-hyperfine -N --runs "$runs" --style none --export-json compile.json \
+timed --runs "$runs" --export-json compile.json \
   -n zorv "$bin/ZorvCompiler -i $work/gen.zrv -o $work/gen.zxr" \
-  -n luac "luac5.4 -p $work/gen.lua" >/dev/null
+  -n luac "luac5.4 -p $work/gen.lua"
 
 # 4. Start-up: hello world.
 echo 'println("Hello, world!")' >hello.zrv
 echo 'print("Hello, world!")' >hello.lua
 compile "$work/hello.zrv"
-hyperfine -N --runs $((runs * 10)) --warmup 3 --style none --export-json startup.json \
+timed --runs $((runs * 10)) --warmup 3 --export-json startup.json \
   -n zorv "$bin/ZorvVM $work/hello.zxr" \
-  -n lua "lua5.4 $work/hello.lua" >/dev/null
+  -n lua "lua5.4 $work/hello.lua"
 
 # 5. Peak memory on binary-trees.
 peak() { python3 "$here/peak_memory.py" "$@"; }
