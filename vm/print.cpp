@@ -150,7 +150,11 @@ static char* FormatNumber(double number) {
 char* ValueToCString(Value value) {
   if (IsBool(value)) return Duplicate(value == TRUE_VAL ? "true" : "false");
   if (IsNil(value)) return Duplicate("none");
-  if (IsInt(value)) return FormatNumber((double)AsInt(value));
+  if (IsInt(value)) {  // as "%.15g" would print it: ten digits at most
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%d", AsInt(value));
+    return Duplicate(buffer);
+  }
   if (IsObj(value)) {
     Obj* object = AsObj(value);
     if (object->kind == OBJ_STRING) return ((ObjString*)object)->chars;
