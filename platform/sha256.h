@@ -1,4 +1,4 @@
-// SHA-256 (FIPS 180-4), self-contained: the VM and the compiler load no crypto library.
+// SHA-256 through OpenSSL's EVP interface.
 #pragma once
 
 #include <cstddef>
