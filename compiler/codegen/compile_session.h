@@ -117,6 +117,7 @@ class CompileSession {
   bool compileSwitch(ASTNode* node);
   void compileWhile(ASTNode* node);
   void compileUntil(ASTNode* node);
+  void compileConditionLoop(ASTNode* condition, ASTNode* body, uint8_t exitJump);
   void compileFor(ASTNode* node);
   void compileForeach(ASTNode* node);
   void compileBreak(ASTNode* node);

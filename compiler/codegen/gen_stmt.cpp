@@ -164,15 +164,15 @@ bool CompileSession::compileSwitch(ASTNode* node) {
   return true;
 }
 
-void CompileSession::compileWhile(ASTNode* node) {
-  auto* loop = static_cast<ASTWhileStmt*>(node);
+// while and until: the condition, an exit jump (false / true), the body, the loop back.
+void CompileSession::compileConditionLoop(ASTNode* condition, ASTNode* body, uint8_t exitJump) {
   LoopState saved{loopStart, loopDepth, loopTryDepth};
   loopStart = codeSize();
   loopDepth = current->scopeDepth;
   loopTryDepth = tryDepth;
-  compileNode(loop->condition);
-  int32_t exit = emitJump(OP_JUMP_IF_FALSE_POP);
-  compileNode(loop->body);
+  compileNode(condition);
+  int32_t exit = emitJump(exitJump);
+  compileNode(body);
   emitLoop(loopStart);
   patchJump(exit);
   patchBreaks();
@@ -181,21 +181,14 @@ void CompileSession::compileWhile(ASTNode* node) {
   loopTryDepth = saved.tryDepth;
 }
 
+void CompileSession::compileWhile(ASTNode* node) {
+  auto* loop = static_cast<ASTWhileStmt*>(node);
+  compileConditionLoop(loop->condition, loop->body, OP_JUMP_IF_FALSE_POP);
+}
+
 void CompileSession::compileUntil(ASTNode* node) {
   auto* loop = static_cast<ASTUntilStmt*>(node);
-  LoopState saved{loopStart, loopDepth, loopTryDepth};
-  loopStart = codeSize();
-  loopDepth = current->scopeDepth;
-  loopTryDepth = tryDepth;
-  compileNode(loop->condition);
-  int32_t exit = emitJump(OP_JUMP_IF_TRUE_POP);
-  compileNode(loop->body);
-  emitLoop(loopStart);
-  patchJump(exit);
-  patchBreaks();
-  loopStart = saved.start;
-  loopDepth = saved.depth;
-  loopTryDepth = saved.tryDepth;
+  compileConditionLoop(loop->condition, loop->body, OP_JUMP_IF_TRUE_POP);
 }
 
 void CompileSession::compileFor(ASTNode* node) {
