@@ -8,6 +8,7 @@
 
 #include <cstdarg>
 #include <mutex>
+#include <type_traits>
 
 namespace {
 
@@ -56,6 +57,15 @@ const CurlApi* Api() {
 }
 
 }  // namespace
+
+// libcurl declares its option and information parameters as enumerations before
+// the "...": as int-sized enumerations they undergo no promotion, so va_start on
+// them is well defined (clang warns about enumerations in general).
+static_assert(sizeof(std::underlying_type_t<CURLoption>) == sizeof(int));
+static_assert(sizeof(std::underlying_type_t<CURLINFO>) == sizeof(int));
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
 
 extern "C" {
 
