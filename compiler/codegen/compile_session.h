@@ -123,6 +123,12 @@ class CompileSession {
   void compileBreak(ASTNode* node);
   void compileContinue(ASTNode* node);
   void patchBreaks();
+  // The enclosing loop's state, saved by beginLoop and restored by endLoop.
+  struct LoopState {
+    int32_t start, depth, tryDepth;
+  };
+  LoopState beginLoop();
+  void endLoop(const LoopState& saved);
   void compileReturn(ASTNode* node);
   void compileTryCatch(ASTNode* node);
   bool compileUse(ASTNode* node);

@@ -19,10 +19,6 @@ class ScopeGuard {
   PQSymbolScope* previous_;
 };
 
-struct LoopState {
-  int32_t start, depth, tryDepth;
-};
-
 }  // namespace
 
 bool CompileSession::compileNode(ASTNode* node) {
@@ -164,21 +160,32 @@ bool CompileSession::compileSwitch(ASTNode* node) {
   return true;
 }
 
-// while and until: the condition, an exit jump (false / true), the body, the loop back.
-void CompileSession::compileConditionLoop(ASTNode* condition, ASTNode* body, uint8_t exitJump) {
+// A loop begins here: breaks and continues now refer to it.
+CompileSession::LoopState CompileSession::beginLoop() {
   LoopState saved{loopStart, loopDepth, loopTryDepth};
   loopStart = codeSize();
   loopDepth = current->scopeDepth;
   loopTryDepth = tryDepth;
+  return saved;
+}
+
+// The loop ends: its breaks land here and the enclosing loop is current again.
+void CompileSession::endLoop(const LoopState& saved) {
+  patchBreaks();
+  loopStart = saved.start;
+  loopDepth = saved.depth;
+  loopTryDepth = saved.tryDepth;
+}
+
+// while and until: the condition, an exit jump (false / true), the body, the loop back.
+void CompileSession::compileConditionLoop(ASTNode* condition, ASTNode* body, uint8_t exitJump) {
+  LoopState saved = beginLoop();
   compileNode(condition);
   int32_t exit = emitJump(exitJump);
   compileNode(body);
   emitLoop(loopStart);
   patchJump(exit);
-  patchBreaks();
-  loopStart = saved.start;
-  loopDepth = saved.depth;
-  loopTryDepth = saved.tryDepth;
+  endLoop(saved);
 }
 
 void CompileSession::compileWhile(ASTNode* node) {
@@ -200,10 +207,7 @@ void CompileSession::compileFor(ASTNode* node) {
       compileNode(loop->initClause);
       if (nodeKindOf(loop->initClause) != nVarStatement) emitByte(OP_POP);
     }
-    LoopState saved{loopStart, loopDepth, loopTryDepth};
-    loopStart = codeSize();
-    loopDepth = current->scopeDepth;
-    loopTryDepth = tryDepth;
+    LoopState saved = beginLoop();
 
     if (loop->condition) compileNode(loop->condition);
     else emitByte(OP_TRUE);
@@ -234,10 +238,7 @@ void CompileSession::compileFor(ASTNode* node) {
     if (after != -1) patchJump(after);
     emitLoop(loopStart);
     patchJump(exit);
-    patchBreaks();
-    loopStart = saved.start;
-    loopDepth = saved.depth;
-    loopTryDepth = saved.tryDepth;
+    endLoop(saved);
   }
   endScope();
 }
@@ -257,10 +258,7 @@ void CompileSession::compileForeach(ASTNode* node) {
     if (current->localCount > 0) current->locals[current->localCount - 1].iterator = true;
     emitByte(OP_BUILD_ITER);
 
-    LoopState saved{loopStart, loopDepth, loopTryDepth};
-    loopStart = codeSize();
-    loopDepth = current->scopeDepth;
-    loopTryDepth = tryDepth;
+    LoopState saved = beginLoop();
 
     emitByte(OP_ITER_CHECK);
     int32_t exit = emitJump(OP_JUMP_IF_FALSE_POP);
@@ -276,10 +274,7 @@ void CompileSession::compileForeach(ASTNode* node) {
     compileNode(loop->body);
     emitLoop(advance);
     patchJump(exit);
-    patchBreaks();
-    loopStart = saved.start;
-    loopDepth = saved.depth;
-    loopTryDepth = saved.tryDepth;
+    endLoop(saved);
   }
   endScope();
 }
