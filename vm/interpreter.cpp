@@ -22,6 +22,7 @@
 #include "vm/opcodes.h"
 #include "vm/operators.h"
 #include "vm/print.h"
+#include "vm/quicken.h"
 #include "vm/string.h"
 
 #if defined(__GNUC__) && !defined(ZORV_SWITCH_DISPATCH)
@@ -36,6 +37,76 @@
 static inline bool IsIntPair(Value a, Value b) { return IsInt(a) && IsInt(b); }
 static inline bool IsDoublePair(Value a, Value b) { return IsDouble(a) && IsDouble(b); }
 static inline bool IsInstanceValue(Value v) { return IsObjKind(OBJ_INSTANCE, v); }
+
+// The operators' fast paths, shared by the plain instructions and the
+// superinstructions: false when the operator's full rules must decide.
+template <int kOp>
+static inline __attribute__((always_inline)) bool FastArithmetic(Value a, Value b, Value* result) {
+  if (LIKELY(IsIntPair(a, b))) {
+    const int32_t x = AsInt(a), y = AsInt(b);
+    switch (kOp) {
+      case OP_ADD: *result = IntValue(WrapAdd(x, y)); return true;
+      case OP_SUB: *result = IntValue(WrapSub(x, y)); return true;
+      case OP_MULT: *result = IntValue(WrapMul(x, y)); return true;
+      case OP_DIV:  // integer division is done in single precision
+        if (y == 0) return false;
+        *result = DoubleValue((double)((float)x / (float)y));
+        return true;
+      case OP_MOD:
+        if (y == 0) return false;
+        *result = IntValue(IntRemainder(x, y));
+        return true;
+    }
+  }
+  if (IsDoublePair(a, b)) {
+    switch (kOp) {
+      case OP_ADD: *result = DoubleValue(AsDouble(a) + AsDouble(b)); return true;
+      case OP_SUB: *result = DoubleValue(AsDouble(a) - AsDouble(b)); return true;
+      case OP_MULT: *result = DoubleValue(AsDouble(a) * AsDouble(b)); return true;
+      case OP_DIV:
+        if (AsDouble(b) == 0.0) return false;
+        *result = DoubleValue(AsDouble(a) / AsDouble(b));
+        return true;
+    }
+  }
+  return false;
+}
+
+template <int kOp, typename T>
+static inline bool Order(T a, T b) {
+  switch (kOp) {
+    case OP_GRT: return a > b;
+    case OP_GEQ: return a >= b;
+    case OP_LES: return a < b;
+    default: return a <= b;
+  }
+}
+
+template <int kOp>
+static inline __attribute__((always_inline)) bool FastComparison(Value a, Value b, bool* result) {
+  switch (kOp) {
+    case OP_EQU:
+      if (IsIntPair(a, b) || (!IsInstanceValue(a) && !IsInstanceValue(b))) {
+        *result = a == b || (!IsIntPair(a, b) && ValuesEqual(a, b));
+        return true;
+      }
+      return false;
+    case OP_NEQ:
+      if (!IsIntPair(a, b)) return false;
+      *result = a != b;
+      return true;
+    default:
+      if (LIKELY(IsIntPair(a, b))) {
+        *result = Order<kOp>(AsInt(a), AsInt(b));
+        return true;
+      }
+      if (IsDoublePair(a, b) && a != b) {
+        *result = Order<kOp>(AsDouble(a), AsDouble(b));
+        return true;
+      }
+      return false;
+  }
+}
 
 // Takes at most one pending event. The flag is cleared before the ring is
 // asked, so a push that races with the test sets it again.
@@ -167,6 +238,7 @@ static constexpr std::array<uint8_t, 256> kStackNeeds = [] {
 #undef ZORV_STACK_NEED
   needs[OP_RETURN] = 1;  // the result
   needs[OP_SWAP] = 0;    // reports its own underflow
+  for (int op = kOpCodeLimit; op < 256; op++) needs[op] = needs[OriginalOpCode((uint8_t)op)];
   return needs;
 }();
 static constexpr uint8_t kMostStackNeeded = [] {
@@ -263,28 +335,22 @@ int32_t RunInterpreter() {
       DISPATCH();                                                                            \
     }                                                                                        \
   } while (0)
-// Pairs taken as one when no debugger watches each instruction: a store
-// followed by POP, and an integer comparison followed by JUMP_IF_FALSE_POP.
-#define FUSED(op) (*ip == OP_##op && !watched)
-#define STORE_THEN_POP()           \
-  do {                             \
-    if (FUSED(POP)) ip++, sp--;    \
+// The end of a run whose last instruction is JUMP_IF_FALSE_POP: falls
+// through on `condition`, else jumps. A JUMP right after the run (into a
+// loop's body) is taken at once.
+#define BRANCH_AFTER(end, condition)                         \
+  do {                                                       \
+    const uint16_t offset_ = (uint16_t)(((end)[-2] << 8) | (end)[-1]); \
+    ip = (end);                                              \
+    if (!(condition)) {                                      \
+      ip += offset_;                                         \
+    } else if (*ip == OP_JUMP) {                             \
+      ip += 3 + ((ip[1] << 8) | ip[2]);                      \
+    }                                                        \
+    DISPATCH();                                              \
   } while (0)
-#define BRANCH_ON(condition)                                  \
-  do {                                                        \
-    if (FUSED(JUMP_IF_FALSE_POP)) {                           \
-      const bool taken_ = !(condition);                       \
-      sp -= 2;                                                \
-      const uint16_t offset_ = (uint16_t)((ip[1] << 8) | ip[2]); \
-      ip += 3;                                                \
-      if (taken_) {                                           \
-        ip += offset_;                                        \
-      } else if (*ip == OP_JUMP) { /* into a loop's body */   \
-        ip += 3 + ((ip[1] << 8) | ip[2]);                     \
-      }                                                       \
-      DISPATCH();                                             \
-    }                                                         \
-  } while (0)
+// Superinstructions read their operands in place: ip is past the first opcode.
+#define QUICK_END(name) (ip + QuickRunLength(OP_##name) - 1)
 // The debugger's line hook: with debugging off this costs the one test in DISPATCH.
 #define LINE_HOOK()                                                                   \
   do {                                                                                \
@@ -302,6 +368,9 @@ int32_t RunInterpreter() {
 #define ZORV_SET_TARGET(name, number, operands, pops, pushes) dispatchTable[number] = &&L_##name;
   ZORV_OPCODES(ZORV_SET_TARGET)
 #undef ZORV_SET_TARGET
+#define ZORV_SET_QUICK_TARGET(name, number, first, length) dispatchTable[number] = &&L_##name;
+  ZORV_QUICK_OPCODES(ZORV_SET_QUICK_TARGET)
+#undef ZORV_SET_QUICK_TARGET
 #define CASE(name) L_##name
 #define DEFAULT_CASE L_UNKNOWN
   // With a debugger attached when the run starts, every instruction passes
@@ -482,20 +551,12 @@ next_instruction:
       Value* local = slots + (uint8_t)READ_U16();
       if (UNLIKELY(local >= sp)) goto bad_local;
       *local = sp[-1];
-      STORE_THEN_POP();
       DISPATCH();
     }
-    CASE(GETLOCAL8) : {
-      const uint8_t slot = READ_BYTE();
-      Value* local = slots + slot;
+    CASE(GETLOCAL8) :
+    op_getlocal8 : {
+      Value* local = slots + READ_BYTE();
       if (UNLIKELY(local >= sp)) goto bad_local;
-      // `i++` as a statement: GETLOCAL8 i, DUPTOP, INC, SETLOCAL8 i, POP, POP.
-      if (FUSED(DUPTOP) && ip[1] == OP_INC && ip[2] == OP_SETLOCAL8 && ip[3] == slot && ip[4] == OP_POP &&
-          ip[5] == OP_POP && IsInt(*local) && sp + 1 < stackLimit) {
-        *local = IntValue(WrapAdd(AsInt(*local), 1));
-        ip += 6;
-        DISPATCH();
-      }
       PUSH(*local);
       DISPATCH();
     }
@@ -503,7 +564,6 @@ next_instruction:
       Value* local = slots + READ_BYTE();
       if (UNLIKELY(local >= sp)) goto bad_local;
       *local = sp[-1];
-      STORE_THEN_POP();
       DISPATCH();
     }
     CASE(GET_UPVALUE) : {
@@ -617,7 +677,6 @@ next_instruction:
           field->value = sp[-1];
           sp[-2] = sp[-1];
           sp--;
-          STORE_THEN_POP();
           DISPATCH();
         }
       }
@@ -743,83 +802,39 @@ next_instruction:
     }
 
     // Operators: two integers never leave the instruction.
-    CASE(EQU) : {
-      Value b = sp[-1], a = sp[-2];
-      if (IsIntPair(a, b) || (!IsInstanceValue(a) && !IsInstanceValue(b))) {
-        const bool equal = a == b || (!IsIntPair(a, b) && ValuesEqual(a, b));
-        BRANCH_ON(equal);
-        sp[-2] = BoolValue(equal);
-        sp--;
-        DISPATCH();
-      }
-      SLOW(BinaryOperation(OP_EQU));
-    }
-#define ORDER_CASE(op, cmp)                                             \
-  CASE(op) : {                                                          \
-    Value b = sp[-1], a = sp[-2];                                       \
-    if (LIKELY(IsIntPair(a, b))) {                                      \
-      BRANCH_ON(AsInt(a) cmp AsInt(b));                                 \
-      sp[-2] = BoolValue(AsInt(a) cmp AsInt(b));                        \
-      sp--;                                                             \
-      DISPATCH();                                                       \
-    }                                                                   \
-    if (IsDoublePair(a, b) && a != b) {                                 \
-      BRANCH_ON(AsDouble(a) cmp AsDouble(b));                           \
-      sp[-2] = BoolValue(AsDouble(a) cmp AsDouble(b));                  \
-      sp--;                                                             \
-      DISPATCH();                                                       \
-    }                                                                   \
-    SLOW(BinaryOperation(OP_##op));                                     \
+#define COMPARISON_CASE(op)                                   \
+  CASE(op) : {                                                \
+    bool result_;                                             \
+    if (LIKELY(FastComparison<OP_##op>(sp[-2], sp[-1], &result_))) { \
+      sp[-2] = BoolValue(result_);                            \
+      sp--;                                                   \
+      DISPATCH();                                             \
+    }                                                         \
+    SLOW(BinaryOperation(OP_##op));                           \
   }
-    ORDER_CASE(GRT, >)
-    ORDER_CASE(GEQ, >=)
-    ORDER_CASE(LES, <)
-    ORDER_CASE(LEQ, <=)
-#undef ORDER_CASE
-    CASE(NEQ) : {
-      Value b = sp[-1], a = sp[-2];
-      if (LIKELY(IsIntPair(a, b))) {
-        BRANCH_ON(a != b);
-        sp[-2] = BoolValue(a != b);
-        sp--;
-        DISPATCH();
-      }
-      SLOW(BinaryOperation(OP_NEQ));
-    }
-#define ARITHMETIC_CASE(op, wrap, doubleOp)                            \
-  CASE(op) : {                                                         \
-    Value b = sp[-1], a = sp[-2];                                      \
-    if (LIKELY(IsIntPair(a, b))) {                                     \
-      sp[-2] = IntValue(wrap(AsInt(a), AsInt(b)));                     \
-      sp--;                                                            \
-      DISPATCH();                                                      \
-    }                                                                  \
-    if (IsDoublePair(a, b)) {                                          \
-      sp[-2] = DoubleValue(AsDouble(a) doubleOp AsDouble(b));          \
-      sp--;                                                            \
-      DISPATCH();                                                      \
-    }                                                                  \
-    SLOW(BinaryOperation(OP_##op));                                    \
+    COMPARISON_CASE(EQU)
+    COMPARISON_CASE(NEQ)
+    COMPARISON_CASE(GRT)
+    COMPARISON_CASE(GEQ)
+    COMPARISON_CASE(LES)
+    COMPARISON_CASE(LEQ)
+#undef COMPARISON_CASE
+#define ARITHMETIC_CASE(op)                                   \
+  CASE(op) : {                                                \
+    Value result_;                                            \
+    if (LIKELY(FastArithmetic<OP_##op>(sp[-2], sp[-1], &result_))) { \
+      sp[-2] = result_;                                       \
+      sp--;                                                   \
+      DISPATCH();                                             \
+    }                                                         \
+    SLOW(BinaryOperation(OP_##op));                           \
   }
-    ARITHMETIC_CASE(ADD, WrapAdd, +)
-    ARITHMETIC_CASE(SUB, WrapSub, -)
-    ARITHMETIC_CASE(MULT, WrapMul, *)
+    ARITHMETIC_CASE(ADD)
+    ARITHMETIC_CASE(SUB)
+    ARITHMETIC_CASE(MULT)
+    ARITHMETIC_CASE(DIV)
+    ARITHMETIC_CASE(MOD)
 #undef ARITHMETIC_CASE
-    CASE(DIV) : {
-      Value b = sp[-1], a = sp[-2];
-      if (LIKELY(IsIntPair(a, b) && AsInt(b) != 0)) {
-        // Integer division is done in single precision.
-        sp[-2] = DoubleValue((double)((float)AsInt(a) / (float)AsInt(b)));
-        sp--;
-        DISPATCH();
-      }
-      if (IsDoublePair(a, b) && AsDouble(b) != 0.0) {
-        sp[-2] = DoubleValue(AsDouble(a) / AsDouble(b));
-        sp--;
-        DISPATCH();
-      }
-      SLOW(BinaryOperation(OP_DIV));
-    }
     CASE(IDIV) : {
       Value b = sp[-1], a = sp[-2];
       if (LIKELY(IsIntPair(a, b) && AsInt(b) != 0)) {
@@ -828,15 +843,6 @@ next_instruction:
         DISPATCH();
       }
       SLOW(BinaryOperation(OP_IDIV));
-    }
-    CASE(MOD) : {
-      Value b = sp[-1], a = sp[-2];
-      if (LIKELY(IsIntPair(a, b) && AsInt(b) != 0)) {
-        sp[-2] = IntValue(IntRemainder(AsInt(a), AsInt(b)));
-        sp--;
-        DISPATCH();
-      }
-      SLOW(BinaryOperation(OP_MOD));
     }
 #define BITWISE_CASE(op, expression)                          \
   CASE(op) : {                                                \
@@ -1006,6 +1012,132 @@ next_instruction:
       SLOW(IteratorGet());
     }
 
+    // Superinstructions. One that cannot take its fast path executes its
+    // first instruction only; the rest of the run follows as written.
+    CASE(SETLOCAL8_POP) : {
+      Value* local = slots + ip[0];
+      if (UNLIKELY(local >= sp)) goto bad_local;
+      *local = *--sp;
+      ip = QUICK_END(SETLOCAL8_POP);
+      DISPATCH();
+    }
+    CASE(SET_PROPERTY_POP) : {
+      ObjString* name = READ_STRING();
+      if (IsInstanceValue(sp[-2])) {  // an existing field, stored as TableSet would
+        Table* fields = &AsInstance(sp[-2])->fields;
+        Entry* field = FindStringEntry(fields, name);
+        if (field != nullptr && TableHasRoomForOneMore(fields)) {
+          field->value = sp[-1];
+          sp -= 2;
+          ip++;  // the POP
+          DISPATCH();
+        }
+      }
+      SLOW(SetProperty(name));
+    }
+    CASE(INC_LOCAL) :
+    CASE(DEC_LOCAL) : {
+      Value* local = slots + ip[0];
+      if (LIKELY(local < sp && IsInt(*local) && sp + 1 < stackLimit)) {
+        const int32_t step = ip[-1] == OP_INC_LOCAL ? 1 : -1;
+        *local = IntValue(WrapAdd(AsInt(*local), step));
+        ip = QUICK_END(INC_LOCAL);
+        DISPATCH();
+      }
+      goto op_getlocal8;
+    }
+    CASE(LOCAL_PROPERTY) : {
+      Value* local = slots + ip[0];
+      if (LIKELY(local < sp && sp < stackLimit && IsInstanceValue(*local))) {
+        Entry* field = FindStringEntry(&AsInstance(*local)->fields, AsString(constants[(ip[2] << 8) | ip[3]]));
+        if (field != nullptr) {
+          *sp++ = field->value;
+          ip = QUICK_END(LOCAL_PROPERTY);
+          DISPATCH();
+        }
+      }
+      goto op_getlocal8;
+    }
+    CASE(LL_INDEX) : {
+      Value* container = slots + ip[0];
+      Value* index = slots + ip[2];
+      if (LIKELY(container < sp && index < sp && sp + 1 < stackLimit && IsList(*container) && IsInt(*index))) {
+        ObjList* list = AsList(*container);
+        const int32_t at = AsInt(*index);
+        if (at >= 0 && at < list->count) {
+          *sp++ = list->items[at];
+          ip = QUICK_END(LL_INDEX);
+          DISPATCH();
+        }
+      }
+      goto op_getlocal8;
+    }
+#define COMPARISON_JUMP_CASE(op)                                     \
+  CASE(op##_JUMP) : {                                                \
+    bool result_;                                                    \
+    if (LIKELY(FastComparison<OP_##op>(sp[-2], sp[-1], &result_))) { \
+      sp -= 2;                                                       \
+      BRANCH_AFTER(QUICK_END(op##_JUMP), result_);                   \
+    }                                                                \
+    SLOW(BinaryOperation(OP_##op));                                  \
+  }
+    COMPARISON_JUMP_CASE(EQU)
+    COMPARISON_JUMP_CASE(NEQ)
+    COMPARISON_JUMP_CASE(GRT)
+    COMPARISON_JUMP_CASE(GEQ)
+    COMPARISON_JUMP_CASE(LES)
+    COMPARISON_JUMP_CASE(LEQ)
+#undef COMPARISON_JUMP_CASE
+// LL_: two locals, LK_: a local and a constant. Both need room for the two
+// values the plain run would push.
+#define LOCAL_OPERANDS_OK() (slots + ip[0] < sp && sp + 1 < stackLimit)
+#define LL_SECOND_OK() (slots + ip[2] < sp)
+#define LL_SECOND() slots[ip[2]]
+#define LK_SECOND_OK() true
+#define LK_SECOND() constants[ip[2]]
+#define QUICK_ARITHMETIC_CASE(form, op)                                                                  \
+  CASE(form##_##op) : {                                                                                  \
+    Value result_;                                                                                       \
+    if (LIKELY(LOCAL_OPERANDS_OK() && form##_SECOND_OK() &&                                              \
+               FastArithmetic<OP_##op>(slots[ip[0]], form##_SECOND(), &result_))) {                     \
+      *sp++ = result_;                                                                                   \
+      ip = QUICK_END(form##_##op);                                                                       \
+      DISPATCH();                                                                                        \
+    }                                                                                                    \
+    goto op_getlocal8;                                                                                   \
+  }
+#define QUICK_COMPARISON_CASE(form, op)                                                                  \
+  CASE(form##_##op##_JUMP) : {                                                                           \
+    bool result_;                                                                                        \
+    if (LIKELY(LOCAL_OPERANDS_OK() && form##_SECOND_OK() &&                                              \
+               FastComparison<OP_##op>(slots[ip[0]], form##_SECOND(), &result_))) {                      \
+      BRANCH_AFTER(QUICK_END(form##_##op##_JUMP), result_);                                              \
+    }                                                                                                    \
+    goto op_getlocal8;                                                                                   \
+  }
+#define QUICK_FORMS(form)                 \
+  QUICK_ARITHMETIC_CASE(form, ADD)        \
+  QUICK_ARITHMETIC_CASE(form, SUB)        \
+  QUICK_ARITHMETIC_CASE(form, MULT)       \
+  QUICK_ARITHMETIC_CASE(form, DIV)        \
+  QUICK_ARITHMETIC_CASE(form, MOD)        \
+  QUICK_COMPARISON_CASE(form, EQU)        \
+  QUICK_COMPARISON_CASE(form, NEQ)        \
+  QUICK_COMPARISON_CASE(form, GRT)        \
+  QUICK_COMPARISON_CASE(form, GEQ)        \
+  QUICK_COMPARISON_CASE(form, LES)        \
+  QUICK_COMPARISON_CASE(form, LEQ)
+    QUICK_FORMS(LL)
+    QUICK_FORMS(LK)
+#undef QUICK_FORMS
+#undef QUICK_COMPARISON_CASE
+#undef QUICK_ARITHMETIC_CASE
+#undef LOCAL_OPERANDS_OK
+#undef LL_SECOND_OK
+#undef LL_SECOND
+#undef LK_SECOND_OK
+#undef LK_SECOND
+
     DEFAULT_CASE : FATAL("Unknown Opcode encountered.");
   }
 
@@ -1039,9 +1171,8 @@ bad_local:
 #undef EVENT_CHECK
 #undef LINE_HOOK
 #undef ENTER_CLOSURE
-#undef FUSED
-#undef STORE_THEN_POP
-#undef BRANCH_ON
+#undef BRANCH_AFTER
+#undef QUICK_END
 #undef CASE
 #undef DEFAULT_CASE
 #undef DISPATCH

@@ -13,7 +13,9 @@
 #include "platform/sha256.h"
 #include "vm/error_codes.h"
 #include "vm/memory.h"
+#include "vm/debug_hooks.h"
 #include "vm/program_verifier.h"
+#include "vm/quicken.h"
 #include "vm/string.h"
 #include "vm/vm.h"
 
@@ -272,6 +274,10 @@ bool LoadFunctions(FILE* stream, const ZxrHeader& header, LoaderRecord* records,
     std::printf("Error: Invalid bytecode in ZXR function %s at offset -1: the top-level function has %d upvalues.\n",
                 main->name->chars, main->upvalueCount);
     return false;
+  }
+  // A debugger that stops at every instruction runs the code as written.
+  if (!g_debugger.debugMode) {
+    for (uint32_t i = 0; i < header.functionCount; i++) QuickenFunction(records[i].function);
   }
   *result = ObjValue(main);
   return true;

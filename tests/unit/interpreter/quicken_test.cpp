@@ -1,0 +1,62 @@
+// Superinstructions: what quickening rewrites, and that the original code
+// still runs wherever execution enters it.
+#include <vector>
+
+#include "tests/unit/interpreter/test_support.h"
+#include "vm/quicken.h"
+
+using QuickenTest = VMTest;
+
+TEST_F(QuickenTest, OnlyFirstOpcodesChangeAndAJumpIntoARunRunsTheOriginal) {
+  Assembler main("<main>");
+  const uint8_t ten = (uint8_t)main.Constant(IntValue(10));
+  main.Int(5);    // slot 1
+  main.Int(100);  // what the run's first instruction would have pushed
+  const int skip = main.Jump(OP_JUMP);
+  const int run = main.Here();
+  main.GetLocal(1);
+  main.Patch(skip);  // lands on the run's second instruction
+  main.Op(OP_CONSTANT8, ten).Op(OP_ADD).Global(OP_DEFGLOBAL, "entered");
+  main.GetLocal(1).Op(OP_CONSTANT8, ten).Op(OP_ADD).Global(OP_DEFGLOBAL, "whole");
+  main.ReturnNil();
+
+  const Chunk& chunk = main.function()->chunk;
+  const std::vector<uint8_t> before(chunk.code, chunk.code + chunk.count);
+  QuickenFunction(main.function());
+  std::vector<int> changed;
+  for (int i = 0; i < chunk.count; i++) {
+    if (chunk.code[i] != before[i]) changed.push_back(i);
+  }
+  ASSERT_EQ(changed.size(), 2u);
+  EXPECT_EQ(changed[0], run);
+  EXPECT_EQ(chunk.code[run], OP_LK_ADD);
+  EXPECT_EQ(OriginalOpCode(OP_LK_ADD), OP_GETLOCAL8);
+
+  const std::vector<uint8_t> once(chunk.code, chunk.code + chunk.count);
+  QuickenFunction(main.function());
+  EXPECT_EQ(std::vector<uint8_t>(chunk.code, chunk.code + chunk.count), once);
+
+  ASSERT_EQ(RunMain(main.function()), 0);
+  EXPECT_EQ(GlobalInt("entered"), 110);
+  EXPECT_EQ(GlobalInt("whole"), 15);
+}
+
+TEST_F(QuickenTest, RunsThatOverlapAreEachRewritten) {
+  // GETLOCAL8 i, GETLOCAL8 n, LES, JUMP_IF_FALSE_POP: the comparison starts a run of its own.
+  Assembler main("<main>");
+  main.Int(0).Int(3);  // slots 1 (i) and 2 (n)
+  const int top = main.Here();
+  main.GetLocal(1).GetLocal(2).Op(OP_LES);
+  const int done = main.Jump(OP_JUMP_IF_FALSE_POP);
+  main.GetLocal(1).Op(OP_DUPTOP).Op(OP_INC).SetLocal(1).Op(OP_POP).Op(OP_POP);
+  main.Loop(top);
+  main.Patch(done);
+  main.GetLocal(1).Global(OP_DEFGLOBAL, "i").ReturnNil();
+  QuickenFunction(main.function());
+  const uint8_t* code = main.function()->chunk.code;
+  EXPECT_EQ(code[top], OP_LL_LES_JUMP);
+  EXPECT_EQ(code[top + 4], OP_LES_JUMP);
+  EXPECT_EQ(code[top + 8], OP_INC_LOCAL);
+  ASSERT_EQ(RunMain(main.function()), 0);
+  EXPECT_EQ(GlobalInt("i"), 3);
+}

@@ -1,0 +1,93 @@
+#include "vm/quicken.h"
+
+#include <vector>
+
+namespace {
+
+int InstructionLength(const ObjFunction* function, const uint8_t* code, int pc) {
+  const OperandLayout layout = kOpCodeInfo[code[pc]].operands;
+  int length = 1 + OperandBytes(layout);
+  if (layout == OPERANDS_CLOSURE) {
+    const int index = (code[pc + 1] << 8) | code[pc + 2];
+    length += 2 * AsFunction(function->chunk.constants[index])->upvalueCount;
+  }
+  return length;
+}
+
+// The superinstruction for the comparison `op` and its _JUMP form (base: EQU_JUMP, LL_EQU_JUMP...).
+int ComparisonIndex(uint8_t op) {
+  switch (op) {
+    case OP_EQU: return 0;
+    case OP_NEQ: return 1;
+    case OP_GRT: return 2;
+    case OP_GEQ: return 3;
+    case OP_LES: return 4;
+    case OP_LEQ: return 5;
+    default: return -1;
+  }
+}
+
+int ArithmeticIndex(uint8_t op) {
+  switch (op) {
+    case OP_ADD: return 0;
+    case OP_SUB: return 1;
+    case OP_MULT: return 2;
+    case OP_DIV: return 3;
+    case OP_MOD: return 4;
+    default: return -1;
+  }
+}
+
+// The superinstruction starting at instruction `at` of `starts` (the
+// original instructions from there on), or -1.
+int Match(const std::vector<int>& starts, size_t at, const uint8_t* code) {
+  auto op = [&](size_t k) { return at + k < starts.size() ? code[starts[at + k]] : -1; };
+  auto operand = [&](size_t k) { return code[starts[at + k] + 1]; };
+  switch (op(0)) {
+    case OP_SETLOCAL8:
+      return op(1) == OP_POP ? OP_SETLOCAL8_POP : -1;
+    case OP_SET_PROPERTY:
+      return op(1) == OP_POP ? OP_SET_PROPERTY_POP : -1;
+    case OP_EQU: case OP_NEQ: case OP_GRT: case OP_GEQ: case OP_LES: case OP_LEQ:
+      return op(1) == OP_JUMP_IF_FALSE_POP ? OP_EQU_JUMP + ComparisonIndex(code[starts[at]]) : -1;
+    case OP_GETLOCAL8:
+      break;
+    default:
+      return -1;
+  }
+  // `x++` and `x--` as statements.
+  if (op(1) == OP_DUPTOP && (op(2) == OP_INC || op(2) == OP_DEC) && op(3) == OP_SETLOCAL8 &&
+      operand(3) == operand(0) && op(4) == OP_POP && op(5) == OP_POP) {
+    return op(2) == OP_INC ? OP_INC_LOCAL : OP_DEC_LOCAL;
+  }
+  if (op(1) == OP_GET_PROPERTY) return OP_LOCAL_PROPERTY;
+  if (op(1) == OP_GETLOCAL8 || op(1) == OP_CONSTANT8) {
+    const bool local = op(1) == OP_GETLOCAL8;
+    if (op(2) == OP_LOAD_INDEX) return local ? OP_LL_INDEX : -1;
+    if (op(2) >= 0 && ArithmeticIndex((uint8_t)op(2)) >= 0) {
+      return (local ? OP_LL_ADD : OP_LK_ADD) + ArithmeticIndex((uint8_t)op(2));
+    }
+    if (op(2) >= 0 && ComparisonIndex((uint8_t)op(2)) >= 0 && op(3) == OP_JUMP_IF_FALSE_POP) {
+      return (local ? OP_LL_EQU_JUMP : OP_LK_EQU_JUMP) + ComparisonIndex((uint8_t)op(2));
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+
+void QuickenFunction(ObjFunction* function) {
+  Chunk& chunk = function->chunk;
+  uint8_t* code = chunk.code;
+  std::vector<int> starts;
+  for (int pc = 0; pc < chunk.count; pc += InstructionLength(function, code, pc)) {
+    if (OriginalOpCode(code[pc]) != code[pc]) return;  // quickened already
+    starts.push_back(pc);
+  }
+  // Decide on the original code first: a run reads the opcodes after its first.
+  std::vector<int> chosen(starts.size(), -1);
+  for (size_t at = 0; at < starts.size(); at++) chosen[at] = Match(starts, at, code);
+  for (size_t at = 0; at < starts.size(); at++) {
+    if (chosen[at] >= 0) code[starts[at]] = (uint8_t)chosen[at];
+  }
+}

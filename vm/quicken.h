@@ -1,0 +1,84 @@
+// Superinstructions: runs of instructions that often go together, taken by
+// the interpreter as one.
+//
+// Quickening replaces only the opcode byte of a run's first instruction. Its
+// operands and the instructions after it stay as they were, so a jump into the
+// middle of a run, and a superinstruction that cannot take its fast path and
+// executes just the first instruction, both run the original code. Offsets,
+// and with them line numbers and traces, do not change.
+#pragma once
+
+#include <cstdint>
+
+#include "vm/object.h"
+#include "vm/opcodes.h"
+
+// X(name, number, first instruction, length of the run in bytes)
+// LL_: GETLOCAL8 a, GETLOCAL8 b, op     LK_: GETLOCAL8 a, CONSTANT8 k, op
+// _JUMP: the comparison is followed by JUMP_IF_FALSE_POP.
+#define ZORV_QUICK_OPCODES(X)                       \
+  X(SETLOCAL8_POP, 128, OP_SETLOCAL8, 3)            \
+  X(SET_PROPERTY_POP, 129, OP_SET_PROPERTY, 4)      \
+  X(INC_LOCAL, 130, OP_GETLOCAL8, 8)                \
+  X(DEC_LOCAL, 131, OP_GETLOCAL8, 8)                \
+  X(LOCAL_PROPERTY, 132, OP_GETLOCAL8, 5)           \
+  X(LL_INDEX, 133, OP_GETLOCAL8, 5)                 \
+  X(EQU_JUMP, 134, OP_EQU, 4)                       \
+  X(NEQ_JUMP, 135, OP_NEQ, 4)                       \
+  X(GRT_JUMP, 136, OP_GRT, 4)                       \
+  X(GEQ_JUMP, 137, OP_GEQ, 4)                       \
+  X(LES_JUMP, 138, OP_LES, 4)                       \
+  X(LEQ_JUMP, 139, OP_LEQ, 4)                       \
+  X(LL_ADD, 140, OP_GETLOCAL8, 5)                   \
+  X(LL_SUB, 141, OP_GETLOCAL8, 5)                   \
+  X(LL_MULT, 142, OP_GETLOCAL8, 5)                  \
+  X(LL_DIV, 143, OP_GETLOCAL8, 5)                   \
+  X(LL_MOD, 144, OP_GETLOCAL8, 5)                   \
+  X(LK_ADD, 145, OP_GETLOCAL8, 5)                   \
+  X(LK_SUB, 146, OP_GETLOCAL8, 5)                   \
+  X(LK_MULT, 147, OP_GETLOCAL8, 5)                  \
+  X(LK_DIV, 148, OP_GETLOCAL8, 5)                   \
+  X(LK_MOD, 149, OP_GETLOCAL8, 5)                   \
+  X(LL_EQU_JUMP, 150, OP_GETLOCAL8, 8)              \
+  X(LL_NEQ_JUMP, 151, OP_GETLOCAL8, 8)              \
+  X(LL_GRT_JUMP, 152, OP_GETLOCAL8, 8)              \
+  X(LL_GEQ_JUMP, 153, OP_GETLOCAL8, 8)              \
+  X(LL_LES_JUMP, 154, OP_GETLOCAL8, 8)              \
+  X(LL_LEQ_JUMP, 155, OP_GETLOCAL8, 8)              \
+  X(LK_EQU_JUMP, 156, OP_GETLOCAL8, 8)              \
+  X(LK_NEQ_JUMP, 157, OP_GETLOCAL8, 8)              \
+  X(LK_GRT_JUMP, 158, OP_GETLOCAL8, 8)              \
+  X(LK_GEQ_JUMP, 159, OP_GETLOCAL8, 8)              \
+  X(LK_LES_JUMP, 160, OP_GETLOCAL8, 8)              \
+  X(LK_LEQ_JUMP, 161, OP_GETLOCAL8, 8)
+
+enum QuickOpCode : uint8_t {
+#define ZORV_QUICK_ENUM(name, number, first, length) OP_##name = number,
+  ZORV_QUICK_OPCODES(ZORV_QUICK_ENUM)
+#undef ZORV_QUICK_ENUM
+};
+
+struct QuickOpInfo {
+  OpCode first;  // the instruction the run starts with
+  int length;    // bytes the run takes
+};
+
+// For a superinstruction its run; for any other opcode, {op, 0}.
+constexpr QuickOpInfo QuickInfo(uint8_t op) {
+  switch (op) {
+#define ZORV_QUICK_INFO(name, number, first, length) \
+  case number:                                       \
+    return {first, length};
+    ZORV_QUICK_OPCODES(ZORV_QUICK_INFO)
+#undef ZORV_QUICK_INFO
+    default:
+      return {(OpCode)op, 0};
+  }
+}
+constexpr OpCode OriginalOpCode(uint8_t op) { return QuickInfo(op).first; }
+constexpr int QuickRunLength(uint8_t op) { return QuickInfo(op).length; }
+
+// Rewrites the function's code with superinstructions. The code must have
+// passed the verifier. A debugger that stops at each instruction needs the
+// code as it was: do not quicken then.
+void QuickenFunction(ObjFunction* function);
