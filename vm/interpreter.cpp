@@ -1046,6 +1046,36 @@ next_instruction:
       }
       goto op_getlocal8;
     }
+    CASE(INC_LOCAL_LOOP) :
+    CASE(DEC_LOCAL_LOOP) : {
+      Value* local = slots + ip[0];
+      if (LIKELY(local < sp && IsInt(*local) && sp + 1 < stackLimit)) {
+        const int32_t step = ip[-1] == OP_INC_LOCAL_LOOP ? 1 : -1;
+        *local = IntValue(WrapAdd(AsInt(*local), step));
+        ip = QUICK_END(INC_LOCAL_LOOP);
+        ip -= (uint16_t)((ip[-2] << 8) | ip[-1]);
+        EVENT_CHECK();
+        DISPATCH();
+      }
+      goto op_getlocal8;
+    }
+#define ARITHMETIC_STORE_CASE(op)                                                         \
+  CASE(op##_STORE) : {                                                                    \
+    Value result_;                                                                        \
+    Value* local_ = slots + ip[1];                                                        \
+    if (LIKELY(local_ < sp - 1 && FastArithmetic<OP_##op>(sp[-2], sp[-1], &result_))) { \
+      *local_ = result_;                                                                  \
+      sp -= 2;                                                                            \
+      ip = QUICK_END(op##_STORE);                                                         \
+      DISPATCH();                                                                         \
+    }                                                                                     \
+    SLOW(BinaryOperation(OP_##op));                                                       \
+  }
+    ARITHMETIC_STORE_CASE(ADD)
+    ARITHMETIC_STORE_CASE(SUB)
+    ARITHMETIC_STORE_CASE(MULT)
+    ARITHMETIC_STORE_CASE(DIV)
+#undef ARITHMETIC_STORE_CASE
     CASE(LOCAL_PROPERTY) : {
       Value* local = slots + ip[0];
       if (LIKELY(local < sp && sp < stackLimit && IsInstanceValue(*local))) {
@@ -1058,20 +1088,37 @@ next_instruction:
       }
       goto op_getlocal8;
     }
-    CASE(LL_INDEX) : {
+    // A list element by an integer index. An element that is an array leaves
+    // LOAD_INDEX_END to run as written.
+#define LIST_ELEMENT(container, index, element) \
+  (IsList(container) && IsInt(index) && (uint32_t)AsInt(index) < (uint32_t)AsList(container)->count && \
+   ((element) = AsList(container)->items[AsInt(index)], true))
+    CASE(LL_INDEX) :
+    CASE(LL_INDEX_END) : {
       Value* container = slots + ip[0];
       Value* index = slots + ip[2];
-      if (LIKELY(container < sp && index < sp && sp + 1 < stackLimit && IsList(*container) && IsInt(*index))) {
-        ObjList* list = AsList(*container);
-        const int32_t at = AsInt(*index);
-        if (at >= 0 && at < list->count) {
-          *sp++ = list->items[at];
-          ip = QUICK_END(LL_INDEX);
-          DISPATCH();
-        }
+      Value element;
+      if (LIKELY(container < sp && index < sp && sp + 1 < stackLimit && LIST_ELEMENT(*container, *index, element))) {
+        *sp++ = element;
+        ip = QUICK_END(LL_INDEX);
+        if (ip[-5] == OP_LL_INDEX_END && !IsObjKind(OBJ_ARRAY, element)) ip += 2;
+        DISPATCH();
       }
       goto op_getlocal8;
     }
+    CASE(L_INDEX) :
+    CASE(L_INDEX_END) : {
+      Value* index = slots + ip[0];
+      Value element;
+      if (LIKELY(index < sp && sp < stackLimit && LIST_ELEMENT(sp[-1], *index, element))) {
+        sp[-1] = element;
+        ip = QUICK_END(L_INDEX);
+        if (ip[-3] == OP_L_INDEX_END && !IsObjKind(OBJ_ARRAY, element)) ip += 2;
+        DISPATCH();
+      }
+      goto op_getlocal8;
+    }
+#undef LIST_ELEMENT
 #define COMPARISON_JUMP_CASE(op)                                     \
   CASE(op##_JUMP) : {                                                \
     bool result_;                                                    \

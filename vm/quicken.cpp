@@ -48,6 +48,8 @@ int Match(const std::vector<int>& starts, size_t at, const uint8_t* code) {
       return op(1) == OP_POP ? OP_SETLOCAL8_POP : -1;
     case OP_SET_PROPERTY:
       return op(1) == OP_POP ? OP_SET_PROPERTY_POP : -1;
+    case OP_ADD: case OP_SUB: case OP_MULT: case OP_DIV:
+      return op(1) == OP_SETLOCAL8 && op(2) == OP_POP ? OP_ADD_STORE + ArithmeticIndex(code[starts[at]]) : -1;
     case OP_EQU: case OP_NEQ: case OP_GRT: case OP_GEQ: case OP_LES: case OP_LEQ:
       return op(1) == OP_JUMP_IF_FALSE_POP ? OP_EQU_JUMP + ComparisonIndex(code[starts[at]]) : -1;
     case OP_GETLOCAL8:
@@ -58,12 +60,17 @@ int Match(const std::vector<int>& starts, size_t at, const uint8_t* code) {
   // `x++` and `x--` as statements.
   if (op(1) == OP_DUPTOP && (op(2) == OP_INC || op(2) == OP_DEC) && op(3) == OP_SETLOCAL8 &&
       operand(3) == operand(0) && op(4) == OP_POP && op(5) == OP_POP) {
+    if (op(6) == OP_LOOP) return op(2) == OP_INC ? OP_INC_LOCAL_LOOP : OP_DEC_LOCAL_LOOP;
     return op(2) == OP_INC ? OP_INC_LOCAL : OP_DEC_LOCAL;
   }
   if (op(1) == OP_GET_PROPERTY) return OP_LOCAL_PROPERTY;
+  if (op(1) == OP_LOAD_INDEX) return op(2) == OP_LOAD_INDEX_END ? OP_L_INDEX_END : OP_L_INDEX;
   if (op(1) == OP_GETLOCAL8 || op(1) == OP_CONSTANT8) {
     const bool local = op(1) == OP_GETLOCAL8;
-    if (op(2) == OP_LOAD_INDEX) return local ? OP_LL_INDEX : -1;
+    if (op(2) == OP_LOAD_INDEX) {
+      if (!local) return -1;
+      return op(3) == OP_LOAD_INDEX_END ? OP_LL_INDEX_END : OP_LL_INDEX;
+    }
     if (op(2) >= 0 && ArithmeticIndex((uint8_t)op(2)) >= 0) {
       return (local ? OP_LL_ADD : OP_LK_ADD) + ArithmeticIndex((uint8_t)op(2));
     }

@@ -16,6 +16,10 @@
 // X(name, number, first instruction, length of the run in bytes)
 // LL_: GETLOCAL8 a, GETLOCAL8 b, op     LK_: GETLOCAL8 a, CONSTANT8 k, op
 // _JUMP: the comparison is followed by JUMP_IF_FALSE_POP.
+// _STORE: the result goes to a local (SETLOCAL8, POP).
+// _LOOP: `x++` or `x--` followed by LOOP (the end of a for loop's step).
+// _INDEX: LOAD_INDEX of a local index; L_INDEX: on a container already pushed.
+// _END: followed by LOAD_INDEX_END.
 #define ZORV_QUICK_OPCODES(X)                       \
   X(SETLOCAL8_POP, 128, OP_SETLOCAL8, 3)            \
   X(SET_PROPERTY_POP, 129, OP_SET_PROPERTY, 4)      \
@@ -50,7 +54,16 @@
   X(LK_GRT_JUMP, 158, OP_GETLOCAL8, 8)              \
   X(LK_GEQ_JUMP, 159, OP_GETLOCAL8, 8)              \
   X(LK_LES_JUMP, 160, OP_GETLOCAL8, 8)              \
-  X(LK_LEQ_JUMP, 161, OP_GETLOCAL8, 8)
+  X(LK_LEQ_JUMP, 161, OP_GETLOCAL8, 8)              \
+  X(ADD_STORE, 162, OP_ADD, 4)                      \
+  X(SUB_STORE, 163, OP_SUB, 4)                      \
+  X(MULT_STORE, 164, OP_MULT, 4)                    \
+  X(DIV_STORE, 165, OP_DIV, 4)                      \
+  X(INC_LOCAL_LOOP, 166, OP_GETLOCAL8, 11)          \
+  X(DEC_LOCAL_LOOP, 167, OP_GETLOCAL8, 11)          \
+  X(LL_INDEX_END, 168, OP_GETLOCAL8, 7)             \
+  X(L_INDEX, 169, OP_GETLOCAL8, 3)                  \
+  X(L_INDEX_END, 170, OP_GETLOCAL8, 5)
 
 enum QuickOpCode : uint8_t {
 #define ZORV_QUICK_ENUM(name, number, first, length) OP_##name = number,

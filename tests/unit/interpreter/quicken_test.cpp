@@ -56,7 +56,7 @@ TEST_F(QuickenTest, RunsThatOverlapAreEachRewritten) {
   const uint8_t* code = main.function()->chunk.code;
   EXPECT_EQ(code[top], OP_LL_LES_JUMP);
   EXPECT_EQ(code[top + 4], OP_LES_JUMP);
-  EXPECT_EQ(code[top + 8], OP_INC_LOCAL);
+  EXPECT_EQ(code[top + 8], OP_INC_LOCAL_LOOP);
   ASSERT_EQ(RunMain(main.function()), 0);
   EXPECT_EQ(GlobalInt("i"), 3);
 }
