@@ -38,6 +38,31 @@ static inline bool IsIntPair(Value a, Value b) { return IsInt(a) && IsInt(b); }
 static inline bool IsDoublePair(Value a, Value b) { return IsDouble(a) && IsDouble(b); }
 static inline bool IsInstanceValue(Value v) { return IsObjKind(OBJ_INSTANCE, v); }
 
+// Remainders by small positive divisors without a division instruction: for
+// 0 <= a < 2^31, a / d is (a * ceil(2^(31+l) / d)) >> (31 + l), l = ceil(log2 d).
+struct DivisorMagic {
+  uint64_t multiplier;
+  uint8_t shift;
+};
+static constexpr std::array<DivisorMagic, 256> kDivisorMagic = [] {
+  std::array<DivisorMagic, 256> magic{};
+  for (uint64_t d = 2; d < 256; d++) {
+    int l = 0;
+    while ((1ull << l) < d) l++;
+    magic[d] = {((1ull << (31 + l)) + d - 1) / d, (uint8_t)(31 + l)};
+  }
+  return magic;
+}();
+
+static inline int32_t FastRemainder(int32_t a, int32_t b) {
+  if (a >= 0 && b > 1 && b < 256) {
+    const DivisorMagic& magic = kDivisorMagic[b];
+    const int32_t quotient = (int32_t)(((uint64_t)a * magic.multiplier) >> magic.shift);
+    return a - quotient * b;
+  }
+  return IntRemainder(a, b);
+}
+
 // The operators' fast paths, shared by the plain instructions and the
 // superinstructions: false when the operator's full rules must decide.
 template <int kOp>
@@ -54,7 +79,7 @@ static inline __attribute__((always_inline)) bool FastArithmetic(Value a, Value 
         return true;
       case OP_MOD:
         if (y == 0) return false;
-        *result = IntValue(IntRemainder(x, y));
+        *result = IntValue(FastRemainder(x, y));
         return true;
     }
   }
@@ -1058,6 +1083,18 @@ next_instruction:
         DISPATCH();
       }
       goto op_getlocal8;
+    }
+    CASE(LOOP_STEP) : {
+      uint8_t* step = ip + 2 - (uint16_t)((ip[0] << 8) | ip[1]);
+      Value* local = slots + step[1];
+      ip = step;
+      if (LIKELY(local < sp && IsInt(*local) && sp + 1 < stackLimit)) {
+        *local = IntValue(WrapAdd(AsInt(*local), step[0] == OP_INC_LOCAL_LOOP ? 1 : -1));
+        ip += QuickRunLength(OP_INC_LOCAL_LOOP);
+        ip -= (uint16_t)((ip[-2] << 8) | ip[-1]);
+      }
+      EVENT_CHECK();
+      DISPATCH();
     }
 #define ARITHMETIC_STORE_CASE(op)                                                         \
   CASE(op##_STORE) : {                                                                    \

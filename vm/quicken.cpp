@@ -1,5 +1,6 @@
 #include "vm/quicken.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -94,6 +95,16 @@ void QuickenFunction(ObjFunction* function) {
   // Decide on the original code first: a run reads the opcodes after its first.
   std::vector<int> chosen(starts.size(), -1);
   for (size_t at = 0; at < starts.size(); at++) chosen[at] = Match(starts, at, code);
+  // A loop body's LOOP back to the step of a for loop.
+  for (size_t at = 0; at < starts.size(); at++) {
+    const int pc = starts[at];
+    if (code[pc] != OP_LOOP) continue;
+    const int target = pc + 3 - ((code[pc + 1] << 8) | code[pc + 2]);
+    const auto step = std::lower_bound(starts.begin(), starts.end(), target);
+    if (step == starts.end() || *step != target) continue;
+    const int run = chosen[step - starts.begin()];
+    if (run == OP_INC_LOCAL_LOOP || run == OP_DEC_LOCAL_LOOP) chosen[at] = OP_LOOP_STEP;
+  }
   for (size_t at = 0; at < starts.size(); at++) {
     if (chosen[at] >= 0) code[starts[at]] = (uint8_t)chosen[at];
   }

@@ -20,6 +20,7 @@
 // _LOOP: `x++` or `x--` followed by LOOP (the end of a for loop's step).
 // _INDEX: LOAD_INDEX of a local index; L_INDEX: on a container already pushed.
 // _END: followed by LOAD_INDEX_END.
+// LOOP_STEP: a LOOP back to an INC_LOCAL_LOOP or DEC_LOCAL_LOOP run.
 #define ZORV_QUICK_OPCODES(X)                       \
   X(SETLOCAL8_POP, 128, OP_SETLOCAL8, 3)            \
   X(SET_PROPERTY_POP, 129, OP_SET_PROPERTY, 4)      \
@@ -63,7 +64,8 @@
   X(DEC_LOCAL_LOOP, 167, OP_GETLOCAL8, 11)          \
   X(LL_INDEX_END, 168, OP_GETLOCAL8, 7)             \
   X(L_INDEX, 169, OP_GETLOCAL8, 3)                  \
-  X(L_INDEX_END, 170, OP_GETLOCAL8, 5)
+  X(L_INDEX_END, 170, OP_GETLOCAL8, 5)           \
+  X(LOOP_STEP, 171, OP_LOOP, 3)
 
 enum QuickOpCode : uint8_t {
 #define ZORV_QUICK_ENUM(name, number, first, length) OP_##name = number,

@@ -56,7 +56,33 @@ TEST_F(QuickenTest, RunsThatOverlapAreEachRewritten) {
   const uint8_t* code = main.function()->chunk.code;
   EXPECT_EQ(code[top], OP_LL_LES_JUMP);
   EXPECT_EQ(code[top + 4], OP_LES_JUMP);
-  EXPECT_EQ(code[top + 8], OP_INC_LOCAL_LOOP);
+  EXPECT_EQ(code[top + 8], OP_INC_LOCAL_LOOP);  // no body: nothing LOOPs back to the step
   ASSERT_EQ(RunMain(main.function()), 0);
   EXPECT_EQ(GlobalInt("i"), 3);
+}
+
+TEST_F(QuickenTest, RemaindersBySmallDivisorsMatchTheDivision) {
+  // MOD takes a shortcut for divisors 2..255 and non-negative dividends.
+  Assembler main("<main>");
+  const std::vector<int32_t> dividends = {0, 1, 6, 7, 254, 255, 256, 65535, 1000003, 2147483646, 2147483647, -1, -7,
+                                          -2147483647 - 1};
+  const std::vector<int32_t> divisors = {1, 2, 3, 7, 10, 128, 191, 254, 255, 256, 1000, -7};
+  const uint16_t results = main.Name("r");
+  main.Op(OP_BUILD_LIST).Short(0).Op(OP_DEFGLOBAL).Short(results);
+  for (int32_t a : dividends) {
+    for (int32_t b : divisors) {
+      main.Op(OP_GETGLOBAL).Short(results).Int(a).Int(b).Op(OP_MOD).Named(OP_INVOKE, "append", 1).Op(OP_POP);
+    }
+  }
+  main.ReturnNil();
+  ASSERT_EQ(RunMain(main.function()), 0);
+  const ObjList* list = AsList(GlobalValue("r"));
+  int at = 0;
+  for (int32_t a : dividends) {
+    for (int32_t b : divisors) {
+      SCOPED_TRACE(testing::Message() << a << " % " << b);
+      ASSERT_TRUE(IsInt(list->items[at]));
+      EXPECT_EQ(AsInt(list->items[at++]), (int32_t)((int64_t)a % b));
+    }
+  }
 }
