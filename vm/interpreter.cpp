@@ -1113,15 +1113,63 @@ next_instruction:
     ARITHMETIC_STORE_CASE(MULT)
     ARITHMETIC_STORE_CASE(DIV)
 #undef ARITHMETIC_STORE_CASE
+    // A field of the instance in a local, found where GET_PROPERTY would find it.
+#define LOCAL_FIELD(local, nameAt) \
+  (IsInstanceValue(*(local)) ? FindStringEntry(&AsInstance(*(local))->fields, AsString(constants[((nameAt)[0] << 8) | (nameAt)[1]])) : nullptr)
     CASE(LOCAL_PROPERTY) : {
       Value* local = slots + ip[0];
-      if (LIKELY(local < sp && sp < stackLimit && IsInstanceValue(*local))) {
-        Entry* field = FindStringEntry(&AsInstance(*local)->fields, AsString(constants[(ip[2] << 8) | ip[3]]));
-        if (field != nullptr) {
+      if (LIKELY(local < sp && sp < stackLimit)) {
+        if (Entry* field = LOCAL_FIELD(local, ip + 2)) {
           *sp++ = field->value;
           ip = QUICK_END(LOCAL_PROPERTY);
           DISPATCH();
         }
+      }
+      goto op_getlocal8;
+    }
+    CASE(L_LOCAL_PROPERTY) : {
+      Value* first = slots + ip[0];
+      Value* local = slots + ip[2];
+      if (LIKELY(first < sp && local < sp && sp + 1 < stackLimit)) {
+        if (Entry* field = LOCAL_FIELD(local, ip + 4)) {
+          sp[0] = *first;
+          sp[1] = field->value;
+          sp += 2;
+          ip = QUICK_END(L_LOCAL_PROPERTY);
+          DISPATCH();
+        }
+      }
+      goto op_getlocal8;
+    }
+#define LOCAL_FIELD_ARITHMETIC_CASE(op)                                                       \
+  CASE(LP_##op) : {                                                                           \
+    Value* local_ = slots + ip[0];                                                            \
+    if (LIKELY(local_ < sp && sp < stackLimit)) {                                             \
+      Entry* field_ = LOCAL_FIELD(local_, ip + 2);                                            \
+      Value result_;                                                                          \
+      if (field_ != nullptr && FastArithmetic<OP_##op>(sp[-1], field_->value, &result_)) {    \
+        sp[-1] = result_;                                                                     \
+        ip = QUICK_END(LP_##op);                                                              \
+        DISPATCH();                                                                           \
+      }                                                                                       \
+    }                                                                                         \
+    goto op_getlocal8;                                                                        \
+  }
+    LOCAL_FIELD_ARITHMETIC_CASE(ADD)
+    LOCAL_FIELD_ARITHMETIC_CASE(SUB)
+    LOCAL_FIELD_ARITHMETIC_CASE(MULT)
+    LOCAL_FIELD_ARITHMETIC_CASE(DIV)
+#undef LOCAL_FIELD_ARITHMETIC_CASE
+#undef LOCAL_FIELD
+    CASE(LL_PUSH) : {
+      Value* first = slots + ip[0];
+      Value* second = slots + ip[2];
+      if (LIKELY(first < sp && second < sp && sp + 1 < stackLimit)) {
+        sp[0] = *first;
+        sp[1] = *second;
+        sp += 2;
+        ip = QUICK_END(LL_PUSH);
+        DISPATCH();
       }
       goto op_getlocal8;
     }

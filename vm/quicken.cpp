@@ -64,7 +64,10 @@ int Match(const std::vector<int>& starts, size_t at, const uint8_t* code) {
     if (op(6) == OP_LOOP) return op(2) == OP_INC ? OP_INC_LOCAL_LOOP : OP_DEC_LOCAL_LOOP;
     return op(2) == OP_INC ? OP_INC_LOCAL : OP_DEC_LOCAL;
   }
-  if (op(1) == OP_GET_PROPERTY) return OP_LOCAL_PROPERTY;
+  if (op(1) == OP_GET_PROPERTY) {
+    const int arithmetic = op(2) >= 0 ? ArithmeticIndex((uint8_t)op(2)) : -1;
+    return arithmetic >= 0 && arithmetic < 4 ? OP_LP_ADD + arithmetic : OP_LOCAL_PROPERTY;
+  }
   if (op(1) == OP_LOAD_INDEX) return op(2) == OP_LOAD_INDEX_END ? OP_L_INDEX_END : OP_L_INDEX;
   if (op(1) == OP_GETLOCAL8 || op(1) == OP_CONSTANT8) {
     const bool local = op(1) == OP_GETLOCAL8;
@@ -78,6 +81,7 @@ int Match(const std::vector<int>& starts, size_t at, const uint8_t* code) {
     if (op(2) >= 0 && ComparisonIndex((uint8_t)op(2)) >= 0 && op(3) == OP_JUMP_IF_FALSE_POP) {
       return (local ? OP_LL_EQU_JUMP : OP_LK_EQU_JUMP) + ComparisonIndex((uint8_t)op(2));
     }
+    if (local) return op(2) == OP_GET_PROPERTY ? OP_L_LOCAL_PROPERTY : OP_LL_PUSH;
   }
   return -1;
 }

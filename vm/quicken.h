@@ -20,6 +20,8 @@
 // _LOOP: `x++` or `x--` followed by LOOP (the end of a for loop's step).
 // _INDEX: LOAD_INDEX of a local index; L_INDEX: on a container already pushed.
 // _END: followed by LOAD_INDEX_END.
+// LP_: GETLOCAL8 a, GET_PROPERTY k, op (the left operand is on the stack).
+// L_LOCAL_PROPERTY: GETLOCAL8 a, then LOCAL_PROPERTY's run; LL_PUSH: two GETLOCAL8.
 // LOOP_STEP: a LOOP back to an INC_LOCAL_LOOP or DEC_LOCAL_LOOP run.
 #define ZORV_QUICK_OPCODES(X)                       \
   X(SETLOCAL8_POP, 128, OP_SETLOCAL8, 3)            \
@@ -65,7 +67,13 @@
   X(LL_INDEX_END, 168, OP_GETLOCAL8, 7)             \
   X(L_INDEX, 169, OP_GETLOCAL8, 3)                  \
   X(L_INDEX_END, 170, OP_GETLOCAL8, 5)           \
-  X(LOOP_STEP, 171, OP_LOOP, 3)
+  X(LOOP_STEP, 171, OP_LOOP, 3)                     \
+  X(LP_ADD, 172, OP_GETLOCAL8, 6)                   \
+  X(LP_SUB, 173, OP_GETLOCAL8, 6)                   \
+  X(LP_MULT, 174, OP_GETLOCAL8, 6)                  \
+  X(LP_DIV, 175, OP_GETLOCAL8, 6)                   \
+  X(L_LOCAL_PROPERTY, 176, OP_GETLOCAL8, 7)         \
+  X(LL_PUSH, 177, OP_GETLOCAL8, 4)
 
 enum QuickOpCode : uint8_t {
 #define ZORV_QUICK_ENUM(name, number, first, length) OP_##name = number,
