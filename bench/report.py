@@ -8,9 +8,9 @@ import sys
 PEERS = [("lua", "lua5.4"), ("luajit", "luajit -joff"), ("python", "python3")]
 
 
-def means(path):
+def medians(path):
     with open(path, encoding="utf-8") as handle:
-        return {r["command"]: r["mean"] for r in json.load(handle)["results"]}
+        return {r["command"]: r["median"] for r in json.load(handle)["results"]}
 
 
 def geomean(values):
@@ -19,11 +19,11 @@ def geomean(values):
 
 def main():
     work, programs = sys.argv[1], sys.argv[2:]
-    rows = {p: means(os.path.join(work, p + ".json")) for p in programs}
+    rows = {p: medians(os.path.join(work, p + ".json")) for p in programs}
     header = "%-14s %9s" % ("program", "ZorvVM") + "".join(" %13s" % t for _, t in PEERS)
     header += "".join(" %10s" % ("/" + t.split()[0]) for _, t in PEERS)
     print()
-    print("Time per program (seconds, mean of the timed runs) and ZorvVM's ratio to each peer")
+    print("Time per program (seconds, median of the timed runs) and ZorvVM's ratio to each peer")
     print(header)
     print("-" * len(header))
     for p in programs:
@@ -39,13 +39,13 @@ def main():
     worst = max(programs, key=lambda p: rows[p]["zorv"] / rows[p]["lua"])
     print("worst against lua5.4: %s %.2fx" % (worst, rows[worst]["zorv"] / rows[worst]["lua"]))
 
-    c = means(os.path.join(work, "compile.json"))
+    c = medians(os.path.join(work, "compile.json"))
     with open(os.path.join(work, "gen.zrv"), encoding="utf-8") as handle:
         lines = sum(1 for _ in handle)
     print()
     print("Compile %d lines: ZorvCompiler %.3f s (%.0f lines/s), luac5.4 -p %.3f s (%.0f lines/s), ratio %.2fx"
           % (lines, c["zorv"], lines / c["zorv"], c["luac"], lines / c["luac"], c["zorv"] / c["luac"]))
-    s = means(os.path.join(work, "startup.json"))
+    s = medians(os.path.join(work, "startup.json"))
     print("Start-up (hello world): ZorvVM %.1f ms, lua5.4 %.1f ms, ratio %.2fx"
           % (s["zorv"] * 1000, s["lua"] * 1000, s["zorv"] / s["lua"]))
     with open(os.path.join(work, "memory.txt"), encoding="utf-8") as handle:
