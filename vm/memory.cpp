@@ -11,6 +11,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include <sys/mman.h>
+
+#include "vm/heap.h"
 #include "vm/string.h"
 #include "vm/vm.h"
 
@@ -40,6 +43,55 @@ void RemoveRootMarker(RootMarker marker) {
   }
 }
 
+// Big arrays (table entries probed at random, long lists) get huge pages where
+// the system offers them on request: fewer page faults and TLB misses. Only
+// the 2 MiB-aligned part inside the block can use them.
+static void AdviseHugePages(void* block, size_t bytes) {
+#ifdef MADV_HUGEPAGE
+  constexpr uintptr_t kHuge = (uintptr_t)2 << 20;
+  if (bytes < 2 * kHuge) return;
+  uintptr_t start = ((uintptr_t)block + kHuge - 1) & ~(kHuge - 1);
+  uintptr_t end = ((uintptr_t)block + bytes) & ~(kHuge - 1);
+  if (end > start) madvise((void*)start, end - start, MADV_HUGEPAGE);
+#else
+  (void)block;
+  (void)bytes;
+#endif
+}
+
+void CountAllocation(size_t size) {
+  vm.bytesAllocated += (uint32_t)size;
+  if (size > 0) {
+#ifdef ZORV_GC_STRESS
+    CollectGarbage();
+#else
+    if (vm.bytesAllocated > vm.nextGC) CollectGarbage();
+#endif
+  }
+}
+
+void UncountBytes(size_t size) { vm.bytesAllocated -= (uint32_t)size; }
+
+static void* ResizeBlock(void* pointer, size_t newSize) {
+  for (int attempts = 3; attempts > 0;) {
+    void* result = std::realloc(pointer, newSize);
+    if (result != nullptr) {
+      AdviseHugePages(result, newSize);
+      return result;
+    }
+    CollectGarbage();
+    attempts--;
+    std::printf("Reattempting realloc: %d. Remaining attempts: %d\n", (int)newSize, attempts);
+  }
+  std::printf("ReallocAlloc failed : NULL(% d)\n", (int)newSize);
+  std::fflush(stdout);
+  std::exit(1);
+}
+
+void* AllocateCounted(size_t size) { return ResizeBlock(nullptr, size); }
+
+void ReleaseBlock(void* block, size_t) { std::free(block); }
+
 void* ReallocAlloc(void* pointer, size_t oldSize, size_t newSize) {
   vm.bytesAllocated = vm.bytesAllocated - (uint32_t)oldSize + (uint32_t)newSize;
   if (newSize > oldSize) {
@@ -53,16 +105,7 @@ void* ReallocAlloc(void* pointer, size_t oldSize, size_t newSize) {
     std::free(pointer);
     return nullptr;
   }
-  for (int attempts = 3; attempts > 0;) {
-    void* result = std::realloc(pointer, newSize);
-    if (result != nullptr) return result;
-    CollectGarbage();
-    attempts--;
-    std::printf("Reattempting realloc: %d. Remaining attempts: %d\n", (int)newSize, attempts);
-  }
-  std::printf("ReallocAlloc failed : NULL(% d)\n", (int)newSize);
-  std::fflush(stdout);
-  std::exit(1);
+  return ResizeBlock(pointer, newSize);
 }
 
 void MarkObject(Obj* object) {

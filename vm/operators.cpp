@@ -96,11 +96,19 @@ void ConcatenateStrings() {
     return;
   }
   // Both operands stay on the stack while the buffer and the string are allocated.
-  char* chars = (char*)ReallocAlloc(nullptr, 0, (size_t)length + 1);
-  memcpy(chars, a->chars, a->length);
-  memcpy(chars + a->length, b->chars, b->length);
-  chars[length] = '\0';
-  ObjString* result = TakeString(chars, (int32_t)length);
+  ObjString* result;
+  char small[256];
+  if (length < (int64_t)sizeof small) {
+    memcpy(small, a->chars, a->length);
+    memcpy(small + a->length, b->chars, b->length);
+    result = TakeStringCopy(small, (int32_t)length);
+  } else {
+    char* chars = (char*)ReallocAlloc(nullptr, 0, (size_t)length + 1);
+    memcpy(chars, a->chars, a->length);
+    memcpy(chars + a->length, b->chars, b->length);
+    chars[length] = '\0';
+    result = TakeString(chars, (int32_t)length);
+  }
   vm.stackTop -= 2;
   Push(ObjValue(result));
 }

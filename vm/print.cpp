@@ -141,18 +141,33 @@ static char* Duplicate(const char* text) {
   return copy;
 }
 
-static char* FormatNumber(double number) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.15g", number);
-  return Duplicate(buffer);
+// Decimal digits of a 32-bit integer, as "%d" writes them.
+static int FormatInt(int32_t value, char* buffer) {
+  char digits[12];
+  int count = 0;
+  uint32_t magnitude = value < 0 ? 0u - (uint32_t)value : (uint32_t)value;
+  do {
+    digits[count++] = (char)('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  int length = 0;
+  if (value < 0) buffer[length++] = '-';
+  while (count > 0) buffer[length++] = digits[--count];
+  buffer[length] = '\0';
+  return length;
+}
+
+int NumberToText(Value number, char* buffer) {
+  if (IsInt(number)) return FormatInt(AsInt(number), buffer);  // as "%.15g" would print it: ten digits at most
+  return std::snprintf(buffer, kNumberTextSize, "%.15g", AsDouble(number));
 }
 
 char* ValueToCString(Value value) {
   if (IsBool(value)) return Duplicate(value == TRUE_VAL ? "true" : "false");
   if (IsNil(value)) return Duplicate("none");
-  if (IsInt(value)) {  // as "%.15g" would print it: ten digits at most
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%d", AsInt(value));
+  if (IsInt(value)) {
+    char buffer[kNumberTextSize];
+    NumberToText(value, buffer);
     return Duplicate(buffer);
   }
   if (IsObj(value)) {
@@ -161,7 +176,11 @@ char* ValueToCString(Value value) {
     if (object->kind == OBJ_ITERATOR) return Duplicate("Iterator");
     return Duplicate("Object");
   }
-  if (IsDouble(value)) return FormatNumber(AsDouble(value));
+  if (IsDouble(value)) {
+    char buffer[kNumberTextSize];
+    NumberToText(value, buffer);
+    return Duplicate(buffer);
+  }
   return Duplicate("Undefined");
 }
 

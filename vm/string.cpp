@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "vm/heap.h"
 #include "vm/memory.h"
 #include "vm/vm.h"
 
@@ -46,12 +47,26 @@ ObjString* TakeString(char* buffer, int32_t length) {
   uint32_t hash = HashString(buffer, length);
   ObjString* interned = TableFindString(&vm.strings, buffer, length, hash);
   if (interned != nullptr) {
-    vm.bytesAllocated -= (uint32_t)(length + 1);
-    std::free(buffer);
+    UncountBytes((size_t)length + 1);
+    ReleaseBlock(buffer, (size_t)length + 1);
     return interned;
   }
   buffer[length] = '\0';
   return AllocateString(buffer, length, hash);
+}
+
+ObjString* TakeStringCopy(const char* bytes, int32_t length) {
+  CountAllocation((size_t)length + 1);
+  uint32_t hash = HashString(bytes, length);
+  ObjString* interned = TableFindString(&vm.strings, bytes, length, hash);
+  if (interned != nullptr) {
+    UncountBytes((size_t)length + 1);
+    return interned;
+  }
+  char* chars = (char*)AllocateCounted((size_t)length + 1);
+  std::memcpy(chars, bytes, length);
+  chars[length] = '\0';
+  return AllocateString(chars, length, hash);
 }
 
 ObjString* CopyCString(const char* text) { return CopyString(text, (int32_t)std::strlen(text)); }

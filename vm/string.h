@@ -10,6 +10,10 @@ ObjString* CopyString(const char* bytes, int32_t length);
 // buffer: length + 1 bytes from ReallocAlloc; adopted or released.
 ObjString* TakeString(char* buffer, int32_t length);
 ObjString* CopyCString(const char* text);  // CopyString of a 0-terminated text
+// TakeString of a ReallocAlloc'd copy of the bytes (same counting and collection
+// point), without making the copy when the string is interned already. The
+// bytes must not be in the collected heap.
+ObjString* TakeStringCopy(const char* bytes, int32_t length);
 
 Value StringCharAt(ObjString* string, int32_t index);
 ObjString* StringWithCharAt(ObjString* string, int32_t index, ObjString* replacement);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "vm/heap.h"
 #include "vm/memory.h"
 #include "vm/object.h"
 #include "vm/vm.h"
@@ -23,7 +24,7 @@ void FreeTable(Table* table) {
   InitTable(table);
 }
 
-uint32_t HashKey(Value key) {
+static inline uint32_t KeyHash(Value key) {
   if (IsObj(key)) {
     Obj* object = AsObj(key);
     switch (object->kind) {
@@ -36,18 +37,20 @@ uint32_t HashKey(Value key) {
       }
     }
   }
+  if (IsInt(key)) return (uint32_t)AsInt(key);
   if (IsDouble(key)) {
     double d = AsDouble(key);
     // Truncated toward zero to 64 bits; out-of-range doubles and NaN hash by a defined rule.
     if (!(d > -9.2233720368547758e18 && d < 9.2233720368547758e18)) return 0;
     return (uint32_t)(uint64_t)(int64_t)d;
   }
-  if (IsInt(key)) return (uint32_t)AsInt(key);
   if (key == TRUE_VAL) return 1;
   if (key == FALSE_VAL) return 0;
   if (key == NIL_VAL) return 2;
   return 0;
 }
+
+uint32_t HashKey(Value key) { return KeyHash(key); }
 
 bool KeysEqual(Value a, Value b) {
   if (a == b) return true;
@@ -58,25 +61,57 @@ bool KeysEqual(Value a, Value b) {
 
 bool IsHashableKey(Value key) { return !IsObjKind(OBJ_LIST, key) && !IsObjKind(OBJ_MAP, key); }
 
-Entry* TableFindEntry(Entry* entries, int32_t capacity, Value key) {
-  uint32_t mask = (uint32_t)capacity - 1;
-  uint32_t index = HashKey(key) & mask;
+// Probes from the key's hash. Keys other than numbers are equal only when
+// their bits are, so their loop compares words; an integer also finds an equal
+// double and a double an equal integer.
+static inline Entry* FindEntry(Entry* entries, uint32_t mask, Value key) {
+  uint32_t index = KeyHash(key) & mask;
   Entry* tombstone = nullptr;
+  if (IsInt(key)) {
+    double number = (double)AsInt(key);
+    for (;;) {
+      Entry* entry = &entries[index];
+      Value k = entry->key;
+      if (k == key || (IsDouble(k) && AsDouble(k) == number)) return entry;
+      if (k == EMPTY_VAL) {
+        if (entry->value == NIL_VAL) return tombstone != nullptr ? tombstone : entry;
+        if (tombstone == nullptr) tombstone = entry;
+      }
+      index = (index + 1) & mask;
+    }
+  }
+  if (IsDouble(key)) {
+    double number = AsDouble(key);
+    for (;;) {
+      Entry* entry = &entries[index];
+      Value k = entry->key;
+      if (k == key || (IsInt(k) && (double)AsInt(k) == number)) return entry;
+      if (k == EMPTY_VAL) {
+        if (entry->value == NIL_VAL) return tombstone != nullptr ? tombstone : entry;
+        if (tombstone == nullptr) tombstone = entry;
+      }
+      index = (index + 1) & mask;
+    }
+  }
   for (;;) {
     Entry* entry = &entries[index];
-    if (entry->key == EMPTY_VAL) {
+    Value k = entry->key;
+    if (k == key) return entry;  // the marker itself ends at the first free entry or tombstone, as it should
+    if (k == EMPTY_VAL) {
       if (entry->value == NIL_VAL) return tombstone != nullptr ? tombstone : entry;
       if (tombstone == nullptr) tombstone = entry;
-    } else if (KeysEqual(entry->key, key)) {
-      return entry;
     }
     index = (index + 1) & mask;
   }
 }
 
+Entry* TableFindEntry(Entry* entries, int32_t capacity, Value key) {
+  return FindEntry(entries, (uint32_t)capacity - 1, key);
+}
+
 bool TableGet(const Table* table, Value key, Value* value) {
   if (table->count == 0) return false;
-  Entry* entry = TableFindEntry(table->entries, table->capacity, key);
+  Entry* entry = FindEntry(table->entries, (uint32_t)table->capacity - 1, key);
   if (entry->key == EMPTY_VAL) return false;
   *value = entry->value;
   return true;
@@ -95,18 +130,23 @@ void TableResize(Table* table, int32_t requested) {
   Entry* entries = AllocateArray<Entry>(capacity);
   for (int32_t i = 0; i < capacity; i++) entries[i] = {EMPTY_VAL, NIL_VAL};
 
+  // The old keys are distinct and the new array has no tombstones, so each
+  // key's place is the first free entry from its hash.
+  uint32_t mask = (uint32_t)capacity - 1;
   int32_t count = 0;
+  const Entry* old = table->entries;
   for (int32_t i = 0; i < table->capacity; i++) {
-    Entry* entry = &table->entries[i];
-    if (entry->key == EMPTY_VAL) continue;
-    Entry* destination = TableFindEntry(entries, capacity, entry->key);
-    *destination = *entry;
+    Value key = old[i].key;
+    if (key == EMPTY_VAL) continue;
+    uint32_t index = KeyHash(key) & mask;
+    while (entries[index].key != EMPTY_VAL) index = (index + 1) & mask;
+    entries[index] = old[i];
     count++;
   }
   if (!table->inlineEntries && table->entries != nullptr) {
     // Given back without a collection: the caller is in the middle of an insertion.
-    vm.bytesAllocated -= (uint32_t)(sizeof(Entry) * table->capacity);
-    std::free(table->entries);
+    UncountBytes(sizeof(Entry) * table->capacity);
+    ReleaseBlock(table->entries, sizeof(Entry) * table->capacity);
   }
   table->entries = entries;
   table->inlineEntries = 0;
@@ -119,7 +159,7 @@ bool TableSet(Table* table, Value key, Value value) {
   if ((double)(table->count + 1) > (double)table->capacity * kMaxLoad) {
     TableResize(table, table->capacity < 8 ? 8 : table->capacity * 2);
   }
-  Entry* entry = TableFindEntry(table->entries, table->capacity, key);
+  Entry* entry = FindEntry(table->entries, (uint32_t)table->capacity - 1, key);
   bool isNew = entry->key == EMPTY_VAL;
   if (isNew) {
     if (entry->value == NIL_VAL) {
@@ -135,7 +175,7 @@ bool TableSet(Table* table, Value key, Value value) {
 
 bool TableDelete(Table* table, Value key) {
   if (table->count == 0) return false;
-  Entry* entry = TableFindEntry(table->entries, table->capacity, key);
+  Entry* entry = FindEntry(table->entries, (uint32_t)table->capacity - 1, key);
   if (entry->key == EMPTY_VAL) return false;
   entry->key = EMPTY_VAL;
   entry->value = TRUE_VAL;

@@ -10,10 +10,9 @@ namespace {
 // Shared by integers and floats: the "%.15g" text of the number.
 Value ToString(int argCount, Value* args) {
   ZORV_EXPECT_ARGS(argCount == 0, "Method 'toString' expects 0 arguments, but got %d.");
-  char* text = ValueToCString(args[0]);
-  Value result = CStringValue(text);
-  FreeValueCString(args[0], text);
-  return result;
+  char text[kNumberTextSize];
+  int length = NumberToText(args[0], text);
+  return StringValue(text, length);
 }
 
 Value ToByte(int argCount, Value* args) {

@@ -261,8 +261,13 @@ Value Join(int argCount, Value* args) {
   int64_t length = (int64_t)separator->length * (count - 1);
   for (int32_t i = 0; i < count; i++) {
     Value element = list->items[i];
-    texts[i] = ValueToCString(element);
-    lengths[i] = IsString(element) ? AsString(element)->length : (int32_t)std::strlen(texts[i]);
+    if (IsString(element)) {
+      texts[i] = AsString(element)->chars;
+      lengths[i] = AsString(element)->length;
+    } else {
+      texts[i] = ValueToCString(element);
+      lengths[i] = (int32_t)std::strlen(texts[i]);
+    }
     length += lengths[i];
   }
   Value result;
@@ -282,7 +287,9 @@ Value Join(int argCount, Value* args) {
     bytes[length] = '\0';
     result = ObjValue(TakeString(bytes, (int32_t)length));
   }
-  for (int32_t i = 0; i < count; i++) FreeValueCString(list->items[i], texts[i]);
+  for (int32_t i = 0; i < count; i++) {
+    if (!IsString(list->items[i])) FreeValueCString(list->items[i], texts[i]);
+  }
   FreeArray<char*>(texts, (size_t)count);
   FreeArray<int32_t>(lengths, (size_t)count);
   return result;

@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "runtime_fixture.h"
@@ -102,8 +103,17 @@ TEST_F(RuntimeTest, ConvertsToText) {
       {DoubleValue(0.1), "0.1"}, {IntValue(7), "7"},          {DoubleValue(3.0), "3"},
       {NIL_VAL, "none"},         {TRUE_VAL, "true"},           {Str("abc"), "abc"},
       {ObjValue(NewList()), "Object"}, {EMPTY_VAL, "Undefined"}, {ErrorValue(3), "Undefined"},
+      {IntValue(0), "0"},        {IntValue(-45), "-45"},       {IntValue(INT32_MIN), "-2147483648"},
+      {IntValue(INT32_MAX), "2147483647"}, {DoubleValue(-0.0), "-0"}, {DoubleValue(1e20), "1e+20"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Converted(c.value), c.text);
+  for (const Case& c : cases) {
+    EXPECT_EQ(Converted(c.value), c.text);
+    if (IsNumber(c.value)) {
+      char buffer[kNumberTextSize];
+      EXPECT_EQ(NumberToText(c.value, buffer), (int)std::strlen(c.text));
+      EXPECT_STREQ(buffer, c.text);
+    }
+  }
 }
 
 TEST_F(RuntimeTest, TypeNames) {

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -23,6 +24,13 @@ TEST_F(RuntimeTest, InterningGivesOneObjectPerByteSequence) {
   std::memcpy(buffer, "hello", 5);
   EXPECT_EQ(TakeString(buffer, 5), a);
   EXPECT_EQ(vm.bytesAllocated, before);
+
+  // Interned already: the same object, nothing left counted.
+  EXPECT_EQ(TakeStringCopy("hello", 5), a);
+  EXPECT_EQ(vm.bytesAllocated, before);
+  ObjString* fresh = TakeStringCopy("fresh", 5);
+  EXPECT_STREQ(fresh->chars, "fresh");
+  EXPECT_EQ(CopyString("fresh", 5), fresh);
 
   ObjString* abc = CopyCString("abc");
   EXPECT_EQ(StringWithCharAt(abc, 1, CopyCString("xyz")), CopyCString("axc"));
@@ -92,6 +100,21 @@ TEST_F(RuntimeTest, NumericKeys) {
   EXPECT_TRUE(TableSet(&table, TRUE_VAL, NIL_VAL));
   EXPECT_TRUE(TableSet(&table, IntValue(1), NIL_VAL));  // true is not 1
   EXPECT_EQ(TableLiveCount(&table), 5);
+  EXPECT_TRUE(TableSet(&table, DoubleValue(3.0), Str("three")));
+  ASSERT_TRUE(TableGet(&table, IntValue(3), &value));  // an integer finds an equal double
+  EXPECT_STREQ(AsCString(value), "three");
+  Value nan = DoubleValue(std::nan(""));
+  EXPECT_TRUE(TableSet(&table, nan, TRUE_VAL));
+  EXPECT_TRUE(TableGet(&table, nan, &value));  // the same bits
+  // Growth keeps every key findable, numbers of both kinds included.
+  for (int i = 100; i < 200; i++) TableSet(&table, i % 2 ? IntValue(i) : DoubleValue(i), IntValue(i));
+  for (int i = 100; i < 200; i++) {
+    ASSERT_TRUE(TableGet(&table, i % 2 ? DoubleValue(i) : IntValue(i), &value));
+    EXPECT_EQ(value, IntValue(i));
+  }
+  EXPECT_TRUE(TableGet(&table, IntValue(2), &value));
+  EXPECT_TRUE(TableGet(&table, DoubleValue(-0.0), &value));
+  EXPECT_EQ(value, FALSE_VAL);
   FreeTable(&table);
 }
 
