@@ -1173,24 +1173,33 @@ next_instruction:
       }
       goto op_getlocal8;
     }
+    // LL_: a second local, LK_: a constant.
+#define LL_SECOND_OK() (slots + ip[2] < sp)
+#define LL_SECOND() slots[ip[2]]
+#define LK_SECOND_OK() true
+#define LK_SECOND() constants[ip[2]]
     // A list element by an integer index. An element that is an array leaves
     // LOAD_INDEX_END to run as written.
 #define LIST_ELEMENT(container, index, element) \
   (IsList(container) && IsInt(index) && (uint32_t)AsInt(index) < (uint32_t)AsList(container)->count && \
    ((element) = AsList(container)->items[AsInt(index)], true))
-    CASE(LL_INDEX) :
-    CASE(LL_INDEX_END) : {
-      Value* container = slots + ip[0];
-      Value* index = slots + ip[2];
-      Value element;
-      if (LIKELY(container < sp && index < sp && sp + 1 < stackLimit && LIST_ELEMENT(*container, *index, element))) {
-        *sp++ = element;
-        ip = QUICK_END(LL_INDEX);
-        if (ip[-5] == OP_LL_INDEX_END && !IsObjKind(OBJ_ARRAY, element)) ip += 2;
-        DISPATCH();
-      }
-      goto op_getlocal8;
-    }
+#define INDEX_CASE(form)                                                                               \
+  CASE(form##_INDEX) :                                                                                 \
+  CASE(form##_INDEX_END) : {                                                                           \
+    Value* container_ = slots + ip[0];                                                                 \
+    Value element_;                                                                                    \
+    if (LIKELY(container_ < sp && form##_SECOND_OK() && sp + 1 < stackLimit &&                         \
+               LIST_ELEMENT(*container_, form##_SECOND(), element_))) {                                \
+      *sp++ = element_;                                                                                \
+      ip = QUICK_END(form##_INDEX);                                                                    \
+      if (ip[-5] == OP_##form##_INDEX_END && !IsObjKind(OBJ_ARRAY, element_)) ip += 2;                 \
+      DISPATCH();                                                                                      \
+    }                                                                                                  \
+    goto op_getlocal8;                                                                                 \
+  }
+    INDEX_CASE(LL)
+    INDEX_CASE(LK)
+#undef INDEX_CASE
     CASE(L_INDEX) :
     CASE(L_INDEX_END) : {
       Value* index = slots + ip[0];
@@ -1223,10 +1232,6 @@ next_instruction:
 // LL_: two locals, LK_: a local and a constant. Both need room for the two
 // values the plain run would push.
 #define LOCAL_OPERANDS_OK() (slots + ip[0] < sp && sp + 1 < stackLimit)
-#define LL_SECOND_OK() (slots + ip[2] < sp)
-#define LL_SECOND() slots[ip[2]]
-#define LK_SECOND_OK() true
-#define LK_SECOND() constants[ip[2]]
 #define QUICK_ARITHMETIC_CASE(form, op)                                                                  \
   CASE(form##_##op) : {                                                                                  \
     Value result_;                                                                                       \

@@ -72,8 +72,8 @@ int Match(const std::vector<int>& starts, size_t at, const uint8_t* code) {
   if (op(1) == OP_GETLOCAL8 || op(1) == OP_CONSTANT8) {
     const bool local = op(1) == OP_GETLOCAL8;
     if (op(2) == OP_LOAD_INDEX) {
-      if (!local) return -1;
-      return op(3) == OP_LOAD_INDEX_END ? OP_LL_INDEX_END : OP_LL_INDEX;
+      const bool end = op(3) == OP_LOAD_INDEX_END;
+      return local ? (end ? OP_LL_INDEX_END : OP_LL_INDEX) : (end ? OP_LK_INDEX_END : OP_LK_INDEX);
     }
     if (op(2) >= 0 && ArithmeticIndex((uint8_t)op(2)) >= 0) {
       return (local ? OP_LL_ADD : OP_LK_ADD) + ArithmeticIndex((uint8_t)op(2));

@@ -73,7 +73,9 @@
   X(LP_MULT, 174, OP_GETLOCAL8, 6)                  \
   X(LP_DIV, 175, OP_GETLOCAL8, 6)                   \
   X(L_LOCAL_PROPERTY, 176, OP_GETLOCAL8, 7)         \
-  X(LL_PUSH, 177, OP_GETLOCAL8, 4)
+  X(LL_PUSH, 177, OP_GETLOCAL8, 4)                     \
+  X(LK_INDEX, 178, OP_GETLOCAL8, 5)                 \
+  X(LK_INDEX_END, 179, OP_GETLOCAL8, 7)
 
 enum QuickOpCode : uint8_t {
 #define ZORV_QUICK_ENUM(name, number, first, length) OP_##name = number,
