@@ -499,7 +499,7 @@ next_instruction:
 
     CASE(RETURN) : {
       Value result = *--sp;
-      CloseUpvalues(slots);
+      if (vm.openUpvalues != nullptr) CloseUpvalues(slots);
       const int index = vm.frameCount - 1;
       // Try blocks of the returning frame end with it.
       while (vm.tryCount > 0 && vm.tryHandlers[vm.tryCount - 1].frameIndex >= index) vm.tryCount--;
@@ -1092,6 +1092,17 @@ next_instruction:
         *local = IntValue(WrapAdd(AsInt(*local), step[0] == OP_INC_LOCAL_LOOP ? 1 : -1));
         ip += QuickRunLength(OP_INC_LOCAL_LOOP);
         ip -= (uint16_t)((ip[-2] << 8) | ip[-1]);
+        EVENT_CHECK();
+        // The usual condition of a for loop, without a dispatch.
+        if (*ip == OP_LL_LES_JUMP) {
+          ip++;
+          goto quick_LL_LES_jump;
+        }
+        if (*ip == OP_LK_LES_JUMP) {
+          ip++;
+          goto quick_LK_LES_jump;
+        }
+        DISPATCH();
       }
       EVENT_CHECK();
       DISPATCH();
@@ -1244,7 +1255,8 @@ next_instruction:
     goto op_getlocal8;                                                                                   \
   }
 #define QUICK_COMPARISON_CASE(form, op)                                                                  \
-  CASE(form##_##op##_JUMP) : {                                                                           \
+  CASE(form##_##op##_JUMP) :                                                                             \
+  quick_##form##_##op##_jump : {                                                                         \
     bool result_;                                                                                        \
     if (LIKELY(LOCAL_OPERANDS_OK() && form##_SECOND_OK() &&                                              \
                FastComparison<OP_##op>(slots[ip[0]], form##_SECOND(), &result_))) {                      \
