@@ -264,6 +264,7 @@ static constexpr std::array<uint8_t, 256> kStackNeeds = [] {
   needs[OP_RETURN] = 1;  // the result
   needs[OP_SWAP] = 0;    // reports its own underflow
   for (int op = kOpCodeLimit; op < 256; op++) needs[op] = needs[OriginalOpCode((uint8_t)op)];
+  for (int op = OP_K_ADD; op <= OP_K_MOD; op++) needs[op] = 1;  // the left operand
   return needs;
 }();
 static constexpr uint8_t kMostStackNeeded = [] {
@@ -497,7 +498,8 @@ next_instruction:
       DISPATCH();
     }
 
-    CASE(RETURN) : {
+    CASE(RETURN) :
+    op_return : {
       Value result = *--sp;
       if (vm.openUpvalues != nullptr) CloseUpvalues(slots);
       const int index = vm.frameCount - 1;
@@ -1034,6 +1036,16 @@ next_instruction:
     }
     CASE(ITER_GET) : {
       NEED(1);
+      if (IsObjKind(OBJ_ITERATOR, sp[-1])) {
+        const ObjIterator* iterator = AsIterator(sp[-1]);
+        if (iterator->target->kind == OBJ_LIST) {
+          const ObjList* list = (const ObjList*)iterator->target;
+          if (iterator->position >= 0 && iterator->position < list->count) {
+            sp[-1] = list->items[iterator->position];
+            DISPATCH();
+          }
+        }
+      }
       SLOW(IteratorGet());
     }
 
@@ -1084,6 +1096,39 @@ next_instruction:
       }
       goto op_getlocal8;
     }
+    CASE(POP_RUN) : {
+      // Later POPs of the run are POP_RUN themselves, but the last.
+      uint8_t* end = ip;
+      while (*end == OP_POP || *end == OP_POP_RUN) end++;
+      const int count = (int)(end - ip) + 1;
+      if (UNLIKELY(sp - vm.stack < count)) goto stack_underflow;
+      sp -= count;
+      ip = end;
+      DISPATCH();
+    }
+    CASE(RETURN_NIL) : {
+      if (UNLIKELY(sp >= stackLimit)) goto stack_overflow;
+      *sp++ = NIL_VAL;
+      ip++;  // the RETURN
+      goto op_return;
+    }
+#define CONSTANT_ARITHMETIC_CASE(op)                                                   \
+  CASE(K_##op) : {                                                                     \
+    Value result_;                                                                     \
+    if (LIKELY(sp < stackLimit && FastArithmetic<OP_##op>(sp[-1], constants[ip[0]], &result_))) { \
+      sp[-1] = result_;                                                                \
+      ip = QUICK_END(K_##op);                                                          \
+      DISPATCH();                                                                      \
+    }                                                                                  \
+    PUSH(constants[READ_BYTE()]);                                                      \
+    DISPATCH();                                                                        \
+  }
+    CONSTANT_ARITHMETIC_CASE(ADD)
+    CONSTANT_ARITHMETIC_CASE(SUB)
+    CONSTANT_ARITHMETIC_CASE(MULT)
+    CONSTANT_ARITHMETIC_CASE(DIV)
+    CONSTANT_ARITHMETIC_CASE(MOD)
+#undef CONSTANT_ARITHMETIC_CASE
     CASE(LOOP_STEP) : {
       uint8_t* step = ip + 2 - (uint16_t)((ip[0] << 8) | ip[1]);
       Value* local = slots + step[1];

@@ -53,6 +53,14 @@ int Match(const std::vector<int>& starts, size_t at, const uint8_t* code) {
       return op(1) == OP_SETLOCAL8 && op(2) == OP_POP ? OP_ADD_STORE + ArithmeticIndex(code[starts[at]]) : -1;
     case OP_EQU: case OP_NEQ: case OP_GRT: case OP_GEQ: case OP_LES: case OP_LEQ:
       return op(1) == OP_JUMP_IF_FALSE_POP ? OP_EQU_JUMP + ComparisonIndex(code[starts[at]]) : -1;
+    case OP_POP:
+      return op(1) == OP_POP ? OP_POP_RUN : -1;
+    case OP_NIL:
+      return op(1) == OP_RETURN ? OP_RETURN_NIL : -1;
+    case OP_CONSTANT8: {
+      const int arithmetic = op(1) >= 0 ? ArithmeticIndex((uint8_t)op(1)) : -1;
+      return arithmetic >= 0 ? OP_K_ADD + arithmetic : -1;
+    }
     case OP_GETLOCAL8:
       break;
     default:

@@ -22,6 +22,8 @@
 // _END: followed by LOAD_INDEX_END.
 // LP_: GETLOCAL8 a, GET_PROPERTY k, op (the left operand is on the stack).
 // L_LOCAL_PROPERTY: GETLOCAL8 a, then LOCAL_PROPERTY's run; LL_PUSH: two GETLOCAL8.
+// POP_RUN: two POPs or more (the run is as long as the POPs that follow).
+// RETURN_NIL: NIL, RETURN. K_: CONSTANT8 k, op (the left operand is on the stack).
 // LOOP_STEP: a LOOP back to an INC_LOCAL_LOOP or DEC_LOCAL_LOOP run.
 #define ZORV_QUICK_OPCODES(X)                       \
   X(SETLOCAL8_POP, 128, OP_SETLOCAL8, 3)            \
@@ -75,7 +77,14 @@
   X(L_LOCAL_PROPERTY, 176, OP_GETLOCAL8, 7)         \
   X(LL_PUSH, 177, OP_GETLOCAL8, 4)                     \
   X(LK_INDEX, 178, OP_GETLOCAL8, 5)                 \
-  X(LK_INDEX_END, 179, OP_GETLOCAL8, 7)
+  X(LK_INDEX_END, 179, OP_GETLOCAL8, 7)             \
+  X(POP_RUN, 180, OP_POP, 2)                        \
+  X(RETURN_NIL, 181, OP_NIL, 2)                     \
+  X(K_ADD, 182, OP_CONSTANT8, 3)                    \
+  X(K_SUB, 183, OP_CONSTANT8, 3)                    \
+  X(K_MULT, 184, OP_CONSTANT8, 3)                   \
+  X(K_DIV, 185, OP_CONSTANT8, 3)                    \
+  X(K_MOD, 186, OP_CONSTANT8, 3)
 
 enum QuickOpCode : uint8_t {
 #define ZORV_QUICK_ENUM(name, number, first, length) OP_##name = number,

@@ -17,6 +17,7 @@ TEST_F(QuickenTest, OnlyFirstOpcodesChangeAndAJumpIntoARunRunsTheOriginal) {
   main.GetLocal(1);
   main.Patch(skip);  // lands on the run's second instruction
   main.Op(OP_CONSTANT8, ten).Op(OP_ADD).Global(OP_DEFGLOBAL, "entered");
+  const int whole = main.Here();
   main.GetLocal(1).Op(OP_CONSTANT8, ten).Op(OP_ADD).Global(OP_DEFGLOBAL, "whole");
   main.ReturnNil();
 
@@ -27,9 +28,11 @@ TEST_F(QuickenTest, OnlyFirstOpcodesChangeAndAJumpIntoARunRunsTheOriginal) {
   for (int i = 0; i < chunk.count; i++) {
     if (chunk.code[i] != before[i]) changed.push_back(i);
   }
-  ASSERT_EQ(changed.size(), 2u);
-  EXPECT_EQ(changed[0], run);
+  // Each run's first opcode; the constant's own run (CONSTANT8, ADD) starts
+  // inside it; then NIL, RETURN.
+  EXPECT_EQ(changed, (std::vector<int>{run, run + 2, whole, whole + 2, whole + 8}));
   EXPECT_EQ(chunk.code[run], OP_LK_ADD);
+  EXPECT_EQ(chunk.code[run + 2], OP_K_ADD);
   EXPECT_EQ(OriginalOpCode(OP_LK_ADD), OP_GETLOCAL8);
 
   const std::vector<uint8_t> once(chunk.code, chunk.code + chunk.count);
