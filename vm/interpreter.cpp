@@ -1112,6 +1112,14 @@ next_instruction:
       ip++;  // the RETURN
       goto op_return;
     }
+    CASE(RETURN_LOCAL) : {
+      Value* local = slots + ip[0];
+      if (UNLIKELY(local >= sp)) goto bad_local;
+      if (UNLIKELY(sp >= stackLimit)) goto stack_overflow;
+      *sp++ = *local;
+      ip += 2;  // past the RETURN
+      goto op_return;
+    }
 #define CONSTANT_ARITHMETIC_CASE(op)                                                   \
   CASE(K_##op) : {                                                                     \
     Value result_;                                                                     \

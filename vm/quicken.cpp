@@ -72,6 +72,7 @@ int Match(const std::vector<int>& starts, size_t at, const uint8_t* code) {
     if (op(6) == OP_LOOP) return op(2) == OP_INC ? OP_INC_LOCAL_LOOP : OP_DEC_LOCAL_LOOP;
     return op(2) == OP_INC ? OP_INC_LOCAL : OP_DEC_LOCAL;
   }
+  if (op(1) == OP_RETURN) return OP_RETURN_LOCAL;
   if (op(1) == OP_GET_PROPERTY) {
     const int arithmetic = op(2) >= 0 ? ArithmeticIndex((uint8_t)op(2)) : -1;
     return arithmetic >= 0 && arithmetic < 4 ? OP_LP_ADD + arithmetic : OP_LOCAL_PROPERTY;

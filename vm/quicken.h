@@ -23,7 +23,7 @@
 // LP_: GETLOCAL8 a, GET_PROPERTY k, op (the left operand is on the stack).
 // L_LOCAL_PROPERTY: GETLOCAL8 a, then LOCAL_PROPERTY's run; LL_PUSH: two GETLOCAL8.
 // POP_RUN: two POPs or more (the run is as long as the POPs that follow).
-// RETURN_NIL: NIL, RETURN. K_: CONSTANT8 k, op (the left operand is on the stack).
+// RETURN_NIL: NIL, RETURN; RETURN_LOCAL: GETLOCAL8 a, RETURN. K_: CONSTANT8 k, op (the left operand is on the stack).
 // LOOP_STEP: a LOOP back to an INC_LOCAL_LOOP or DEC_LOCAL_LOOP run.
 #define ZORV_QUICK_OPCODES(X)                       \
   X(SETLOCAL8_POP, 128, OP_SETLOCAL8, 3)            \
@@ -84,7 +84,8 @@
   X(K_SUB, 183, OP_CONSTANT8, 3)                    \
   X(K_MULT, 184, OP_CONSTANT8, 3)                   \
   X(K_DIV, 185, OP_CONSTANT8, 3)                    \
-  X(K_MOD, 186, OP_CONSTANT8, 3)
+  X(K_MOD, 186, OP_CONSTANT8, 3)                    \
+  X(RETURN_LOCAL, 187, OP_GETLOCAL8, 3)
 
 enum QuickOpCode : uint8_t {
 #define ZORV_QUICK_ENUM(name, number, first, length) OP_##name = number,
