@@ -1,10 +1,6 @@
 #include "compiler/program_writer.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cctype>
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -41,37 +37,14 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-bool WriteAll(int fd, const void* data, size_t size) {
-  const char* p = (const char*)data;
-  while (size > 0) {
-    const ssize_t written = ::write(fd, p, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += written;
-    size -= (size_t)written;
-  }
-  return true;
-}
-
 }  // namespace
 
 ProgramWriter::ProgramWriter(std::string outputPath, ProgramWriterErrorFn onError)
-    : outputPath_(std::move(outputPath)), onError_(std::move(onError)) {
+    : outputPath_(std::move(outputPath)), file_(outputPath_), onError_(std::move(onError)) {
   // The program file is built beside its final place and renamed over it only when complete.
-  const std::string folder = FolderOf(outputPath_);
-  const std::string base = outputPath_.substr(folder.size());
-  static unsigned counter = 0;
-  for (int attempt = 0; attempt < 100 && fd_ < 0; attempt++) {
-    temporaryPath_ = folder + "." + base + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    fd_ = ::open(temporaryPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd_ < 0 && errno != EEXIST) break;
-  }
-  if (fd_ < 0) {
+  if (!file_.open()) {
     std::fputs("Error: El archivo no se puede abrir\n", stdout);
-    temporaryPath_.clear();
-    fail(" Cannot open the output file " + outputPath_ + ": " + std::strerror(errno) + ".");
+    fail(" Cannot open the output file " + outputPath_ + ": " + std::strerror(file_.error()) + ".");
   }
   debug_ = std::make_unique<DebugGenerator>(DebugPathFor(outputPath_));
   for (const NodeFileRange& range : nodeFileRanges) debug_->addSource(range.fileName);
@@ -88,10 +61,7 @@ void ProgramWriter::registerMainSource(const std::string& path) {
   std::printf("Archivo fuente principal registrado con índice: %d\n", mainSourceIndex_);
 }
 
-ProgramWriter::~ProgramWriter() {
-  if (fd_ >= 0) ::close(fd_);
-  if (!temporaryPath_.empty()) ::unlink(temporaryPath_.c_str());
-}
+ProgramWriter::~ProgramWriter() = default;  // an uncommitted program file is removed
 
 void ProgramWriter::fail(const std::string& message) {
   failed_ = true;
@@ -211,7 +181,7 @@ bool ProgramWriter::close() {
 }
 
 bool ProgramWriter::writeProgramFile() {
-  if (failed_ || fd_ < 0) return false;
+  if (failed_ || !file_.isOpen()) return false;
 
   ZxrHeader header{};
   header.magic = kProgramMagic;
@@ -231,23 +201,12 @@ bool ProgramWriter::writeProgramFile() {
   uint8_t headerBytes[kProgramHeaderSize];
   EncodeZxrHeader(header, headerBytes);
 
-  bool written = WriteAll(fd_, headerBytes, sizeof headerBytes) &&
-                 WriteAll(fd_, kProgramCodeMarker, kProgramCodeMarkerLength) &&
-                 WriteAll(fd_, body_.data(), body_.size());
-  int savedErrno = errno;
-  if (::close(fd_) != 0 && written) {
-    written = false;
-    savedErrno = errno;
-  }
-  fd_ = -1;
-  if (written && std::rename(temporaryPath_.c_str(), outputPath_.c_str()) != 0) {
-    written = false;
-    savedErrno = errno;
-  }
+  bool written = file_.write(headerBytes, sizeof headerBytes) &&
+                 file_.write(kProgramCodeMarker, kProgramCodeMarkerLength) && file_.write(body_.data(), body_.size());
+  written = written ? file_.commit() : (file_.discard(), false);
   if (!written) {
-    fail(" Cannot write the output file " + outputPath_ + ": " + std::strerror(savedErrno) + ".");
+    fail(" Cannot write the output file " + outputPath_ + ": " + std::strerror(file_.error()) + ".");
     return false;
   }
-  temporaryPath_.clear();
   return true;
 }

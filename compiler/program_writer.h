@@ -28,6 +28,7 @@
 #include <unordered_map>
 
 #include "compiler/debug_info/debug_generator.h"
+#include "compiler/staged_file.h"
 #include "vm/object.h"
 
 // The record tag in front of the function name.
@@ -90,12 +91,11 @@ class ProgramWriter {
                      const std::map<int, int>* sourceOfOffset);
 
   std::string outputPath_;
-  std::string temporaryPath_;
+  StagedFile file_;
   ProgramWriterErrorFn onError_;
   std::unique_ptr<DebugGenerator> debug_;
   bool debugInfo_ = false;
   int mainSourceIndex_ = -1;
-  int fd_ = -1;
   bool failed_ = false;
   bool closed_ = false;
   std::string body_;  // everything after the marker

@@ -61,32 +61,48 @@ PQSymbolScope::PQSymbolScope(std::string name, uint32_t id, ASTNode* owner) : PQ
 
 PQSymbolScope::~PQSymbolScope() { deleteChildren(); }
 
+namespace {
+
+// Scopes of functions and classes are found by name alone, like symbols.
+bool matchedByNameAlone(const PQSymbolNode* child) {
+  if (child->nodeKind != 1) return true;
+  int ownerKind = child->node ? nodeKindOf(child->node) : -1;
+  return ownerKind == nFunctionDecl || ownerKind == nClassDecl;
+}
+
+}  // namespace
+
+void PQSymbolScope::indexChild(size_t position) {
+  PQSymbolNode* child = children[position];
+  if (matchedByNameAlone(child)) byName_.try_emplace(child->name, position);
+  else byNameAndId_.try_emplace(NameAndId{child->name, static_cast<PQSymbolScope*>(child)->id}, position);
+}
+
+// The first child in order that matches: the earlier of the two index hits.
 PQSymbolNode* PQSymbolScope::findLocal(const std::string& wanted, uint32_t wantedId) {
-  for (PQSymbolNode* child : children) {
-    if (child->nodeKind == 1) {
-      auto* scope = static_cast<PQSymbolScope*>(child);
-      int ownerKind = scope->node ? nodeKindOf(scope->node) : -1;
-      if (ownerKind == nFunctionDecl || ownerKind == nClassDecl) {
-        if (scope->name == wanted) return scope;
-      } else if (scope->name == wanted && scope->id == wantedId) {
-        return scope;
-      }
-    } else if (child->matchName(wanted)) {
-      return child;
-    }
+  size_t first = children.size();
+  auto byName = byName_.find(wanted);
+  if (byName != byName_.end()) first = byName->second;
+  if (!byNameAndId_.empty()) {
+    auto byNameAndId = byNameAndId_.find(NameAndId{wanted, wantedId});
+    if (byNameAndId != byNameAndId_.end() && byNameAndId->second < first) first = byNameAndId->second;
   }
-  return nullptr;
+  return first < children.size() ? children[first] : nullptr;
 }
 
 bool PQSymbolScope::addChild(PQSymbolNode* child) {
   if (findLocal(child->name, child->nodeId())) return false;
   if (child->nodeKind == 1) static_cast<PQSymbolScope*>(child)->parent = this;
   children.push_back(child);
+  indexChild(children.size() - 1);
   return true;
 }
 
 void PQSymbolScope::removeChild(PQSymbolNode* child) {
   children.erase(std::remove(children.begin(), children.end(), child), children.end());
+  byName_.clear();
+  byNameAndId_.clear();
+  for (size_t i = 0; i < children.size(); i++) indexChild(i);
 }
 
 void PQSymbolScope::print(int level) const {
@@ -118,6 +134,8 @@ PQSymbolNode* PQSymbolScope::resolve(const std::string& wanted, PQSymbolNode* st
 void PQSymbolScope::deleteChildren() {
   for (PQSymbolNode* child : children) delete child;  // a scope deletes its own children first
   children.clear();
+  byName_.clear();
+  byNameAndId_.clear();
   for (PQSymbolScope* scope : detached) delete scope;
   detached.clear();
 }

@@ -5,8 +5,10 @@
 // globals are resolved by the generator itself.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class ASTNode;
@@ -66,10 +68,29 @@ class PQSymbolScope : public PQSymbolNode {
 
   uint32_t id;
   PQSymbolScope* parent = nullptr;
-  std::vector<PQSymbolNode*> children;  // owned
+  // Owned. Change it only through addChild and removeChild: the lookup index follows it.
+  std::vector<PQSymbolNode*> children;
   // A scope refused by its parent (same-named function or class) is kept alive
   // here by the scope that refused it, so nothing leaks.
   std::vector<PQSymbolScope*> detached;
+
+ private:
+  struct NameAndId {
+    std::string name;
+    uint32_t id;
+    bool operator==(const NameAndId& other) const { return id == other.id && name == other.name; }
+  };
+  struct NameAndIdHash {
+    size_t operator()(const NameAndId& key) const {
+      return std::hash<std::string>()(key.name) ^ (std::hash<uint32_t>()(key.id) * 0x9E3779B97F4A7C15ull);
+    }
+  };
+  // findLocal without walking the children: the position of the first child
+  // matched by name alone (symbols, function and class scopes), and of the
+  // first other scope with a given name and id.
+  void indexChild(size_t position);
+  std::unordered_map<std::string, size_t> byName_;
+  std::unordered_map<NameAndId, size_t, NameAndIdHash> byNameAndId_;
 };
 
 class SymbolTableBuilder {

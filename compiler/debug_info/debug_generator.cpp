@@ -1,77 +1,81 @@
 #include "compiler/debug_info/debug_generator.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
-#include "platform/files.h"
 #include "vm/json_writer.h"
+
+// The document is written as the JSON writer's single-line mode writes it:
+// "{ ", "[ ", ", ", ": ", " ]", " }", and "[]" for an empty list.
 
 namespace {
 
-constexpr uint32_t kInitialSources = 10;
-constexpr uint32_t kInitialFunctions = 50;
-constexpr JsonSerializeOptions kDebugFileOptions = {JSON_MODE_SINGLELINE, 0, 3};
+// Upper bounds of the text of one record, beyond its escaped names.
+constexpr size_t kMappingRoom = 96;
+constexpr size_t kLocalRoom = 160;
+constexpr size_t kFunctionRoom = 128;
+constexpr size_t kIntegerRoom = 24;
+// Function text is handed to the file in pieces of about this size.
+constexpr size_t kFlushBytes = 1 << 20;
+constexpr unsigned kFileMode = 0644;
 
-JsonNode* MappingObject(const DebugMapping& mapping) {
-  JsonNode* object = JsonObjectNew(3);
-  if (object == nullptr) return nullptr;
-  bool ok = JsonObjectAdd(object, "offset", JsonIntegerNew(mapping.offset)) &&
-            JsonObjectAdd(object, "line", JsonIntegerNew(mapping.line)) &&
-            JsonObjectAdd(object, "fileIndex", JsonIntegerNew(mapping.fileIndex));
-  if (!ok) {
-    JsonValueFree(object);
-    return nullptr;
-  }
-  return object;
+template <size_t N>
+char* Put(char* out, const char (&text)[N]) {
+  std::memcpy(out, text, N - 1);
+  return out + N - 1;
 }
 
-JsonNode* LocalObject(const DebugLocal& local) {
-  JsonNode* object = JsonObjectNew(5);
-  if (object == nullptr) return nullptr;
-  bool ok = JsonObjectAdd(object, "index", JsonIntegerNew(local.index)) &&
-            JsonObjectAdd(object, "scopeDepth", JsonIntegerNew(local.scopeDepth)) &&
-            JsonObjectAdd(object, "name", JsonStringNew(local.name.c_str())) &&
-            JsonObjectAdd(object, "startOffset", JsonIntegerNew(local.startOffset)) &&
-            JsonObjectAdd(object, "endOffset", JsonIntegerNew(local.endOffset));
-  if (!ok) {
-    JsonValueFree(object);
-    return nullptr;
-  }
-  return object;
+char* PutInteger(char* out, int64_t value) { return std::to_chars(out, out + kIntegerRoom, value).ptr; }
+
+// A name as a JSON string: the text up to its first zero byte, escaped.
+size_t NameLength(const std::string& name) { return std::strlen(name.c_str()); }
+size_t NameRoom(const std::string& name) { return 2 + 6 * NameLength(name); }
+char* PutName(char* out, const std::string& name) {
+  *out++ = '"';
+  out += JsonEscapeString(out, NameLength(name), name.data());
+  *out++ = '"';
+  return out;
 }
+
+// A JSON list of count elements, each written by putElement(out, index).
+template <typename PutElement>
+char* PutList(char* out, size_t count, PutElement putElement) {
+  if (count == 0) return Put(out, "[]");
+  out = Put(out, "[ ");
+  for (size_t i = 0; i < count; i++) {
+    if (i > 0) out = Put(out, ", ");
+    out = putElement(out, i);
+  }
+  return Put(out, " ]");
+}
+
+// Appends through a pointer into room made in advance; done() trims the rest.
+class TextAppender {
+ public:
+  TextAppender(std::string& text, size_t room) : text_(text), start_(text.size()) {
+    text_.resize(start_ + room);
+    out = text_.data() + start_;
+  }
+  void done() { text_.resize((size_t)(out - text_.data())); }
+  char* out;
+
+ private:
+  std::string& text_;
+  size_t start_;
+};
 
 }  // namespace
 
-DebugGenerator::DebugGenerator(std::string debugFilePath) : path_(std::move(debugFilePath)) {
-  document_ = JsonObjectNew(3);
-  JsonNode* header = JsonObjectNew(4);
-  sourcesArray_ = JsonArrayNew(kInitialSources);
-  functionsArray_ = JsonArrayNew(kInitialFunctions);
-  bool ok = document_ != nullptr && header != nullptr && sourcesArray_ != nullptr && functionsArray_ != nullptr;
-  if (ok) {
-    ok = JsonObjectAdd(header, "format", JsonStringNew("ZXRDEBUG")) &&
-         JsonObjectAdd(header, "language", JsonStringNew("ZORV")) &&
-         JsonObjectAdd(header, "version", JsonIntegerNew(1)) &&
-         JsonObjectAdd(header, "timestamp", JsonIntegerNew((int64_t)time(nullptr)));
-  }
-  if (ok) {
-    // JsonObjectAdd frees whatever it could not add; nothing is freed twice below.
-    ok = JsonObjectAdd(document_, "header", header);
-    header = nullptr;
-    ok = ok && JsonObjectAdd(document_, "sources", sourcesArray_);
-    if (!ok) sourcesArray_ = nullptr;
-    ok = ok && JsonObjectAdd(document_, "functions", functionsArray_);
-    if (!ok) functionsArray_ = nullptr;
-  }
-  if (!ok) {
-    JsonValueFree(header);
-    JsonValueFree(document_);
-    document_ = sourcesArray_ = functionsArray_ = nullptr;
-    fprintf(stderr, "Error: memoria insuficiente para la información de depuración\n");
-  }
-}
+DebugGenerator::DebugGenerator(std::string debugFilePath)
+    : path_(std::move(debugFilePath)), timestamp_((int64_t)time(nullptr)), file_(std::make_unique<StagedFile>(path_)) {}
 
-DebugGenerator::~DebugGenerator() { JsonValueFree(document_); }
+DebugGenerator::~DebugGenerator() = default;
 
 int DebugGenerator::addSource(const std::string& name) {
   size_t dot = name.rfind('.');
@@ -79,7 +83,6 @@ int DebugGenerator::addSource(const std::string& name) {
   for (size_t i = 0; i < sources_.size(); i++) {
     if (sources_[i] == name) return (int)i;
   }
-  if (sourcesArray_ == nullptr || !JsonArrayAdd(sourcesArray_, JsonStringNew(name.c_str()))) return -1;
   sources_.push_back(name);
   return (int)sources_.size() - 1;
 }
@@ -108,48 +111,79 @@ void DebugGenerator::addMapping(int offset, int line) {
 }
 
 void DebugGenerator::addLocal(int index, int scopeDepth, const std::string& name, int startOffset) {
+  openLocals_.push_back(locals_.size());
   locals_.push_back({index, scopeDepth, name, startOffset, 0});
 }
 
 void DebugGenerator::closeLocal(int index, int scopeDepth, const std::string& name, int endOffset) {
-  for (DebugLocal& local : locals_) {
-    if (local.index == index && local.scopeDepth == scopeDepth && local.endOffset == 0 && local.name == name) {
+  for (auto open = openLocals_.begin(); open != openLocals_.end(); ++open) {
+    DebugLocal& local = locals_[*open];
+    if (local.index == index && local.scopeDepth == scopeDepth && local.name == name) {
       local.endOffset = endOffset;
+      if (endOffset != 0) openLocals_.erase(open);  // an end at offset 0 leaves it open
       return;
     }
   }
 }
 
+void DebugGenerator::appendFunctionText() {
+  size_t room = kFunctionRoom + NameRoom(currentName_) + kMappingRoom * mappings_.size();
+  for (const DebugLocal& local : locals_) room += kLocalRoom + NameRoom(local.name);
+  TextAppender text(pending_, room);
+  char* out = text.out;
+  out = functionCount_ > 0 ? Put(out, ", ") : Put(out, "[ ");
+  out = Put(out, "{ \"id\": ");
+  out = PutInteger(out, currentId_);
+  out = Put(out, ", \"name\": ");
+  out = PutName(out, currentName_);
+  out = Put(out, ", \"mappings\": ");
+  // Runs of mappings share their line and file: their common tail is made once.
+  char tail[kMappingRoom];
+  size_t tailLength = 0;
+  int32_t tailLine = 0;
+  int32_t tailFile = -1;
+  out = PutList(out, mappings_.size(), [&](char* at, size_t i) {
+    const DebugMapping& mapping = mappings_[i];
+    if (mapping.line != tailLine || mapping.fileIndex != tailFile) {
+      char* end = Put(tail, ", \"line\": ");
+      end = PutInteger(end, mapping.line);
+      end = Put(end, ", \"fileIndex\": ");
+      end = PutInteger(end, mapping.fileIndex);
+      end = Put(end, " }");
+      tailLength = (size_t)(end - tail);
+      tailLine = mapping.line;
+      tailFile = mapping.fileIndex;
+    }
+    at = Put(at, "{ \"offset\": ");
+    at = PutInteger(at, mapping.offset);
+    std::memcpy(at, tail, tailLength);
+    return at + tailLength;
+  });
+  out = Put(out, ", \"locals\": ");
+  out = PutList(out, locals_.size(), [&](char* at, size_t i) {
+    const DebugLocal& local = locals_[i];
+    at = Put(at, "{ \"index\": ");
+    at = PutInteger(at, local.index);
+    at = Put(at, ", \"scopeDepth\": ");
+    at = PutInteger(at, local.scopeDepth);
+    at = Put(at, ", \"name\": ");
+    at = PutName(at, local.name);
+    at = Put(at, ", \"startOffset\": ");
+    at = PutInteger(at, local.startOffset);
+    at = Put(at, ", \"endOffset\": ");
+    at = PutInteger(at, local.endOffset);
+    return Put(at, " }");
+  });
+  out = Put(out, " }");
+  text.out = out;
+  text.done();
+}
+
 void DebugGenerator::completeFunction() {
   if (!active_) return;
-  if (functionsArray_ != nullptr) {
-    JsonNode* function = JsonObjectNew(4);
-    JsonNode* mappings = JsonArrayNew((uint32_t)mappings_.size());
-    JsonNode* locals = JsonArrayNew((uint32_t)locals_.size());
-    bool ok = function != nullptr && mappings != nullptr && locals != nullptr;
-    for (size_t i = 0; ok && i < mappings_.size(); i++) ok = JsonArrayAdd(mappings, MappingObject(mappings_[i]));
-    for (size_t i = 0; ok && i < locals_.size(); i++) ok = JsonArrayAdd(locals, LocalObject(locals_[i]));
-    if (ok) {
-      ok = JsonObjectAdd(function, "id", JsonIntegerNew(currentId_)) &&
-           JsonObjectAdd(function, "name", JsonStringNew(currentName_.c_str()));
-    }
-    if (ok) {
-      ok = JsonObjectAdd(function, "mappings", mappings);
-      mappings = nullptr;
-      ok = ok && JsonObjectAdd(function, "locals", locals);
-      locals = nullptr;
-      ok = ok && JsonArrayAdd(functionsArray_, function);
-      function = nullptr;
-    }
-    JsonValueFree(mappings);
-    JsonValueFree(locals);
-    JsonValueFree(function);
-    if (ok) {
-      functionCount_++;
-    } else {
-      fprintf(stderr, "Error: memoria insuficiente para la función %s\n", currentName_.c_str());
-    }
-  }
+  appendFunctionText();
+  functionCount_++;
+  if (pending_.size() >= kFlushBytes) flushPending();
   printf("DebugGenerator: Función %s añadida con %zu mapeos y %zu variables locales\n", currentName_.c_str(),
          mappings_.size(), locals_.size());
   clearFunction();
@@ -159,24 +193,83 @@ void DebugGenerator::clearFunction() {
   active_ = false;
   mappings_.clear();
   locals_.clear();
+  openLocals_.clear();
+}
+
+std::string DebugGenerator::documentStart() const {
+  std::string text;
+  size_t room = 192;
+  for (const std::string& source : sources_) room += 2 + NameRoom(source);
+  TextAppender start(text, room);
+  char* out = start.out;
+  out = Put(out, "{ \"header\": { \"format\": \"ZXRDEBUG\", \"language\": \"ZORV\", \"version\": 1, \"timestamp\": ");
+  out = PutInteger(out, timestamp_);
+  out = Put(out, " }, \"sources\": ");
+  out = PutList(out, sources_.size(), [&](char* at, size_t i) { return PutName(at, sources_[i]); });
+  out = Put(out, ", \"functions\": ");
+  start.out = out;
+  start.done();
+  return text;
+}
+
+bool DebugGenerator::flushPending() {
+  if (!fileFailed_ && !file_->open(kFileMode)) fileFailed_ = true;
+  if (!fileFailed_ && startLength_ == 0) {
+    const std::string start = documentStart();
+    fileFailed_ = !file_->write(start.data(), start.size());
+    startLength_ = start.size();
+    sourcesInStart_ = sources_.size();
+    written_ += start.size();
+  }
+  if (!fileFailed_) {
+    fileFailed_ = !file_->write(pending_.data(), pending_.size());
+    written_ += pending_.size();
+  }
+  pending_.clear();
+  return !fileFailed_;
+}
+
+// Copies the functions written so far behind the start as it reads now.
+bool DebugGenerator::rewriteStart() {
+  auto fresh = std::make_unique<StagedFile>(path_);
+  const std::string start = documentStart();
+  int input = ::open(file_->temporaryPath().c_str(), O_RDONLY | O_CLOEXEC);
+  bool ok = input >= 0 && fresh->open(kFileMode) && fresh->write(start.data(), start.size());
+  std::vector<char> block(kFlushBytes);
+  for (off_t at = (off_t)startLength_; ok;) {
+    ssize_t count = ::pread(input, block.data(), block.size(), at);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) {
+      ok = count == 0;
+      break;
+    }
+    ok = fresh->write(block.data(), (size_t)count);
+    at += count;
+  }
+  if (input >= 0) ::close(input);
+  if (!ok) return false;
+  written_ = written_ - startLength_ + start.size();
+  startLength_ = start.size();
+  sourcesInStart_ = sources_.size();
+  file_ = std::move(fresh);  // the old temporary file goes with the old writer
+  return true;
 }
 
 bool DebugGenerator::close() {
   if (active_) completeFunction();
-  if (document_ == nullptr) return false;
-  size_t measured = JsonMeasure(document_, kDebugFileOptions);
-  std::string text(measured, '\0');
-  JsonSerialize(text.data(), document_, kDebugFileOptions);
-  text.resize(text.find('\0'));
-  bool written = WriteFileAtomically(path_.c_str(), text.data(), text.size());
+  if (closed_) return false;
+  closed_ = true;
+  pending_ += functionCount_ == 0 ? "[] }" : " ] }";
+  if (!fileFailed_ && startLength_ != 0 && sourcesInStart_ != sources_.size()) fileFailed_ = !rewriteStart();
+  bool written = flushPending() && file_->commit();
   if (written) {
     printf("DebugGenerator: Archivo ZXD escrito correctamente: %s\n", path_.c_str());
-    printf("                Tamaño: %zu bytes\n", measured);
+    printf("                Tamaño: %zu bytes\n", written_ + 1);  // with the terminator, as measured
     printf("                Funciones: %zu archivos, %d funciones\n", sources_.size(), functionCount_);
   } else {
+    file_->discard();
     fprintf(stderr, "Error: No se pudo abrir el archivo para escritura: %s\n", path_.c_str());
   }
-  JsonValueFree(document_);
-  document_ = sourcesArray_ = functionsArray_ = nullptr;
+  std::string().swap(pending_);
   return written;
 }

@@ -4,10 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
-struct JsonNode;
+#include "compiler/staged_file.h"
 
 struct DebugMapping {
   int32_t offset;
@@ -25,8 +26,9 @@ struct DebugLocal {
 
 class DebugGenerator {
  public:
-  // Starts the document (header, empty sources and functions). Nothing is
-  // written until close().
+  // Starts the document (header, empty sources and functions). Completed
+  // functions go to a temporary file as JSON text; close() completes it and
+  // renames it into place.
   explicit DebugGenerator(std::string debugFilePath);
   ~DebugGenerator();
   DebugGenerator(const DebugGenerator&) = delete;
@@ -63,17 +65,31 @@ class DebugGenerator {
 
  private:
   void clearFunction();
+  // Appends the active function's JSON object to the pending text.
+  void appendFunctionText();
+  // Everything before the first function: header, sources, "functions": [.
+  std::string documentStart() const;
+  // Writes the pending text to the temporary file (the document start first).
+  bool flushPending();
+  // The temporary file again, when sources were added after its start was written.
+  bool rewriteStart();
 
   std::string path_;
   std::vector<std::string> sources_;
-  JsonNode* document_ = nullptr;
-  JsonNode* sourcesArray_ = nullptr;
-  JsonNode* functionsArray_ = nullptr;
+  int64_t timestamp_ = 0;
+  std::unique_ptr<StagedFile> file_;
+  bool fileFailed_ = false;
+  size_t startLength_ = 0;      // bytes of the document start in the file (0 while nothing is written)
+  size_t sourcesInStart_ = 0;   // sources listed in the written start
+  size_t written_ = 0;          // bytes in the file
+  std::string pending_;         // function text not yet in the file
   int functionCount_ = 0;
   int currentId_ = 0;
   std::string currentName_;
   bool active_ = false;
+  bool closed_ = false;  // close() wrote (or failed to write) the file; nothing more is written
   std::vector<DebugMapping> mappings_;
   std::vector<DebugLocal> locals_;
+  std::vector<size_t> openLocals_;  // positions in locals_ not ended yet, in order
   int currentFileIndex_ = -1;
 };

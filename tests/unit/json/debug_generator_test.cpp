@@ -109,6 +109,33 @@ TEST(DebugGenerator, WritesDocumentThatPythonReads) {
   fs::remove_all(folder);
 }
 
+// Functions reach the file while the compile goes on; a source registered
+// after that still appears in the document's "sources".
+TEST(DebugGenerator, SourceAddedAfterFunctionsWereWritten) {
+  fs::path folder = TempFolder("late");
+  fs::path path = folder / "p.zxd";
+  DebugGenerator generator(path.string());
+  generator.setCurrentFile(generator.addSource("p.zrv"));
+  testing::internal::CaptureStdout();
+  generator.beginFunction(1, "big");
+  const int kMappings = 40000;  // more text than is kept back before writing
+  for (int offset = 0; offset < kMappings; offset++) generator.addMapping(offset, 1 + offset / 100);
+  generator.completeFunction();
+  generator.setCurrentFile(generator.addSource("late.zrv"));
+  generator.beginFunction(2, "<main>");
+  generator.addMapping(0, 7);
+  ASSERT_TRUE(generator.close());
+  std::string out = testing::internal::GetCapturedStdout();
+  std::string text = ReadFile(path);
+  EXPECT_NE(out.find("Tamaño: " + std::to_string(text.size() + 1) + " bytes\n"), std::string::npos);
+  EXPECT_EQ(Python(path, "print(d[\"sources\"], [(f[\"name\"], len(f[\"mappings\"])) for f in d[\"functions\"]], "
+                         "d[\"functions\"][0][\"mappings\"][-1], d[\"functions\"][1][\"mappings\"])"),
+            "['p.zrv', 'late.zrv'] [('big', 40000), ('<main>', 1)] "
+            "{'offset': 39999, 'line': 400, 'fileIndex': 0} [{'offset': 0, 'line': 7, 'fileIndex': 1}]\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+  fs::remove_all(folder);
+}
+
 TEST(DebugGenerator, BadFileIndexFallsBackToZeroOnce) {
   fs::path folder = TempFolder("badindex");
   DebugGenerator generator((folder / "p.zxd").string());
