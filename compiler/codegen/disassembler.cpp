@@ -4,33 +4,59 @@
 #include <string>
 #include <vector>
 
+#include "compiler/codegen/console_text.h"
 #include "vm/opcodes.h"
 #include "vm/print.h"
 
 namespace {
 
 // The listing names carry one leading blank, part of the %-16s field.
-std::string listingName(int op) { return std::string(" ") + kOpCodeInfo[op].name; }
+const char* listingName(int op) {
+  static std::string names[256];
+  if (names[op].empty()) names[op] = std::string(" ") + kOpCodeInfo[op].name;
+  return names[op].c_str();
+}
 
 // IDIV and THROW have no text in the listing: the compiler never writes them
 // (THROW is placed by the VM; integer division compiles to DIV or MOD).
 bool hasListingRule(int op) { return IsAssignedOpCode(op) && op != OP_IDIV && op != OP_THROW; }
 
 // Operands beyond the end of the code: print what is known and stop the listing there.
-bool truncated(Chunk* chunk, int offset, int operandBytes) {
+bool truncated(ConsoleText& out, Chunk* chunk, int offset, int operandBytes) {
   if (offset + 1 + operandBytes <= chunk->count) return false;
-  printf("(instruction cut off by the end of the code)\n");
+  out.put("(instruction cut off by the end of the code)\n");
   return true;
 }
 
 uint16_t readU16(Chunk* chunk, int at) { return (uint16_t)((chunk->code[at] << 8) | chunk->code[at + 1]); }
 
-void printConstantValue(Chunk* chunk, int index) {
+void putFunctionName(ConsoleText& out, ObjFunction* function) {
+  if (function->name) out.put("<fn ").str(function->name->chars).put('>');
+  else out.put("<main>");
+}
+
+// What PrintValue prints: the kinds a constant pool holds directly, any other through it.
+void putValue(ConsoleText& out, Value value) {
+  if (IsInt(value)) {
+    out.num(AsInt(value));
+  } else if (IsDouble(value)) {
+    out.real(AsDouble(value));
+  } else if (IsObjKind(OBJ_STRING, value)) {
+    out.str(AsCString(value));
+  } else if (IsObjKind(OBJ_FUNCTION, value)) {
+    putFunctionName(out, AsFunction(value));
+  } else {
+    out.flush();
+    PrintValue(value);
+  }
+}
+
+void printConstantValue(ConsoleText& out, Chunk* chunk, int index) {
   if (index < 0 || index >= chunk->constantCount) {
-    printf("<constant out of range>");
+    out.put("<constant out of range>");
     return;
   }
-  PrintValue(chunk->constants[index]);
+  putValue(out, chunk->constants[index]);
 }
 
 const char* kindTag(Chunk* chunk, int index) {
@@ -62,70 +88,78 @@ int lineAt(Chunk* chunk, int offset) {
   return ChunkLineAt(chunk, offset);
 }
 
-int simpleInstruction(const char* name, int offset) {
-  printf("%s\n", name);
+int simpleInstruction(ConsoleText& out, const char* name, int offset) {
+  out.str(name).put('\n');
   return offset + 1;
 }
 
-int byteInstruction(const char* name, Chunk* chunk, int offset) {
-  if (truncated(chunk, offset, 1)) return chunk->count;
-  printf("%-16s %6d\n", name, chunk->code[offset + 1]);
+int byteInstruction(ConsoleText& out, const char* name, Chunk* chunk, int offset) {
+  if (truncated(out, chunk, offset, 1)) return chunk->count;
+  out.left(name, 16).put(' ').right(chunk->code[offset + 1], 6).put('\n');
   return offset + 2;
 }
 
-int shortInstruction(const char* name, Chunk* chunk, int offset) {
-  if (truncated(chunk, offset, 2)) return chunk->count;
-  printf("%-16s %6d\n", name, readU16(chunk, offset + 1));
+int shortInstruction(ConsoleText& out, const char* name, Chunk* chunk, int offset) {
+  if (truncated(out, chunk, offset, 2)) return chunk->count;
+  out.left(name, 16).put(' ').right(readU16(chunk, offset + 1), 6).put('\n');
   return offset + 3;
 }
 
-int jumpInstruction(const char* name, int sign, Chunk* chunk, int offset) {
-  if (truncated(chunk, offset, 2)) return chunk->count;
+int jumpInstruction(ConsoleText& out, const char* name, int sign, Chunk* chunk, int offset) {
+  if (truncated(out, chunk, offset, 2)) return chunk->count;
   int jump = readU16(chunk, offset + 1);
-  printf("%-16s %6d -> %d\n", name, offset, offset + 3 + sign * jump);
+  out.left(name, 16).put(' ').right(offset, 6).put(" -> ").num(offset + 3 + sign * jump).put('\n');
   return offset + 3;
 }
 
-int constant8Instruction(const char* name, Chunk* chunk, int offset) {
-  if (truncated(chunk, offset, 1)) return chunk->count;
-  int index = chunk->code[offset + 1];
-  printf("%-16s %6d '", name, index);
-  printConstantValue(chunk, index);
-  printf("%s'\n", kindTag(chunk, index));
-  return offset + 2;
+int constantOperand(ConsoleText& out, const char* name, Chunk* chunk, int offset, int index, int length) {
+  out.left(name, 16).put(' ').right(index, 6).put(" '");
+  printConstantValue(out, chunk, index);
+  out.str(kindTag(chunk, index)).put("'\n");
+  return offset + length;
 }
 
-int structInstruction(const char* name, Chunk* chunk, int offset) {
-  if (truncated(chunk, offset, 3)) return chunk->count;
+int constant8Instruction(ConsoleText& out, const char* name, Chunk* chunk, int offset) {
+  if (truncated(out, chunk, offset, 1)) return chunk->count;
+  return constantOperand(out, name, chunk, offset, chunk->code[offset + 1], 2);
+}
+
+int constantInstruction(ConsoleText& out, const char* name, Chunk* chunk, int offset) {
+  if (truncated(out, chunk, offset, 2)) return chunk->count;
+  return constantOperand(out, name, chunk, offset, readU16(chunk, offset + 1), 3);
+}
+
+int structInstruction(ConsoleText& out, const char* name, Chunk* chunk, int offset) {
+  if (truncated(out, chunk, offset, 3)) return chunk->count;
   int index = readU16(chunk, offset + 1);
-  printf("%-16s %6d '", name, index);
-  printConstantValue(chunk, index);
-  printf("' fields: %d\n", chunk->code[offset + 3]);
+  out.left(name, 16).put(' ').right(index, 6).put(" '");
+  printConstantValue(out, chunk, index);
+  out.put("' fields: ").num(chunk->code[offset + 3]).put('\n');
   return offset + 4;
 }
 
-int invokeInstruction(const char* name, Chunk* chunk, int offset) {
-  if (truncated(chunk, offset, 3)) return chunk->count;
+int invokeInstruction(ConsoleText& out, const char* name, Chunk* chunk, int offset) {
+  if (truncated(out, chunk, offset, 3)) return chunk->count;
   int index = readU16(chunk, offset + 1);
-  printf("%-16s (%d args) %4d '", name, chunk->code[offset + 3], index);
-  printConstantValue(chunk, index);
-  printf("'\n");
+  out.left(name, 16).put(" (").num(chunk->code[offset + 3]).put(" args) ").right(index, 4).put(" '");
+  printConstantValue(out, chunk, index);
+  out.put("'\n");
   return offset + 4;
 }
 
-int closureInstruction(const char* name, Chunk* chunk, int offset) {
-  if (truncated(chunk, offset, 2)) return chunk->count;
+int closureInstruction(ConsoleText& out, const char* name, Chunk* chunk, int offset) {
+  if (truncated(out, chunk, offset, 2)) return chunk->count;
   int index = readU16(chunk, offset + 1);
-  printf("%-16s %6d ", name, index);
-  printConstantValue(chunk, index);
-  printf("\n");
+  out.left(name, 16).put(' ').right(index, 6).put(' ');
+  printConstantValue(out, chunk, index);
+  out.put('\n');
   offset += 3;
   if (index >= chunk->constantCount || !IsObjKind(OBJ_FUNCTION, chunk->constants[index])) return offset;
   ObjFunction* function = AsFunction(chunk->constants[index]);
   for (int j = 0; j < function->upvalueCount && offset + 1 < chunk->count; j++) {
     int isLocal = chunk->code[offset];
     int slot = chunk->code[offset + 1];
-    printf("%06d  | %s %d\n", offset, isLocal ? "local" : "upvalue", slot);
+    out.zeros(offset, 6).put("  | ").str(isLocal ? "local" : "upvalue").put(' ').num(slot).put('\n');
     offset += 2;
   }
   return offset;
@@ -133,102 +167,106 @@ int closureInstruction(const char* name, Chunk* chunk, int offset) {
 
 const char* functionName(ObjFunction* function) { return function->name ? function->name->chars : nullptr; }
 
-void printFunctionEntry(ObjFunction* function) {
-  const char* name = functionName(function);
-  if (name) printf("<fn %s>", name);
-  else printf("<main>");
+int disassembleInstruction(ConsoleText& out, Chunk* chunk, int offset) {
+  int line = lineAt(chunk, offset);
+  if (offset > 0 && line == lineAt(chunk, offset - 1)) out.put("     |   ");
+  else out.zeros(line, 6).put("   ");
+  out.zeros(offset, 6).put(" | ");
+
+  int op = chunk->code[offset];
+  if (!hasListingRule(op)) {
+    out.put("Unknown opcode ").num(op).put('\n');
+    return offset + 1;
+  }
+  const char* text = listingName(op);
+  switch (op) {
+    case OP_STRUCT: return structInstruction(out, text, chunk, offset);
+    case OP_SUPER_INVOKE:
+    case OP_INVOKE:
+    case OP_INVOKE_INSIDE: return invokeInstruction(out, text, chunk, offset);
+    default: break;
+  }
+  switch (kOpCodeInfo[op].operands) {
+    case OPERANDS_NONE: return simpleInstruction(out, text, offset);
+    case OPERANDS_U8: return byteInstruction(out, text, chunk, offset);
+    case OPERANDS_U16:
+    case OPERANDS_SLOT: return shortInstruction(out, text, chunk, offset);
+    case OPERANDS_JUMP: return jumpInstruction(out, text, 1, chunk, offset);
+    case OPERANDS_LOOP: return jumpInstruction(out, text, -1, chunk, offset);
+    case OPERANDS_K: return constantInstruction(out, text, chunk, offset);
+    case OPERANDS_K8: return constant8Instruction(out, text, chunk, offset);
+    case OPERANDS_CLOSURE: return closureInstruction(out, text, chunk, offset);
+    case OPERANDS_K_U8: return invokeInstruction(out, text, chunk, offset);
+  }
+  return offset + 1;
+}
+
+void printChunkConstants(ConsoleText& out, Chunk* chunk) {
+  out.put("\n+--------------------------+\n");
+  out.put("|   Constantes del Chunk ").num((unsigned)chunk->constantCount).put("  |\n");
+  out.put("+--------------------------+\n");
+  for (int i = 0; i < chunk->constantCount; i++) {
+    out.zeros((unsigned)i, 6).put(' ');
+    Value v = chunk->constants[i];
+    if (IsInt(v)) {
+      out.put(" I   ");
+      putValue(out, v);
+    } else if (IsDouble(v)) {
+      out.put(" F   ");
+      putValue(out, v);
+    } else if (IsObj(v)) {
+      out.put(" Obj ");
+      Obj* object = AsObj(v);
+      switch (object->kind) {
+        case OBJ_CLASS: out.str(AsClass(v)->name->chars); break;
+        case OBJ_CLOSURE: putFunctionName(out, AsClosure(v)->function); break;
+        case OBJ_FUNCTION: putFunctionName(out, AsFunction(v)); break;
+        case OBJ_NATIVE: out.put("<native fn>"); break;
+        case OBJ_STRING: out.put("S ").str(AsCString(v)); break;
+        case OBJ_UPVALUE: out.put("upvalue"); break;
+        case OBJ_ITERATOR: out.put("iterator"); break;
+        default: out.put("*Unhandled object in debug unroll\n"); break;
+      }
+    } else {
+      out.put("Error : Encontrada global sin tipo definido\n");
+    }
+    out.put("'\n");
+    out.flushIfLarge();
+  }
 }
 
 }  // namespace
 
 int constantInstruction(const char* name, Chunk* chunk, int offset) {
-  if (truncated(chunk, offset, 2)) return chunk->count;
-  int index = readU16(chunk, offset + 1);
-  printf("%-16s %6d '", name, index);
-  printConstantValue(chunk, index);
-  printf("%s'\n", kindTag(chunk, index));
-  return offset + 3;
+  ConsoleText out;
+  return constantInstruction(out, name, chunk, offset);
 }
 
 int disassembleInstruction(Chunk* chunk, int offset) {
-  int line = lineAt(chunk, offset);
-  if (offset > 0 && line == lineAt(chunk, offset - 1)) printf("     |   ");
-  else printf("%06d   ", line);
-  printf("%06d | ", offset);
-
-  int op = chunk->code[offset];
-  if (!hasListingRule(op)) {
-    printf("Unknown opcode %d\n", op);
-    return offset + 1;
-  }
-  std::string name = listingName(op);
-  const char* text = name.c_str();
-  switch (op) {
-    case OP_STRUCT: return structInstruction(text, chunk, offset);
-    case OP_SUPER_INVOKE:
-    case OP_INVOKE:
-    case OP_INVOKE_INSIDE: return invokeInstruction(text, chunk, offset);
-    default: break;
-  }
-  switch (kOpCodeInfo[op].operands) {
-    case OPERANDS_NONE: return simpleInstruction(text, offset);
-    case OPERANDS_U8: return byteInstruction(text, chunk, offset);
-    case OPERANDS_U16:
-    case OPERANDS_SLOT: return shortInstruction(text, chunk, offset);
-    case OPERANDS_JUMP: return jumpInstruction(text, 1, chunk, offset);
-    case OPERANDS_LOOP: return jumpInstruction(text, -1, chunk, offset);
-    case OPERANDS_K: return constantInstruction(text, chunk, offset);
-    case OPERANDS_K8: return constant8Instruction(text, chunk, offset);
-    case OPERANDS_CLOSURE: return closureInstruction(text, chunk, offset);
-    case OPERANDS_K_U8: return invokeInstruction(text, chunk, offset);
-  }
-  return offset + 1;
+  ConsoleText out;
+  return disassembleInstruction(out, chunk, offset);
 }
 
 int printChunkConstants(Chunk* chunk) {
-  printf("\n+--------------------------+\n");
-  printf("|   Constantes del Chunk %u  |\n", (unsigned)chunk->constantCount);
-  printf("+--------------------------+\n");
-  for (int i = 0; i < chunk->constantCount; i++) {
-    printf("%06u ", (unsigned)i);
-    Value v = chunk->constants[i];
-    if (IsInt(v)) {
-      printf(" I   ");
-      PrintValue(v);
-    } else if (IsDouble(v)) {
-      printf(" F   ");
-      PrintValue(v);
-    } else if (IsObj(v)) {
-      printf(" Obj ");
-      Obj* object = AsObj(v);
-      switch (object->kind) {
-        case OBJ_CLASS: printf("%s", AsClass(v)->name->chars); break;
-        case OBJ_CLOSURE: printFunctionEntry(AsClosure(v)->function); break;
-        case OBJ_FUNCTION: printFunctionEntry(AsFunction(v)); break;
-        case OBJ_NATIVE: printf("<native fn>"); break;
-        case OBJ_STRING: printf("S %s", AsCString(v)); break;
-        case OBJ_UPVALUE: printf("upvalue"); break;
-        case OBJ_ITERATOR: printf("iterator"); break;
-        default: printf("*Unhandled object in debug unroll\n"); break;
-      }
-    } else {
-      printf("Error : Encontrada global sin tipo definido\n");
-    }
-    printf("'\n");
-  }
+  ConsoleText out;
+  printChunkConstants(out, chunk);
   return 0;
 }
 
 void disassembleChunk(ObjFunction* function) {
+  ConsoleText out;
   const char* name = functionName(function) ? functionName(function) : "<main>";
-  printf("\n\n=======================================================\n");
-  printf("|          Disassemble : %s\n", name);
-  printf("=======================================================\n");
-  printf("%s:\n", name);
+  out.put("\n\n=======================================================\n");
+  out.put("|          Disassemble : ").str(name).put('\n');
+  out.put("=======================================================\n");
+  out.str(name).put(":\n");
   Chunk* chunk = &function->chunk;
   cacheLines(chunk);
-  for (int offset = 0; (unsigned)offset < (unsigned)chunk->count;) offset = disassembleInstruction(chunk, offset);
+  for (int offset = 0; (unsigned)offset < (unsigned)chunk->count;) {
+    offset = disassembleInstruction(out, chunk, offset);
+    out.flushIfLarge();
+  }
   g_linesChunk = nullptr;
   g_lines.clear();
-  printChunkConstants(chunk);
+  printChunkConstants(out, chunk);
 }

@@ -5,6 +5,7 @@
 
 #include "compiler/codegen/codegen_support.h"
 #include "compiler/codegen/compile_session.h"
+#include "compiler/codegen/console_text.h"
 #include "compiler/codegen/disassembler.h"
 #include "compiler/codegen/symbols.h"
 #include "vm/native_modules.h"
@@ -345,9 +346,10 @@ ObjFunction* CompileSession::endFunction() {
   else owner = current->enclosing->function->name->chars;
   writeFunctionRecord(function, owner);
 
-  printf("\n\nLocales\n");
-  printf("-------\n");
-  for (int i = 0; i < current->localCount; i++) printf("%06d %s\n", i, current->locals[i].name.c_str());
+  ConsoleText out;
+  out.put("\n\nLocales\n-------\n");
+  for (int i = 0; i < current->localCount; i++) out.zeros(i, 6).put(' ').str(current->locals[i].name).put('\n');
+  out.flush();
 
   current = current->enclosing;
   return function;

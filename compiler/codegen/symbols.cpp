@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "compiler/codegen/codegen_support.h"
+#include "compiler/codegen/console_text.h"
 
 // ---- PQSymbolNode: the base answers nothing --------------------------------
 
@@ -74,41 +75,71 @@ bool matchedByNameAlone(const PQSymbolNode* child) {
 
 void PQSymbolScope::indexChild(size_t position) {
   PQSymbolNode* child = children[position];
-  if (matchedByNameAlone(child)) byName_.try_emplace(child->name, position);
-  else byNameAndId_.try_emplace(NameAndId{child->name, static_cast<PQSymbolScope*>(child)->id}, position);
+  if (child->byNameAlone) index_->byName.try_emplace(child->name, position);
+  else index_->byNameAndId.try_emplace(NameAndId{child->name, static_cast<PQSymbolScope*>(child)->id}, position);
 }
 
-// The first child in order that matches: the earlier of the two index hits.
+void PQSymbolScope::rebuildIndex() {
+  index_.reset();
+  if (children.size() < kIndexedFrom) return;
+  index_ = std::make_unique<Index>();
+  for (size_t i = 0; i < children.size(); i++) indexChild(i);
+}
+
+// The first child in order that matches.
 PQSymbolNode* PQSymbolScope::findLocal(const std::string& wanted, uint32_t wantedId) {
+  if (!index_) {
+    for (PQSymbolNode* child : children) {
+      if (child->name == wanted && (child->byNameAlone || static_cast<PQSymbolScope*>(child)->id == wantedId))
+        return child;
+    }
+    return nullptr;
+  }
+  // The earlier of the two index hits.
   size_t first = children.size();
-  auto byName = byName_.find(wanted);
-  if (byName != byName_.end()) first = byName->second;
-  if (!byNameAndId_.empty()) {
-    auto byNameAndId = byNameAndId_.find(NameAndId{wanted, wantedId});
-    if (byNameAndId != byNameAndId_.end() && byNameAndId->second < first) first = byNameAndId->second;
+  auto byName = index_->byName.find(wanted);
+  if (byName != index_->byName.end()) first = byName->second;
+  if (!index_->byNameAndId.empty()) {
+    auto byNameAndId = index_->byNameAndId.find(NameAndId{wanted, wantedId});
+    if (byNameAndId != index_->byNameAndId.end() && byNameAndId->second < first) first = byNameAndId->second;
   }
   return first < children.size() ? children[first] : nullptr;
 }
 
 bool PQSymbolScope::addChild(PQSymbolNode* child) {
+  child->byNameAlone = matchedByNameAlone(child);
   if (findLocal(child->name, child->nodeId())) return false;
   if (child->nodeKind == 1) static_cast<PQSymbolScope*>(child)->parent = this;
   children.push_back(child);
-  indexChild(children.size() - 1);
+  if (index_) indexChild(children.size() - 1);
+  else if (children.size() == kIndexedFrom) rebuildIndex();
   return true;
 }
 
 void PQSymbolScope::removeChild(PQSymbolNode* child) {
   children.erase(std::remove(children.begin(), children.end(), child), children.end());
-  byName_.clear();
-  byNameAndId_.clear();
-  for (size_t i = 0; i < children.size(); i++) indexChild(i);
+  rebuildIndex();
 }
 
 void PQSymbolScope::print(int level) const {
-  printf("%*s+ %s  Index : %u%s nivel: %d\n", level * 2, "", name.c_str(), id,
-         typeText(node ? nodeKindOf(node) : -1), level);
-  for (PQSymbolNode* child : children) child->print(level + 1);
+  ConsoleText out;
+  printTo(out, level);
+}
+
+void PQSymbolScope::printTo(ConsoleText& out, int level) const {
+  out.blanks(level * 2).put("+ ").str(name).put("  Index : ").num(id);
+  out.str(typeText(node ? nodeKindOf(node) : -1)).put(" nivel: ").num(level).put('\n');
+  for (PQSymbolNode* child : children) {
+    if (child->nodeKind == 1) {
+      static_cast<const PQSymbolScope*>(child)->printTo(out, level + 1);
+    } else {
+      // A symbol's line, as PQSymbol::print writes it.
+      const auto* symbol = static_cast<const PQSymbol*>(child);
+      out.blanks((level + 1) * 2).put('-').str(symbol->name).put(' ').str(symbol->typeText(symbol->declKind));
+      out.put("    (").num(level + 1).put(")\n");
+    }
+  }
+  out.flushIfLarge();
 }
 
 PQSymbolNode* PQSymbolScope::matchName(const std::string& wanted) {
@@ -134,8 +165,7 @@ PQSymbolNode* PQSymbolScope::resolve(const std::string& wanted, PQSymbolNode* st
 void PQSymbolScope::deleteChildren() {
   for (PQSymbolNode* child : children) delete child;  // a scope deletes its own children first
   children.clear();
-  byName_.clear();
-  byNameAndId_.clear();
+  index_.reset();
   for (PQSymbolScope* scope : detached) delete scope;
   detached.clear();
 }

@@ -7,11 +7,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 class ASTNode;
+class ConsoleText;
 
 class PQSymbolNode {
  public:
@@ -29,6 +31,9 @@ class PQSymbolNode {
   virtual uint32_t nodeId() const = 0;
 
   int32_t nodeKind;  // 0 symbol, 1 scope
+  // Set by the scope that holds it: found by name alone (symbols, function and
+  // class scopes), or by name and id (every other scope).
+  bool byNameAlone = true;
   std::string name;
   ASTNode* node = nullptr;  // declaring node, not owned
 };
@@ -63,6 +68,8 @@ class PQSymbolScope : public PQSymbolNode {
   uint32_t nodeId() const override { return id; }
 
   PQSymbolNode* findLocal(const std::string& name, uint32_t id);
+  // What print(level) prints, into out.
+  void printTo(ConsoleText& out, int level) const;
   // Deletes every symbol and scope below this one.
   void deleteChildren();
 
@@ -85,12 +92,17 @@ class PQSymbolScope : public PQSymbolNode {
       return std::hash<std::string>()(key.name) ^ (std::hash<uint32_t>()(key.id) * 0x9E3779B97F4A7C15ull);
     }
   };
-  // findLocal without walking the children: the position of the first child
-  // matched by name alone (symbols, function and class scopes), and of the
-  // first other scope with a given name and id.
+  // findLocal without walking the children, for scopes with many: the position
+  // of the first child found by name alone, and of the first other scope with
+  // a given name and id.
+  struct Index {
+    std::unordered_map<std::string, size_t> byName;
+    std::unordered_map<NameAndId, size_t, NameAndIdHash> byNameAndId;
+  };
+  static constexpr size_t kIndexedFrom = 16;  // children
   void indexChild(size_t position);
-  std::unordered_map<std::string, size_t> byName_;
-  std::unordered_map<NameAndId, size_t, NameAndIdHash> byNameAndId_;
+  void rebuildIndex();
+  std::unique_ptr<Index> index_;
 };
 
 class SymbolTableBuilder {

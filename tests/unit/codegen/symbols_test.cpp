@@ -67,9 +67,14 @@ TEST(SymbolTableTest, SiblingBlocksAndDuplicates) {
 }
 
 TEST(SymbolTableTest, InnermostShadowingNameAndFirstDeclarationWin) {
-  BuiltTable table(
+  // Twenty globals first: the global scope has many children (looked up
+  // through its index), the inner scopes few (looked up by walking them).
+  std::string source;
+  for (int i = 0; i < 20; i++) source += "var g" + std::to_string(i) + " = 0\n";
+  source +=
       "var x = 1\nfunc f()\n  var x = 2\n  if (true) then\n    var x = 3\n  end\nend\n"
-      "var f = 4\ncall(fn (a): return a end, fn (b): return b end)\n");
+      "var f = 4\ncall(fn (a): return a end, fn (b): return b end)\n";
+  BuiltTable table(source.c_str());
   PQSymbolScope& global = table.global;
   SymbolTableBuilder& builder = table.builder;
 
@@ -85,16 +90,17 @@ TEST(SymbolTableTest, InnermostShadowingNameAndFirstDeclarationWin) {
   ASSERT_NE(ifBody, nullptr);
   auto lineOf = [](PQSymbolNode* symbol) { return symbol ? nodeLine(symbol->node) : -1; };
   builder.currentScope = ifBody;
-  EXPECT_EQ(lineOf(builder.lookup("x")), 5);
+  EXPECT_EQ(lineOf(builder.lookup("x")), 25);
   builder.currentScope = fBody;
-  EXPECT_EQ(lineOf(builder.lookup("x")), 3);
+  EXPECT_EQ(lineOf(builder.lookup("x")), 23);
   builder.currentScope = &global;
-  EXPECT_EQ(lineOf(builder.lookup("x")), 1);
+  EXPECT_EQ(lineOf(builder.lookup("x")), 21);
+  EXPECT_EQ(lineOf(builder.lookup("g19")), 20);
   EXPECT_EQ(builder.lookup("f"), f);
 
   // Two literals on one line share a scope name; their ids keep both scopes.
   int literals = 0;
-  for (PQSymbolNode* child : global.children) literals += child->name == "fn@L9" ? 1 : 0;
+  for (PQSymbolNode* child : global.children) literals += child->name == "fn@L29" ? 1 : 0;
   EXPECT_EQ(literals, 2);
 
   // Removing a child takes it out of the lookups, and its name can be declared again.
