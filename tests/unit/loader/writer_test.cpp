@@ -1,7 +1,9 @@
 #include "compiler/front/errors.h"
 #include "compiler/program_writer.h"
 #include "loader_fixture.h"
+#include "vm/debug_hooks.h"
 #include "vm/opcodes.h"
+#include "vm/quicken.h"
 
 namespace {
 
@@ -248,5 +250,24 @@ TEST_F(ProgramWriterTest, DamagedFilesNeverCrashTheLoader) {
       damaged[at] = replacement;
       ASSERT_TRUE(loadsCleanly(damaged)) << "byte " << at << " changed";
     }
+  }
+}
+
+TEST_F(ProgramWriterTest, LoadedCodeIsQuickenedUnlessADebuggerWatchesEachInstruction) {
+  const std::string path = PathOf("quick.zxr");
+  {
+    ProgramWriter writer(path);
+    writer.writeFunction(MakeFunction(nullptr, {OP_GETLOCAL8, 0, OP_RETURN, OP_HALT}), RecordTag::Main, "<NULL>");
+    ASSERT_TRUE(writer.close());
+  }
+  for (const bool debugging : {false, true}) {
+    SCOPED_TRACE(debugging ? "debugger attached" : "no debugger");
+    g_debugger.debugMode = debugging;
+    std::string output;
+    const Value loaded = Load(path, &output);
+    g_debugger.debugMode = false;
+    ASSERT_TRUE(IsObjKind(OBJ_FUNCTION, loaded)) << output;
+    EXPECT_EQ(AsFunction(loaded)->chunk.code[0], debugging ? OP_GETLOCAL8 : OP_RETURN_LOCAL);
+    EXPECT_EQ(AsFunction(loaded)->chunk.code[1], 0);
   }
 }
