@@ -15,3 +15,17 @@ void* AllocateCounted(size_t size);
 // Releases a block from ReallocAlloc of `size` bytes without changing the count
 // and without collecting.
 void ReleaseBlock(void* block, size_t size);
+// Same as AllocateCounted, but never from the small-block pool: the block may
+// be released with the process allocator's free (table entry arrays).
+void* AllocateCountedUnpooled(size_t size);
+
+// Small blocks (1 to kPoolLargestBlock bytes) come from size classes (16-byte
+// steps up to 256, then powers of two) carved from 64 KiB slabs in one reserved address range, and return to
+// per-class free lists. ReallocAlloc uses the pool except under
+// AddressSanitizer, which then sees every block on its own.
+constexpr size_t kPoolLargestBlock = 2048;
+bool PoolInUse();
+bool PoolOwns(const void* block);
+size_t PoolBlockSize(const void* block);  // the block's class size
+void* PoolAllocate(size_t size);          // none when the pool has no room left
+void PoolRelease(void* block);

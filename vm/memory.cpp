@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include <sys/mman.h>
@@ -72,7 +73,112 @@ void CountAllocation(size_t size) {
 
 void UncountBytes(size_t size) { vm.bytesAllocated -= (uint32_t)size; }
 
-static void* ResizeBlock(void* pointer, size_t newSize) {
+// ---- Small-block pool ----
+
+#if defined(__SANITIZE_ADDRESS__)
+static constexpr bool kUsePool = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+static constexpr bool kUsePool = false;
+#else
+static constexpr bool kUsePool = true;
+#endif
+#else
+static constexpr bool kUsePool = true;
+#endif
+
+namespace {
+
+// 16-byte steps up to 256 bytes, then 512, 1024 and 2048 (list items double).
+constexpr size_t kPoolGrain = 16;
+constexpr int kPoolClasses = 19;
+constexpr uint16_t kClassBytes[kPoolClasses] = {16,  32,  48,  64,  80,  96,  112, 128, 144, 160,
+                                                176, 192, 208, 224, 240, 256, 512, 1024, 2048};
+static_assert(kClassBytes[kPoolClasses - 1] == kPoolLargestBlock);
+constexpr size_t kSlabBytes = (size_t)64 << 10;
+constexpr size_t kPoolRegionBytes = (size_t)4 << 30;  // address space only; pages come on first touch
+
+struct FreeBlock {
+  FreeBlock* next;
+};
+
+struct BlockPool {
+  uintptr_t base = 0;  // the reserved range [base, end); both 0 until the first block
+  uintptr_t end = 0;
+  uintptr_t nextSlab = 0;
+  bool reserveTried = false;
+  FreeBlock* freeBlocks[kPoolClasses] = {};
+  uintptr_t carve[kPoolClasses] = {};  // unused tail of each class's newest slab
+  uintptr_t carveEnd[kPoolClasses] = {};
+  uint8_t slabClass[kPoolRegionBytes / kSlabBytes] = {};
+};
+
+BlockPool g_pool;
+
+inline int PoolClassOf(size_t size) {
+  if (size <= 256) return (int)((size - 1) / kPoolGrain);
+  return 16 + (size > 512) + (size > 1024);
+}
+
+bool ReservePoolRegion() {
+  g_pool.reserveTried = true;
+  void* region = mmap(nullptr, kPoolRegionBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                      -1, 0);
+  if (region == MAP_FAILED) return false;
+  g_pool.base = (uintptr_t)region;
+  g_pool.end = g_pool.base + kPoolRegionBytes;
+  g_pool.nextSlab = g_pool.base;
+  return true;
+}
+
+__attribute__((noinline)) void* CarveBlock(int sizeClass) {
+  size_t blockBytes = kClassBytes[sizeClass];
+  if (g_pool.carveEnd[sizeClass] - g_pool.carve[sizeClass] < blockBytes) {
+    if (g_pool.base == 0 && (g_pool.reserveTried || !ReservePoolRegion())) return nullptr;
+    if (g_pool.end - g_pool.nextSlab < kSlabBytes) return nullptr;
+    uintptr_t slab = g_pool.nextSlab;
+    g_pool.nextSlab += kSlabBytes;
+    g_pool.slabClass[(slab - g_pool.base) / kSlabBytes] = (uint8_t)sizeClass;
+    g_pool.carve[sizeClass] = slab;
+    g_pool.carveEnd[sizeClass] = slab + kSlabBytes / blockBytes * blockBytes;
+  }
+  void* block = (void*)g_pool.carve[sizeClass];
+  g_pool.carve[sizeClass] += blockBytes;
+  return block;
+}
+
+inline bool InPool(const void* block) { return (uintptr_t)block - g_pool.base < g_pool.end - g_pool.base; }
+
+inline void* TakePoolBlock(size_t size) {
+  int sizeClass = PoolClassOf(size);
+  FreeBlock* block = g_pool.freeBlocks[sizeClass];
+  if (block == nullptr) return CarveBlock(sizeClass);
+  g_pool.freeBlocks[sizeClass] = block->next;
+  return block;
+}
+
+inline size_t PoolSizeOf(const void* block) {
+  return kClassBytes[g_pool.slabClass[((uintptr_t)block - g_pool.base) / kSlabBytes]];
+}
+
+inline void PutPoolBlock(void* block) {
+  int sizeClass = g_pool.slabClass[((uintptr_t)block - g_pool.base) / kSlabBytes];
+  FreeBlock* freed = (FreeBlock*)block;
+  freed->next = g_pool.freeBlocks[sizeClass];
+  g_pool.freeBlocks[sizeClass] = freed;
+}
+
+}  // namespace
+
+bool PoolInUse() { return kUsePool; }
+bool PoolOwns(const void* block) { return InPool(block); }
+size_t PoolBlockSize(const void* block) { return PoolSizeOf(block); }
+void* PoolAllocate(size_t size) { return size == 0 || size > kPoolLargestBlock ? nullptr : TakePoolBlock(size); }
+void PoolRelease(void* block) { PutPoolBlock(block); }
+
+// ---- Blocks ----
+
+static void* ReallocWithRetries(void* pointer, size_t newSize) {
   for (int attempts = 3; attempts > 0;) {
     void* result = std::realloc(pointer, newSize);
     if (result != nullptr) {
@@ -88,9 +194,39 @@ static void* ResizeBlock(void* pointer, size_t newSize) {
   std::exit(1);
 }
 
+static inline void* ResizeBlock(void* pointer, size_t newSize) {
+  if (kUsePool) {
+    if (pointer == nullptr) {
+      if (newSize <= kPoolLargestBlock) {
+        void* block = TakePoolBlock(newSize);
+        if (block != nullptr) return block;
+      }
+    } else if (InPool(pointer)) {
+      size_t have = PoolSizeOf(pointer);
+      if (newSize <= have) return pointer;
+      void* block = newSize <= kPoolLargestBlock ? TakePoolBlock(newSize) : nullptr;
+      if (block == nullptr) block = ReallocWithRetries(nullptr, newSize);
+      std::memcpy(block, pointer, have);
+      PutPoolBlock(pointer);
+      return block;
+    }
+  }
+  return ReallocWithRetries(pointer, newSize);
+}
+
+static inline void ReleaseAny(void* block) {
+  if (kUsePool && InPool(block)) {
+    PutPoolBlock(block);
+  } else {
+    std::free(block);
+  }
+}
+
 void* AllocateCounted(size_t size) { return ResizeBlock(nullptr, size); }
 
-void ReleaseBlock(void* block, size_t) { std::free(block); }
+void* AllocateCountedUnpooled(size_t size) { return ReallocWithRetries(nullptr, size); }
+
+void ReleaseBlock(void* block, size_t) { ReleaseAny(block); }
 
 void* ReallocAlloc(void* pointer, size_t oldSize, size_t newSize) {
   vm.bytesAllocated = vm.bytesAllocated - (uint32_t)oldSize + (uint32_t)newSize;
@@ -102,7 +238,7 @@ void* ReallocAlloc(void* pointer, size_t oldSize, size_t newSize) {
 #endif
   }
   if (newSize == 0) {
-    std::free(pointer);
+    ReleaseAny(pointer);
     return nullptr;
   }
   return ResizeBlock(pointer, newSize);

@@ -127,7 +127,10 @@ void TableResize(Table* table, int32_t requested) {
       capacity = table->capacity;  // rebuilt only to drop its tombstones
     }
   }
-  Entry* entries = AllocateArray<Entry>(capacity);
+  // Counted as ReallocAlloc would; outside the small-block pool, since a table's
+  // entries may be released with free().
+  CountAllocation(sizeof(Entry) * (size_t)capacity);
+  Entry* entries = (Entry*)AllocateCountedUnpooled(sizeof(Entry) * (size_t)capacity);
   for (int32_t i = 0; i < capacity; i++) entries[i] = {EMPTY_VAL, NIL_VAL};
 
   // The old keys are distinct and the new array has no tombstones, so each

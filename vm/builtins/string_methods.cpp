@@ -256,6 +256,31 @@ Value Join(int argCount, Value* args) {
   ObjList* list = AsList(args[1]);
   int32_t count = list->count;
   if (count == 0) return StringValue("", 0);
+  // Strings only: their bytes are copied straight from the list.
+  int64_t joined = (int64_t)separator->length * (count - 1);
+  for (int32_t i = 0; i < count && joined >= 0; i++) {
+    if (IsString(list->items[i])) {
+      joined += AsString(list->items[i])->length;
+    } else {
+      joined = -1;
+    }
+  }
+  if (joined > INT32_MAX - 1) return ThrowRuntimeError(ERR_OUT_OF_MEMORY, "Result of 'join()' is too long.");
+  if (joined >= 0) {
+    char* bytes = AllocateArray<char>((size_t)joined + 1);  // may collect: the list and its strings are reachable
+    char* out = bytes;
+    for (int32_t i = 0; i < count; i++) {
+      if (i > 0) {
+        std::memcpy(out, separator->chars, (size_t)separator->length);
+        out += separator->length;
+      }
+      ObjString* text = AsString(list->items[i]);
+      std::memcpy(out, text->chars, (size_t)text->length);
+      out += text->length;
+    }
+    bytes[joined] = '\0';
+    return ObjValue(TakeString(bytes, (int32_t)joined));
+  }
   char** texts = AllocateArray<char*>((size_t)count);
   int32_t* lengths = AllocateArray<int32_t>((size_t)count);
   int64_t length = (int64_t)separator->length * (count - 1);
