@@ -1317,6 +1317,34 @@ next_instruction:
     }                                                                                                    \
     goto op_getlocal8;                                                                                   \
   }
+#define QUICK_STORED_CASE(op2, form, op1)                                                                \
+  CASE(op2##_##form##_##op1) : {                                                                         \
+    Value* y_ = slots + ip[0];                                                                           \
+    Value* x_ = slots + ip[8];                                                                           \
+    Value first_, result_;                                                                               \
+    ip += 2; /* the operands of the inner run, as LL_ and LK_ read them */                               \
+    if (LIKELY(y_ < sp && x_ < sp && sp + 2 < stackLimit && LOCAL_OPERANDS_OK() && form##_SECOND_OK() &&  \
+               FastArithmetic<OP_##op1>(slots[ip[0]], form##_SECOND(), &first_) &&                       \
+               FastArithmetic<OP_##op2>(*y_, first_, &result_))) {                                        \
+      *x_ = result_;                                                                                     \
+      ip += 8;                                                                                           \
+      DISPATCH();                                                                                        \
+    }                                                                                                    \
+    ip -= 2;                                                                                             \
+    goto op_getlocal8;                                                                                   \
+  }
+#define QUICK_STORED_FORMS(op2, form)    \
+  QUICK_STORED_CASE(op2, form, ADD)      \
+  QUICK_STORED_CASE(op2, form, SUB)      \
+  QUICK_STORED_CASE(op2, form, MULT)     \
+  QUICK_STORED_CASE(op2, form, DIV)      \
+  QUICK_STORED_CASE(op2, form, MOD)
+    QUICK_STORED_FORMS(ADD, LL)
+    QUICK_STORED_FORMS(ADD, LK)
+    QUICK_STORED_FORMS(SUB, LL)
+    QUICK_STORED_FORMS(SUB, LK)
+#undef QUICK_STORED_FORMS
+#undef QUICK_STORED_CASE
 #define QUICK_FORMS(form)                 \
   QUICK_ARITHMETIC_CASE(form, ADD)        \
   QUICK_ARITHMETIC_CASE(form, SUB)        \

@@ -72,6 +72,13 @@ int Match(const std::vector<int>& starts, size_t at, const uint8_t* code) {
     if (op(6) == OP_LOOP) return op(2) == OP_INC ? OP_INC_LOCAL_LOOP : OP_DEC_LOCAL_LOOP;
     return op(2) == OP_INC ? OP_INC_LOCAL : OP_DEC_LOCAL;
   }
+  // x = y + a op b, x = y - a op b
+  if (op(1) == OP_GETLOCAL8 && (op(2) == OP_GETLOCAL8 || op(2) == OP_CONSTANT8) && op(3) >= 0 &&
+      ArithmeticIndex((uint8_t)op(3)) >= 0 && (op(4) == OP_ADD || op(4) == OP_SUB) && op(5) == OP_SETLOCAL8 &&
+      op(6) == OP_POP) {
+    return OP_ADD_LL_ADD + (op(4) == OP_SUB ? 10 : 0) + (op(2) == OP_CONSTANT8 ? 5 : 0) +
+           ArithmeticIndex((uint8_t)op(3));
+  }
   if (op(1) == OP_RETURN) return OP_RETURN_LOCAL;
   if (op(1) == OP_GET_PROPERTY) {
     const int arithmetic = op(2) >= 0 ? ArithmeticIndex((uint8_t)op(2)) : -1;

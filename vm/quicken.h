@@ -24,6 +24,8 @@
 // L_LOCAL_PROPERTY: GETLOCAL8 a, then LOCAL_PROPERTY's run; LL_PUSH: two GETLOCAL8.
 // POP_RUN: two POPs or more (the run is as long as the POPs that follow).
 // RETURN_NIL: NIL, RETURN; RETURN_LOCAL: GETLOCAL8 a, RETURN. K_: CONSTANT8 k, op (the left operand is on the stack).
+// ADD_LL_op, SUB_LK_op...: GETLOCAL8 y, an LL_op or LK_op run, then ADD or SUB
+// stored to a local (SETLOCAL8 x, POP): x = y + a op b.
 // LOOP_STEP: a LOOP back to an INC_LOCAL_LOOP or DEC_LOCAL_LOOP run.
 #define ZORV_QUICK_OPCODES(X)                       \
   X(SETLOCAL8_POP, 128, OP_SETLOCAL8, 3)            \
@@ -85,7 +87,27 @@
   X(K_MULT, 184, OP_CONSTANT8, 3)                   \
   X(K_DIV, 185, OP_CONSTANT8, 3)                    \
   X(K_MOD, 186, OP_CONSTANT8, 3)                    \
-  X(RETURN_LOCAL, 187, OP_GETLOCAL8, 3)
+  X(RETURN_LOCAL, 187, OP_GETLOCAL8, 3) \
+  X(ADD_LL_ADD, 188, OP_GETLOCAL8, 11) \
+  X(ADD_LL_SUB, 189, OP_GETLOCAL8, 11) \
+  X(ADD_LL_MULT, 190, OP_GETLOCAL8, 11) \
+  X(ADD_LL_DIV, 191, OP_GETLOCAL8, 11) \
+  X(ADD_LL_MOD, 192, OP_GETLOCAL8, 11) \
+  X(ADD_LK_ADD, 193, OP_GETLOCAL8, 11) \
+  X(ADD_LK_SUB, 194, OP_GETLOCAL8, 11) \
+  X(ADD_LK_MULT, 195, OP_GETLOCAL8, 11) \
+  X(ADD_LK_DIV, 196, OP_GETLOCAL8, 11) \
+  X(ADD_LK_MOD, 197, OP_GETLOCAL8, 11) \
+  X(SUB_LL_ADD, 198, OP_GETLOCAL8, 11) \
+  X(SUB_LL_SUB, 199, OP_GETLOCAL8, 11) \
+  X(SUB_LL_MULT, 200, OP_GETLOCAL8, 11) \
+  X(SUB_LL_DIV, 201, OP_GETLOCAL8, 11) \
+  X(SUB_LL_MOD, 202, OP_GETLOCAL8, 11) \
+  X(SUB_LK_ADD, 203, OP_GETLOCAL8, 11) \
+  X(SUB_LK_SUB, 204, OP_GETLOCAL8, 11) \
+  X(SUB_LK_MULT, 205, OP_GETLOCAL8, 11) \
+  X(SUB_LK_DIV, 206, OP_GETLOCAL8, 11) \
+  X(SUB_LK_MOD, 207, OP_GETLOCAL8, 11)
 
 enum QuickOpCode : uint8_t {
 #define ZORV_QUICK_ENUM(name, number, first, length) OP_##name = number,

@@ -469,7 +469,7 @@ TEST_F(InterpreterTest, FatalConditionsEndTheRunWithTwo) {
   const Case cases[] = {
       {"HALT", [](Assembler& a) { a.Op(OP_HALT); }, "Type       : System Halt requested by script.\n"},
       {"opcode 25", [](Assembler& a) { a.Byte(25); }, "Type       : Unknown Opcode encountered.\n"},
-      {"opcode 200", [](Assembler& a) { a.Byte(200); }, "Type       : Unknown Opcode encountered.\n"},
+      {"opcode 250", [](Assembler& a) { a.Byte(250); }, "Type       : Unknown Opcode encountered.\n"},
       {"SWAP with one value", [](Assembler& a) { a.Op(OP_SWAP); },
        "Type       : Stack underflow on oSWAP instruction.\n"},
       {"local above the stack top", [](Assembler& a) { a.GetLocal(5); }, "Type       : Local slot out of range.\n"},
