@@ -1191,6 +1191,34 @@ next_instruction:
       }
       goto op_getlocal8;
     }
+    // The current item of a foreach loop's iterator over a list.
+#define ITERATOR_ITEM(local, item)                                                                  \
+  (IsObjKind(OBJ_ITERATOR, *(local)) && AsIterator(*(local))->target->kind == OBJ_LIST &&          \
+   (uint32_t)AsIterator(*(local))->position < (uint32_t)((ObjList*)AsIterator(*(local))->target)->count && \
+   ((item) = ((ObjList*)AsIterator(*(local))->target)->items[AsIterator(*(local))->position], true))
+    CASE(L_ITER_GET) : {
+      Value* local = slots + ip[0];
+      Value item;
+      if (LIKELY(local < sp && sp < stackLimit && ITERATOR_ITEM(local, item))) {
+        *sp++ = item;
+        ip = QUICK_END(L_ITER_GET);
+        DISPATCH();
+      }
+      goto op_getlocal8;
+    }
+    CASE(L_ITER_PROPERTY) : {
+      Value* local = slots + ip[0];
+      Value item;
+      if (LIKELY(local < sp && sp < stackLimit && ITERATOR_ITEM(local, item))) {
+        if (Entry* field = LOCAL_FIELD(&item, ip + 3)) {
+          *sp++ = field->value;
+          ip = QUICK_END(L_ITER_PROPERTY);
+          DISPATCH();
+        }
+      }
+      goto op_getlocal8;
+    }
+#undef ITERATOR_ITEM
     CASE(L_LOCAL_PROPERTY) : {
       Value* first = slots + ip[0];
       Value* local = slots + ip[2];
@@ -1333,18 +1361,29 @@ next_instruction:
     ip -= 2;                                                                                             \
     goto op_getlocal8;                                                                                   \
   }
-#define QUICK_STORED_FORMS(op2, form)    \
-  QUICK_STORED_CASE(op2, form, ADD)      \
-  QUICK_STORED_CASE(op2, form, SUB)      \
-  QUICK_STORED_CASE(op2, form, MULT)     \
-  QUICK_STORED_CASE(op2, form, DIV)      \
-  QUICK_STORED_CASE(op2, form, MOD)
-    QUICK_STORED_FORMS(ADD, LL)
-    QUICK_STORED_FORMS(ADD, LK)
-    QUICK_STORED_FORMS(SUB, LL)
-    QUICK_STORED_FORMS(SUB, LK)
-#undef QUICK_STORED_FORMS
+#define QUICK_STACK_CASE(op2, form, op1)                                                                 \
+  CASE(STACK_##op2##_##form##_##op1) : {                                                                 \
+    Value first_, result_;                                                                               \
+    if (LIKELY(LOCAL_OPERANDS_OK() && form##_SECOND_OK() &&                                              \
+               FastArithmetic<OP_##op1>(slots[ip[0]], form##_SECOND(), &first_) &&                       \
+               FastArithmetic<OP_##op2>(sp[-1], first_, &result_))) {                                     \
+      sp[-1] = result_;                                                                                  \
+      ip = QUICK_END(STACK_##op2##_##form##_##op1);                                                      \
+      DISPATCH();                                                                                        \
+    }                                                                                                    \
+    goto op_getlocal8;                                                                                   \
+  }
+// Every (ADD or SUB) x (LL or LK) x inner operator.
+#define EACH_INNER_OPERATOR(X, op2, form) X(op2, form, ADD) X(op2, form, SUB) X(op2, form, MULT) X(op2, form, DIV) X(op2, form, MOD)
+#define EACH_COMBINED_RUN(X)                                            \
+  EACH_INNER_OPERATOR(X, ADD, LL) EACH_INNER_OPERATOR(X, ADD, LK)       \
+  EACH_INNER_OPERATOR(X, SUB, LL) EACH_INNER_OPERATOR(X, SUB, LK)
+    EACH_COMBINED_RUN(QUICK_STACK_CASE)
+#undef QUICK_STACK_CASE
+    EACH_COMBINED_RUN(QUICK_STORED_CASE)
 #undef QUICK_STORED_CASE
+#undef EACH_COMBINED_RUN
+#undef EACH_INNER_OPERATOR
 #define QUICK_FORMS(form)                 \
   QUICK_ARITHMETIC_CASE(form, ADD)        \
   QUICK_ARITHMETIC_CASE(form, SUB)        \

@@ -79,6 +79,7 @@ int Match(const std::vector<int>& starts, size_t at, const uint8_t* code) {
     return OP_ADD_LL_ADD + (op(4) == OP_SUB ? 10 : 0) + (op(2) == OP_CONSTANT8 ? 5 : 0) +
            ArithmeticIndex((uint8_t)op(3));
   }
+  if (op(1) == OP_ITER_GET) return op(2) == OP_GET_PROPERTY ? OP_L_ITER_PROPERTY : OP_L_ITER_GET;
   if (op(1) == OP_RETURN) return OP_RETURN_LOCAL;
   if (op(1) == OP_GET_PROPERTY) {
     const int arithmetic = op(2) >= 0 ? ArithmeticIndex((uint8_t)op(2)) : -1;
@@ -92,7 +93,11 @@ int Match(const std::vector<int>& starts, size_t at, const uint8_t* code) {
       return local ? (end ? OP_LL_INDEX_END : OP_LL_INDEX) : (end ? OP_LK_INDEX_END : OP_LK_INDEX);
     }
     if (op(2) >= 0 && ArithmeticIndex((uint8_t)op(2)) >= 0) {
-      return (local ? OP_LL_ADD : OP_LK_ADD) + ArithmeticIndex((uint8_t)op(2));
+      const int arithmetic = ArithmeticIndex((uint8_t)op(2));
+      if (op(3) == OP_ADD || op(3) == OP_SUB) {
+        return OP_STACK_ADD_LL_ADD + (op(3) == OP_SUB ? 10 : 0) + (local ? 0 : 5) + arithmetic;
+      }
+      return (local ? OP_LL_ADD : OP_LK_ADD) + arithmetic;
     }
     if (op(2) >= 0 && ComparisonIndex((uint8_t)op(2)) >= 0 && op(3) == OP_JUMP_IF_FALSE_POP) {
       return (local ? OP_LL_EQU_JUMP : OP_LK_EQU_JUMP) + ComparisonIndex((uint8_t)op(2));
