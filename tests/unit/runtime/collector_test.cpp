@@ -22,12 +22,13 @@ TEST_F(RuntimeTest, UnreachableObjectsAreCollectedAndRootsKept) {
   ObjList* kept = NewList();
   Push(ObjValue(kept));
   ListAppend(kept, Str("inside"));
-  ObjMap* dropped = NewMap();
   ObjString* global = CopyCString("g");
   Push(ObjValue(global));
   Push(ObjValue(NewList()));
   TableSet(&vm.globals, ObjValue(global), Peek(0));
   vm.stackTop -= 2;
+  // Made last: a block freed earlier may be handed out again at the same address.
+  ObjMap* dropped = NewMap();
 
   CollectGarbage();
   EXPECT_TRUE(InObjectsList((Obj*)kept));
