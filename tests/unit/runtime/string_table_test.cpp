@@ -136,6 +136,45 @@ TEST_F(RuntimeTest, EntryAtWalksLiveEntriesInArrayOrder) {
   FreeTable(&table);
 }
 
+// A walk goes on from its last position; any change to the live keys of any
+// table, or asking for an earlier entry, must give what a walk from the start gives.
+TEST_F(RuntimeTest, EntryAtAgreesWithAWalkFromTheStartWhateverHappensBetween) {
+  Table table, other;
+  InitTable(&table);
+  InitTable(&other);
+  for (int i = 0; i < 200; i++) TableSet(&table, IntValue(i * 37 % 1000), IntValue(i));
+  auto walked = [&](int32_t n) {
+    for (int32_t i = 0; i < table.capacity; i++) {
+      if (table.entries[i].key != EMPTY_VAL && n-- == 0) return table.entries[i].key;
+    }
+    return EMPTY_VAL;
+  };
+  auto check = [&](int32_t n) {
+    Value key = EMPTY_VAL, value;
+    bool found = TableGetEntryAt(&table, n, &key, &value);
+    EXPECT_EQ(found, walked(n) != EMPTY_VAL) << n;
+    if (found) EXPECT_EQ(key, walked(n)) << n;
+  };
+  for (int32_t n = 0; n < 50; n++) check(n);
+  TableDelete(&table, walked(10));  // before the remembered position
+  for (int32_t n = 50; n < 60; n++) check(n);
+  TableSet(&table, IntValue(5000), NIL_VAL);  // a new key somewhere
+  check(60);
+  TableSet(&table, walked(61), TRUE_VAL);  // a new value only
+  check(61);
+  check(62);
+  check(20);  // backwards
+  check(21);
+  TableSet(&other, IntValue(1), NIL_VAL);  // another table changes
+  check(22);
+  for (int i = 0; i < 500; i++) TableSet(&table, IntValue(10000 + i), NIL_VAL);  // growth
+  for (int32_t n = 22; n < 40; n++) check(n);
+  check(TableLiveCount(&table) - 1);
+  check(TableLiveCount(&table));
+  FreeTable(&table);
+  FreeTable(&other);
+}
+
 TEST_F(RuntimeTest, ListsAndMapsAreNotHashable) {
   EXPECT_FALSE(IsHashableKey(ObjValue(NewList())));
   EXPECT_FALSE(IsHashableKey(ObjValue(NewMap())));
