@@ -6,6 +6,7 @@
 #include "compiler/codegen/codegen_support.h"
 #include "compiler/codegen/predefined.h"
 #include "compiler/codegen/symbols.h"
+#include "compiler/exit_release.h"
 #include "compiler/program_writer.h"
 #include "vm/vm.h"
 
@@ -35,8 +36,12 @@ CompileSession::CompileSession(const std::string& /*inputPath*/, const std::stri
 
 CompileSession::~CompileSession() {
   symbols->currentScope = symbols->globalScope;
-  symbols->globalScope->deleteChildren();
-  delete symbols->globalScope;
+  if (treesLeftToExit()) {
+    keepUntilExit(symbols->globalScope);
+  } else {
+    symbols->globalScope->deleteChildren();
+    delete symbols->globalScope;
+  }
   delete symbols;
 
   for (auto& [name, node] : predefined) delete node;

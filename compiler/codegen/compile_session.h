@@ -168,7 +168,10 @@ class CompileSession {
   std::map<std::string, ASTNode*> predefined;
   std::vector<std::string> usedModules;
   std::string currentSource;
-  std::map<int, int> mainFileIndex;  // top-level code: offset -> debug source index
+  // Top-level code: offset -> debug source index from there on.
+  std::map<int, int> mainFileIndex;
+  int lastMainOffset = -1;  // the last top-level byte with a known file, and that file
+  int lastMainFile = -1;
 
   // Try blocks open in the function being compiled, and how many were open when
   // the innermost loop began: break, continue and return close the ones they leave.

@@ -16,8 +16,15 @@
 
 void CompileSession::emitByte(uint8_t byte) {
   Chunk* chunk = &current->function->chunk;
-  if (current == &top && hasDebugGenerator() && debugCurrentFile() >= 0)
-    mainFileIndex[chunk->count] = debugCurrentFile();
+  if (current == &top && hasDebugGenerator() && debugCurrentFile() >= 0) {
+    // The file of each top-level byte; a byte in the same file as the byte
+    // just before it needs no entry of its own.
+    const int file = debugCurrentFile();
+    if (mainFileIndex.empty() || chunk->count != lastMainOffset + 1 || file != lastMainFile)
+      mainFileIndex.emplace_hint(mainFileIndex.end(), chunk->count, file);
+    lastMainOffset = chunk->count;
+    lastMainFile = file;
+  }
   WriteChunk(chunk, byte, (uint16_t)currentLine);
 }
 

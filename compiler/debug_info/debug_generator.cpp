@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -17,7 +18,7 @@
 namespace {
 
 // Upper bounds of the text of one record, beyond its escaped names.
-constexpr size_t kMappingRoom = 96;
+constexpr size_t kMappingRoom = 80;  // ", { \"offset\": " and two numbers and the tail
 constexpr size_t kLocalRoom = 160;
 constexpr size_t kFunctionRoom = 128;
 constexpr size_t kIntegerRoom = 24;
@@ -73,7 +74,9 @@ class TextAppender {
 }  // namespace
 
 DebugGenerator::DebugGenerator(std::string debugFilePath)
-    : path_(std::move(debugFilePath)), timestamp_((int64_t)time(nullptr)), file_(std::make_unique<StagedFile>(path_)) {}
+    : path_(std::move(debugFilePath)), timestamp_((int64_t)time(nullptr)), file_(std::make_unique<StagedFile>(path_)) {
+  pending_.reserve(kFlushBytes + kFlushBytes / 2);
+}
 
 DebugGenerator::~DebugGenerator() = default;
 
@@ -127,39 +130,22 @@ void DebugGenerator::closeLocal(int index, int scopeDepth, const std::string& na
 }
 
 void DebugGenerator::appendFunctionText() {
-  size_t room = kFunctionRoom + NameRoom(currentName_) + kMappingRoom * mappings_.size();
+  {
+    TextAppender head(pending_, kFunctionRoom + NameRoom(currentName_));
+    char* out = head.out;
+    out = functionCount_ > 0 ? Put(out, ", ") : Put(out, "[ ");
+    out = Put(out, "{ \"id\": ");
+    out = PutInteger(out, currentId_);
+    out = Put(out, ", \"name\": ");
+    out = PutName(out, currentName_);
+    head.out = Put(out, ", \"mappings\": ");
+    head.done();
+  }
+  appendMappingsText();
+  size_t room = kFunctionRoom;
   for (const DebugLocal& local : locals_) room += kLocalRoom + NameRoom(local.name);
   TextAppender text(pending_, room);
-  char* out = text.out;
-  out = functionCount_ > 0 ? Put(out, ", ") : Put(out, "[ ");
-  out = Put(out, "{ \"id\": ");
-  out = PutInteger(out, currentId_);
-  out = Put(out, ", \"name\": ");
-  out = PutName(out, currentName_);
-  out = Put(out, ", \"mappings\": ");
-  // Runs of mappings share their line and file: their common tail is made once.
-  char tail[kMappingRoom];
-  size_t tailLength = 0;
-  int32_t tailLine = 0;
-  int32_t tailFile = -1;
-  out = PutList(out, mappings_.size(), [&](char* at, size_t i) {
-    const DebugMapping& mapping = mappings_[i];
-    if (mapping.line != tailLine || mapping.fileIndex != tailFile) {
-      char* end = Put(tail, ", \"line\": ");
-      end = PutInteger(end, mapping.line);
-      end = Put(end, ", \"fileIndex\": ");
-      end = PutInteger(end, mapping.fileIndex);
-      end = Put(end, " }");
-      tailLength = (size_t)(end - tail);
-      tailLine = mapping.line;
-      tailFile = mapping.fileIndex;
-    }
-    at = Put(at, "{ \"offset\": ");
-    at = PutInteger(at, mapping.offset);
-    std::memcpy(at, tail, tailLength);
-    return at + tailLength;
-  });
-  out = Put(out, ", \"locals\": ");
+  char* out = Put(text.out, ", \"locals\": ");
   out = PutList(out, locals_.size(), [&](char* at, size_t i) {
     const DebugLocal& local = locals_[i];
     at = Put(at, "{ \"index\": ");
@@ -174,9 +160,51 @@ void DebugGenerator::appendFunctionText() {
     at = PutInteger(at, local.endOffset);
     return Put(at, " }");
   });
-  out = Put(out, " }");
-  text.out = out;
+  text.out = Put(out, " }");
   text.done();
+}
+
+// A large function's mappings are made a slice at a time, the text going to
+// the file in between, so the text of the whole list is never held at once.
+void DebugGenerator::appendMappingsText() {
+  constexpr size_t kSlice = 4096;  // mappings
+  if (mappings_.empty()) {
+    pending_ += "[]";
+    return;
+  }
+  pending_ += "[ ";
+  // Runs of mappings share their line and file: their common tail is made once.
+  char tail[kMappingRoom];
+  size_t tailLength = 0;
+  int32_t tailLine = 0;
+  int32_t tailFile = -1;
+  for (size_t first = 0; first < mappings_.size(); first += kSlice) {
+    if (pending_.size() >= kFlushBytes) flushPending();
+    const size_t last = std::min(mappings_.size(), first + kSlice);
+    TextAppender text(pending_, kMappingRoom * (last - first));
+    char* out = text.out;
+    for (size_t i = first; i < last; i++) {
+      const DebugMapping& mapping = mappings_[i];
+      if (mapping.line != tailLine || mapping.fileIndex != tailFile) {
+        char* end = Put(tail, ", \"line\": ");
+        end = PutInteger(end, mapping.line);
+        end = Put(end, ", \"fileIndex\": ");
+        end = PutInteger(end, mapping.fileIndex);
+        end = Put(end, " }");
+        tailLength = (size_t)(end - tail);
+        tailLine = mapping.line;
+        tailFile = mapping.fileIndex;
+      }
+      if (i > 0) out = Put(out, ", ");
+      out = Put(out, "{ \"offset\": ");
+      out = PutInteger(out, mapping.offset);
+      std::memcpy(out, tail, tailLength);
+      out += tailLength;
+    }
+    text.out = out;
+    text.done();
+  }
+  pending_ += " ]";
 }
 
 void DebugGenerator::completeFunction() {

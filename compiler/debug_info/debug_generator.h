@@ -67,6 +67,7 @@ class DebugGenerator {
   void clearFunction();
   // Appends the active function's JSON object to the pending text.
   void appendFunctionText();
+  void appendMappingsText();
   // Everything before the first function: header, sources, "functions": [.
   std::string documentStart() const;
   // Writes the pending text to the temporary file (the document start first).

@@ -6,6 +6,7 @@
 
 #include "compiler/codegen/compile_session.h"
 #include "compiler/driver/node_file_ranges.h"
+#include "compiler/exit_release.h"
 #include "compiler/driver/pipe_reporter.h"
 #include "compiler/front/ast.h"
 #include "compiler/front/errors.h"
@@ -140,7 +141,8 @@ int compileAndWrite(ASTProgram* program, const std::string& inputPath, const std
 void freeMergedProgram(ASTProgram*& holder) {
   if (holder == nullptr) return;
   nextNodeId = 0;
-  delete holder;
+  if (treesLeftToExit()) keepUntilExit(holder);
+  else delete holder;
   holder = nullptr;
 }
 

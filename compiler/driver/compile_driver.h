@@ -26,7 +26,8 @@ bool parseSources(const std::vector<SourceEntry>& sources, ASTProgram*& holder, 
 // Generates and writes the program; 0 on success, 1 on failure.
 int compileAndWrite(ASTProgram* program, const std::string& inputPath, const std::string& outputPath,
                     const std::string& root);
-// Frees the merged program and restarts node ids from 0.
+// Frees the merged program (or leaves it to the exit, see exit_release.h) and
+// restarts node ids from 0.
 void freeMergedProgram(ASTProgram*& holder);
 
 // root + "/" + name as text; an unopenable file is reported on standard

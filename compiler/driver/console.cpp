@@ -9,6 +9,7 @@
 #include "compiler/driver/node_file_ranges.h"
 #include "compiler/driver/pipe_reporter.h"
 #include "compiler/driver/preprocessor.h"
+#include "compiler/exit_release.h"
 #include "compiler/front/errors.h"
 #include "vm/vm.h"
 
@@ -141,7 +142,11 @@ int CompilerMain(int argc, char** argv, std::istream& input) {
     printUsage();
     exitCode = 1;
   }
-  if (exitCode < 0) exitCode = compileFromCommandLine(line);
+  if (exitCode < 0) {
+    leaveTreesToExit(true);  // the process ends after this one compile
+    exitCode = compileFromCommandLine(line);
+    leaveTreesToExit(false);
+  }
   FreeVM();
   std::fflush(stdout);
   return exitCode;

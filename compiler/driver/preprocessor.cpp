@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "compiler/front/errors.h"
 #include "compiler/front/scanner.h"
@@ -67,13 +66,20 @@ bool readTextFile(const std::string& path, std::string* text) {
   if (!fs::is_regular_file(path, error)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   text->clear();
-  text->reserve(raw.size());
-  for (size_t i = 0; i < raw.size(); ++i) {
-    if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
-    text->push_back(raw[i]);
+  const auto size = fs::file_size(path, error);
+  if (!error) text->reserve((size_t)size);
+  char block[1 << 16];
+  while (in.read(block, sizeof block) || in.gcount() > 0) text->append(block, (size_t)in.gcount());
+  if (in.bad()) return false;
+  // Line ends CR LF become LF, in place.
+  size_t kept = text->find('\r');
+  if (kept == std::string::npos) return true;
+  for (size_t i = kept; i < text->size(); ++i) {
+    if ((*text)[i] == '\r' && i + 1 < text->size() && (*text)[i + 1] == '\n') continue;
+    (*text)[kept++] = (*text)[i];
   }
+  text->resize(kept);
   return true;
 }
 

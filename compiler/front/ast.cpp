@@ -6,16 +6,31 @@ ASTNamedTable::~ASTNamedTable() {
   for (Entry& entry : entries_) delete entry.value;
 }
 
+std::size_t ASTNamedTable::position(const std::string& name) const {
+  if (entries_.size() < kIndexedFrom) {
+    for (std::size_t i = 0; i < entries_.size(); i++) {
+      if (entries_[i].name == name) return i;
+    }
+    return kAbsent;
+  }
+  auto it = index_.find(name);
+  return it == index_.end() ? kAbsent : it->second;
+}
+
 bool ASTNamedTable::insert(const std::string& name, ASTNode* value) {
-  if (index_.count(name) != 0) return false;
-  index_.emplace(name, entries_.size());
+  if (position(name) != kAbsent) return false;
   entries_.push_back(Entry{name, value});
+  if (entries_.size() == kIndexedFrom) {
+    for (std::size_t i = 0; i < entries_.size(); i++) index_.emplace(entries_[i].name, i);
+  } else if (entries_.size() > kIndexedFrom) {
+    index_.emplace(name, entries_.size() - 1);
+  }
   return true;
 }
 
 ASTNode* ASTNamedTable::find(const std::string& name) const {
-  auto it = index_.find(name);
-  return it == index_.end() ? nullptr : entries_[it->second].value;
+  std::size_t at = position(name);
+  return at == kAbsent ? nullptr : entries_[at].value;
 }
 
 ASTInteger::ASTInteger(int32_t number, uint32_t line, uint32_t column) : value(number) {

@@ -115,7 +115,7 @@ class ASTNamedTable {
   // false is returned and the caller keeps (and must free) the value.
   bool insert(const std::string& name, ASTNode* value);
   ASTNode* find(const std::string& name) const;  // null when absent
-  bool contains(const std::string& name) const { return index_.count(name) != 0; }
+  bool contains(const std::string& name) const { return position(name) != kAbsent; }
   std::size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
   const Entry& at(std::size_t i) const { return entries_[i]; }
@@ -123,8 +123,11 @@ class ASTNamedTable {
   std::vector<Entry>::const_iterator end() const { return entries_.end(); }
 
  private:
+  static constexpr std::size_t kAbsent = ~std::size_t(0);
+  static constexpr std::size_t kIndexedFrom = 16;  // entries; smaller tables are searched in order
+  std::size_t position(const std::string& name) const;
   std::vector<Entry> entries_;
-  std::unordered_map<std::string, std::size_t> index_;
+  std::unordered_map<std::string, std::size_t> index_;  // filled once the table is large
 };
 
 // Frees every node of a sequence.
