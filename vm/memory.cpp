@@ -413,79 +413,85 @@ static void CloseFile(ObjFile* file) {
   file->mode = nullptr;
 }
 
-void FreeObject(Obj* object) {
+// ReallocAlloc(block, size, 0), inline for the sweep: uncounts and releases.
+static inline void GiveBack(void* block, size_t size) {
+  vm.bytesAllocated -= (uint32_t)size;
+  ReleaseAny(block);
+}
+
+static inline void ReleaseObject(Obj* object) {
 #ifdef ZORV_LOG_GC
   std::printf("%p free kind %d\n", (void*)object, (int)object->kind);
 #endif
   switch (object->kind) {
-    case OBJ_BOUND_METHOD: ReallocAlloc(object, sizeof(ObjBoundMethod), 0); break;
-    case OBJ_NATIVE: ReallocAlloc(object, sizeof(ObjNative), 0); break;
-    case OBJ_UPVALUE: ReallocAlloc(object, sizeof(ObjUpvalue), 0); break;
-    case OBJ_ITERATOR: ReallocAlloc(object, sizeof(ObjIterator), 0); break;
-    case OBJ_EXCEPTION: ReallocAlloc(object, sizeof(ObjException), 0); break;
+    case OBJ_BOUND_METHOD: GiveBack(object, sizeof(ObjBoundMethod)); break;
+    case OBJ_NATIVE: GiveBack(object, sizeof(ObjNative)); break;
+    case OBJ_UPVALUE: GiveBack(object, sizeof(ObjUpvalue)); break;
+    case OBJ_ITERATOR: GiveBack(object, sizeof(ObjIterator)); break;
+    case OBJ_EXCEPTION: GiveBack(object, sizeof(ObjException)); break;
     case OBJ_CLASS: {
       ObjClass* klass = (ObjClass*)object;
       FreeTable(&klass->methods);
       FreeTable(&klass->privateMethods);
-      ReallocAlloc(object, sizeof(ObjClass), 0);
+      GiveBack(object, sizeof(ObjClass));
       break;
     }
     case OBJ_CLOSURE: {
       ObjClosure* closure = (ObjClosure*)object;
-      if (closure->upvalues != nullptr) FreeArray(closure->upvalues, closure->upvalueCount);
-      ReallocAlloc(object, sizeof(ObjClosure), 0);
+      if (closure->upvalues != nullptr) GiveBack(closure->upvalues, sizeof(ObjUpvalue*) * closure->upvalueCount);
+      GiveBack(object, sizeof(ObjClosure));
       break;
     }
     case OBJ_FUNCTION: {
       ObjFunction* function = (ObjFunction*)object;
       Chunk* chunk = &function->chunk;
-      if (chunk->code != nullptr) FreeArray(chunk->code, chunk->capacity);
-      if (chunk->lines != nullptr) FreeArray(chunk->lines, chunk->lineCapacity);
-      if (chunk->constants != nullptr) FreeArray(chunk->constants, chunk->constantCapacity);
-      ReallocAlloc(object, sizeof(ObjFunction), 0);
+      if (chunk->code != nullptr) GiveBack(chunk->code, (size_t)chunk->capacity);
+      if (chunk->lines != nullptr) GiveBack(chunk->lines, sizeof(LineRun) * chunk->lineCapacity);
+      if (chunk->constants != nullptr) GiveBack(chunk->constants, sizeof(Value) * chunk->constantCapacity);
+      GiveBack(object, sizeof(ObjFunction));
       break;
     }
     case OBJ_INSTANCE: {
       ObjInstance* instance = (ObjInstance*)object;
       FreeTable(&instance->fields);
       FreeTable(&instance->privateFields);
-      ReallocAlloc(object, sizeof(ObjInstance), 0);
+      GiveBack(object, sizeof(ObjInstance));
       break;
     }
     case OBJ_STRING: {
       ObjString* string = (ObjString*)object;
-      FreeArray(string->chars, string->length + 1);
-      ReallocAlloc(object, sizeof(ObjString), 0);
+      GiveBack(string->chars, (size_t)string->length + 1);
+      GiveBack(object, sizeof(ObjString));
       break;
     }
     case OBJ_LIST: {
       ObjList* list = (ObjList*)object;
-      if (list->items != nullptr) FreeArray(list->items, list->capacity);
-      ReallocAlloc(object, sizeof(ObjList), 0);
+      if (list->items != nullptr) GiveBack(list->items, sizeof(Value) * list->capacity);
+      GiveBack(object, sizeof(ObjList));
       break;
     }
     case OBJ_MAP:
       FreeTable(&((ObjMap*)object)->entries);
-      ReallocAlloc(object, sizeof(ObjMap), 0);
+      GiveBack(object, sizeof(ObjMap));
       break;
     case OBJ_MODULE:
       FreeTable(&((ObjModule*)object)->members);
-      ReallocAlloc(object, sizeof(ObjModule), 0);
+      GiveBack(object, sizeof(ObjModule));
       break;
     case OBJ_ENUM:
       FreeTable(&((ObjEnum*)object)->members);
-      ReallocAlloc(object, sizeof(ObjEnum), 0);
+      GiveBack(object, sizeof(ObjEnum));
       break;
     case OBJ_ARRAY: {
       ObjArray* array = (ObjArray*)object;
       ReleaseArrayDimensions(array);
-      if (array->items != nullptr) FreeArray(array->items, array->count);
-      ReallocAlloc(object, sizeof(ObjArray), 0);
+      if (array->items != nullptr) GiveBack(array->items, sizeof(Value) * array->count);
+      GiveBack(object, sizeof(ObjArray));
       break;
     }
     case OBJ_FILE:
       CloseFile((ObjFile*)object);
-      ReallocAlloc(object, sizeof(ObjFile), 0);
+      GiveBack(object, sizeof(ObjFile));
       break;
     case OBJ_BITMAP: {
       ObjBitmap* bitmap = (ObjBitmap*)object;
@@ -493,30 +499,32 @@ void FreeObject(Obj* object) {
         vm.nativeBytes -= bitmap->pixelBytes + 60;
         if (g_bitmapRelease != nullptr) g_bitmapRelease(bitmap);
       }
-      ReallocAlloc(object, sizeof(ObjBitmap), 0);
+      GiveBack(object, sizeof(ObjBitmap));
       break;
     }
     case OBJ_ABSTRACT: {
       ObjAbstract* abstract = (ObjAbstract*)object;
       if (abstract->free != nullptr) abstract->free(abstract);
-      ReallocAlloc(object, sizeof(ObjAbstract), 0);
+      GiveBack(object, sizeof(ObjAbstract));
       break;
     }
     case OBJ_STRUCT: {
       ObjStruct* instance = (ObjStruct*)object;
-      ReallocAlloc(object, sizeof(ObjStruct) + sizeof(Value) * instance->count, 0);
+      GiveBack(object, sizeof(ObjStruct) + sizeof(Value) * instance->count);
       break;
     }
     case OBJ_STRUCT_DEF: {
       ObjStructDef* definition = (ObjStructDef*)object;
-      if (definition->fieldNames != nullptr) FreeArray(definition->fieldNames, definition->fieldCount);
-      if (definition->defaults != nullptr) FreeArray(definition->defaults, definition->fieldCount);
-      ReallocAlloc(object, sizeof(ObjStructDef), 0);
+      if (definition->fieldNames != nullptr) GiveBack(definition->fieldNames, sizeof(ObjString*) * definition->fieldCount);
+      if (definition->defaults != nullptr) GiveBack(definition->defaults, sizeof(Value) * definition->fieldCount);
+      GiveBack(object, sizeof(ObjStructDef));
       break;
     }
     case OBJ_VECTOR3D: break;
   }
 }
+
+void FreeObject(Obj* object) { ReleaseObject(object); }
 
 void ClearObjectContents(Obj* object) {
   switch (object->kind) {
@@ -580,7 +588,7 @@ static void Sweep() {
     } else {
       vm.objects = object;
     }
-    FreeObject(unreached);
+    ReleaseObject(unreached);
   }
 }
 
