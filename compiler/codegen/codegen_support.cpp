@@ -5,12 +5,7 @@
 #include "compiler/driver/node_file_ranges.h"
 #include "vm/native_modules.h"
 
-const Token* tokenOf(const ASTNode* node) {
-  if (!node) return nullptr;
-  if (auto* expression = dynamic_cast<const ASTExpression*>(node)) return &expression->token;
-  if (auto* statement = dynamic_cast<const ASTStatement*>(node)) return &statement->token;
-  return nullptr;
-}
+const Token* tokenOf(const ASTNode* node) { return node ? node->sourceToken() : nullptr; }
 
 int32_t nodeLine(const ASTNode* node) {
   const Token* token = tokenOf(node);

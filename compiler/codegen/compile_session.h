@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -212,4 +213,8 @@ class CompileSession {
   bool writingForeachElement = false;
 
   int32_t codeSize() const { return current->function->chunk.count; }
+
+  // Records of the functions being compiled, innermost last, kept for reuse.
+  std::vector<std::unique_ptr<FunctionCompiler>> functionRecords_;
+  size_t functionRecordsInUse_ = 0;
 };

@@ -301,8 +301,10 @@ void CompileSession::compileFunctionBody(ASTNode* declaration, FunctionType type
   tryDepth = 0;
   loopTryDepth = 0;
 
-  auto record = std::make_unique<FunctionCompiler>();
-  beginFunction(record.get(), declaration, type);
+  // A record is large (256 locals): one per nesting depth is made and reused.
+  if (functionRecordsInUse_ == functionRecords_.size()) functionRecords_.push_back(std::make_unique<FunctionCompiler>());
+  FunctionCompiler* record = functionRecords_[functionRecordsInUse_++].get();
+  beginFunction(record, declaration, type);
   beginScope();
   PQSymbolScope* previousScope = symbols->currentScope;
   if (declaration->symbolLink) symbols->currentScope = static_cast<PQSymbolScope*>(declaration->symbolLink);
@@ -331,6 +333,7 @@ void CompileSession::compileFunctionBody(ASTNode* declaration, FunctionType type
   emitWithConstant(OP_CLOSURE, makeConstant(ObjValue(function)));
   for (int i = 0; i < function->upvalueCount; i++)
     emitBytes(record->upvalues[i].isLocal ? 1 : 0, (uint8_t)(record->upvalues[i].index & 0xFF));
+  functionRecordsInUse_--;
 }
 
 ObjFunction* CompileSession::endFunction() {

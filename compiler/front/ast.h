@@ -81,6 +81,8 @@ class ASTNode {
   virtual std::string toSource() const = 0;
   virtual std::string toGraphviz() const = 0;
   virtual ASTNodeKind kind() const = 0;
+  // The token the node was made from; none for the program node.
+  virtual const Token* sourceToken() const { return nullptr; }
 
   uint32_t id;
   PQSymbolNode* symbolLink = nullptr;  // set by the symbol table builder; not owned
@@ -89,12 +91,14 @@ class ASTNode {
 class ASTExpression : public ASTNode {
  public:
   std::string tokenText() const override { return token.text; }
+  const Token* sourceToken() const override { return &token; }
   Token token;
 };
 
 class ASTStatement : public ASTNode {
  public:
   std::string tokenText() const override { return token.text; }
+  const Token* sourceToken() const override { return &token; }
   Token token;
 };
 

@@ -74,7 +74,7 @@ void Parser::setup(const std::string& fileName) {
 }
 
 void Parser::nextToken() {
-  previous_ = token();
+  previous_ = std::move(current_);  // current_ is the scanner's token here (peekToken restores it)
   PQScanner::nextToken();
   current_ = token();
   next_ = peekToken();

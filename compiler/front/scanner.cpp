@@ -77,10 +77,10 @@ void PQScanner::nextToken() {
 }
 
 Token PQScanner::peekToken() {
-  Token saved = token_;
+  Token saved = token_;  // copied: at the end of the text the scan keeps the current text
   nextToken();
-  Token peeked = token_;
-  readAhead_.push_back(peeked);
+  readAhead_.push_back(token_);
+  Token peeked = std::move(token_);
   token_ = std::move(saved);
   return peeked;
 }

@@ -1,25 +1,60 @@
 #include "compiler/front/token.h"
 
-#include <unordered_map>
-#include <unordered_set>
+#include <cstring>
+#include <vector>
 
 namespace {
 
-const std::unordered_map<std::string, int32_t>& keywordTable() {
-  static const std::unordered_map<std::string, int32_t> table = {
-    {"import", tkImport},   {"use", tkUse},           {"end", tkEnd},       {"if", tkIf},
-    {"then", tkThen},       {"elsif", tkElsif},       {"else", tkElse},     {"switch", tkSwitch},
-    {"case", tkCase},       {"default", tkDefault},   {"for", tkFor},       {"elfor", tkElfor},
-    {"foreach", tkForeach}, {"in", tkIn},             {"do", tkDo},         {"while", tkWhile},
-    {"repeat", tkRepeat},   {"until", tkUntil},       {"break", tkBreak},   {"continue", tkContinue},
-    {"func", tkFunc},       {"def", tkDef},           {"fn", tkFn},         {"ref", tkRef},
-    {"var", tkVar},         {"enum", tkEnum},         {"type", tkType},     {"const", tkConst},
-    {"operator", tkOperator}, {"try", tkTry},         {"catch", tkCatch},   {"class", tkClass},
-    {"super", tkSuper},     {"this", tkThis},         {"private", tkPrivate}, {"return", tkReturn},
-    {"struct", tkStruct},   {"exit", tkExit},         {"and", tkAnd},       {"or", tkOr},
-    {"not", tkNot},         {"div", tkSlash},         {"mod", tkPercent},   {"nil", tkNil},
-    {"true", tkTrue},       {"false", tkFalse},       {"on", tkOn},         {"off", tkOff},
-  };
+// Keywords and built-in function names by first letter: a word is compared
+// only with the few that begin like it.
+struct NamedKind {
+  const char* text;
+  size_t length;
+  int32_t kind;
+};
+
+class WordTable {
+ public:
+  void add(const char* text, int32_t kind) {
+    const unsigned char first = static_cast<unsigned char>(text[0]);
+    byFirst_[first].push_back({text, std::strlen(text), kind});
+  }
+  // The kind of the word, or -1.
+  int32_t find(const std::string& word) const {
+    if (word.empty()) return -1;
+    for (const NamedKind& entry : byFirst_[static_cast<unsigned char>(word[0])]) {
+      if (entry.length == word.size() && std::memcmp(entry.text, word.data(), word.size()) == 0) return entry.kind;
+    }
+    return -1;
+  }
+
+ private:
+  std::vector<NamedKind> byFirst_[256];
+};
+
+const WordTable& keywordTable() {
+  static const WordTable table = [] {
+    static const struct {
+      const char* text;
+      int32_t kind;
+    } kKeywords[] = {
+      {"import", tkImport},   {"use", tkUse},           {"end", tkEnd},       {"if", tkIf},
+      {"then", tkThen},       {"elsif", tkElsif},       {"else", tkElse},     {"switch", tkSwitch},
+      {"case", tkCase},       {"default", tkDefault},   {"for", tkFor},       {"elfor", tkElfor},
+      {"foreach", tkForeach}, {"in", tkIn},             {"do", tkDo},         {"while", tkWhile},
+      {"repeat", tkRepeat},   {"until", tkUntil},       {"break", tkBreak},   {"continue", tkContinue},
+      {"func", tkFunc},       {"def", tkDef},           {"fn", tkFn},         {"ref", tkRef},
+      {"var", tkVar},         {"enum", tkEnum},         {"type", tkType},     {"const", tkConst},
+      {"operator", tkOperator}, {"try", tkTry},         {"catch", tkCatch},   {"class", tkClass},
+      {"super", tkSuper},     {"this", tkThis},         {"private", tkPrivate}, {"return", tkReturn},
+      {"struct", tkStruct},   {"exit", tkExit},         {"and", tkAnd},       {"or", tkOr},
+      {"not", tkNot},         {"div", tkSlash},         {"mod", tkPercent},   {"nil", tkNil},
+      {"true", tkTrue},       {"false", tkFalse},       {"on", tkOn},         {"off", tkOff},
+    };
+    WordTable words;
+    for (const auto& keyword : kKeywords) words.add(keyword.text, keyword.kind);
+    return words;
+  }();
   return table;
 }
 
@@ -32,14 +67,13 @@ const char* const kBuiltinFunctionNames[] = {
 };
 const int kBuiltinFunctionCount = sizeof(kBuiltinFunctionNames) / sizeof(kBuiltinFunctionNames[0]);
 
-int32_t lookupKeyword(const std::string& word) {
-  const auto& table = keywordTable();
-  auto it = table.find(word);
-  return it == table.end() ? -1 : it->second;
-}
+int32_t lookupKeyword(const std::string& word) { return keywordTable().find(word); }
 
 bool isBuiltinFunctionName(const std::string& word) {
-  static const std::unordered_set<std::string> names(kBuiltinFunctionNames,
-                                                      kBuiltinFunctionNames + kBuiltinFunctionCount);
-  return names.count(word) != 0;
+  static const WordTable names = [] {
+    WordTable table;
+    for (const char* name : kBuiltinFunctionNames) table.add(name, tkBuiltin);
+    return table;
+  }();
+  return names.find(word) >= 0;
 }
