@@ -28,7 +28,7 @@
 #include <unordered_map>
 
 #include "compiler/debug_info/debug_generator.h"
-#include "compiler/staged_file.h"
+#include "platform/staged_file.h"
 #include "vm/object.h"
 
 // The record tag in front of the function name.

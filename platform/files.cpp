@@ -8,9 +8,8 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <string>
+
+#include "platform/staged_file.h"
 
 bool RenameNoReplace(const char* from, const char* to) {
   if (syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
@@ -21,29 +20,6 @@ bool RenameNoReplace(const char* from, const char* to) {
 }
 
 bool WriteFileAtomically(const char* path, const void* data, unsigned long size) {
-  std::string temporary = std::string(path) + ".tmpXXXXXX";
-  int fd = mkstemp(temporary.data());
-  if (fd < 0) return false;
-  const char* bytes = (const char*)data;
-  unsigned long written = 0;
-  while (written < size) {
-    ssize_t n = write(fd, bytes + written, size - written);
-    if (n <= 0) {
-      if (n < 0 && errno == EINTR) continue;
-      close(fd);
-      unlink(temporary.c_str());
-      return false;
-    }
-    written += (unsigned long)n;
-  }
-  fchmod(fd, 0644);
-  if (fsync(fd) != 0 || close(fd) != 0) {
-    unlink(temporary.c_str());
-    return false;
-  }
-  if (rename(temporary.c_str(), path) != 0) {
-    unlink(temporary.c_str());
-    return false;
-  }
-  return true;
+  StagedFile file(path);
+  return file.open(0644) && file.write(data, size) && file.commit(true);
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "compiler/staged_file.h"
+#include "platform/staged_file.h"
 
 struct DebugMapping {
   int32_t offset;

@@ -1,4 +1,4 @@
-#include "compiler/staged_file.h"
+#include "platform/staged_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -45,10 +45,14 @@ bool StagedFile::write(const void* data, size_t size) {
   return true;
 }
 
-bool StagedFile::commit() {
+bool StagedFile::commit(bool durable) {
   if (fd_ < 0) return false;
-  bool done = ::close(fd_) == 0;
+  bool done = !durable || ::fsync(fd_) == 0;
   if (!done) error_ = errno;
+  if (::close(fd_) != 0 && done) {
+    error_ = errno;
+    done = false;
+  }
   fd_ = -1;
   if (done && std::rename(temporaryPath_.c_str(), path_.c_str()) != 0) {
     error_ = errno;

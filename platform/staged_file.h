@@ -19,8 +19,9 @@ class StagedFile {
   bool isOpen() const { return fd_ >= 0; }
   // Appends everything; false (error() set) on failure.
   bool write(const void* data, size_t size);
-  // Closes the temporary file and renames it over the final path.
-  bool commit();
+  // Closes the temporary file and renames it over the final path; with
+  // `durable`, the content reaches the disk before the rename.
+  bool commit(bool durable = false);
   // Closes and removes the temporary file.
   void discard();
 
