@@ -1072,12 +1072,14 @@ next_instruction:
       }
       SLOW(SetProperty(name));
     }
+    // `x++` or `x--` in place on an integer local, when the plain run would
+    // have room to push its two values.
+#define STEP_LOCAL(local, up)                                              \
+  ((local) < sp && IsInt(*(local)) && sp + 1 < stackLimit &&               \
+   (*(local) = IntValue(WrapAdd(AsInt(*(local)), (up) ? 1 : -1)), true))
     CASE(INC_LOCAL) :
     CASE(DEC_LOCAL) : {
-      Value* local = slots + ip[0];
-      if (LIKELY(local < sp && IsInt(*local) && sp + 1 < stackLimit)) {
-        const int32_t step = ip[-1] == OP_INC_LOCAL ? 1 : -1;
-        *local = IntValue(WrapAdd(AsInt(*local), step));
+      if (LIKELY(STEP_LOCAL(slots + ip[0], ip[-1] == OP_INC_LOCAL))) {
         ip = QUICK_END(INC_LOCAL);
         DISPATCH();
       }
@@ -1085,10 +1087,7 @@ next_instruction:
     }
     CASE(INC_LOCAL_LOOP) :
     CASE(DEC_LOCAL_LOOP) : {
-      Value* local = slots + ip[0];
-      if (LIKELY(local < sp && IsInt(*local) && sp + 1 < stackLimit)) {
-        const int32_t step = ip[-1] == OP_INC_LOCAL_LOOP ? 1 : -1;
-        *local = IntValue(WrapAdd(AsInt(*local), step));
+      if (LIKELY(STEP_LOCAL(slots + ip[0], ip[-1] == OP_INC_LOCAL_LOOP))) {
         ip = QUICK_END(INC_LOCAL_LOOP);
         ip -= (uint16_t)((ip[-2] << 8) | ip[-1]);
         EVENT_CHECK();
@@ -1139,10 +1138,8 @@ next_instruction:
 #undef CONSTANT_ARITHMETIC_CASE
     CASE(LOOP_STEP) : {
       uint8_t* step = ip + 2 - (uint16_t)((ip[0] << 8) | ip[1]);
-      Value* local = slots + step[1];
       ip = step;
-      if (LIKELY(local < sp && IsInt(*local) && sp + 1 < stackLimit)) {
-        *local = IntValue(WrapAdd(AsInt(*local), step[0] == OP_INC_LOCAL_LOOP ? 1 : -1));
+      if (LIKELY(STEP_LOCAL(slots + step[1], step[0] == OP_INC_LOCAL_LOOP))) {
         ip += QuickRunLength(OP_INC_LOCAL_LOOP);
         ip -= (uint16_t)((ip[-2] << 8) | ip[-1]);
         EVENT_CHECK();
@@ -1442,6 +1439,7 @@ bad_local:
 #undef ENTER_CLOSURE
 #undef BRANCH_AFTER
 #undef QUICK_END
+#undef STEP_LOCAL
 #undef CASE
 #undef DEFAULT_CASE
 #undef DISPATCH
