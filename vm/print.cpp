@@ -1,5 +1,6 @@
 #include "vm/print.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -141,31 +142,19 @@ static char* Duplicate(const char* text) {
   return copy;
 }
 
-// Decimal digits of a 32-bit integer, as "%d" writes them.
-static int FormatInt(int32_t value, char* buffer) {
-  char digits[12];
-  int count = 0;
-  uint32_t magnitude = value < 0 ? 0u - (uint32_t)value : (uint32_t)value;
-  do {
-    digits[count++] = (char)('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  int length = 0;
-  if (value < 0) buffer[length++] = '-';
-  while (count > 0) buffer[length++] = digits[--count];
-  buffer[length] = '\0';
-  return length;
-}
-
 int NumberToText(Value number, char* buffer) {
-  if (IsInt(number)) return FormatInt(AsInt(number), buffer);  // as "%.15g" would print it: ten digits at most
+  if (IsInt(number)) {  // as "%.15g" would print it: ten digits at most
+    char* end = std::to_chars(buffer, buffer + kNumberTextSize - 1, AsInt(number)).ptr;
+    *end = '\0';
+    return (int)(end - buffer);
+  }
   return std::snprintf(buffer, kNumberTextSize, "%.15g", AsDouble(number));
 }
 
 char* ValueToCString(Value value) {
   if (IsBool(value)) return Duplicate(value == TRUE_VAL ? "true" : "false");
   if (IsNil(value)) return Duplicate("none");
-  if (IsInt(value)) {
+  if (IsNumber(value)) {
     char buffer[kNumberTextSize];
     NumberToText(value, buffer);
     return Duplicate(buffer);
@@ -175,11 +164,6 @@ char* ValueToCString(Value value) {
     if (object->kind == OBJ_STRING) return ((ObjString*)object)->chars;
     if (object->kind == OBJ_ITERATOR) return Duplicate("Iterator");
     return Duplicate("Object");
-  }
-  if (IsDouble(value)) {
-    char buffer[kNumberTextSize];
-    NumberToText(value, buffer);
-    return Duplicate(buffer);
   }
   return Duplicate("Undefined");
 }
