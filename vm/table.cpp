@@ -77,48 +77,38 @@ bool KeysEqual(Value a, Value b) {
 
 bool IsHashableKey(Value key) { return !IsObjKind(OBJ_LIST, key) && !IsObjKind(OBJ_MAP, key); }
 
-// Probes from the key's hash. Keys other than numbers are equal only when
-// their bits are, so their loop compares words; an integer also finds an equal
-// double and a double an equal integer.
-static inline Entry* FindEntry(Entry* entries, uint32_t mask, Value key) {
-  uint32_t index = KeyHash(key) & mask;
+// Probes from `index` for the first entry whose key `matches`, or else the
+// first tombstone passed or the free entry that ends the probe.
+template <typename Matches>
+static inline Entry* Probe(Entry* entries, uint32_t mask, uint32_t index, Matches matches) {
   Entry* tombstone = nullptr;
-  if (IsInt(key)) {
-    double number = (double)AsInt(key);
-    for (;;) {
-      Entry* entry = &entries[index];
-      Value k = entry->key;
-      if (k == key || (IsDouble(k) && AsDouble(k) == number)) return entry;
-      if (k == EMPTY_VAL) {
-        if (entry->value == NIL_VAL) return tombstone != nullptr ? tombstone : entry;
-        if (tombstone == nullptr) tombstone = entry;
-      }
-      index = (index + 1) & mask;
-    }
-  }
-  if (IsDouble(key)) {
-    double number = AsDouble(key);
-    for (;;) {
-      Entry* entry = &entries[index];
-      Value k = entry->key;
-      if (k == key || (IsInt(k) && (double)AsInt(k) == number)) return entry;
-      if (k == EMPTY_VAL) {
-        if (entry->value == NIL_VAL) return tombstone != nullptr ? tombstone : entry;
-        if (tombstone == nullptr) tombstone = entry;
-      }
-      index = (index + 1) & mask;
-    }
-  }
   for (;;) {
     Entry* entry = &entries[index];
-    Value k = entry->key;
-    if (k == key) return entry;  // the marker itself ends at the first free entry or tombstone, as it should
+    const Value k = entry->key;
+    if (matches(k)) return entry;
     if (k == EMPTY_VAL) {
       if (entry->value == NIL_VAL) return tombstone != nullptr ? tombstone : entry;
       if (tombstone == nullptr) tombstone = entry;
     }
     index = (index + 1) & mask;
   }
+}
+
+// Keys other than numbers are equal only when their bits are, so their probe
+// compares words; an integer also finds an equal double and a double an equal
+// integer. (The empty marker as a key ends at the first free entry or
+// tombstone, as it should.)
+static inline Entry* FindEntry(Entry* entries, uint32_t mask, Value key) {
+  const uint32_t index = KeyHash(key) & mask;
+  if (IsInt(key)) {
+    const double number = (double)AsInt(key);
+    return Probe(entries, mask, index, [=](Value k) { return k == key || (IsDouble(k) && AsDouble(k) == number); });
+  }
+  if (IsDouble(key)) {
+    const double number = AsDouble(key);
+    return Probe(entries, mask, index, [=](Value k) { return k == key || (IsInt(k) && (double)AsInt(k) == number); });
+  }
+  return Probe(entries, mask, index, [=](Value k) { return k == key; });
 }
 
 Entry* TableFindEntry(Entry* entries, int32_t capacity, Value key) {
