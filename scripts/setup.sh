@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs. Idempotent: packages already
 # present are skipped, and apt-get update runs once, only when something is missing.
-# Usage: scripts/setup.sh [build|test|bench]   (default: test)
+# Usage: scripts/setup.sh [build|ide|test|bench|screenshots|all]   (default: test)
 set -euo pipefail
 
 profile=${1:-test}
@@ -13,16 +13,25 @@ build_pkgs=(
   libssl-dev libjsonparser-dev libcurl4-openssl-dev
   python3
 )
+# ZorvIDE: Qt 6 Widgets, QScintilla, serial port, JSON with member order.
+ide_pkgs=(
+  qt6-base-dev qt6-base-dev-tools libqscintilla2-qt6-dev qt6-serialport-dev
+  nlohmann-json3-dev libgl-dev
+)
 test_pkgs=( mosquitto mosquitto-clients socat git clang libclang-rt-14-dev )
-bench_pkgs=( lua5.4 luajit hyperfine )
+bench_pkgs=( lua5.4 luajit hyperfine libbox2d-dev )
+# Screenshots of the windows for a person to look at (scripts/screenshots/).
+screenshot_pkgs=( xvfb xauth imagemagick )
 
 pkgs=("${build_pkgs[@]}")
 case "$profile" in
   build) ;;
-  test) pkgs+=("${test_pkgs[@]}") ;;
+  ide) pkgs+=("${ide_pkgs[@]}") ;;
+  test) pkgs+=("${ide_pkgs[@]}" "${test_pkgs[@]}") ;;
   bench) pkgs+=("${bench_pkgs[@]}") ;;
-  all) pkgs+=("${test_pkgs[@]}" "${bench_pkgs[@]}") ;;
-  *) echo "usage: $0 [build|test|bench|all]" >&2; exit 1 ;;
+  screenshots) pkgs+=("${ide_pkgs[@]}" "${screenshot_pkgs[@]}") ;;
+  all) pkgs+=("${ide_pkgs[@]}" "${test_pkgs[@]}" "${bench_pkgs[@]}" "${screenshot_pkgs[@]}") ;;
+  *) echo "usage: $0 [build|ide|test|bench|screenshots|all]" >&2; exit 1 ;;
 esac
 
 missing=()
