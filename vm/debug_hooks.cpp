@@ -1,3 +1,3 @@
 #include "vm/debug_hooks.h"
 
-DebuggerState g_debugger = {false, DEBUG_RUN, 0, false, nullptr, nullptr};
+DebuggerState g_debugger = {false, DEBUG_RUN, 0, false, nullptr, nullptr, 0, nullptr};

@@ -2,9 +2,12 @@
 // with debugging off the interpreter pays two reads per instruction.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 struct CallFrame;
+struct ObjFunction;
+struct DebuggerClient;
 
 enum DebugRunMode : int32_t {
   DEBUG_RUN = 0,
@@ -21,13 +24,20 @@ struct DebuggerState {
   bool infoLoaded;
   // Installed by the debugger client.
   bool (*lineHook)(CallFrame* frame);
-  // Source path of (function name hash, code offset), or null.
-  const char* (*sourceFileOf)(const char* functionName, int offset);
+  // Source path of a code offset of a loaded function, or null.
+  const char* (*sourceFileOf)(const ObjFunction* function, int offset);
+  // Set by the client's reader thread when the IDE sent something that the
+  // interpreter thread must take at its next instruction (read atomically).
+  int32_t commandsWaiting;
+  // The client's own state; none without a client.
+  DebuggerClient* client;
 };
 
 extern DebuggerState g_debugger;
 
 // True when the interpreter must call the line hook before an instruction.
 inline bool DebuggerWantsLineHook() {
-  return g_debugger.debugMode && (g_debugger.breakpointCount > 0 || g_debugger.runMode != DEBUG_RUN);
+  return g_debugger.debugMode &&
+         (g_debugger.breakpointCount > 0 || g_debugger.runMode != DEBUG_RUN ||
+          std::atomic_ref<int32_t>(g_debugger.commandsWaiting).load(std::memory_order_relaxed) != 0);
 }

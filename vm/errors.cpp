@@ -40,9 +40,9 @@ static int FrameLine(const CallFrame* frame) {
 }
 
 const char* DebugSourceFileOf(ObjFunction* function, int offset) {
-  if (!g_debugger.debugMode || !g_debugger.infoLoaded || function == nullptr || function->name == nullptr) return nullptr;
+  if (!g_debugger.debugMode || !g_debugger.infoLoaded || function == nullptr) return nullptr;
   if (g_debugger.sourceFileOf == nullptr) return nullptr;
-  return g_debugger.sourceFileOf(function->name->chars, offset);
+  return g_debugger.sourceFileOf(function, offset);
 }
 
 void ErrorPrint(const char* format, ...) {

@@ -17,8 +17,9 @@ int32_t LaunchVM(const char* path);
 bool SetProgramFolder(const char* programPath);
 
 struct DebuggerClientHooks {
-  // Switches debug mode on, opens the IDE link and sends the ready event.
-  bool (*connect)(const char* pipeName);
+  // Switches debug mode on, opens the IDE link, loads the program's debug
+  // information and sends the ready event.
+  bool (*connect)(const char* pipeName, const char* programPath);
   bool (*loadDebugInfo)(const char* programPath);
   // Returns once the IDE has continued, stepped or stopped debugging.
   void (*waitWhilePaused)();

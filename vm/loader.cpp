@@ -74,6 +74,7 @@ bool ReadFunctionRecord(FILE* stream, LoaderRecord* record) {
   function->upvalueCount = (int32_t)upvalues;
   function->name = CopyCString(name);
   record->id = (uint32_t)id;
+  function->recordId = (int32_t)id;  // the debug file names functions by this id
   record->function = function;
   record->ownerName = CopyCString(owner);
   return true;

@@ -63,6 +63,7 @@ ObjFunction* NewFunction() {
   function->enclosing = nullptr;
   function->name = nullptr;
   function->kind = 0;
+  function->recordId = -1;
   return function;
 }
 

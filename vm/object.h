@@ -73,6 +73,7 @@ struct ObjFunction {
   ObjFunction* enclosing;  // function this one was written in; none for the top level
   ObjString* name;
   int32_t kind;  // 0 ordinary, 1 private method (the loader accepts 0 to 2)
+  int32_t recordId;  // id of its record in the program file; -1 when not loaded from one
 };
 
 struct ObjUpvalue {

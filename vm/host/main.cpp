@@ -8,6 +8,7 @@
 
 #include "vm/boot_config.h"
 #include "vm/debug_hooks.h"
+#include "vm/debugger/debugger.h"
 #include "vm/events.h"
 #include "vm/host/console.h"
 #include "vm/launch.h"
@@ -45,16 +46,15 @@ void SayLine(const char* text) {
 
 void AttachDebugger(const Arguments& arguments) {
   SayLine("VM: Starting ZORV VM in debug mode...\n");
-  if (!g_debuggerClient.connect || !g_debuggerClient.connect(arguments.debugPipe.c_str())) {
+  InstallDebuggerClient();
+  if (!g_debuggerClient.connect ||
+      !g_debuggerClient.connect(arguments.debugPipe.c_str(), arguments.programPath.c_str())) {
     SayLine("VM: Error initializing debugger. Continuing without debugging.\n");
     g_debugger.debugMode = false;
     return;
   }
   SayLine("VM: Debugger initialized successfully. Waiting for IDE commands...\n");
   if (g_debugger.debugMode && g_debugger.runMode == DEBUG_PAUSED) SayLine("VM: Waiting for initial IDE command...\n");
-  if (g_debugger.debugMode && g_debuggerClient.loadDebugInfo) {
-    g_debuggerClient.loadDebugInfo(arguments.programPath.c_str());
-  }
 }
 
 }  // namespace

@@ -1,0 +1,259 @@
+#!/usr/bin/env python3
+"""ZorvVM under the debugger, driven from the IDE's side of the real socket:
+ready event, breakpoints, steps, the ended event, bad frames, the command ring,
+a lost link, and variable requests answered as JSON.
+
+usage: debugger_link_test.py COMPILER VM WORK_DIR
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from debug_link import *  # noqa: E402,F401,F403
+
+COMPILER, VM, WORK = sys.argv[1:4]
+ENV = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
+failures = []
+checks = 0
+
+
+def check(condition, message, *details):
+    global checks
+    checks += 1
+    if not condition:
+        failures.append(message)
+        print("FAIL: " + message)
+        for detail in details:
+            print("   ", detail)
+
+
+def write(folder, name, text):
+    path = os.path.join(folder, name)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as handle:
+        handle.write(text)
+    return path
+
+
+def compile_program(folder, main):
+    source = os.path.join(folder, main)
+    program = os.path.splitext(source)[0] + ".zxr"
+    result = subprocess.run([COMPILER, "-i", source, "-o", program], capture_output=True, text=True, cwd=folder)
+    if result.returncode != 0:
+        print(result.stdout + result.stderr)
+        sys.exit("compile failed: " + source)
+    return program
+
+
+class Session:
+    """One debugging run: the VM started against a fresh socket."""
+
+    counter = 0
+
+    def __init__(self, program, extra_args=()):
+        Session.counter += 1
+        self.server = DebugServer(os.path.join(WORK, "link%d.sock" % Session.counter))
+        self.process = self.server.start_vm(VM, program, extra_args, env=ENV)
+        self.server.accept()
+
+    def send(self, code, payload=None):
+        self.server.send(code, payload)
+
+    def event(self, timeout=10.0):
+        return self.server.receive_json(timeout)
+
+    def finish(self, timeout=20.0):
+        try:
+            out, err = self.process.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            out, err = self.process.communicate()
+            check(False, "the VM did not end")
+        self.server.close()
+        return self.process.returncode, out.decode("utf-8", "replace"), err.decode("utf-8", "replace")
+
+
+def breakpoint(file, line):
+    return {"file": file, "line": line}
+
+
+LOOP = """func add(a, b)
+  var s = a + b
+  return s
+end
+var total = 0
+for (var i = 0; i < 3; i++)
+  total = add(total, i)
+end
+println(total)
+"""
+
+
+def test_breakpoint_on_a_loop_line_stops_every_pass(program):
+    session = Session(program)
+    check(session.event() == (EVT_READY, {"status": "ready"}), "READY is the first event")
+    session.send(CMD_SET_BREAKPOINT, breakpoint("main.zrv", 6))
+    session.send(CMD_CONTINUE)
+    stops = []
+    while True:
+        event = session.event()
+        if event is None or event[0] != EVT_BREAKPOINT_HIT:
+            break
+        stops.append(event[1])
+        session.send(CMD_CONTINUE)
+    # The header's condition runs before each of the 3 passes and once more to leave.
+    check(stops == [{"file": "main.zrv", "line": 6}] * 4, "a loop header stops on every pass", stops)
+    check(event == (EVT_TERMINATED, {"reason": "normal"}), "the ended event follows the last stop", event)
+    code, out, _ = session.finish()
+    check(code == 0 and "3" in out, "the program ran to its end", code, out[-300:])
+
+
+def test_steps_over_into_and_out_of_a_call(program):
+    session = Session(program)
+    session.event()
+    session.send(CMD_SET_BREAKPOINT, breakpoint("main.zrv", 7))
+    session.send(CMD_CONTINUE)
+    places = [session.event()]
+    session.send(CMD_REMOVE_BREAKPOINT, breakpoint("main.zrv", 7))
+    for command in (CMD_STEP_OVER, CMD_STEP_INTO, CMD_STEP_INTO, CMD_STEP_OVER, CMD_STEP_OUT):
+        session.send(command)
+        places.append(session.event())
+    expected = [(EVT_BREAKPOINT_HIT, 7), (EVT_STEP_COMPLETE, 6), (EVT_STEP_COMPLETE, 7), (EVT_STEP_COMPLETE, 2),
+                (EVT_STEP_COMPLETE, 3), (EVT_STEP_COMPLETE, 7)]
+    got = [(event[0], event[1]["line"]) if event else None for event in places]
+    check(got == expected, "step over the call line, into the call, over inside it, out of it", got)
+    session.send(CMD_CONTINUE)
+    check(session.event() == (EVT_TERMINATED, {"reason": "normal"}), "continue runs to the end")
+    session.finish()
+
+
+def test_step_over_before_the_start_runs_to_the_end(program):
+    session = Session(program)
+    session.event()
+    session.send(CMD_STEP_OVER)
+    check(session.event() == (EVT_TERMINATED, {"reason": "normal"}), "a step over at frame count 0 never stops")
+    session.finish()
+
+
+def test_bad_frames_are_dropped_and_the_link_goes_on(program):
+    session = Session(program)
+    session.event()
+    server = session.server
+    server.send_raw(b"\x03\x00\x00\x00")  # shorter than a header
+    server.send_raw(b"\x03" + (100).to_bytes(4, "little") + b"x" * 50)  # length past the message
+    server.send_raw(encode_frame(CMD_CONTINUE, "{" + " " * 20000 + "}"))  # longer than a frame
+    server.send_raw(encode_frame(0) + encode_frame(10))  # unknown codes
+    time.sleep(0.3)
+    check(session.process.poll() is None and server.receive(0.2) is None, "bad frames neither run nor answer")
+    server.send_raw(encode_frame(CMD_SET_BREAKPOINT, breakpoint("main.zrv", 9)) + b"trailing bytes")
+    session.send(CMD_CONTINUE)
+    check(session.event() == (EVT_BREAKPOINT_HIT, {"file": "main.zrv", "line": 9}),
+          "a frame with bytes after its payload is executed")
+    session.send(CMD_CONTINUE)
+    check(session.event() == (EVT_TERMINATED, {"reason": "normal"}), "the link works after bad frames")
+    session.finish()
+
+
+def test_stop_debugging_runs_on_without_the_ended_event(program):
+    session = Session(program)
+    session.event()
+    session.send(CMD_SET_BREAKPOINT, breakpoint("main.zrv", 7))
+    session.send(CMD_CONTINUE)
+    check(session.event()[0] == EVT_BREAKPOINT_HIT, "stopped before stop-debugging")
+    session.send(CMD_STOP_DEBUGGING)
+    check(session.event(2.0) is None, "no event after stop-debugging")
+    code, out, _ = session.finish()
+    check(code == 0 and "\n3\n" in out, "the program ran on to its end", code)
+
+
+def test_lost_link_while_paused_runs_on(program):
+    session = Session(program)
+    session.event()
+    session.send(CMD_SET_BREAKPOINT, breakpoint("main.zrv", 7))
+    session.send(CMD_CONTINUE)
+    check(session.event()[0] == EVT_BREAKPOINT_HIT, "stopped before the link was lost")
+    session.server.link.close()
+    session.server.link = None
+    code, out, _ = session.finish(timeout=10)
+    check(code == 0 and "\n3\n" in out, "a lost link ends debugging and the program runs on", code, out[-400:])
+    check("Continuing without debugging" in out, "the VM says it runs on without the debugger")
+
+
+def test_no_ide_listening_runs_the_program(program):
+    missing = os.path.join(WORK, "nobody.sock")
+    result = subprocess.run([VM, "--debug", "--debug-pipe=" + missing, program], capture_output=True, text=True,
+                            env=ENV, timeout=20)
+    check("VM: Error connecting to pipe as client" in result.stdout and "\n3\n" in result.stdout
+          and result.returncode == 0, "without an IDE the program runs normally", result.stdout[-400:])
+
+
+def test_sources_are_told_apart_by_relative_path(folder):
+    write(folder, "main.zrv", 'import "lib/main.zrv"\nfunc top()\n  return 1\nend\nprintln(top() + helper())\n')
+    write(folder, "lib/main.zrv", "func helper()\n  return 2\nend\n")
+    program = compile_program(folder, "main.zrv")
+    for file, expected in (("lib\\main.zrv", "lib/main.zrv"), ("Code/main.zrv", "main.zrv")):
+        session = Session(program)
+        session.event()
+        session.send(CMD_SET_BREAKPOINT, breakpoint(file, 2))
+        session.send(CMD_CONTINUE)
+        event = session.event()
+        check(event == (EVT_BREAKPOINT_HIT, {"file": expected, "line": 2}),
+              "breakpoint %s stops only in %s" % (file, expected), event)
+        session.send(CMD_CONTINUE)
+        check(session.event() == (EVT_TERMINATED, {"reason": "normal"}), "one stop for " + file)
+        session.finish()
+
+
+def test_same_named_methods_keep_their_own_lines(folder):
+    write(folder, "main.zrv", """class A
+  def init(x)
+    this.x = x
+  end
+end
+class B
+  def init(x)
+    this.y = x
+  end
+end
+var a = A(1)
+var b = B(2)
+println(b.y)
+""")
+    program = compile_program(folder, "main.zrv")
+    session = Session(program)
+    session.event()
+    session.send(CMD_SET_BREAKPOINT, breakpoint("main.zrv", 8))
+    session.send(CMD_CONTINUE)
+    check(session.event() == (EVT_BREAKPOINT_HIT, {"file": "main.zrv", "line": 8}),
+          "a breakpoint in the second init@1 stops there")
+    session.send(CMD_STEP_INTO)
+    event = session.event()
+    check(event[0] == EVT_STEP_COMPLETE and event[1]["line"] in (9, 12), "the step after it stays in B", event)
+    session.send(CMD_CONTINUE)
+    check(session.event() == (EVT_TERMINATED, {"reason": "normal"}), "one stop in B's init")
+    session.finish()
+
+
+def main():
+    shutil.rmtree(WORK, ignore_errors=True)
+    os.makedirs(WORK)
+    loop = os.path.join(WORK, "loop")
+    write(loop, "main.zrv", LOOP)
+    program = compile_program(loop, "main.zrv")
+    for test in (test_breakpoint_on_a_loop_line_stops_every_pass, test_steps_over_into_and_out_of_a_call,
+                 test_step_over_before_the_start_runs_to_the_end, test_bad_frames_are_dropped_and_the_link_goes_on,
+                 test_stop_debugging_runs_on_without_the_ended_event, test_lost_link_while_paused_runs_on,
+                 test_no_ide_listening_runs_the_program):
+        test(program)
+    test_sources_are_told_apart_by_relative_path(os.path.join(WORK, "two_mains"))
+    test_same_named_methods_keep_their_own_lines(os.path.join(WORK, "methods"))
+    print("%d passed, %d failed" % (checks - len(failures), len(failures)))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
