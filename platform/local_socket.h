@@ -67,6 +67,8 @@ class LocalSocketServer {
 
   const std::string& path() const { return path_; }
   bool isOpen() const { return fd_ >= 0; }
+  // The listening descriptor, for an event loop to watch; -1 when closed.
+  int fd() const { return fd_; }
 
   // Closes the socket and removes its file.
   void close();

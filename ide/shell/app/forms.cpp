@@ -1,0 +1,12 @@
+#include "ide/shell/app/forms.h"
+
+#include "ide/shell/core/form_names.h"
+#include "ide/shell/views/form_registry.h"
+#include "ide/shell/views/output_window.h"
+
+// Each library's windows are registered here by form name; a form that is not
+// registered yet is simply not offered (its ribbon command does nothing and a
+// saved layout skips it).
+void RegisterIdeForms(FormRegistry& forms) {
+  forms.registerForm(QLatin1String(FormNames::OutputWin), [](QWidget* parent) { return new TOutputWin(parent); });
+}

@@ -1,0 +1,99 @@
+// The global log's yielding rhythm and the scripted prompter that tests use
+// to answer dialogs.
+#include <gtest/gtest.h>
+
+#include "ide/shell/core/log_output.h"
+#include "ide/shell/core/prompter.h"
+
+namespace {
+
+struct RecordingSink : LogSink {
+  struct Piece {
+    QString text;
+    LogColor colour;
+    bool newLine;
+  };
+  std::vector<Piece> pieces;
+  void appendLog(const QString& text, LogColor colour, bool newLine) override { pieces.push_back({text, colour, newLine}); }
+};
+
+class LogOutputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetLogSink(&sink);
+    ResetLogPieceCounter();
+    SetLogYieldHook([this] { ++yields; });
+  }
+  void TearDown() override {
+    SetLogSink(nullptr);
+    SetLogYieldHook(nullptr);
+  }
+  RecordingSink sink;
+  int yields = 0;
+};
+
+TEST_F(LogOutputTest, EveryTwentiethPieceYieldsButNoYieldNever) {
+  for (int i = 0; i < 19; ++i) LogOutput(QStringLiteral("line"), LogColors::White);
+  EXPECT_EQ(yields, 0);
+  LogOutput(QStringLiteral("twentieth"), LogColors::White);
+  EXPECT_EQ(yields, 1);
+  EXPECT_EQ(LogPieceCounter(), 0);
+
+  // The 20th piece coming through the no-yield routine does not yield...
+  for (int i = 0; i < 20; ++i) LogOutputNoYield(QStringLiteral("quiet"), LogColors::White);
+  EXPECT_EQ(yields, 1);
+  // ...and the next ordinary piece does.
+  LogOutput(QStringLiteral("after"), LogColors::White);
+  EXPECT_EQ(yields, 2);
+  EXPECT_EQ(sink.pieces.size(), 41u);
+}
+
+TEST_F(LogOutputTest, PiecesKeepColourAndLineFlag) {
+  LogOutput(QStringLiteral("[Error] "), LogColors::Red, true);
+  LogOutputNoYield(QStringLiteral("details"), LogColors::Yellow, false);
+  ASSERT_EQ(sink.pieces.size(), 2u);
+  EXPECT_EQ(sink.pieces[0].colour, 0xFF0000u);
+  EXPECT_TRUE(sink.pieces[0].newLine);
+  EXPECT_EQ(sink.pieces[1].text, QStringLiteral("details"));
+  EXPECT_FALSE(sink.pieces[1].newLine);
+}
+
+TEST_F(LogOutputTest, WithoutAConsoleNothingHappens) {
+  SetLogSink(nullptr);
+  for (int i = 0; i < 25; ++i) LogOutput(QStringLiteral("dropped"), LogColors::White);
+  EXPECT_EQ(yields, 0);
+  EXPECT_EQ(LogPieceCounter(), 0);
+}
+
+TEST(ScriptedPrompter, AnswersInOrderAndRecordsEveryPrompt) {
+  ScriptedPrompter prompter;
+  ScopedPrompter installed(&prompter);
+  prompter.answerYes();
+  prompter.answerCancel();
+  prompter.answerText(QStringLiteral("name.zrv"));
+  prompter.answerText(QStringLiteral("/tmp/a.zpr"));
+
+  GetPrompter().message(MessageKind::Warning, QStringLiteral("No project loaded"), QStringLiteral("text"));
+  EXPECT_TRUE(GetPrompter().confirm(QStringLiteral("Q"), QStringLiteral("sure?")));
+  EXPECT_EQ(GetPrompter().askYesNoCancel(QStringLiteral("Save"), QStringLiteral("save?")), PromptAnswer::Cancel);
+  EXPECT_EQ(GetPrompter().inputText(QStringLiteral("New"), QStringLiteral("Name:"), QString()), QStringLiteral("name.zrv"));
+  EXPECT_EQ(GetPrompter().openFile(QStringLiteral("Open"), QStringLiteral("/tmp"), QString()), QStringLiteral("/tmp/a.zpr"));
+  // Nothing left: declined.
+  EXPECT_FALSE(GetPrompter().confirm(QStringLiteral("Q2"), QStringLiteral("again?")));
+
+  ASSERT_EQ(prompter.prompts().size(), 6u);
+  EXPECT_EQ(prompter.prompts()[0].messageKind, MessageKind::Warning);
+  EXPECT_EQ(prompter.prompts()[0].caption, QStringLiteral("No project loaded"));
+  EXPECT_EQ(prompter.unansweredCount(), 1);
+  EXPECT_EQ(prompter.texts().last(), QStringLiteral("again?"));
+}
+
+TEST(ScriptedPrompter, TheDefaultPrompterDeclines) {
+  SetPrompter(nullptr);
+  EXPECT_FALSE(GetPrompter().confirm(QStringLiteral("Q"), QStringLiteral("?")));
+  EXPECT_EQ(GetPrompter().askYesNoCancel(QStringLiteral("Q"), QStringLiteral("?")), PromptAnswer::Cancel);
+  EXPECT_FALSE(GetPrompter().inputText(QStringLiteral("Q"), QStringLiteral("?"), QString()).has_value());
+  EXPECT_TRUE(GetPrompter().openFile(QStringLiteral("Q"), QString(), QString()).isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,5 @@
+target_link_libraries(test_${area} PRIVATE zorv_shell_views Qt6::Test)
+# The program-level tests start ZorvIDE itself.
+if(TARGET ZorvIDE)
+  add_dependencies(test_${area} ZorvIDE)
+endif()
