@@ -103,3 +103,8 @@ peak() { python3 "$here/peak_memory.py" "$@"; }
 } >memory.txt
 
 python3 "$here/report.py" "$work" $programs
+
+# 6. The synthesizer's real-time factor (a C++ program built beside ZorvVM).
+if [ -x "$bin/sound_bench" ]; then
+  "$bin/sound_bench"
+fi
