@@ -9,7 +9,7 @@ profile=${1:-test}
 build_pkgs=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev
-  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-gfx-dev
+  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-gfx-dev fonts-dejavu-core
   libssl-dev libjsonparser-dev libcurl4-openssl-dev
   python3
 )

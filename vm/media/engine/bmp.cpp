@@ -1,0 +1,222 @@
+#include "vm/media/engine/bmp.h"
+
+#include <bit>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+uint32_t ReadU32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24; }
+uint16_t ReadU16(const uint8_t* p) { return (uint16_t)(p[0] | p[1] << 8); }
+void WriteU32(uint8_t* p, uint32_t v) {
+  p[0] = (uint8_t)v;
+  p[1] = (uint8_t)(v >> 8);
+  p[2] = (uint8_t)(v >> 16);
+  p[3] = (uint8_t)(v >> 24);
+}
+
+uint16_t Pack565(uint32_t red, uint32_t green, uint32_t blue) {
+  return (uint16_t)((red & 0xF8) << 8 | (green & 0xFC) << 3 | blue >> 3);
+}
+
+// An 8-bit channel from a bit-field mask: the masked bits, widened or narrowed to 8.
+struct MaskChannel {
+  uint32_t mask = 0;
+  int shift = 0;
+  int bits = 0;
+
+  explicit MaskChannel(uint32_t m) : mask(m) {
+    if (m == 0) return;
+    shift = std::countr_zero(m);
+    bits = std::popcount(m >> shift);
+  }
+  uint32_t From(uint32_t word) const {
+    if (mask == 0) return 0;
+    uint32_t value = (word & mask) >> shift;
+    if (bits < 8) return value << (8 - bits);
+    if (bits > 8) return value >> (bits - 8);
+    return value;
+  }
+};
+
+struct Masks {
+  MaskChannel red, green, blue;
+  uint16_t Pack(uint32_t word) const { return Pack565(red.From(word), green.From(word), blue.From(word)); }
+};
+
+enum class RowFormat { Bgr24, Bgrx32, Masked32, Rgb555, Rgb565, Masked16 };
+
+void ConvertRow(RowFormat format, const Masks& masks, const uint8_t* in, uint16_t* out, int width) {
+  switch (format) {
+    case RowFormat::Bgr24:
+      for (int x = 0; x < width; x++, in += 3) out[x] = Pack565(in[2], in[1], in[0]);
+      break;
+    case RowFormat::Bgrx32:
+      for (int x = 0; x < width; x++, in += 4) out[x] = Pack565(in[2], in[1], in[0]);
+      break;
+    case RowFormat::Masked32:
+      for (int x = 0; x < width; x++, in += 4) out[x] = masks.Pack(ReadU32(in));
+      break;
+    case RowFormat::Rgb555:
+      for (int x = 0; x < width; x++, in += 2) {
+        uint16_t v = ReadU16(in);
+        uint16_t green5 = (v >> 5) & 31;
+        uint16_t green6 = (uint16_t)(green5 << 1 | green5 >> 4);
+        out[x] = (uint16_t)(((v >> 10) & 31) << 11 | green6 << 5 | (v & 31));
+      }
+      break;
+    case RowFormat::Rgb565:
+      for (int x = 0; x < width; x++, in += 2) out[x] = ReadU16(in);
+      break;
+    case RowFormat::Masked16:
+      for (int x = 0; x < width; x++, in += 2) out[x] = masks.Pack(ReadU16(in));
+      break;
+  }
+}
+
+struct FileCloser {
+  FILE* file;
+  ~FileCloser() {
+    if (file != nullptr) std::fclose(file);
+  }
+};
+
+}  // namespace
+
+uint16_t ToRgb565(uint32_t colour) { return Pack565((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF); }
+
+SDL_Surface* ReadBmpFile(const char* path, uint8_t* status) {
+  uint8_t ignored;
+  if (status == nullptr) status = &ignored;
+  *status = BMP_FAILED;
+  FileCloser file{std::fopen(path, "rb")};
+  if (file.file == nullptr) {
+    std::printf("[ERROR] File %s could not be opened.\n", path);
+    return nullptr;
+  }
+  uint8_t header[kBmpHeaderSize] = {};
+  size_t headerBytes = std::fread(header, 1, sizeof header, file.file);
+  // Everything up to the compression field must be there to be a BMP at all.
+  if (headerBytes < 34 || header[0] != 'B' || header[1] != 'M') {
+    std::printf("[ERROR] File %s is not a valid BMP\n", path);
+    return nullptr;
+  }
+  uint32_t dataOffset = ReadU32(header + 10);
+  int32_t width = (int32_t)ReadU32(header + 18);
+  int32_t height = (int32_t)ReadU32(header + 22);
+  uint16_t planes = ReadU16(header + 26);
+  uint16_t bitsPerPixel = ReadU16(header + 28);
+  uint32_t compression = ReadU32(header + 30);
+  bool topDown = height < 0;
+  int64_t rows = height < 0 ? -(int64_t)height : height;
+  if (width <= 0 || rows <= 0) {
+    std::printf("[ERROR] Invalid dimensions %dx%lld in %s\n", width, (long long)rows, path);
+    return nullptr;
+  }
+  if (planes != 1) {
+    std::printf("[ERROR] Invalid planes in %s\n", path);
+    return nullptr;
+  }
+  if (bitsPerPixel != 16 && bitsPerPixel != 24 && bitsPerPixel != 32) {
+    std::printf("[ERROR] Unsupported BMP format: %d bpp in %s\n", bitsPerPixel, path);
+    return nullptr;
+  }
+  if (compression != 0 && compression != 3) {
+    std::printf("[ERROR] Unsupported compression %d in %s\n", (int)compression, path);
+    return nullptr;
+  }
+  uint32_t redMask = 0, greenMask = 0, blueMask = 0;
+  if (compression == 3) {
+    uint8_t masks[12] = {};
+    if (std::fseek(file.file, 54, SEEK_SET) != 0 || std::fread(masks, 1, sizeof masks, file.file) != sizeof masks) {
+      std::printf("[ERROR] Pixel data truncated in %s\n", path);
+      return nullptr;
+    }
+    redMask = ReadU32(masks);
+    greenMask = ReadU32(masks + 4);
+    blueMask = ReadU32(masks + 8);
+    std::printf("[DEBUG] Masks: R=0x%08X G=0x%08X B=0x%08X\n", redMask, greenMask, blueMask);
+  }
+
+  // The rows must lie inside the file: no allocation on the word of a header alone.
+  size_t rowBytes = (((size_t)bitsPerPixel / 8) * (size_t)width + 3) & ~(size_t)3;
+  if (std::fseek(file.file, 0, SEEK_END) != 0) {
+    std::printf("[ERROR] File %s could not be opened.\n", path);
+    return nullptr;
+  }
+  long fileSize = std::ftell(file.file);
+  if (fileSize < 0 || dataOffset > (uint64_t)fileSize ||
+      (uint64_t)rowBytes * (uint64_t)rows > (uint64_t)fileSize - dataOffset) {
+    std::printf("[ERROR] Pixel data truncated in %s\n", path);
+    return nullptr;
+  }
+
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, (int)rows, 16, SDL_PIXELFORMAT_RGB565);
+  if (surface == nullptr) {
+    std::printf("[ERROR] Failed to create RGB565 surface: %s\n", SDL_GetError());
+    *status = BMP_NO_MEMORY;
+    return nullptr;
+  }
+  SDL_FillRect(surface, nullptr, 0);
+  uint8_t* row = (uint8_t*)std::malloc(rowBytes);
+  if (row == nullptr) {
+    std::printf("[ERROR] Failed to allocate line buffer\n");
+    *status = BMP_NO_MEMORY;
+    SDL_FreeSurface(surface);
+    return nullptr;
+  }
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+    std::printf("[ERROR] Failed to lock RGB565 surface: %s\n", SDL_GetError());
+    std::free(row);
+    SDL_FreeSurface(surface);
+    return nullptr;
+  }
+
+  RowFormat format;
+  if (bitsPerPixel == 24) {
+    format = RowFormat::Bgr24;
+  } else if (bitsPerPixel == 32) {
+    format = compression == 3 && redMask != 0 ? RowFormat::Masked32 : RowFormat::Bgrx32;
+  } else if (compression == 0) {
+    format = RowFormat::Rgb555;
+  } else {
+    format = redMask == 0xF800 ? RowFormat::Rgb565 : RowFormat::Masked16;
+  }
+  Masks masks{MaskChannel(redMask), MaskChannel(greenMask), MaskChannel(blueMask)};
+
+  bool complete = std::fseek(file.file, dataOffset, SEEK_SET) == 0;
+  for (int64_t r = 0; complete && r < rows; r++) {
+    if (std::fread(row, 1, rowBytes, file.file) != rowBytes) {
+      complete = false;
+      break;
+    }
+    int64_t target = topDown ? r : rows - 1 - r;
+    uint16_t* out = (uint16_t*)((uint8_t*)surface->pixels + target * surface->pitch);
+    ConvertRow(format, masks, row, out, width);
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  std::free(row);
+  if (!complete) {  // the file changed under us
+    std::printf("[ERROR] Pixel data truncated in %s\n", path);
+    SDL_FreeSurface(surface);
+    return nullptr;
+  }
+  *status = BMP_OK;
+  return surface;
+}
+
+void EncodeBmpHeader(uint8_t header[kBmpHeaderSize], uint32_t width, uint32_t height) {
+  uint32_t imageBytes = (uint32_t)(BmpRowSize(width) * height);
+  std::memset(header, 0, kBmpHeaderSize);
+  header[0] = 'B';
+  header[1] = 'M';
+  WriteU32(header + 2, (uint32_t)kBmpHeaderSize + imageBytes);
+  WriteU32(header + 10, (uint32_t)kBmpHeaderSize);
+  WriteU32(header + 14, 40);
+  WriteU32(header + 18, width);
+  WriteU32(header + 22, 0u - height);  // negative: rows top-down
+  header[26] = 1;
+  header[28] = 24;
+  WriteU32(header + 34, imageBytes);
+}
