@@ -103,19 +103,6 @@ void MarkLastPositions(SceneSprite* sprites, uint32_t count) {
 
 }  // namespace
 
-void InitSpriteBody(SpriteBody* body, float x, float y) {
-  std::memset(body, 0, sizeof *body);
-  body->lastX = x;
-  body->lastY = y;
-  body->mass = 1.0f;
-  body->invMass = 1.0f;
-  body->elasticity = 0.5f;
-  body->bodySlot = kNoSlot;
-  body->gravityScale = 1.0f;
-  body->category = 1;
-  body->collideWith = 0xFFFF;
-}
-
 ColliderShape ColliderGeometry(int32_t colliderType, int32_t colliderX, int32_t colliderY, int32_t colliderW,
                                int32_t colliderH, int32_t pivotX, int32_t pivotY) {
   ColliderShape c;

@@ -13,33 +13,7 @@
 
 #include "vm/physics/collision_events.h"
 #include "vm/physics/physics_world.h"
-
-// What a sprite keeps for physics; made by the first physics property write.
-struct SpriteBody {
-  float vx, vy;
-  float forceX, forceY;  // accumulated by the script since the last step
-  float lastX, lastY;    // the sprite position after the last physics step
-  float mass;
-  float invMass;
-  float friction;    // 0..1
-  float elasticity;  // 0..1, the restitution
-  uint8_t onGround;
-  uint16_t bodySlot;
-  uint32_t bodyGeneration;
-  uint32_t worldId;
-  float angularVel;  // radians per second, within +-4 pi
-  uint8_t fixedRotation;
-  uint8_t bullet;
-  float angularDamping;
-  float torque;  // accumulated by the script since the last step
-  float gravityScale;
-  float damping;
-  uint16_t category;
-  uint16_t collideWith;
-};
-
-// The defaults of a new record; `lastX`, `lastY` from the sprite's position.
-void InitSpriteBody(SpriteBody* body, float x, float y);
+#include "vm/physics/sprite_body.h"
 
 // A sprite collider as a shape: kind (SHAPE_NONE when degenerate), half
 // extents, radius, and the shape centre relative to the sprite's position.
