@@ -238,6 +238,158 @@ println(b.y)
     session.finish()
 
 
+VALUES = """var answer = 42
+var tenth = 0.1
+var hundred = 100.0
+var grid[3][4]
+for (var r = 0; r < 3; r++)
+  for (var c = 0; c < 4; c++)
+    grid[r][c] = r * 4 + c
+  end
+end
+var seven = [1, 2, 3, 4, 5, 6, 7]
+var m = {"k": 2.5, 3: "x"}
+var nested = [1, [2, [3, [4]]]]
+var odd = "tab" + chr(9) + "bell" + chr(7) + "quote" + chr(34) + chr(92) + chr(200) + chr(1)
+var chunk = ""
+for (var k = 0; k < 60; k++)
+  chunk = chunk + "0123456789"
+end
+var big = []
+for (var i = 0; i < 10000; i++)
+  big.append(i.toString() + chr(1) + chunk)
+end
+func scoped(p)
+  var later = p + 1
+  return later
+end
+var done = scoped(1)
+"""
+
+
+def ask(session, code, request):
+    session.send(code, request)
+    frame = session.server.receive(10.0)
+    check(frame is not None and frame[0] == code, "request %s is answered with event %d" % (request, code), frame)
+    if frame is None:
+        return None, None
+    return frame[1], json.loads(frame[1])
+
+
+def test_variable_replies(program):
+    session = Session(program)
+    session.event()
+    session.send(CMD_SET_BREAKPOINT, breakpoint("main.zrv", 26))
+    session.send(CMD_CONTINUE)
+    check(session.event() == (EVT_BREAKPOINT_HIT, {"file": "main.zrv", "line": 26}), "stopped at the last line")
+
+    def variable(name, path=None, request_id=7):
+        request = {"request_id": request_id, "expression": name, "path": path or [{"id": name}]}
+        return ask(session, CMD_GET_VARIABLE, request)
+
+    def page(name, number, size=None, path=None):
+        request = {"request_id": 3, "expression": name, "path": path or [{"id": name}], "page": number}
+        if size is not None:
+            request["size"] = size
+        return ask(session, CMD_GET_VARIABLE_PAGE, request)
+
+    text, _ = variable("answer")
+    check(text == '{"request_id":7,"answer":{"value":"42","type":"integer","scope":"global","startOffset":0,'
+                  '"endOffset":0,"total_items":0}}', "a global 42 is answered exactly", text)
+    _, reply = variable("tenth")
+    check(reply["tenth"]["value"] == "0.10000000000000001" and reply["tenth"]["type"] == "float", "0.1's text", reply)
+    _, reply = variable("hundred")
+    check(reply["hundred"]["value"] == "100", "100.0 shows as 100", reply)
+    text, _ = variable("missing", request_id=-1)
+    check(text == '{"error":{"value":"base variable \'missing\' not found","type":"error","scope":"unknown"}}',
+          "an unknown name is an error without request id", text)
+    _, reply = variable("seven")
+    check(reply["seven"]["value"] == '[1,2,3,4,5,"..."]' and reply["seven"]["total_items"] == 7, "list summary", reply)
+    _, reply = variable("m")
+    check(reply["m"]["value"] in ('{"k":2.5,"3":"x"}', '{"3":"x","k":2.5}') and reply["m"]["type"] == "map",
+          "map summary", reply)
+    _, reply = variable("nested")
+    check(reply["nested"]["value"] == '[1,[2,[3,"<truncated>"]]]', "summaries stop at depth 3", reply)
+    _, reply = variable("odd")
+    check(reply["odd"]["value"].startswith("tab\tbell\u0007quote\"\\") and reply["odd"]["value"].endswith("\ufffd\u0001"),
+          "control characters and bad UTF-8 come back intact and valid", reply)
+
+    text, reply = variable("grid")
+    described = reply["grid"]
+    check(described["type"] == "array" and described["total_items"] == 12 and described["dimensions"] == [3, 4]
+          and described["ref_type"] == "array" and "ref_id" in described, "a 3x4 array", text)
+    for path in ([{"id": "grid"}, {"index": 1}, {"index": 3}], [{"id": "grid"}, {"index": 7}]):
+        text, reply = variable("grid[1][3]", path)
+        check(reply.get("grid[1][3]", {}).get("value") == "7", "array element 7 by %s" % path, text)
+    text, reply = page("grid", 1, 5)
+    check([item["value"] for item in reply["grid"]["items"]] == ["5", "6", "7", "8", "9"]
+          and reply["grid"]["dimensions"] == [3, 4], "a page of the array", text)
+
+    text, reply = page("seven", 3, 2)
+    check(text == '{"request_id":3,"seven":{"type":"list","scope":"global","page_index":3,"page_size":2,'
+                  '"total_items":7,"ref_id":%s,"ref_type":"list","items":[{"index":6,"value":"7","type":"integer"}]}}'
+                  % json.dumps(reply["seven"]["ref_id"]), "the last page of a list", text)
+    text, reply = page("seven", 4, 2)
+    check(reply["seven"].get("error") == "page_out_of_range" and reply["seven"]["items"] == [], "page out of range", text)
+    text, reply = page("answer", 0)
+    check(text == '{"request_id":3,"error":{"value":"not_a_collection_at_path","type":"integer","scope":"unknown"}}',
+          "an integer has no pages", text)
+    text, reply = page("seven", 0, 0)
+    check(reply["seven"]["page_size"] == 10, "size 0 pages by 10", text)
+    text, reply = page("m", 0, 10, [{"id": "m"}])
+    keys = sorted(item["key"] for item in reply["m"]["items"])
+    check(keys == ["3", "k"], "map page items", text)
+    for path, expected in (([{"id": "m"}, {"index": "k"}], "2.5"), ([{"id": "m"}, {"index": 3}], "x")):
+        _, reply = variable("m.x", path)
+        check(reply.get("m.x", {}).get("value") == expected, "map key by %s" % path, reply)
+    text, _ = variable("e", [{"id": "odd"}, {"index": 99}])
+    check("out of bounds for string of length" in text, "string index out of range", text)
+
+    total = 0
+    trimmed_pages = 0
+    for number in range(100):
+        text, reply = page("big", number, 100)
+        if reply is None:
+            break
+        size = len(text.encode("utf-8"))
+        check(size <= FRAME_MAX - 5, "page %d fits the frame (%d bytes)" % (number, size))
+        items = reply["big"]["items"]
+        check(all(len(item["value"].encode("utf-8")) <= 1023 for item in items), "item texts stay within 1023 bytes")
+        trimmed_pages += 1 if reply["big"].get("trimmed") else 0
+        check(items and items[0]["index"] == number * 100, "page %d starts at its first item" % number)
+        total += len(items)
+    check(trimmed_pages == 100 and total > 0, "a page too large for the frame is trimmed and says so",
+          trimmed_pages, total)
+    session.send(CMD_REMOVE_BREAKPOINT, breakpoint("main.zrv", 26))
+    session.send(CMD_CONTINUE)
+    check(session.event() == (EVT_TERMINATED, {"reason": "normal"}), "ended after the requests")
+    session.finish()
+
+
+def test_locals_and_the_queue_limit(program):
+    session = Session(program)
+    session.event()
+    session.send(CMD_SET_BREAKPOINT, breakpoint("main.zrv", 24))
+    session.send(CMD_CONTINUE)
+    check(session.event() == (EVT_BREAKPOINT_HIT, {"file": "main.zrv", "line": 24}), "stopped inside scoped()")
+    _, reply = ask(session, CMD_GET_VARIABLE, {"expression": "p", "path": [{"id": "p"}]})
+    check(reply.get("p", {}).get("scope") == "local" and reply["p"]["value"] == "1", "a parameter is a local", reply)
+    # A burst of 40 requests while paused: the ring keeps 32 (plus any taken meanwhile), the rest are lost.
+    for n in range(1, 41):
+        session.send(CMD_GET_VARIABLE, {"request_id": n, "expression": "answer", "path": [{"id": "answer"}]})
+    answered = []
+    while True:
+        frame = session.server.receive(1.5)
+        if frame is None:
+            break
+        answered.append(json.loads(frame[1])["request_id"])
+    check(32 <= len(answered) < 40 and answered == list(range(1, len(answered) + 1)),
+          "commands past the 32 queued are dropped, the rest answered in order", answered)
+    session.send(CMD_CONTINUE)
+    check(session.event() == (EVT_TERMINATED, {"reason": "normal"}), "ended after the burst")
+    session.finish()
+
+
 def main():
     shutil.rmtree(WORK, ignore_errors=True)
     os.makedirs(WORK)
@@ -249,6 +401,11 @@ def main():
                  test_stop_debugging_runs_on_without_the_ended_event, test_lost_link_while_paused_runs_on,
                  test_no_ide_listening_runs_the_program):
         test(program)
+    values = os.path.join(WORK, "values")
+    write(values, "main.zrv", VALUES)
+    values_program = compile_program(values, "main.zrv")
+    test_variable_replies(values_program)
+    test_locals_and_the_queue_limit(values_program)
     test_sources_are_told_apart_by_relative_path(os.path.join(WORK, "two_mains"))
     test_same_named_methods_keep_their_own_lines(os.path.join(WORK, "methods"))
     print("%d passed, %d failed" % (checks - len(failures), len(failures)))
