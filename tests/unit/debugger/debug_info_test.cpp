@@ -1,5 +1,6 @@
 // The debug-file loader: what it accepts, refuses and indexes.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -8,8 +9,10 @@
 
 namespace {
 
+// Tests run in parallel processes: each writes files of its own.
 std::string WriteDebugFile(const std::string& name, const std::string& text) {
-  const std::string path = ::testing::TempDir() + name;
+  const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "_" +
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
   std::ofstream(path, std::ios::binary) << text;
   return path;
 }
@@ -58,7 +61,7 @@ TEST(DebugInfo, RefusesFilesWithoutTheirParts) {
   }
   DebugInfo info;
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(DebugLoader(::testing::TempDir() + "no_such_file.zxd", &info));
+  EXPECT_FALSE(DebugLoader(::testing::TempDir() + "no_such_file_" + std::to_string(getpid()) + ".zxd", &info));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Error: No se pudo abrir el archivo: "), std::string::npos);
 }
 

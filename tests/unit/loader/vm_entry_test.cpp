@@ -88,6 +88,8 @@ TEST_F(VMEntryTest, TheLastProgramPathWinsAndTheDebugPipeIsAnOption) {
   run = RunVM({"--debug", "--debug-pipe=" + PathOf("ide.sock"), path});
   EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
   EXPECT_NE(run.out.find("VM: Starting ZORV VM in debug mode...\n"
+                         "VM: Connecting as CLIENT to pipe: " + PathOf("ide.sock") + "\n"
+                         "VM: Error connecting to pipe as client (2)\n"
                          "VM: Error initializing debugger. Continuing without debugging.\n"),
             std::string::npos)
       << run.out;
