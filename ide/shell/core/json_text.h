@@ -1,0 +1,21 @@
+// JSON text in the IDE's own layout. Project files are one line with a blank
+// on each side of every separator ({ "id" : 5, "name" : "a" }); rewritten
+// example projects are indented by two spaces per level. Floating-point
+// values always take the scientific form 1.0000000000000000E+000 (17
+// significant digits, a signed three-digit exponent), so that a double member
+// stays a double when read back; integers are written as integers.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+using OrderedJson = nlohmann::ordered_json;
+
+enum class JsonLayout { SingleLine, Indented };
+
+std::string JsonToText(const OrderedJson& value, JsonLayout layout = JsonLayout::SingleLine);
+
+// The scientific form above ("-2.5000000000000000E-001"); NaN and infinities,
+// which JSON cannot hold, are written as 0.
+std::string JsonFloatText(double value);
