@@ -1,0 +1,131 @@
+// Version control through the git program on the search path: one process
+// per command, in the repository folder, its arguments passed as a vector
+// (never through a shell), both pipes drained, no terminal prompts. The
+// output of the commands it knows is turned into records. Failures write
+// git's own error text to the output console; the callers show their boxes.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+enum TGitFileStatus : int32_t {
+  fsUnmodified = 0,
+  fsModified,
+  fsAdded,
+  fsDeleted,
+  fsRenamed,
+  fsCopied,
+  fsUpdatedButUnmerged,
+  fsUntracked,
+  fsIgnored,
+};
+
+struct TGitStatusEntry {
+  TGitFileStatus IndexStatus = fsUnmodified;
+  TGitFileStatus WorkTreeStatus = fsUnmodified;
+  QString Path;
+  QString OrigPath;  // the former path of a file git reports as moved or copied
+};
+
+struct TGitFileChange {
+  TGitFileStatus Status = fsUnmodified;
+  QString FilePath;
+};
+
+struct TGitBranch {
+  QString Name;         // as git prints it: remotes/origin/main for a remote branch
+  QString DisplayName;  // without "remotes/"
+  bool IsCurrent = false;
+  bool IsRemote = false;
+};
+
+struct TGitHistoryCommitData {
+  QString Hash;  // abbreviated
+  QString Refs;  // git's decoration: the branch and tag names in parentheses
+  QString Author;
+  QDateTime Date;  // UTC
+  QString Subject;
+  QStringList Parents;  // abbreviated
+  int32_t Lane = -1;
+};
+
+TGitFileStatus CharToFileStatus(QChar letter);
+QString FileStatusToText(TGitFileStatus status);
+
+// The environment every git process gets: no terminal or password prompts,
+// and only the transports the IDE offers (see IsAcceptedRemoteUrl).
+QStringList GitEnvironment();
+
+// Runs program with arguments in folder and waits for it; returns its exit
+// code (-1 with a message in errors when the folder is missing or the program
+// cannot be started). Output and errors are read as UTF-8 lines.
+int RunProcessCapture(const QString& program, const QStringList& arguments, const QString& folder,
+                      QStringList& output, QStringList& errors);
+
+// A remote address git accepts over a transport the IDE offers: https, http,
+// ssh, git and file URLs, scp-like user@host:path, or an absolute local path.
+// Never an option ("-...") or a transport that runs commands ("ext::...").
+bool IsAcceptedRemoteUrl(const QString& url);
+
+// "origin/feature/x" -> remote "origin", branch "feature/x" (split at the
+// first '/'); nothing without a '/'.
+struct RemoteBranchName {
+  QString remote;
+  QString branch;
+};
+std::optional<RemoteBranchName> SplitRemoteBranch(const QString& displayName);
+
+class TGitManager {
+ public:
+  explicit TGitManager(QString repositoryFolder) : folder_(std::move(repositoryFolder)) {}
+
+  const QString& folder() const { return folder_; }
+
+  std::vector<TGitStatusEntry> GetStatus();
+  bool StageFiles(const QStringList& files);
+  bool UnstageFiles(const QStringList& files);
+  bool Commit(const QString& message);
+  bool InitRepository();
+  bool CreateInitialCommit(const QString& message);
+  bool HasRemote();
+  bool AddRemote(const QString& name, const QString& url);
+  std::vector<TGitBranch> GetBranches();
+  QString GetCurrentBranch();
+  bool CreateBranch(const QString& name);
+  // A plain checkout: git refuses (and says why) when local changes would be
+  // overwritten, and carries along those that do not clash. changedFiles gets
+  // the paths that differ between the old and the new head.
+  bool CheckoutBranch(const QString& branch, QStringList& changedFiles);
+  bool DeleteLocalBranch(const QString& name, bool force);
+  bool HasUpstream();
+  QString GetHeadCommit();
+  QStringList ListTrackedFiles();
+  int GetCommitCount();
+  // At most count commits of all branches, newest first.
+  std::vector<TGitHistoryCommitData> GetHistory(int count);
+  // The commit's information lines and changed files (none when git listed
+  // no file).
+  bool GetCommitDetails(const QString& hash, QStringList& infoLines,
+                        std::optional<std::vector<TGitFileChange>>& changes);
+
+  bool RunGit(const QStringList& arguments, QStringList& output, QStringList& errors);
+
+  static std::vector<TGitStatusEntry> ParseStatusOutput(const QStringList& lines);
+  static std::vector<TGitBranch> ParseBranchOutput(const QStringList& lines);
+  static std::vector<TGitFileChange> ParseNameStatusOutput(const QStringList& lines, int firstLine);
+  static std::vector<TGitHistoryCommitData> ParseHistoryOutput(const QStringList& lines);
+
+ private:
+  void LogErrors(const QStringList& errors);
+  QString folder_;
+};
+
+// The graph column of each commit of a history (newest first), as the history
+// view draws it: a commit takes its first parent's lane while the parent still
+// holds it, else the lowest free of 20 lanes (lane 0 when none is free).
+void AssignLanes(std::vector<TGitHistoryCommitData>& commits);
