@@ -1,0 +1,24 @@
+// Plain-text forms of the language services' results, one line per item: what
+// the zorv-lang tool prints and what the golden tests compare.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ide/language/core/error_manager.h"
+#include "ide/language/core/token.h"
+
+// Control characters and bytes of 128 and more as \r, \n, \t, \0 or \xNN;
+// quotes and backslashes escaped.
+std::string EscapeText(std::string_view text);
+
+// "1:1-1:4 ttIdentifier "abc""
+std::string FormatToken(const TToken& token);
+
+// One line per record: "file:line:col-endline:endcol type stage "message"",
+// with the file name reduced to its last part.
+std::string FormatDiagnostics(const std::vector<TErrorRecord>& records);
+
+const char* ErrorTypeName(TErrorType type);      // "error", "warning", "info", "none"
+const char* DiagnosticStageName(TDiagnosticStage stage);  // "Lexer", "Parser", "Semantic"
