@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ide/language/core/error_manager.h"
+#include "ide/language/core/symbol_node.h"
 #include "ide/language/core/token.h"
 
 // Control characters and bytes of 128 and more as \r, \n, \t, \0 or \xNN;
@@ -22,3 +23,10 @@ std::string FormatDiagnostics(const std::vector<TErrorRecord>& records);
 
 const char* ErrorTypeName(TErrorType type);      // "error", "warning", "info", "none"
 const char* DiagnosticStageName(TDiagnosticStage stage);  // "Lexer", "Parser", "Semantic"
+
+// The tree below `root`, one node per line, indented two blanks per level:
+//   Name [kind] #id @line:col-endline:endcol end=L:C value="..." vtX op="+" params=N method
+// followed by "desc" and "doc" texts when set. Ids are counted from the root's,
+// so dumps do not depend on how many nodes were made before; a Left or Right
+// operand is marked "L:" or "R:".
+std::string DumpTree(const TSymbolNode& root);
