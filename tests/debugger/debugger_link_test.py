@@ -8,6 +8,7 @@ usage: debugger_link_test.py COMPILER VM WORK_DIR
 import json
 import os
 import shutil
+import socket
 import subprocess
 import sys
 import time
@@ -191,6 +192,42 @@ def test_no_ide_listening_runs_the_program(program):
           and result.returncode == 0, "without an IDE the program runs normally", result.stdout[-400:])
 
 
+def test_a_server_of_another_user_is_refused(program):
+    if os.getuid() != 0:
+        print("skipped: the other-user server needs root to change user")
+        return
+    folder = os.path.join(WORK, "other_user")
+    os.makedirs(folder, exist_ok=True)
+    os.chmod(folder, 0o777)
+    path = os.path.join(folder, "ide.sock")
+    ready_read, ready_write = os.pipe()
+    child = os.fork()
+    if child == 0:  # the "IDE", run as nobody
+        try:
+            os.setgid(65534)
+            os.setuid(65534)
+            listener = socket.socket(socket.AF_UNIX, socket.SOCK_SEQPACKET)
+            listener.bind(path)
+            os.chmod(path, 0o777)
+            listener.listen(1)
+            os.write(ready_write, b"x")
+            listener.settimeout(10)
+            try:
+                link, _ = listener.accept()
+                link.settimeout(2)
+                link.recv(FRAME_MAX)  # a READY here would mean the VM accepted us
+            except OSError:
+                pass
+        finally:
+            os._exit(0)
+    os.read(ready_read, 1)
+    result = subprocess.run([VM, "--debug", "--debug-pipe=" + path, program], capture_output=True, text=True,
+                            env=ENV, timeout=20)
+    os.waitpid(child, 0)
+    check("VM: Error connecting to pipe as client (13)" in result.stdout and "\n3\n" in result.stdout
+          and "READY" not in result.stdout, "a server of another user is refused", result.stdout[-500:])
+
+
 def test_sources_are_told_apart_by_relative_path(folder):
     write(folder, "main.zrv", 'import "lib/main.zrv"\nfunc top()\n  return 1\nend\nprintln(top() + helper())\n')
     write(folder, "lib/main.zrv", "func helper()\n  return 2\nend\n")
@@ -264,6 +301,8 @@ func scoped(p)
   return later
 end
 var done = scoped(1)
+pause(1500)
+var after = done
 """
 
 
@@ -374,19 +413,24 @@ def test_locals_and_the_queue_limit(program):
     check(session.event() == (EVT_BREAKPOINT_HIT, {"file": "main.zrv", "line": 24}), "stopped inside scoped()")
     _, reply = ask(session, CMD_GET_VARIABLE, {"expression": "p", "path": [{"id": "p"}]})
     check(reply.get("p", {}).get("scope") == "local" and reply["p"]["value"] == "1", "a parameter is a local", reply)
-    # A burst of 40 requests while paused: the ring keeps 32 (plus any taken meanwhile), the rest are lost.
+    session.send(CMD_REMOVE_BREAKPOINT, breakpoint("main.zrv", 24))
+    session.send(CMD_SET_BREAKPOINT, breakpoint("main.zrv", 27))
+    session.send(CMD_CONTINUE)
+    check(session.event() == (EVT_BREAKPOINT_HIT, {"file": "main.zrv", "line": 27}), "stopped before pause()")
+    # While the program sleeps in pause() nothing takes commands: the ring fills
+    # at 32 and the rest are lost; the 32 are answered once it runs on.
+    session.send(CMD_CONTINUE)
+    time.sleep(0.3)
     for n in range(1, 41):
         session.send(CMD_GET_VARIABLE, {"request_id": n, "expression": "answer", "path": [{"id": "answer"}]})
     answered = []
     while True:
-        frame = session.server.receive(1.5)
-        if frame is None:
+        event = session.event(5.0)
+        if event is None or event[0] != EVT_VARIABLE_VALUE:
             break
-        answered.append(json.loads(frame[1])["request_id"])
-    check(32 <= len(answered) < 40 and answered == list(range(1, len(answered) + 1)),
-          "commands past the 32 queued are dropped, the rest answered in order", answered)
-    session.send(CMD_CONTINUE)
-    check(session.event() == (EVT_TERMINATED, {"reason": "normal"}), "ended after the burst")
+        answered.append(event[1]["request_id"])
+    check(answered == list(range(1, 33)), "the 33rd queued command and later ones are dropped", answered)
+    check(event == (EVT_TERMINATED, {"reason": "normal"}), "ended after the burst", event)
     session.finish()
 
 
@@ -399,7 +443,7 @@ def main():
     for test in (test_breakpoint_on_a_loop_line_stops_every_pass, test_steps_over_into_and_out_of_a_call,
                  test_step_over_before_the_start_runs_to_the_end, test_bad_frames_are_dropped_and_the_link_goes_on,
                  test_stop_debugging_runs_on_without_the_ended_event, test_lost_link_while_paused_runs_on,
-                 test_no_ide_listening_runs_the_program):
+                 test_no_ide_listening_runs_the_program, test_a_server_of_another_user_is_refused):
         test(program)
     values = os.path.join(WORK, "values")
     write(values, "main.zrv", VALUES)
