@@ -228,6 +228,24 @@ def test_a_server_of_another_user_is_refused(program):
           and "READY" not in result.stdout, "a server of another user is refused", result.stdout[-500:])
 
 
+def test_a_local_is_seen_only_once_declared(folder):
+    write(folder, "main.zrv", 'var shadow = "global"\nfunc f()\n  var x = 1\n  var shadow = "local"\n'
+                              '  return shadow + x.toString()\nend\nprintln(f())\n')
+    program = compile_program(folder, "main.zrv")
+    session = Session(program)
+    session.event()
+    request = {"expression": "shadow", "path": [{"id": "shadow"}]}
+    for line, expected in ((3, ("global", "global")), (5, ("local", "local"))):
+        session.send(CMD_SET_BREAKPOINT, breakpoint("main.zrv", line))
+        session.send(CMD_CONTINUE)
+        check(session.event() == (EVT_BREAKPOINT_HIT, {"file": "main.zrv", "line": line}), "stopped at %d" % line)
+        _, reply = ask(session, CMD_GET_VARIABLE, request)
+        got = (reply.get("shadow", {}).get("value"), reply.get("shadow", {}).get("scope"))
+        check(got == expected, "at line %d shadow is the %s one" % (line, expected[1]), reply)
+    session.send(CMD_STOP_DEBUGGING)
+    session.finish()
+
+
 def test_sources_are_told_apart_by_relative_path(folder):
     write(folder, "main.zrv", 'import "lib/main.zrv"\nfunc top()\n  return 1\nend\nprintln(top() + helper())\n')
     write(folder, "lib/main.zrv", "func helper()\n  return 2\nend\n")
@@ -450,6 +468,7 @@ def main():
     values_program = compile_program(values, "main.zrv")
     test_variable_replies(values_program)
     test_locals_and_the_queue_limit(values_program)
+    test_a_local_is_seen_only_once_declared(os.path.join(WORK, "shadow"))
     test_sources_are_told_apart_by_relative_path(os.path.join(WORK, "two_mains"))
     test_same_named_methods_keep_their_own_lines(os.path.join(WORK, "methods"))
     print("%d passed, %d failed" % (checks - len(failures), len(failures)))

@@ -160,7 +160,7 @@ bool FindVariable(const std::string& name, Resolution* found) {
     const int64_t offset = frame.ip - function->chunk.code;
     if (record != nullptr) {
       for (const DebugLocal& local : record->locals) {
-        const bool open = local.endOffset == 0 && local.startOffset > 0;
+        const bool open = local.endOffset == 0;
         if (local.name != name || offset < local.startOffset || (offset > local.endOffset && !open)) continue;
         if (local.slot < 0 || frame.slots + local.slot >= vm.stackTop) continue;
         Value value = frame.slots[local.slot];
