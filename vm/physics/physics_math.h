@@ -49,6 +49,14 @@ inline void CosSin(float angle, float* c, float* s) {
   }
 }
 
+// Truncates toward zero, saturating at the 32-bit limits; NaN gives 0.
+inline int32_t SaturateToInt32(double v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483647.0) return INT32_MAX;
+  if (v <= -2147483648.0) return INT32_MIN;
+  return (int32_t)v;
+}
+
 // An angle outside [-pi, pi] is brought into it.
 inline float WrapAngle(float angle) {
   if (angle >= -kPhysicsPi && angle <= kPhysicsPi) return angle;

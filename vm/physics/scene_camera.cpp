@@ -3,19 +3,14 @@
 
 #include <cmath>
 
+#include "vm/physics/physics_math.h"
+
 namespace {
 
 // Float sums of step lengths fall a few nanoseconds short of the frame time
 // they came from (3 × float(1/60) > float(0.05)); a step counts as due within
 // this tolerance.
 constexpr float kStepTolerance = 1e-6f;
-
-int32_t TruncateSaturating(float v) {
-  if (!(v == v)) return 0;
-  if (v >= 2147483520.0f) return INT32_MAX;
-  if (v <= -2147483648.0f) return INT32_MIN;
-  return (int32_t)v;
-}
 
 float BoundAxis(float v, float lo, float hi, uint8_t mode) {
   if (mode == CAMERA_CLAMP) {
@@ -73,8 +68,8 @@ void ApplyCameraBounds(SceneCamera* camera) {
 }
 
 ViewRect CameraViewRect(const SceneCamera& camera, float viewWidth, float viewHeight) {
-  return {TruncateSaturating(camera.x), TruncateSaturating(camera.y), TruncateSaturating(viewWidth + camera.x),
-          TruncateSaturating(viewHeight + camera.y)};
+  return {SaturateToInt32(camera.x), SaturateToInt32(camera.y), SaturateToInt32(viewWidth + camera.x),
+          SaturateToInt32(viewHeight + camera.y)};
 }
 
 void CameraBoundsForMap(SceneCamera* camera, float mapX, float mapY, float mapWidth, float mapHeight,

@@ -132,8 +132,11 @@ TimeOfImpactResult BoxesImpact(const SweptShape& a, const SweptShape& b) {
   Vec2 centreA = a.c0 + (a.c1 - a.c0) * t, centreB = b.c0 + (b.c1 - b.c0) * t;
   Vec2 normal = axes[entering];
   if (Dot(normal, centreB - centreA) < 0.0f) normal = -normal;
-  Vec2 supportA = BoxSupport(centreA, ca, sa, a.halfWidth, a.halfHeight, normal);
-  Vec2 supportB = BoxSupport(centreB, cb, sb, b.halfWidth, b.halfHeight, -normal);
+  // Where a face meets a face, the supports are taken facing each other, so
+  // that the point lies where the faces overlap.
+  Vec2 towardA = BoxSupport(centreB, cb, sb, b.halfWidth, b.halfHeight, -normal, centreA);
+  Vec2 supportA = BoxSupport(centreA, ca, sa, a.halfWidth, a.halfHeight, normal, towardA);
+  Vec2 supportB = BoxSupport(centreB, cb, sb, b.halfWidth, b.halfHeight, -normal, supportA);
   r.hit = 1;
   r.t = t;
   r.normal = normal;

@@ -43,10 +43,13 @@ TimeOfImpactResult SweepCircles(const BodySweep& a, const BodySweep& b);
 // Circle first; no hit when the box rotates.
 TimeOfImpactResult SweepCircleBox(const BodySweep& circle, const BodySweep& box);
 
-// The point of an oriented box farthest along a direction.
-inline Vec2 BoxSupport(Vec2 centre, float c, float s, float halfWidth, float halfHeight, Vec2 direction) {
+// The point of an oriented box farthest along a direction. Along a face normal
+// the whole face is farthest: the face point nearest to `near` is taken.
+inline Vec2 BoxSupport(Vec2 centre, float c, float s, float halfWidth, float halfHeight, Vec2 direction,
+                       Vec2 near) {
   Vec2 ax = {c, s}, ay = {-s, c};
-  float sx = Dot(ax, direction) < 0.0f ? -1.0f : 1.0f;
-  float sy = Dot(ay, direction) < 0.0f ? -1.0f : 1.0f;
-  return centre + ax * (halfWidth * sx) + ay * (halfHeight * sy);
+  float dx = Dot(ax, direction), dy = Dot(ay, direction);
+  float u = dx > 0.000001f ? halfWidth : (dx < -0.000001f ? -halfWidth : Clamp(Dot(near - centre, ax), -halfWidth, halfWidth));
+  float v = dy > 0.000001f ? halfHeight : (dy < -0.000001f ? -halfHeight : Clamp(Dot(near - centre, ay), -halfHeight, halfHeight));
+  return centre + ax * u + ay * v;
 }
