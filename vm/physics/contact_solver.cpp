@@ -17,7 +17,17 @@ void EffectiveMass(const PhysicsBody& b, float* inverseMass, float* inverseInert
   }
 }
 
-Vec2 RelativeVelocity(const PhysicsBody& a, const PhysicsBody& b, Vec2 rA, Vec2 rB) {
+// The velocities the iterations work on: a dense copy of the bodies' own,
+// which keeps the solver's memory traffic small.
+struct SolverVelocity {
+  Vec2 velocity;
+  float angularVelocity;
+};
+static_assert(sizeof(SolverVelocity) <= sizeof(BroadPhaseProxy), "solver velocities reuse the proxies");
+
+// B works on PhysicsBody or SolverVelocity alike.
+template <typename B>
+Vec2 RelativeVelocity(const B& a, const B& b, Vec2 rA, Vec2 rB) {
   return b.velocity + CrossScalar(b.angularVelocity, rB) - a.velocity - CrossScalar(a.angularVelocity, rA);
 }
 
@@ -73,7 +83,8 @@ void PrepareContact(Contact* c, const PhysicsBody& a, const PhysicsBody& b) {
   }
 }
 
-inline void ApplyImpulse(PhysicsBody* a, PhysicsBody* b, const Contact* c, int i, Vec2 impulse) {
+template <typename B>
+inline void ApplyImpulse(B* a, B* b, const Contact* c, int i, Vec2 impulse) {
   if (c->inverseMassA != 0.0f || c->inverseInertiaA != 0.0f) {
     a->velocity = a->velocity - impulse * c->inverseMassA;
     a->angularVelocity -= c->inverseInertiaA * Cross(c->rA[i], impulse);
@@ -85,7 +96,8 @@ inline void ApplyImpulse(PhysicsBody* a, PhysicsBody* b, const Contact* c, int i
 }
 
 // One point of a prepared contact: normal impulse, then friction.
-inline void SolvePreparedPoint(PhysicsBody* a, PhysicsBody* b, Contact* c, int i) {
+template <typename B>
+inline void SolvePreparedPoint(B* a, B* b, Contact* c, int i) {
   if (c->inverseMassA == 0.0f && c->inverseMassB == 0.0f) return;
   Vec2 n = c->normal;
   float k = c->normalMass[i];
@@ -194,13 +206,23 @@ void SolveContacts(PhysicsWorld* world) {
     PrepareContact(c, bodies[c->indexA], bodies[c->indexB]);
   }
   int iterations = world->iterations == 0 ? 1 : world->iterations;
-  for (int it = 0; it < iterations; it++) {
-    for (uint32_t i = first; i < count; i++) {
-      Contact* c = &contacts[i];
-      PhysicsBody* a = &bodies[c->indexA];
-      PhysicsBody* b = &bodies[c->indexB];
-      SolvePreparedPoint(a, b, c, 0);
-      if (c->pointCount > 1) SolvePreparedPoint(a, b, c, 1);
+  if (count > first) {
+    // The broad phase is done with its proxies: their memory holds the velocities.
+    SolverVelocity* velocities = (SolverVelocity*)world->proxies;
+    uint32_t n = world->bodyCount;
+    for (uint32_t i = 0; i < n; i++) velocities[i] = {bodies[i].velocity, bodies[i].angularVelocity};
+    for (int it = 0; it < iterations; it++) {
+      for (uint32_t i = first; i < count; i++) {
+        Contact* c = &contacts[i];
+        SolverVelocity* a = &velocities[c->indexA];
+        SolverVelocity* b = &velocities[c->indexB];
+        SolvePreparedPoint(a, b, c, 0);
+        if (c->pointCount > 1) SolvePreparedPoint(a, b, c, 1);
+      }
+    }
+    for (uint32_t i = 0; i < n; i++) {
+      bodies[i].velocity = velocities[i].velocity;
+      bodies[i].angularVelocity = velocities[i].angularVelocity;
     }
   }
   for (uint32_t i = first; i < count; i++) {

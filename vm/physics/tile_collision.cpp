@@ -294,7 +294,7 @@ Outcome SweepBodyCells(TileContext& ctx, Pose start, Pose target, TileHit* best)
       o = LookupCell(ctx, x, y, &cell);
       if (o == Outcome::kFailed) return o;
       if (o == Outcome::kNone || (!cell.solid && !cell.platform)) continue;
-      TileHit hit;
+      TileHit hit = {};
       bool impact = cell.solid ? SweepSolidCell(body, start, target, cell, &hit)
                                : SweepPlatformCell(body, start, target, cell, ctx.config.platformTolerance, &hit);
       if (!impact) continue;
@@ -581,7 +581,7 @@ TileCollisionResult CollideBodyWithGrid(PhysicsBody* body, float dt, const GridV
           std::fabs(target.angle - start.angle) <= kAngleEpsilon) {
         break;
       }
-      TileHit hit;
+      TileHit hit = {};
       Outcome o = SweepBodyCells(ctx, start, target, &hit);
       if (o == Outcome::kFailed) {
         failed = true;
