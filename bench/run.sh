@@ -109,7 +109,7 @@ if [ -x "$bin/sound_bench" ]; then
   "$bin/sound_bench"
 fi
 
-# 6. Physics: our engine against Box2D on a pyramid of boxes (built when Box2D is installed).
+# 7. Physics: our engine against Box2D on a pyramid of boxes (built when Box2D is installed).
 if [ -x "$bin/physics_pyramid" ]; then
   echo
   "$bin/physics_pyramid"
