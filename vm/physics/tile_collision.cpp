@@ -38,7 +38,7 @@ struct CellRange {
 // One call's state: the body, the map, the budget and the result.
 struct TileContext {
   PhysicsBody* body;
-  const GridView& view;
+  const TileMapView& view;
   const TileCollisionConfig& config;
   TileCollisionResult* result;
   uint32_t budgetLeft;
@@ -58,7 +58,7 @@ Outcome LookupCell(TileContext& ctx, int32_t x, int32_t y, Cell* cell) {
   }
   ctx.budgetLeft--;
   ctx.result->lookups++;
-  const GridView& v = ctx.view;
+  const TileMapView& v = ctx.view;
   int32_t wx = x, wy = y;
   if (x < 0 || x >= v.width) {
     if (!(v.wrap & GRID_WRAP_X)) return Outcome::kNone;
@@ -75,8 +75,8 @@ Outcome LookupCell(TileContext& ctx, int32_t x, int32_t y, Cell* cell) {
   cell->wrappedX = (uint16_t)wx;
   cell->wrappedY = (uint16_t)wy;
   cell->value = v.cells[index];
-  cell->solid = HasCellValue(v.solids, cell->value);
-  cell->platform = !cell->solid && HasCellValue(v.platforms, cell->value);
+  cell->solid = v.solids.Has(cell->value);
+  cell->platform = !cell->solid && v.platforms.Has(cell->value);
   float left = (float)x * v.tileWidth + v.originX, top = (float)y * v.tileHeight + v.originY;
   cell->rect = {left, top, left + v.tileWidth, top + v.tileHeight};
   return Outcome::kOk;
@@ -85,7 +85,7 @@ Outcome LookupCell(TileContext& ctx, int32_t x, int32_t y, Cell* cell) {
 // The cells under some bounds. Fails on bounds that are not finite or too far
 // out, and on a range larger than the budget left.
 Outcome CoveredCells(TileContext& ctx, const BodyBounds& b, CellRange* range) {
-  const GridView& v = ctx.view;
+  const TileMapView& v = ctx.view;
   if (!IsFinite(b.minX) || !IsFinite(b.minY) || !IsFinite(b.maxX) || !IsFinite(b.maxY) || b.minX > b.maxX ||
       b.minY > b.maxY) {
     ctx.result->status |= TILE_STATUS_BOUNDS_NOT_FINITE;
@@ -270,9 +270,9 @@ float AlongNormal(Pose start, Pose target, Vec2 normal) { return Dot(target.posi
 
 // The earliest counted impact over the cells the motion covers.
 Outcome SweepBodyCells(TileContext& ctx, Pose start, Pose target, TileHit* best) {
-  const GridView& v = ctx.view;
+  const TileMapView& v = ctx.view;
   const PhysicsBody& body = *ctx.body;
-  if (IsEmptySet(v.solids) && IsEmptySet(v.platforms)) return Outcome::kNone;
+  if (v.solids.IsEmpty() && v.platforms.IsEmpty()) return Outcome::kNone;
   bool rotates = std::fabs(target.angle - start.angle) > kAngleEpsilon;
   BodyBounds swept;
   if (!rotates) {
@@ -320,7 +320,7 @@ Outcome SweepBodyCells(TileContext& ctx, Pose start, Pose target, TileHit* best)
 
 Vec2 HitPoint(const TileHit& hit) { return hit.pointCount > 1 ? (hit.point1 + hit.point2) * 0.5f : hit.point1; }
 
-void ApplyTileImpulse(PhysicsBody* b, const GridView& view, float speedThreshold, Vec2 n, Vec2 p) {
+void ApplyTileImpulse(PhysicsBody* b, const TileMapView& view, float speedThreshold, Vec2 n, Vec2 p) {
   if (b->type != BODY_DYNAMIC || !(b->inverseMass > 0.0f)) return;
   Vec2 r = p - b->position;
   float vn = Dot(n, b->velocity + CrossScalar(b->angularVelocity, r));
@@ -366,7 +366,7 @@ bool BodyIsUsable(const PhysicsBody& b) {
   return b.shape == SHAPE_CIRCLE && b.radius > 0.0f;
 }
 
-bool ViewIsUsable(const GridView& v) {
+bool ViewIsUsable(const TileMapView& v) {
   return v.cells && v.cellCount > 0 && v.width > 0 && v.height > 0 && v.tileWidth > 0 && v.tileHeight > 0 &&
          IsFinite(v.originX) && IsFinite(v.originY) && v.cellCount >= (uint32_t)v.width * v.height;
 }
@@ -428,9 +428,9 @@ bool AlternateAxisContact(const PhysicsBody& body, const Cell& cell, const TileH
 
 // Contacts with the cells the body overlaps now; at most one per direction.
 Outcome FindCellOverlaps(TileContext& ctx, RetainedContacts* kept) {
-  const GridView& v = ctx.view;
+  const TileMapView& v = ctx.view;
   PhysicsBody& body = *ctx.body;
-  if (IsEmptySet(v.solids) && IsEmptySet(v.platforms)) return Outcome::kNone;
+  if (v.solids.IsEmpty() && v.platforms.IsEmpty()) return Outcome::kNone;
   CellRange range;
   Outcome o = CoveredCells(ctx, ComputeBodyBounds(body, body.angle, body.position.x, body.position.y), &range);
   if (o != Outcome::kOk) return o;
@@ -534,7 +534,7 @@ void ComputeShapeExtents(const PhysicsBody& body, float angle, Vec2 origin, Vec2
   }
 }
 
-TileCollisionConfig DefaultTileConfig(const GridView& view) {
+TileCollisionConfig DefaultTileConfig(const TileMapView& view) {
   TileCollisionConfig c;
   c.lookupBudget = 256;
   c.sweepIterations = 2;
@@ -549,7 +549,7 @@ TileCollisionConfig DefaultTileConfig(const GridView& view) {
   return c;
 }
 
-TileCollisionResult CollideBodyWithGrid(PhysicsBody* body, float dt, const GridView& view,
+TileCollisionResult CollideBodyWithGrid(PhysicsBody* body, float dt, const TileMapView& view,
                                         const TileCollisionConfig& config, const CellValueSink& sink) {
   TileCollisionResult result;
   std::memset(&result, 0, sizeof result);
@@ -658,7 +658,7 @@ TileCollisionResult CollideBodyWithGrid(PhysicsBody* body, float dt, const GridV
   return result;
 }
 
-TileCollisionResult CollideSpriteWithGrid(SceneSprite* s, GridView view, bool bouncy, float mapElasticity, float dt,
+TileCollisionResult CollideSpriteWithGrid(SceneSprite* s, TileMapView view, bool bouncy, float mapElasticity, float dt,
                                           const CellValueSink& sink) {
   TileCollisionResult none;
   std::memset(&none, 0, sizeof none);
@@ -745,7 +745,7 @@ bool AxisRange(int32_t lo, int32_t hi, uint16_t size, bool wraps, int32_t* from,
 
 }  // namespace
 
-uint32_t SweepSpriteAgainstGrid(const GridProbe& probe, const GridView& view, const CellValueSet& set,
+uint32_t SweepSpriteAgainstGrid(const GridProbe& probe, const TileMapView& view, const CellValueSet& set,
                                 GridSweepHit hits[kMaxGridSweepHits]) {
   if (!view.cells || view.width == 0 || view.height == 0 || view.tileWidth == 0 || view.tileHeight == 0) return 0;
   const bool circle = probe.shape == SHAPE_CIRCLE;
@@ -785,7 +785,7 @@ uint32_t SweepSpriteAgainstGrid(const GridProbe& probe, const GridView& view, co
       for (int32_t x = x0; x <= x1 && count < kMaxGridSweepHits; x++) {
         int32_t wx = WrapIndex(x, view.width), wy = WrapIndex(y, view.height);
         uint32_t index = (uint32_t)wy * view.width + (uint32_t)wx;
-        if (index >= view.cellCount || !HasCellValue(set, view.cells[index])) continue;
+        if (index >= view.cellCount || !set.Has(view.cells[index])) continue;
         bool reported = false;
         for (uint32_t i = 0; i < count; i++) reported = reported || (hits[i].addressedX == x && hits[i].addressedY == y);
         if (reported) continue;

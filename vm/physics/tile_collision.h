@@ -8,28 +8,14 @@
 
 #include <cstdint>
 
+#include "vm/physics/cell_value_set.h"
 #include "vm/physics/physics_body.h"
 #include "vm/physics/sprite_physics.h"
-
-// 256 bits: bit v set when cell value v is in the set.
-struct CellValueSet {
-  uint32_t words[8];
-};
-inline void AddCellValue(CellValueSet* set, uint32_t v) {
-  if (v < 256) set->words[v / 32] |= 1u << (v % 32);
-}
-inline bool HasCellValue(const CellValueSet& set, uint8_t v) { return (set.words[v / 32] >> (v % 32)) & 1u; }
-inline bool IsEmptySet(const CellValueSet& set) {
-  for (uint32_t w : set.words) {
-    if (w) return false;
-  }
-  return true;
-}
 
 enum GridWrap : uint8_t { GRID_WRAP_X = 1, GRID_WRAP_Y = 2 };
 
 // A grid map as the collision sees it, built per call.
-struct GridView {
+struct TileMapView {
   const uint8_t* cells;  // row-major: y * width + x
   uint32_t cellCount;
   float originX, originY;
@@ -55,7 +41,7 @@ struct TileCollisionConfig {
   float platformTolerance;
 };
 // The settings GridMap.hits uses for a map.
-TileCollisionConfig DefaultTileConfig(const GridView& view);
+TileCollisionConfig DefaultTileConfig(const TileMapView& view);
 
 enum TileHitKind : uint8_t {
   TILE_SOLID = 0x01,
@@ -110,13 +96,13 @@ void ComputeShapeExtents(const PhysicsBody& body, float angle, Vec2 origin, Vec2
 
 // Sweeps the body from its previous pose to its current one, then resolves
 // what still overlaps. Velocity, pose and the on-ground flag change in place.
-TileCollisionResult CollideBodyWithGrid(PhysicsBody* body, float dt, const GridView& view,
+TileCollisionResult CollideBodyWithGrid(PhysicsBody* body, float dt, const TileMapView& view,
                                         const TileCollisionConfig& config, const CellValueSink& sink);
 
 // The tile collision of one sprite (GridMap.hits): only a DYNAMIC sprite with
 // a physics record and a collider shape moves. `view` carries the map and its
 // value sets; its friction and elasticity are filled here.
-TileCollisionResult CollideSpriteWithGrid(SceneSprite* sprite, GridView view, bool bouncy, float mapElasticity,
+TileCollisionResult CollideSpriteWithGrid(SceneSprite* sprite, TileMapView view, bool bouncy, float mapElasticity,
                                           float dt, const CellValueSink& sink);
 
 // The sampled query behind Sprite.hitsGrid.
@@ -139,5 +125,5 @@ constexpr uint32_t kMaxGridSweepSamples = 64;
 
 // Up to 8 cells of the set that the shape touches along its motion (the
 // previous position itself is not sampled).
-uint32_t SweepSpriteAgainstGrid(const GridProbe& probe, const GridView& view, const CellValueSet& set,
+uint32_t SweepSpriteAgainstGrid(const GridProbe& probe, const TileMapView& view, const CellValueSet& set,
                                 GridSweepHit hits[kMaxGridSweepHits]);

@@ -22,12 +22,12 @@ struct Map {
     view.width = width;
     view.height = height;
     view.tileWidth = view.tileHeight = (uint16_t)tile;
-    AddCellValue(&view.solids, 1);
-    AddCellValue(&view.platforms, 2);
+    view.solids.Add(1);
+    view.platforms.Add(2);
   }
   std::vector<uint8_t> cells;
   uint16_t width = 0, height = 0;
-  GridView view;
+  TileMapView view;
 };
 
 class TileTest : public ::testing::Test {
@@ -241,14 +241,14 @@ TEST_F(TileTest, RotatingBodiesUseTheirBoundingCircle) {
 
 TEST(GridSweepTest, SamplesTheMotionAndReportsAtMostEightCells) {
   std::vector<uint8_t> cells(100 * 4, 5);
-  GridView view = {};
+  TileMapView view = {};
   view.cells = cells.data();
   view.cellCount = (uint32_t)cells.size();
   view.width = 100;
   view.height = 4;
   view.tileWidth = view.tileHeight = 16;
   CellValueSet set = {};
-  AddCellValue(&set, 5);
+  set.Add(5);
   GridProbe probe = {SHAPE_RECTANGLE, {0, 16}, {1000, 16}, 16, 16};
   GridSweepHit hits[kMaxGridSweepHits];
   uint32_t n = SweepSpriteAgainstGrid(probe, view, set, hits);
@@ -263,13 +263,13 @@ TEST(GridSweepTest, SamplesTheMotionAndReportsAtMostEightCells) {
 
 TEST(GridSweepTest, PushOutDirections) {
   std::vector<uint8_t> cells = {0, 0, 0, 0, 7, 0, 0, 0, 0};  // 3 x 3, centre cell 7
-  GridView view = {};
+  TileMapView view = {};
   view.cells = cells.data();
   view.cellCount = 9;
   view.width = view.height = 3;
   view.tileWidth = view.tileHeight = 10;
   CellValueSet set = {};
-  AddCellValue(&set, 7);
+  set.Add(7);
   struct Case {
     const char* name;
     GridProbe probe;
