@@ -1,8 +1,12 @@
 #include "ide/language/core/dump.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 
+#include "ide/language/core/memory_project.h"
 #include "ide/language/core/text_utils.h"
+#include "ide/language/core/type_inference_analyzer.h"
 
 std::string EscapeText(std::string_view text) {
   std::string result;
@@ -102,5 +106,74 @@ void DumpNode(const TSymbolNode& node, int32_t baseId, int depth, const char* la
 std::string DumpTree(const TSymbolNode& root) {
   std::string out;
   DumpNode(root, root.Id, 0, "", out);
+  return out;
+}
+
+namespace {
+
+std::string Position(int32_t line, int32_t column) {
+  auto part = [](int32_t value) { return value == kNoScopeEnd ? std::string("max") : std::to_string(value); };
+  return part(line) + ":" + part(column);
+}
+
+std::string DescribeType(const std::string& name, TInferredTypeKind kind) {
+  return name + " (" + InferredKindToStr(kind) + ")";
+}
+
+}  // namespace
+
+std::string DumpTypeTable(const TTypeInferenceTable& table) {
+  std::vector<const TTypeInferenceEntry*> entries;
+  for (const auto& [name, list] : table.Entries())
+    for (const TTypeInferenceEntry& entry : list) entries.push_back(&entry);
+  std::sort(entries.begin(), entries.end(), [](const TTypeInferenceEntry* a, const TTypeInferenceEntry* b) {
+    return std::tie(a->Name, a->FileId, a->Line, a->Column, a->ScopePath) <
+           std::tie(b->Name, b->FileId, b->Line, b->Column, b->ScopePath);
+  });
+  std::string out;
+  for (const TTypeInferenceEntry* entry : entries) {
+    // The foreach literal's variable is named after a node id: not shown.
+    std::string name = entry->Name;
+    if (name.rfind("@foreach_target_", 0) == 0) name = "@foreach_target_#";
+    out += name + ": " + DescribeType(entry->TypeName, entry->Kind) + " " +
+           std::string(FileNamePart(entry->FileName)) + "@" + Position(entry->Line, entry->Column) + " in " +
+           entry->ScopePath + " [" + Position(entry->ScopeStartLine, entry->ScopeStartColumn) + "-" +
+           Position(entry->ScopeEndLine, entry->ScopeEndColumn) + "]";
+    if (entry->IsInstance) out += " instance";
+    if (!entry->ElementTypeName.empty()) out += " elements=" + DescribeType(entry->ElementTypeName, entry->ElementKind);
+    if (!entry->IsCurrent) out += " stale";
+    out += "\n";
+  }
+  std::map<std::string, const TTypeInferenceEntry*> members;
+  for (const auto& [key, entry] : table.MemberTypes()) members[key] = &entry;
+  for (const auto& [key, entry] : members) {
+    out += "member " + key + ": " + DescribeType(entry->TypeName, entry->Kind);
+    if (entry->IsInstance) out += " instance";
+    out += "\n";
+  }
+  return out;
+}
+
+std::string DumpAnalysis(TMemoryProject& project) {
+  project.AnalyzeAll();
+  std::string out;
+  for (TCodeFile* file : project.CodeFiles()) {
+    TSymbolNode* root = file->Code().AST.get();
+    if (!root) continue;
+    out += "== " + file->FilePathRelative() + "\n";
+    // Analysing a file again changes no entry; it brings back its return types.
+    project.TypeAnalyzer().AnalyzeFile(root, file->FullPath(), file->Id());
+    std::map<std::string, TFunctionReturnInfo> returns(project.TypeAnalyzer().FunctionReturns().begin(),
+                                                       project.TypeAnalyzer().FunctionReturns().end());
+    for (const auto& [path, info] : returns) out += "returns " + path + ": " + DescribeType(info.TypeName, info.Kind) + "\n";
+    root->Walk([&out](TSymbolNode* node) {
+      if (node->Description.empty() && node->Documentation.empty()) return;
+      out += "doc " + node->Name + " [" + NodeTypeName(node->Kind) + "] @" + std::to_string(node->Line()) + ": \"" +
+             EscapeText(node->Description) + "\"";
+      if (!node->Documentation.empty()) out += " / \"" + EscapeText(node->Documentation) + "\"";
+      out += "\n";
+    });
+  }
+  out += "== types\n" + DumpTypeTable(project.TypeTable());
   return out;
 }

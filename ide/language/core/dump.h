@@ -9,6 +9,9 @@
 #include "ide/language/core/error_manager.h"
 #include "ide/language/core/symbol_node.h"
 #include "ide/language/core/token.h"
+#include "ide/language/core/type_inference_table.h"
+
+class TMemoryProject;
 
 // Control characters and bytes of 128 and more as \r, \n, \t, \0 or \xNN;
 // quotes and backslashes escaped.
@@ -30,3 +33,12 @@ const char* DiagnosticStageName(TDiagnosticStage stage);  // "Lexer", "Parser", 
 // so dumps do not depend on how many nodes were made before; a Left or Right
 // operand is marked "L:" or "R:".
 std::string DumpTree(const TSymbolNode& root);
+
+// One line per inferred-type entry, sorted by name, file, position and scope:
+//   name: TypeName (Kind) file@line:col in Scope.Path [range] instance elements=T (Kind)
+// then one line per member type ("Class.member: Type (Kind) instance").
+std::string DumpTypeTable(const TTypeInferenceTable& table);
+
+// What `zorv-lang analyze` prints for a project: per file its return types and
+// documented declarations, then the type table.
+std::string DumpAnalysis(TMemoryProject& project);

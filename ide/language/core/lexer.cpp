@@ -271,7 +271,8 @@ void TLexer::ScanComment(TToken& token) {
       ReadChar();
     }
     token.Kind = ttCommentSingleLine;
-    token.Text = " " + std::string(Trim(content));
+    token.Text.assign(1, ' ');
+    token.Text += Trim(content);
     return;
   }
   while (!atEnd_ && !(ch_ == '*' && PeekChar() == '/')) {

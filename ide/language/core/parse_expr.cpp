@@ -420,7 +420,7 @@ TNodePtr TParser::ParseAssignment(TNodePtr left) {
     ReportError(Cur(), "An expression was expected after the operator");
     return nullptr;
   }
-  node->Operator = "=";
+  node->Operator.assign(1, '=');
   node->SetRight(std::move(operation));
   return node;
 }

@@ -2,7 +2,13 @@
 // for looking at what the editor sees.
 //   zorv-lang lex [--comments] [--numbers] FILE    tokens and lexer diagnostics
 //   zorv-lang tree FILE                             the parse tree and its diagnostics
+//   zorv-lang analyze DIR                           inferred types of the .zrv files below DIR
+//   zorv-lang time DIR [FILE]                       how long the services take on a project
+//                                                   (FILE: the edited file, default Code/main.zrv)
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -11,6 +17,8 @@
 
 #include "ide/language/core/error_manager.h"
 #include "ide/language/core/lexer.h"
+#include "ide/language/core/memory_project.h"
+#include "ide/language/core/doc_comments.h"
 #include "ide/language/core/parser.h"
 #include "ide/language/core/dump.h"
 
@@ -19,7 +27,9 @@ namespace {
 const char* const kUsage =
     "usage: zorv-lang COMMAND [OPTIONS] PATH\n"
     "  lex [--comments] [--numbers] FILE   tokens and lexer diagnostics\n"
-    "  tree FILE                           parse tree and diagnostics\n";
+    "  tree FILE                           parse tree and diagnostics\n"
+    "  analyze DIR                         inferred types of the project in DIR\n"
+    "  time DIR [FILE]                     timings of the services on the project in DIR\n";
 
 bool ReadFile(const std::string& path, std::string& text) {
   std::ifstream in(path, std::ios::binary);
@@ -84,6 +94,76 @@ int Tree(const std::vector<std::string>& options, const std::string& path) {
   return 0;
 }
 
+int Analyze(const std::vector<std::string>& options, const std::string& folder) {
+  if (!options.empty()) {
+    std::fprintf(stderr, "zorv-lang: unknown option %s\n%s", options[0].c_str(), kUsage);
+    return 1;
+  }
+  TMemoryProject project(folder);
+  if (!project.LoadFolder()) {
+    std::fprintf(stderr, "zorv-lang: cannot read the folder %s\n", folder.c_str());
+    return 2;
+  }
+  const std::string out = DumpAnalysis(project);
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return 0;
+}
+
+// The median of `runs` timings of `work`, in milliseconds.
+double MedianMilliseconds(int runs, const std::function<void()>& work) {
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+int Time(const std::vector<std::string>& arguments, const std::string& folder) {
+  const std::string edited = arguments.empty() ? "Code/main.zrv" : arguments[0];
+  TMemoryProject project(folder);
+  if (!project.LoadFolder()) {
+    std::fprintf(stderr, "zorv-lang: cannot read the folder %s\n", folder.c_str());
+    return 2;
+  }
+  TMemoryCodeFile* file = project.File(edited);
+  if (!file) {
+    std::fprintf(stderr, "zorv-lang: no file %s in %s\n", edited.c_str(), folder.c_str());
+    return 2;
+  }
+  const std::string& text = file->Text();
+  const int runs = 9;
+  size_t lines = std::count(text.begin(), text.end(), '\n');
+  std::printf("project: %zu files; edited file %s: %zu lines\n", project.CodeFiles().size(), edited.c_str(), lines);
+  // The reference: reading the file's tokens once, the least any analysis does.
+  const double lex = MedianMilliseconds(runs, [&] {
+    TLexer lexer(nullptr, file->Id(), file->FullPath(), text, false);
+    while (lexer.NextToken().Kind != ttEOF) {
+    }
+  });
+  const double parse = MedianMilliseconds(runs, [&] {
+    TParser parser(nullptr, file->Id(), text, file->FullPath());
+    TNodePtr root = parser.ParseProgram();
+    AttachDocComments(text, root.get());
+  });
+  const double open = MedianMilliseconds(3, [&] { project.AnalyzeAll(); });
+  // What the editor does after an edit of the file: parse it (with its doc
+  // comments) and re-infer its types into the project's table.
+  const double analysis = MedianMilliseconds(runs, [&] {
+    project.Errors().RemoveFileErrors(file->Id(), file->FullPath(), kAllStages);
+    project.Errors().RemoveFileWarnings(file->FullPath(), kAllStages);
+    ParseCodeFile(*file, text, project.Diagnostics());
+    project.RefreshProjectSymbols(*file);
+  });
+  std::printf("lex (reference)          %8.2f ms\n", lex);
+  std::printf("parse + doc comments     %8.2f ms  (%.1f x lex)\n", parse, parse / lex);
+  std::printf("open: parse and analyse all files  %8.2f ms\n", open);
+  std::printf("analysis after an edit   %8.2f ms  (%.1f x lex; goal 100 ms)\n", analysis, analysis / lex);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,6 +177,12 @@ int main(int argc, char** argv) {
   const std::string path = argv[argc - 1];
   if (command == "lex") return Lex(options, path);
   if (command == "tree") return Tree(options, path);
+  if (command == "analyze") return Analyze(options, path);
+  if (command == "time") {
+    // zorv-lang time DIR [FILE]: the folder comes first.
+    std::vector<std::string> rest(argv + 3, argv + argc);
+    return Time(rest, argv[2]);
+  }
   std::fprintf(stderr, "zorv-lang: unknown command %s\n%s", command.c_str(), kUsage);
   return 1;
 }

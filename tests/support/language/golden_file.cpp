@@ -52,3 +52,17 @@ void CheckGoldenFile(const std::string& relative, const std::function<std::strin
     EXPECT_EQ(run(c), c.expected);
   }
 }
+
+void CheckGoldenText(const std::string& relative, const std::string& actual) {
+  const std::string path = GoldenPath(relative);
+  const char* update = std::getenv("ZORV_UPDATE_GOLDEN");
+  if (update && *update == '1') {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << actual;
+    return;
+  }
+  std::ifstream in(path, std::ios::binary);
+  ASSERT_TRUE(in.good()) << "missing " << path;
+  std::ostringstream expected;
+  expected << in.rdbuf();
+  EXPECT_EQ(actual, expected.str()) << relative;
+}

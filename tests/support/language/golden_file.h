@@ -27,3 +27,7 @@ void WriteGoldenFile(const std::string& path, const std::vector<GoldenCase>& cas
 
 // Runs every case of the file through `run` and compares (or updates).
 void CheckGoldenFile(const std::string& relative, const std::function<std::string(const GoldenCase&)>& run);
+
+// A whole file holding the expected output (e.g. a fixture project's
+// expected_analyze.txt); compared, or rewritten under ZORV_UPDATE_GOLDEN=1.
+void CheckGoldenText(const std::string& relative, const std::string& actual);
