@@ -5,11 +5,18 @@
 
 #include "ide/language/core/doc_comments.h"
 #include "ide/language/core/error_manager.h"
+#include "ide/language/core/error_tracker.h"
 #include "ide/language/core/parser.h"
 #include "ide/language/core/type_inference_analyzer.h"
 #include "ide/language/core/type_inference_table.h"
 
 void ParseCodeFile(TCodeFile& file, const std::string& text, TErrorManager* errors) {
+  // What an earlier parse reported no longer holds.
+  if (errors) {
+    const TStageSet parseStages = StageBit(dsLexer) | StageBit(dsParser);
+    errors->RemoveFileErrors(file.Id(), file.FullPath(), parseStages);
+    errors->RemoveFileWarnings(file.FullPath(), parseStages);
+  }
   TParser parser(errors, file.Id(), text, file.FullPath());
   TNodePtr root = parser.ParseProgram();
   AttachDocComments(text, root.get());
@@ -105,4 +112,18 @@ void TCodeProject::AnalyzeAll() {
     TCodeUnit& unit = file->Code();
     if (unit.AST && !unit.IsASTDirty) typeAnalyzer_->AnalyzeFile(unit.AST.get(), file->FullPath(), file->Id());
   }
+}
+
+void TCodeProject::RunSemanticCheck(TCodeFile& active) {
+  if (!active.Code().AST) return;
+  std::vector<TCodeFile*> files{&active};
+  for (TCodeFile* file : CollectCodeASTs(active.Id())) files.push_back(file);
+  TErrorManager* errors = Diagnostics();
+  if (errors)
+    for (TCodeFile* file : files) {
+      errors->RemoveFileErrors(file->Id(), file->FullPath(), kSemanticStage);
+      errors->RemoveFileWarnings(file->FullPath(), kSemanticStage);
+    }
+  TErrorTracker tracker(errors, typeTable_.get());
+  tracker.CheckProject(files);
 }

@@ -82,6 +82,10 @@ class TCodeProject {
   // After a project is opened: parses every file, clears the type table and
   // analyses every file in project-tree order.
   void AnalyzeAll();
+  // The semantic check after an analysis of `active`: the active file first,
+  // then every other file with a tree; their semantic diagnostics are
+  // replaced by what the checker finds now.
+  void RunSemanticCheck(TCodeFile& active);
 
  private:
   void SetProjectTypeNames();
@@ -92,5 +96,6 @@ class TCodeProject {
 
 // Parses `text` as the file's source (with its doc comments attached) and
 // replaces the file's parse tree, imports and import tokens; the file is no
-// longer dirty. The parser reports into `errors` (may be null).
+// longer dirty. The file's lexer and parser diagnostics in `errors` (may be
+// null) are replaced by this parse's.
 void ParseCodeFile(TCodeFile& file, const std::string& text, TErrorManager* errors);

@@ -177,3 +177,24 @@ std::string DumpAnalysis(TMemoryProject& project) {
   out += "== types\n" + DumpTypeTable(project.TypeTable());
   return out;
 }
+
+std::string DumpCheck(TMemoryProject& project, const std::string& activeFile) {
+  project.AnalyzeAll();
+  TCodeFile* active = project.File(activeFile);
+  if (!active && !project.CodeFiles().empty()) active = project.CodeFiles().front();
+  if (active) project.RunSemanticCheck(*active);
+  std::vector<TErrorRecord> records = project.Errors().GetAllDiagnostics();
+  const std::string folder = project.ProjectFolder() + "/";
+  for (TErrorRecord& record : records)
+    if (record.FileName.rfind(folder, 0) == 0) record.FileName = record.FileName.substr(folder.size());
+  std::stable_sort(records.begin(), records.end(), [](const TErrorRecord& a, const TErrorRecord& b) {
+    return std::tie(a.FileName, a.Line, a.Column, a.Message) < std::tie(b.FileName, b.Line, b.Column, b.Message);
+  });
+  std::string out;
+  for (const TErrorRecord& record : records)
+    out += record.FileName + ":" + std::to_string(record.Line) + ":" + std::to_string(record.Column) + "-" +
+           std::to_string(record.EndLine) + ":" + std::to_string(record.EndColumn) + " " +
+           ErrorTypeName(record.ErrorType) + " " + DiagnosticStageName(record.Stage) + " \"" +
+           EscapeText(record.Message) + "\"\n";
+  return out;
+}

@@ -42,3 +42,9 @@ std::string DumpTypeTable(const TTypeInferenceTable& table);
 // What `zorv-lang analyze` prints for a project: per file its return types and
 // documented declarations, then the type table.
 std::string DumpAnalysis(TMemoryProject& project);
+
+// What `zorv-lang check` prints for a project: after an analysis of every file
+// and a semantic check with `activeFile` first (by relative path; the first
+// file when empty or absent), every diagnostic, sorted by file, position and
+// message.
+std::string DumpCheck(TMemoryProject& project, const std::string& activeFile);

@@ -3,6 +3,8 @@
 //   zorv-lang lex [--comments] [--numbers] FILE    tokens and lexer diagnostics
 //   zorv-lang tree FILE                             the parse tree and its diagnostics
 //   zorv-lang analyze DIR                           inferred types of the .zrv files below DIR
+//   zorv-lang check DIR [FILE]                      diagnostics of the project in DIR after a
+//                                                   semantic check with FILE active
 //   zorv-lang time DIR [FILE]                       how long the services take on a project
 //                                                   (FILE: the edited file, default Code/main.zrv)
 #include <algorithm>
@@ -29,6 +31,7 @@ const char* const kUsage =
     "  lex [--comments] [--numbers] FILE   tokens and lexer diagnostics\n"
     "  tree FILE                           parse tree and diagnostics\n"
     "  analyze DIR                         inferred types of the project in DIR\n"
+    "  check DIR [FILE]                    diagnostics of the project in DIR, FILE active\n"
     "  time DIR [FILE]                     timings of the services on the project in DIR\n";
 
 bool ReadFile(const std::string& path, std::string& text) {
@@ -121,6 +124,17 @@ double MedianMilliseconds(int runs, const std::function<void()>& work) {
   return times[times.size() / 2];
 }
 
+int Check(const std::vector<std::string>& arguments, const std::string& folder) {
+  TMemoryProject project(folder);
+  if (!project.LoadFolder()) {
+    std::fprintf(stderr, "zorv-lang: cannot read the folder %s\n", folder.c_str());
+    return 2;
+  }
+  const std::string out = DumpCheck(project, arguments.empty() ? "Code/main.zrv" : arguments[0]);
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return 0;
+}
+
 int Time(const std::vector<std::string>& arguments, const std::string& folder) {
   const std::string edited = arguments.empty() ? "Code/main.zrv" : arguments[0];
   TMemoryProject project(folder);
@@ -157,10 +171,12 @@ int Time(const std::vector<std::string>& arguments, const std::string& folder) {
     ParseCodeFile(*file, text, project.Diagnostics());
     project.RefreshProjectSymbols(*file);
   });
+  const double check = MedianMilliseconds(runs, [&] { project.RunSemanticCheck(*file); });
   std::printf("lex (reference)          %8.2f ms\n", lex);
   std::printf("parse + doc comments     %8.2f ms  (%.1f x lex)\n", parse, parse / lex);
   std::printf("open: parse and analyse all files  %8.2f ms\n", open);
   std::printf("analysis after an edit   %8.2f ms  (%.1f x lex; goal 100 ms)\n", analysis, analysis / lex);
+  std::printf("semantic check           %8.2f ms  (%.1f x lex)\n", check, check / lex);
   return 0;
 }
 
@@ -178,10 +194,10 @@ int main(int argc, char** argv) {
   if (command == "lex") return Lex(options, path);
   if (command == "tree") return Tree(options, path);
   if (command == "analyze") return Analyze(options, path);
-  if (command == "time") {
-    // zorv-lang time DIR [FILE]: the folder comes first.
+  if (command == "time" || command == "check") {
+    // zorv-lang time|check DIR [FILE]: the folder comes first.
     std::vector<std::string> rest(argv + 3, argv + argc);
-    return Time(rest, argv[2]);
+    return command == "time" ? Time(rest, argv[2]) : Check(rest, argv[2]);
   }
   std::fprintf(stderr, "zorv-lang: unknown command %s\n%s", command.c_str(), kUsage);
   return 1;
