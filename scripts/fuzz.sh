@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 build=${1:-build/fuzz}
 seconds=${ZORV_FUZZ_SECONDS:-60}
-targets=(${ZORV_FUZZ_TARGETS:-loader compiler json_parse boot_config ide_lexer ide_parser})
+targets=(${ZORV_FUZZ_TARGETS:-loader compiler json_parse boot_config debugger ide_lexer ide_parser})
 jobs=$(nproc 2>/dev/null || echo 2)
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
@@ -44,6 +44,8 @@ for target in ide_lexer ide_parser; do
 done
 cp fuzz/seeds/*.json fuzz/seeds/boot.cfg "$seeds/json_parse/"
 cp fuzz/seeds/*.json fuzz/seeds/boot.cfg "$seeds/boot_config/"
+mkdir -p "$seeds/debugger"
+cp "$seeds"/json_parse/*.json fuzz/seeds/debugger/* "$seeds/debugger/"
 
 options=(-timeout=10 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1)
 status=0

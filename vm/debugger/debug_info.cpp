@@ -153,7 +153,11 @@ void DebugInfo::Clear() {
 bool DebugLoader(const std::string& path, DebugInfo* info) {
   info->Clear();
   std::printf("DebugLoader: Cargando archivo %s\n", path.c_str());
-  const std::string text = ReadTextFile(path);
+  return DebugLoadText(ReadTextFile(path), info);
+}
+
+bool DebugLoadText(const std::string& text, DebugInfo* info) {
+  info->Clear();
   if (text.empty()) return Fail("Error: No se pudo leer el archivo JSON");
 
   ParsedJson root = ParseJson(text);

@@ -75,3 +75,5 @@ std::string DebugPathOf(const std::string& programPath);
 // Reads, checks and indexes one debug file; reports its progress on standard
 // output and its errors on standard error. True when the file was loaded.
 bool DebugLoader(const std::string& path, DebugInfo* info);
+// The same for a debug file's text.
+bool DebugLoadText(const std::string& text, DebugInfo* info);
