@@ -20,6 +20,8 @@ COMPILER, VM, WORK = sys.argv[1:4]
 ENV = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
 failures = []
 checks = 0
+# Building the 10,000-item list takes long under collector stress and sanitizers.
+SLOW_RUN = 400.0
 
 
 def check(condition, message, *details):
@@ -338,7 +340,7 @@ def test_variable_replies(program):
     session.event()
     session.send(CMD_SET_BREAKPOINT, breakpoint("main.zrv", 26))
     session.send(CMD_CONTINUE)
-    check(session.event() == (EVT_BREAKPOINT_HIT, {"file": "main.zrv", "line": 26}), "stopped at the last line")
+    check(session.event(SLOW_RUN) == (EVT_BREAKPOINT_HIT, {"file": "main.zrv", "line": 26}), "stopped at the last line")
 
     def variable(name, path=None, request_id=7):
         request = {"request_id": request_id, "expression": name, "path": path or [{"id": name}]}
@@ -428,7 +430,7 @@ def test_locals_and_the_queue_limit(program):
     session.event()
     session.send(CMD_SET_BREAKPOINT, breakpoint("main.zrv", 24))
     session.send(CMD_CONTINUE)
-    check(session.event() == (EVT_BREAKPOINT_HIT, {"file": "main.zrv", "line": 24}), "stopped inside scoped()")
+    check(session.event(SLOW_RUN) == (EVT_BREAKPOINT_HIT, {"file": "main.zrv", "line": 24}), "stopped inside scoped()")
     _, reply = ask(session, CMD_GET_VARIABLE, {"expression": "p", "path": [{"id": "p"}]})
     check(reply.get("p", {}).get("scope") == "local" and reply["p"]["value"] == "1", "a parameter is a local", reply)
     session.send(CMD_REMOVE_BREAKPOINT, breakpoint("main.zrv", 24))
