@@ -13,6 +13,7 @@
 #include "vm/debugger/values.h"
 #include "vm/media/engine/grid_map.h"
 #include "vm/media/engine/sprite_data.h"
+#include "vm/media/scene_data.h"
 #include "vm/physics/sprite_body.h"
 
 namespace {
@@ -158,9 +159,34 @@ const Row kGridMapRows[] = {
     {"platforms", {"platformsList", "platforms"}, "platforms", GRID_FIELD(List, platforms)},
 };
 
+// ---- Scenes
+
+const SceneData* Scene(const void* payload) { return (const SceneData*)payload; }
+#define SCENE_FIELD(kind, field) [](const void* p) { return Property::kind(Scene(p)->field); }
+
+const Row kSceneRows[] = {
+    {"cameraX", {"cameraX"}, "cameraX", SCENE_FIELD(Float, cameraX)},
+    {"cameraY", {"cameraY"}, "cameraY", SCENE_FIELD(Float, cameraY)},
+    {"follow", {"smoothFactor", "follow"}, "smoothFactor", SCENE_FIELD(Float, smoothFactor)},
+    {"cameraModeX", {"cameraModeX"}, "cameraModeX", SCENE_FIELD(Integer, cameraModeX)},
+    {"cameraModeY", {"cameraModeY"}, "cameraModeY", SCENE_FIELD(Integer, cameraModeY)},
+    {"boundsMinX", {"boundsMinX"}, "boundsMinX", SCENE_FIELD(Float, boundsMinX)},
+    {"boundsMinY", {"boundsMinY"}, "boundsMinY", SCENE_FIELD(Float, boundsMinY)},
+    {"boundsMaxX", {"boundsMaxX"}, "boundsMaxX", SCENE_FIELD(Float, boundsMaxX)},
+    {"boundsMaxY", {"boundsMaxY"}, "boundsMaxY", SCENE_FIELD(Float, boundsMaxY)},
+    {"useBounds", {"useBounds"}, "useBounds", SCENE_FIELD(Boolean, useBounds)},
+    {"gravity", {"gravity"}, "gravity", SCENE_FIELD(Float, gravity)},
+    {"iters", {"solverIterations", "iters"}, "solverIterations", SCENE_FIELD(Integer, iters)},
+    {"cullLeft", {"cullLeft"}, "cullLeft", SCENE_FIELD(Integer, viewLeft)},
+    {"cullTop", {"cullTop"}, "cullTop", SCENE_FIELD(Integer, viewTop)},
+    {"cullRight", {"cullRight"}, "cullRight", SCENE_FIELD(Integer, viewRight)},
+    {"cullBottom", {"cullBottom"}, "cullBottom", SCENE_FIELD(Integer, viewBottom)},
+};
+
 std::span<const Row> RowsOf(const ObjAbstract* object) {
   switch (object->subtype) {
     case ABSTRACT_SPRITE: return kSpriteRows;
+    case ABSTRACT_SCENE: return kSceneRows;
     case ABSTRACT_GRIDMAP: return kGridMapRows;
     default: return {};
   }

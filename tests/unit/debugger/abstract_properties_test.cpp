@@ -7,6 +7,7 @@
 #include "vm/debugger/values.h"
 #include "vm/media/engine/grid_map.h"
 #include "vm/media/engine/sprite_data.h"
+#include "vm/media/scene_data.h"
 #include "vm/physics/sprite_body.h"
 #include "vm/vm.h"
 
@@ -122,5 +123,28 @@ TEST_F(AbstractPropertiesTest, GridMapsShowTheirListsAndAnswerToBothNames) {
                                      "\"tileset\":null,\"solids\":[1,2],\"platforms\":null}"),
             std::string::npos)
       << PackedJson(summary);
+  JsonValueFree(summary);
+}
+
+TEST_F(AbstractPropertiesTest, ScenesListTheirSmoothingFactorAsFollow) {
+  SceneData scene = {};
+  scene.smoothFactor = 0.25f;
+  scene.iters = 8;
+  scene.viewRight = 320;
+  const ObjAbstract* object = AsAbstract(ObjValue(NewAbstract(ABSTRACT_SCENE, &scene, nullptr, nullptr)));
+  const std::vector<AbstractPageItem> items = AbstractPageItems(object);
+  ASSERT_EQ(items.size(), 16u);
+  EXPECT_EQ(PageText({items[2], items[11], items[14]}), "follow=0.25:float iters=8:integer cullRight=320:integer ");
+  Value value;
+  ASSERT_TRUE(DebuggerAbstractMember(object, "SmoothFactor", &value));
+  EXPECT_EQ(AsDouble(value), 0.25);
+  ASSERT_TRUE(DebuggerAbstractMember(object, "solverIterations", &value));
+  EXPECT_EQ(value, IntValue(8));
+  JsonNode* summary = AbstractPropertiesJson(object, kValueDepth);
+  EXPECT_EQ(PackedJson(summary),
+            "{\"cameraX\":0.0,\"cameraY\":0.0,\"smoothFactor\":0.25,\"cameraModeX\":0,\"cameraModeY\":0,"
+            "\"boundsMinX\":0.0,\"boundsMinY\":0.0,\"boundsMaxX\":0.0,\"boundsMaxY\":0.0,\"useBounds\":false,"
+            "\"gravity\":0.0,\"solverIterations\":8,\"cullLeft\":0,\"cullTop\":0,\"cullRight\":320,"
+            "\"cullBottom\":0}");
   JsonValueFree(summary);
 }
