@@ -1,0 +1,78 @@
+// The board configuration the VM uses when a project's program runs on the
+// desktop: a device name and the MQTT settings. Kept per project as
+// Config/windows.cfg and copied to Build/Flash/boot.cfg before every run.
+// The files hold the MQTT password, so they are written for the user only.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// The defaults of a new configuration. The demonstration credentials are a
+// setting (mqtt_defaults.json in the IDE's configuration folder, written for
+// the user only), never text fixed in the program's logic; the broker
+// defaults to this machine.
+struct MqttDefaults {
+  QString server = QStringLiteral("localhost");
+  QString user = QStringLiteral("zorvio");
+  QString password = QStringLiteral("pqxw8067");
+  QString deviceName = QStringLiteral("ZORVWin11_01");
+
+  // Reads the file, creating it with the values above when missing; a file
+  // that cannot be read leaves the values above.
+  static MqttDefaults Load(const QString& configFolder);
+};
+
+class TWindowsVMConfigManager {
+ public:
+  // Applies the defaults (read from configFolder's mqtt_defaults.json; the
+  // IDE's configuration folder when empty).
+  explicit TWindowsVMConfigManager(const QString& configFolder = QString());
+
+  void ApplyDefaults();
+  // Reads <project>/Config/windows.cfg: defaults when it is missing; false
+  // with *error for a file that is not a JSON object (the defaults are then
+  // in place, and the file is kept: SaveConfig refuses to replace it unless
+  // told to).
+  bool LoadConfig(const QString& projectFolder, QString* error = nullptr);
+  // Writes windows.cfg from the fields. Without overwriteUnreadable it
+  // refuses to replace a file that LoadConfig could not read.
+  bool SaveConfig(const QString& projectFolder, bool overwriteUnreadable = false);
+  // Makes sure windows.cfg exists and copies it to Build/Flash/boot.cfg.
+  bool DeployBootConfig(const QString& projectFolder);
+
+  // The compact one-line JSON of windows.cfg.
+  QByteArray ToJson() const;
+  bool loadFailed() const { return loadFailed_; }
+
+  static QString ConfigFilePath(const QString& projectFolder);
+  static QString BootConfigPath(const QString& projectFolder);
+
+  QString DevID;
+  bool MQTTEnable = false;
+  QString MQTTServer;
+  int32_t MQTTPort = 1883;
+  bool MQTTRetain = false;
+  int32_t MQTTQoS = 0;
+  QString MQTTClientID;
+  QString MQTTUser;
+  QString MQTTPassword;
+  bool MQTTCleanSessions = true;
+  QString MQTTWillTopic;
+  QString MQTTWillMessage;
+  int32_t MQTTWillQoS = 0;
+  bool MQTTWillRetain = false;
+  bool MQTTTimeSend = true;
+  int32_t MQTTTimeInterval = 60000;
+  bool MQTTStatusSend = true;
+
+ private:
+  MqttDefaults defaults_;
+  bool loadFailed_ = false;
+};
+
+// The system's computer name, at most 15 characters; empty when unknown.
+QString GetComputerNameText();
+
+// The single manager of the IDE (made by the main window).
+extern TWindowsVMConfigManager* WinConfigManager;
