@@ -96,6 +96,11 @@ int main(int argc, char** argv) {
   auto start = [&] {
     window = std::make_unique<TMainIDEForm>(FormRegistry::instance());
     window->show();
+    if (!options.project.isEmpty()) {
+      window->OpenProject(options.project);
+    } else if (options.screenshot.isEmpty() && !options.quitAfterStart) {
+      window->FormShow();
+    }
     if (!options.screenshot.isEmpty()) {
       takeScreenshot(window.get(), options);
     } else if (options.quitAfterStart) {

@@ -11,6 +11,7 @@
 #include "ide/shell/core/debug_manager.h"
 #include "ide/shell/core/log_output.h"
 #include "ide/shell/core/process_group.h"
+#include "ide/shell/core/resource_builder.h"
 #include "ide/shell/core/prompter.h"
 #include "ide/shell/core/windows_vm_config.h"
 
@@ -52,7 +53,7 @@ BuildRunController::~BuildRunController() {
 qint64 BuildRunController::RunProcessId() const { return runProcess_ ? runProcess_->processId() : 0; }
 
 QString BuildRunController::programPath() const {
-  return joinPath(joinPath(host_.ProjectFolder(), QStringLiteral("Build/Flash")), host_.OutputName().trimmed());
+  return joinPath(BuildFlashFolder(host_.ProjectFolder()), host_.OutputName().trimmed());
 }
 
 void BuildRunController::endBuildEarly(const QString& message) {
@@ -97,7 +98,7 @@ void BuildRunController::Compile() {
   QString outputName = QFileInfo(input).completeBaseName() + QStringLiteral(".zxr");
   host_.SetOutputName(outputName);
   QString projectFolder = host_.ProjectFolder();
-  QString output = joinPath(joinPath(projectFolder, QStringLiteral("Build/Flash")), outputName);
+  QString output = joinPath(BuildFlashFolder(projectFolder), outputName);
   QDir().mkpath(QFileInfo(output).absolutePath());
   LogOutput(QStringLiteral("[COMPILE] Input: ") + input, kWhite, true);
   LogOutput(QStringLiteral("[COMPILE] Output: ") + output, kWhite, true);

@@ -8,6 +8,7 @@
 
 #include "ide/shell/core/ide_paths.h"
 #include "ide/shell/core/log_output.h"
+#include "ide/shell/core/resource_builder.h"
 #include "ide/shell/core/staged_write.h"
 
 TWindowsVMConfigManager* WinConfigManager = nullptr;
@@ -95,7 +96,7 @@ QString TWindowsVMConfigManager::ConfigFilePath(const QString& projectFolder) {
 }
 
 QString TWindowsVMConfigManager::BootConfigPath(const QString& projectFolder) {
-  return slashed(projectFolder) + QStringLiteral("Build/Flash/boot.cfg");
+  return BuildFlashFolder(projectFolder) + QStringLiteral("/boot.cfg");
 }
 
 bool TWindowsVMConfigManager::LoadConfig(const QString& projectFolder, QString* error) {

@@ -1,18 +1,32 @@
 #include "ide/shell/views/main_window.h"
 
 #include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
+#include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 
+#include "ide/language/core/error_manager.h"
+#include "ide/shell/core/debug_manager.h"
 #include "ide/shell/core/form_names.h"
+#include "ide/shell/core/ide_globals.h"
 #include "ide/shell/core/ide_paths.h"
 #include "ide/shell/core/layout_file.h"
 #include "ide/shell/core/log_output.h"
+#include "ide/shell/core/project_manager.h"
+#include "ide/shell/core/project_paths.h"
+#include "ide/shell/core/prompter.h"
+#include "ide/shell/core/resource_builder.h"
 #include "ide/shell/core/serial_ports.h"
 #include "ide/shell/core/shipped_files.h"
+#include "ide/shell/core/tool_ports.h"
+#include "ide/shell/core/windows_vm_config.h"
 #include "ide/shell/views/about_box.h"
 #include "ide/shell/views/form_registry.h"
 #include "ide/shell/views/icons.h"
@@ -36,11 +50,10 @@ const std::map<QString, const char*>& viewCommands() {
       {QStringLiteral("Errors"), FormNames::FormErrorWindow},
       {QStringLiteral("Git"), FormNames::SourceControlForm},
       {QStringLiteral("I2C"), FormNames::FormI2CDriverManager},
-      {QStringLiteral("TaskList"), FormNames::FormTodoWindow},
-      {QStringLiteral("Watch"), FormNames::FormWatch},
       {QStringLiteral("GPIOSim"), FormNames::frmZorvSim},
       {QStringLiteral("WindowsCfg"), FormNames::FormWindowsCfg},
       {QStringLiteral("ESP32Cfg"), FormNames::FormESP32},
+      {QStringLiteral("Settings"), FormNames::FormSettings},
   };
   return commands;
 }
@@ -68,6 +81,12 @@ Qt::DockWidgetArea defaultArea(const QString& name) {
   return Qt::TopDockWidgetArea;
 }
 
+QString normalisedRelative(QString path) {
+  path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  while (path.startsWith(QLatin1Char('/'))) path.remove(0, 1);
+  return path;
+}
+
 }  // namespace
 
 TMainIDEForm::TMainIDEForm(FormRegistry& forms, MainWindowOptions options, QWidget* parent)
@@ -89,7 +108,12 @@ TMainIDEForm::TMainIDEForm(FormRegistry& forms, MainWindowOptions options, QWidg
   setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
   setCorner(Qt::BottomRightCorner, Qt::RightDockWidgetArea);
   buildRibbon();
+  projectLabel_ = new QLabel(QStringLiteral("No project loaded"));
+  statusBar()->addWidget(projectLabel_, 1);
   resize(1400, 860);
+
+  winConfig_ = std::make_unique<TWindowsVMConfigManager>(configFolder_);
+  WinConfigManager = winConfig_.get();
 
   if (!forms_.knows(QLatin1String(FormNames::OutputWin))) {
     forms_.registerForm(QLatin1String(FormNames::OutputWin), [](QWidget* parent) { return new TOutputWin(parent); });
@@ -106,15 +130,46 @@ TMainIDEForm::TMainIDEForm(FormRegistry& forms, MainWindowOptions options, QWidg
   for (const QString& line : ListComPorts()) output->AddPlainLine(line);
 
   dataModule_ = new TDataModule1(this);
+  errorManager_ = std::make_unique<TErrorManager>();
+  ErrorManager = errorManager_.get();
   EnsureFolder(ProjectsFolder());
+  projectManager_ = std::make_unique<TProjectManager>(configFolder_, executableFolder_);
+  projectManager_->ProjectsFolder = ProjectsFolder();
+  ProjectManager = projectManager_.get();
+  if (!projectManager_->ConfigError().isEmpty()) {
+    LogOutput(QStringLiteral("IDE settings not read: ") + projectManager_->ConfigError(), LogColors::Yellow, true);
+  }
 
-  if (forms_.knows(QLatin1String(FormNames::FormExplorer))) ShowToolWindow(QLatin1String(FormNames::FormExplorer));
+  if (QWidget* explorer = ShowToolWindow(QLatin1String(FormNames::FormExplorer))) {
+    if (auto* port = dynamic_cast<ExplorerPort*>(explorer)) port->SetupTree();
+  }
   LoadLayout(layoutPath());
+
+  debugManager_ = new TDebugManager(this);
+  DebugManager = debugManager_;
+  debugManager_->BreakpointPath = [this](const QString& fileName) { return breakpointPath(fileName); };
+  commands_ = new BuildRunController(*this, *debugManager_, *winConfig_, this);
+  output->setKeyForwarder([this](const QByteArray& bytes) { return commands_->ForwardInput(bytes); });
+  output->setDebuggingQuery([this] { return debugManager_->Active; });
+  installCommands();
   UpdateCommandStates(CommandState::Idle);
 }
 
 TMainIDEForm::~TMainIDEForm() {
+  if (TOutputWin* output = outputWindow()) {
+    output->setKeyForwarder(nullptr);
+    output->setDebuggingQuery(nullptr);
+  }
+  // The commands hold the debug manager: they go first.
+  if (commands_ != nullptr) commands_->StopEverything();
+  delete commands_;
+  commands_ = nullptr;
+  delete debugManager_;
   if (MainIDEForm == this) MainIDEForm = nullptr;
+  if (WinConfigManager == winConfig_.get()) WinConfigManager = nullptr;
+  if (ProjectManager == projectManager_.get()) ProjectManager = nullptr;
+  if (ErrorManager == errorManager_.get()) ErrorManager = nullptr;
+  if (DebugManager == debugManager_) DebugManager = nullptr;
 }
 
 QString TMainIDEForm::layoutPath() const { return configFolder_ + QStringLiteral("layout.xml"); }
@@ -193,10 +248,42 @@ void TMainIDEForm::buildRibbon() {
   setMenuWidget(ribbon_);
 }
 
+void TMainIDEForm::installCommands() {
+  handlers_[QStringLiteral("Compile")] = [this] { commands_->Compile(); };
+  handlers_[QStringLiteral("Run")] = [this] { commands_->Run(); };
+  handlers_[QStringLiteral("Stop")] = [this] { commands_->Stop(); };
+  handlers_[QStringLiteral("Debug")] = [this] { commands_->Debug(); };
+  handlers_[QStringLiteral("StepOver")] = [this] { commands_->StepOver(); };
+  handlers_[QStringLiteral("StepInto")] = [this] { commands_->StepInto(); };
+  handlers_[QStringLiteral("Continue")] = [this] { commands_->Continue(); };
+  handlers_[QStringLiteral("Open")] = [this] { OpenCommand(); };
+  handlers_[QStringLiteral("Save")] = [this] { saveAll(); };
+  handlers_[QStringLiteral("New")] = [this] {
+    CloseProject();
+    runWizard(true);
+  };
+  handlers_[QStringLiteral("Close")] = [this] {
+    CloseProject();
+    runWizard(false);
+  };
+  handlers_[QStringLiteral("About")] = [this] { showAbout(); };
+  handlers_[QStringLiteral("Watch")] = [this] {
+    if (auto* watch = dynamic_cast<WatchWindowPort*>(ShowToolWindow(QLatin1String(FormNames::FormWatch)))) {
+      watch->SetDebugManager(debugManager_);
+    }
+  };
+  handlers_[QStringLiteral("TaskList")] = [this] {
+    if (auto* todo = dynamic_cast<TodoWindowPort*>(ShowToolWindow(QLatin1String(FormNames::FormTodoWindow)))) {
+      todo->RefreshTodos();
+    }
+  };
+}
+
+int TMainIDEForm::targetPlatform() const { return commands_->TargetPlatform; }
+
 void TMainIDEForm::setTargetPlatform(int platform) {
-  targetPlatform_ = platform == 1 ? 1 : 0;
-  const QList<QAction*> actions = platformGroup_->actions();
-  actions[targetPlatform_]->setChecked(true);
+  commands_->TargetPlatform = platform == 1 ? 1 : 0;
+  platformGroup_->actions()[commands_->TargetPlatform]->setChecked(true);
 }
 
 void TMainIDEForm::setCommandHandler(const QString& command, std::function<void()> handler) {
@@ -214,15 +301,7 @@ void TMainIDEForm::runCommand(const QString& command) {
     return;
   }
   auto view = viewCommands().find(command);
-  if (view != viewCommands().end()) {
-    ShowToolWindow(QLatin1String(view->second));
-    return;
-  }
-  if (command == QStringLiteral("About")) {
-    showAbout();
-  } else if (command == QStringLiteral("Settings")) {
-    ShowToolWindow(QLatin1String(FormNames::FormSettings));
-  }
+  if (view != viewCommands().end()) ShowToolWindow(QLatin1String(view->second));
 }
 
 void TMainIDEForm::showAbout() {
@@ -236,10 +315,18 @@ void TMainIDEForm::showAbout() {
   about->raise();
 }
 
-bool TMainIDEForm::IsProjectLoaded() const { return projectLoaded_ && projectLoaded_(); }
+bool TMainIDEForm::IsProjectLoaded() {
+  return !projectManager_->ProjectName.isEmpty() && !projectManager_->ProjectDir.isEmpty() &&
+         QFileInfo(projectManager_->ProjectDir).isDir();
+}
 
 void TMainIDEForm::UpdateCommandStates(CommandState state) {
   state_ = state;
+  static const char* const stateNames[] = {"Ready", "Running", "Compiling", "Debugging"};
+  projectLabel_->setText((projectManager_ != nullptr && projectManager_->HasProject()
+                              ? QStringLiteral("Project: %1  (%2)").arg(projectManager_->ProjectName, projectManager_->ProjectDir)
+                              : QStringLiteral("No project loaded")) +
+                         QStringLiteral("   |   ") + QLatin1String(stateNames[static_cast<int>(state)]));
   CommandStateLooks looks = CommandStateLooksFor(state, IsProjectLoaded());
   auto apply = [this](const char* command, const CommandLook& look) {
     QToolButton* button = ribbon_->button(QLatin1String(command));
@@ -256,6 +343,164 @@ void TMainIDEForm::UpdateCommandStates(CommandState state) {
   apply("Continue", looks.stepping);
   apply("Watch", looks.watch);
 }
+
+// ---- project ------------------------------------------------------------------
+
+void TMainIDEForm::FormShow() {
+  if (!projectManager_->HasProject() && forms_.knows(QLatin1String(FormNames::FormProjectWizard))) {
+    if (!runWizard(false) || !projectManager_->HasProject()) {
+      QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    }
+  }
+  if (projectManager_->CheckForUpdates) {
+    auto check = handlers_.find(QStringLiteral("UpdatesOnStart"));
+    if (check != handlers_.end() && check->second) check->second();
+  }
+}
+
+bool TMainIDEForm::runWizard(bool newProjectPage) {
+  auto* wizard = forms_.obtainAs<ProjectWizardPort>(QLatin1String(FormNames::FormProjectWizard), this);
+  if (wizard == nullptr) return false;
+  int result = wizard->ShowWizard(newProjectPage);
+  if (result == 1) {
+    QString file = QDir(projectManager_->ProjectDir).filePath(projectManager_->ProjectName + QStringLiteral(".zpr"));
+    return OpenProject(file);
+  }
+  if (result == 6) {
+    OpenCommand();
+    return projectManager_->HasProject();
+  }
+  return false;
+}
+
+void TMainIDEForm::OpenCommand() {
+  QString file = GetPrompter().openFile(QStringLiteral("Open ZORV Project"), projectManager_->ProjectDir,
+                                        QStringLiteral("Project files (*.zpr);;All files (*)"));
+  if (!file.isEmpty()) OpenProject(file);
+}
+
+bool TMainIDEForm::OpenProject(const QString& projectFile) {
+  if (QWidget* wizard = forms_.find(QLatin1String(FormNames::FormProjectWizard))) wizard->close();
+  CloseProject();
+  try {
+    projectManager_->OpenProject(projectFile);
+  } catch (const ProjectError& error) {
+    GetPrompter().message(MessageKind::Error, QStringLiteral("Open Project"), error.message());
+    UpdateCommandStates(CommandState::Idle);
+    return false;
+  }
+  outputName_.clear();
+  if (auto* explorer = forms_.findAs<ExplorerPort>(QLatin1String(FormNames::FormExplorer))) explorer->RefreshTree();
+  if (auto* simulator = forms_.findAs<SimulatorPort>(QLatin1String(FormNames::frmZorvSim))) simulator->LoadProjectConfig();
+  if (auto* esp32 = forms_.findAs<Esp32ToolsPort>(QLatin1String(FormNames::FormESP32))) esp32->LoadProjectDevices();
+  if (auto* git = forms_.findAs<SourceControlPort>(QLatin1String(FormNames::SourceControlForm))) git->ProjectChanged();
+  if (auto* settings = forms_.findAs<SettingsWindowPort>(QLatin1String(FormNames::FormSettings))) settings->RefreshView();
+  QString configError;
+  if (!winConfig_->LoadConfig(projectManager_->ProjectDir, &configError)) {
+    LogOutput(QStringLiteral("Error reading ") + configError, LogColors::Red, true);
+  }
+  TProjectNode* main = projectManager_->MainFileId > 0 ? projectManager_->FindNodeById(projectManager_->MainFileId) : nullptr;
+  if (main != nullptr && main->IsCodeFile()) {
+    if (auto* editor = dynamic_cast<CodeEditorPort*>(ShowToolWindow(QLatin1String(FormNames::FormSourceCode)))) {
+      editor->OpenNodeById(main->Id);
+    }
+  }
+  UpdateCommandStates(CommandState::Idle);
+  return true;
+}
+
+void TMainIDEForm::CloseProject() {
+  if (auto* editor = forms_.findAs<CodeEditorPort>(QLatin1String(FormNames::FormSourceCode))) editor->CloseAllTabs();
+  if (auto* images = forms_.findAs<ImageEditorPort>(QLatin1String(FormNames::FormImageEditorFinal))) images->CloseAllTabs();
+  if (auto* sprites = forms_.findAs<SpriteEditorPort>(QLatin1String(FormNames::FormSpriteEditor))) sprites->CloseAllTabs();
+  if (auto* music = forms_.findAs<MusicEditorPort>(QLatin1String(FormNames::FormMusicEditor))) music->CloseAllTabs();
+  if (auto* maps = forms_.findAs<TilemapEditorPort>(QLatin1String(FormNames::FormTilemapEditor))) {
+    maps->ConfirmSaveChanges();
+    maps->CloseMap();
+  }
+  if (auto* simulator = forms_.findAs<SimulatorPort>(QLatin1String(FormNames::frmZorvSim))) {
+    simulator->SaveProjectConfig();
+    simulator->ClearPins();
+  }
+  projectManager_->ClearProject();
+  outputName_.clear();
+  if (auto* explorer = forms_.findAs<ExplorerPort>(QLatin1String(FormNames::FormExplorer))) explorer->RefreshTree();
+  errorManager_->ClearErrors();
+  errorManager_->ClearWarnings();
+  if (auto* errors = forms_.findAs<ErrorWindowPort>(QLatin1String(FormNames::FormErrorWindow))) errors->RefreshErrors();
+  NotifySourceControlProjectChanged();
+  UpdateCommandStates(CommandState::Idle);
+}
+
+void TMainIDEForm::NotifySourceControlProjectChanged() {
+  if (auto* git = forms_.findAs<SourceControlPort>(QLatin1String(FormNames::SourceControlForm))) {
+    git->ProjectChanged();
+    LogOutput(QStringLiteral("[Source Control] Project context updated."), LogColors::Green, true);
+  }
+}
+
+void TMainIDEForm::saveAll() {
+  if (auto* editor = forms_.findAs<CodeEditorPort>(QLatin1String(FormNames::FormSourceCode))) editor->SaveAllTabs();
+  if (auto* images = forms_.findAs<ImageEditorPort>(QLatin1String(FormNames::FormImageEditorFinal))) images->SaveAllModified();
+  if (auto* sprites = forms_.findAs<SpriteEditorPort>(QLatin1String(FormNames::FormSpriteEditor))) sprites->SaveAllModified();
+  if (auto* music = forms_.findAs<MusicEditorPort>(QLatin1String(FormNames::FormMusicEditor))) music->SaveAllModified();
+  if (auto* maps = forms_.findAs<TilemapEditorPort>(QLatin1String(FormNames::FormTilemapEditor))) maps->SaveIfModified();
+  try {
+    projectManager_->SaveProject();
+  } catch (const ProjectError& error) {
+    GetPrompter().message(MessageKind::Error, QStringLiteral("Save Project"), error.message());
+  }
+}
+
+void TMainIDEForm::ReloadChangedFiles(const QStringList& files) {
+  QString projectFolder = QDir(projectManager_->ProjectDir).absolutePath();
+  QString projectFile = QDir::cleanPath(projectFolder + QLatin1Char('/') + projectManager_->ProjectName + QStringLiteral(".zpr"));
+  for (const QString& entry : files) {
+    QString full = QDir::cleanPath(projectFolder + QLatin1Char('/') + normalisedRelative(entry));
+    if (full.compare(projectFile, Qt::CaseInsensitive) == 0) {
+      if (GetPrompter().confirm(QStringLiteral("The project file has been modified"),
+                                QStringLiteral("The project structure is different in this branch. Do you want to "
+                                               "reload the entire project?"))) {
+        OpenProject(projectFile);
+        return;
+      }
+      continue;
+    }
+    TProjectNode* node = projectManager_->FindNodeByFileName(QFileInfo(full).fileName());
+    if (node == nullptr) continue;
+    auto ask = [&](const char* kind, const char* caption) {
+      return GetPrompter().confirm(QLatin1String(caption), QLatin1String(kind) + QStringLiteral(" \"") + node->Name +
+                                                               QStringLiteral("\" has changed on disk. Do you want to reload it?"));
+    };
+    if (node->NodeType == pnCode || node->NodeType == pnTextDocument) {
+      auto* editor = forms_.findAs<CodeEditorPort>(QLatin1String(FormNames::FormSourceCode));
+      if (editor != nullptr && editor->IsNodeOpen(node->Id) && ask("File", "Reload Source File")) {
+        editor->CloseNodeTab(node->Id);
+        editor->OpenNodeById(node->Id);
+      }
+    } else if (node->NodeType == pnImage) {
+      auto* images = forms_.findAs<ImageEditorPort>(QLatin1String(FormNames::FormImageEditorFinal));
+      if (images != nullptr && images->IsProjectImageOpen(node->Id) && ask("Image", "Reload Image File")) {
+        images->CloseProjectImage(node->Id);
+        images->OpenProjectImageNode(node->Id);
+      }
+    } else if (node->NodeType == pnSprite) {
+      auto* sprites = forms_.findAs<SpriteEditorPort>(QLatin1String(FormNames::FormSpriteEditor));
+      if (sprites != nullptr && sprites->IsSpriteNodeOpen(node->Id) && ask("Sprite", "Reload Sprite File")) {
+        sprites->CloseSpriteNode(node->Id);
+        sprites->OpenSpriteNode(node->Id);
+      }
+    } else if (node->NodeType == pnMusic) {
+      auto* music = forms_.findAs<MusicEditorPort>(QLatin1String(FormNames::FormMusicEditor));
+      if (music != nullptr && music->IsMusicNodeOpen(node->Id) && ask("Music", "Reload Music File")) {
+        music->CloseMusicNode(node->Id);
+        music->OpenMusicNode(node->Id);
+      }
+    }
+  }
+}
+
+// ---- docks and layout --------------------------------------------------------------
 
 QWidget* TMainIDEForm::CreateDockableForm(const QString& name) {
   if (!isDockableName(name)) return nullptr;
@@ -285,7 +530,7 @@ QWidget* TMainIDEForm::ShowToolWindow(const QString& name) {
   QWidget* form = forms_.obtain(name, this);
   if (form == nullptr) return nullptr;
   if (forms_.placement(name) == FormPlacement::Window) {
-    form->setParent(this, Qt::Window);
+    if (form->parentWidget() != this || !form->isWindow()) form->setParent(this, Qt::Window);
     form->show();
     form->raise();
     form->activateWindow();
@@ -350,9 +595,154 @@ bool TMainIDEForm::SaveLayout(const QString& path) {
 }
 
 void TMainIDEForm::closeEvent(QCloseEvent* event) {
-  if (closeGuard_ && !closeGuard_()) {
-    event->ignore();
+  if (commands_->IsRunning() || debugManager_->Active) {
+    if (!GetPrompter().confirm(QStringLiteral("Program running"),
+                               QStringLiteral("There is a ZORV program currently running. Do you want to stop it and "
+                                              "close the IDE?"))) {
+      event->ignore();
+      return;
+    }
+  }
+  commands_->StopEverything();
+  CloseProject();
+  event->accept();
+}
+
+// ---- the build, run and debug commands' view of the IDE ----------------------------
+
+QString TMainIDEForm::ProjectFolder() { return projectManager_->ProjectDir; }
+
+QString TMainIDEForm::CompilerPath() {
+  const QString& configured = projectManager_->PathCompiler;
+  return QFileInfo(configured).isExecutable() ? configured : SiblingToolPath(QStringLiteral("ZorvCompiler"));
+}
+
+QString TMainIDEForm::VMPath() {
+  const QString& configured = projectManager_->PathVM;
+  return QFileInfo(configured).isExecutable() ? configured : SiblingToolPath(QStringLiteral("ZorvVM"));
+}
+
+void TMainIDEForm::ShowOutputWindow() { ShowToolWindow(QLatin1String(FormNames::OutputWin)); }
+
+void TMainIDEForm::PrintBanner() {
+  if (TOutputWin* output = outputWindow()) output->PrintBanner();
+}
+
+void TMainIDEForm::AddPlainLine(const QString& text) {
+  if (TOutputWin* output = outputWindow()) output->AddPlainLine(text);
+}
+
+bool TMainIDEForm::BuildResources() {
+  try {
+    TResourceBuilder builder(*projectManager_);
+    return builder.BuildAll();
+  } catch (const std::exception& error) {
+    // Whatever the exporter raises ends the build; the IDE goes back to idle.
+    LogOutput(QStringLiteral("[BUILD] ") + QString::fromUtf8(error.what()), LogColors::Red, true);
+    return false;
+  }
+}
+
+int TMainIDEForm::MainFileId() {
+  if (auto* explorer = forms_.findAs<ExplorerPort>(QLatin1String(FormNames::FormExplorer))) return explorer->GetMainFileId();
+  int32_t id = projectManager_->MainFileId;
+  return id > 0 && projectManager_->FindNodeById(id) != nullptr ? id : -1;
+}
+
+QString TMainIDEForm::NodeFullPath(int nodeId) {
+  TProjectNode* node = projectManager_->FindNodeById(nodeId);
+  return node != nullptr ? node->FullPath : QString();
+}
+
+QString TMainIDEForm::OutputName() {
+  if (auto* explorer = forms_.findAs<ExplorerPort>(QLatin1String(FormNames::FormExplorer))) return explorer->OutputName();
+  return outputName_;
+}
+
+void TMainIDEForm::SetOutputName(const QString& name) {
+  outputName_ = name;
+  if (auto* explorer = forms_.findAs<ExplorerPort>(QLatin1String(FormNames::FormExplorer))) explorer->SetOutputName(name);
+}
+
+QString TMainIDEForm::ActiveEditorFile() {
+  auto* editor = forms_.findAs<CodeEditorPort>(QLatin1String(FormNames::FormSourceCode));
+  return editor != nullptr ? editor->ActiveFileName() : QString();
+}
+
+void TMainIDEForm::ClearExecutionLines() {
+  if (auto* editor = forms_.findAs<CodeEditorPort>(QLatin1String(FormNames::FormSourceCode))) editor->ClearExecutionLines();
+}
+
+int32_t TMainIDEForm::nodeIdForVmFile(const QString& vmFile) const {
+  if (TProjectNode* node = projectManager_->FindNodeByRelativePath(vmFile)) return node->Id;
+  // The debug file may name a file by a shorter path (the main file by its
+  // name alone): the code node whose path ends with it, the main file first.
+  QString wanted = normalisedRelative(vmFile).toLower();
+  auto matches = [&wanted](const TProjectNode& node) {
+    if (!node.IsCodeFile()) return false;
+    QString path = normalisedRelative(node.RelativePath).toLower();
+    return path == wanted || path.endsWith(QLatin1Char('/') + wanted);
+  };
+  TProjectNode* main = projectManager_->FindNodeById(projectManager_->MainFileId);
+  if (main != nullptr && matches(*main)) return main->Id;
+  for (const auto& [id, node] : projectManager_->NodeById) {
+    if (matches(*node)) return id;
+  }
+  return -1;
+}
+
+QString TMainIDEForm::breakpointPath(const QString& fileName) const {
+  QFileInfo file(fileName);
+  if (!file.isAbsolute()) return normalisedRelative(fileName);
+  QString folder = QDir(projectManager_->ProjectDir).absolutePath();
+  if (folder.isEmpty() || !projectManager_->IsInsideProject(file.absoluteFilePath())) return fileName;
+  return QDir(folder).relativeFilePath(file.absoluteFilePath());
+}
+
+void TMainIDEForm::ShowStopLocation(const QString& vmFile, int line) {
+  int32_t id = nodeIdForVmFile(vmFile);
+  if (id < 0) {
+    LogOutputNoYield(QStringLiteral("[Stopped at %1:%2]").arg(vmFile).arg(line), LogColors::DebugBlue, true);
     return;
   }
-  event->accept();
+  auto* editor = dynamic_cast<CodeEditorPort*>(ShowToolWindow(QLatin1String(FormNames::FormSourceCode)));
+  if (editor == nullptr) {
+    LogOutputNoYield(QStringLiteral("[Stopped at %1:%2]").arg(vmFile).arg(line), LogColors::DebugBlue, true);
+    return;
+  }
+  if (editor->IsNodeOpen(id)) {
+    editor->ShowTab(id);
+  } else {
+    editor->OpenNodeById(id);
+  }
+  editor->RefreshBreakpointMarks();
+  editor->GotoLine(line);
+  editor->ShowExecutionLine(id, line);
+}
+
+void TMainIDEForm::RefreshWatches() {
+  QWidget* window = forms_.find(QLatin1String(FormNames::FormWatch));
+  auto* watch = dynamic_cast<WatchWindowPort*>(window);
+  if (watch != nullptr && window->isVisible()) watch->RefreshWatches();
+}
+
+void TMainIDEForm::WatchVariableReply(const QString& data) {
+  if (auto* watch = forms_.findAs<WatchWindowPort>(QLatin1String(FormNames::FormWatch))) watch->HandleVariableReply(data);
+}
+
+void TMainIDEForm::WatchPageReply(const QString& data) {
+  if (auto* watch = forms_.findAs<WatchWindowPort>(QLatin1String(FormNames::FormWatch))) watch->HandlePageReply(data);
+}
+
+void TMainIDEForm::WatchErrorReply(const QString& data) {
+  if (auto* watch = forms_.findAs<WatchWindowPort>(QLatin1String(FormNames::FormWatch))) watch->HandleErrorReply(data);
+}
+
+void TMainIDEForm::DeployToEsp32() {
+  auto* tools = forms_.obtainAs<Esp32ToolsPort>(QLatin1String(FormNames::FormESP32), this);
+  if (tools == nullptr) {
+    LogOutput(QStringLiteral("[ESP32] The ESP32 tools are not available in this build."), LogColors::Yellow, true);
+    return;
+  }
+  tools->DeployFromSavedConfiguration();
 }

@@ -1,45 +1,66 @@
 // The IDE's main window: the ribbon with every top-level command, the dock
-// site into which every tool window goes, the run target, and the four
-// command states that decide which build, run and debug commands are enabled.
+// site into which every tool window goes, the project commands, the run
+// target, the debug manager, and the four command states that decide which
+// build, run and debug commands are enabled.
 #pragma once
 
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <map>
+#include <memory>
 
+#include "ide/shell/core/build_run_controller.h"
 #include "ide/shell/core/command_states.h"
 
 class FormRegistry;
 class QActionGroup;
 class QDockWidget;
+class QLabel;
 class QToolButton;
 class Ribbon;
 class TDataModule1;
+class TDebugManager;
+class TErrorManager;
 class TOutputWin;
+class TProjectManager;
+class TWindowsVMConfigManager;
 
 struct MainWindowOptions {
   QString configFolder;      // empty: ApplicationConfigFolder()
   QString executableFolder;  // empty: ApplicationExecutableFolder()
 };
 
-class TMainIDEForm : public QMainWindow {
+class TMainIDEForm : public QMainWindow, public BuildRunHost {
   Q_OBJECT
 
  public:
   // Runs the window's creation: shipped libraries, docks, console, icon
-  // lists, saved layout, command state 0.
+  // lists, diagnostics store, projects folder, project model, explorer, saved
+  // layout, debug manager, command state 0.
   explicit TMainIDEForm(FormRegistry& forms, MainWindowOptions options = MainWindowOptions(), QWidget* parent = nullptr);
   ~TMainIDEForm() override;
 
+  // With no project open: the project wizard; cancelling it ends the
+  // application. Then the update check when it is switched on.
+  void FormShow();
+
   // Applies the enabling table to the ribbon.
-  void UpdateCommandStates(CommandState state);
+  void UpdateCommandStates(CommandState state) override;
   CommandState commandState() const { return state_; }
-  bool IsProjectLoaded() const;
-  // Answers IsProjectLoaded (until the project model is attached).
-  void setProjectLoadedQuery(std::function<bool()> query) { projectLoaded_ = std::move(query); }
+  bool IsProjectLoaded() override;
+
+  // Closes the current project and opens a .zpr file; false (and no project)
+  // when it could not be read.
+  bool OpenProject(const QString& projectFile);
+  void CloseProject();
+  // Offers to reload the project or open files that changed on disk (paths
+  // relative to the project folder).
+  void ReloadChangedFiles(const QStringList& files);
+  void NotifySourceControlProjectChanged();
 
   // Makes a window by its form name for the dock layout: the known dockable
   // forms only; any other name gives nullptr.
@@ -55,7 +76,7 @@ class TMainIDEForm : public QMainWindow {
   QString layoutPath() const;
 
   // 0 Windows, 1 ESP32.
-  int targetPlatform() const { return targetPlatform_; }
+  int targetPlatform() const;
   void setTargetPlatform(int platform);
 
   Ribbon* ribbon() const { return ribbon_; }
@@ -63,36 +84,71 @@ class TMainIDEForm : public QMainWindow {
   TOutputWin* outputWindow() const;
   const QString& configFolder() const { return configFolder_; }
   const QString& executableFolder() const { return executableFolder_; }
+  TProjectManager& projectManager() { return *projectManager_; }
+  TDebugManager& debugManager() { return *debugManager_; }
+  TWindowsVMConfigManager& windowsConfig() { return *winConfig_; }
+  BuildRunController& buildCommands() { return *commands_; }
 
   // Runs a ribbon command by its name ("Compile", "Explorer", ...).
   void runCommand(const QString& command);
-  // Handlers of ribbon commands that other parts add (build, run, debug,
-  // project): a command without one does nothing.
+  // Replaces or adds the handler of a ribbon command (tests, later tools).
   void setCommandHandler(const QString& command, std::function<void()> handler);
-  // Asked before the window closes; false keeps it open.
-  void setCloseGuard(std::function<bool()> guard) { closeGuard_ = std::move(guard); }
+  // The Open command: the project file dialog, then OpenProject.
+  void OpenCommand();
+
+  // BuildRunHost.
+  QString ProjectFolder() override;
+  QString CompilerPath() override;
+  QString VMPath() override;
+  void ShowOutputWindow() override;
+  void PrintBanner() override;
+  void AddPlainLine(const QString& text) override;
+  bool BuildResources() override;
+  int MainFileId() override;
+  QString NodeFullPath(int nodeId) override;
+  QString OutputName() override;
+  void SetOutputName(const QString& name) override;
+  QString ActiveEditorFile() override;
+  void ClearExecutionLines() override;
+  void ShowStopLocation(const QString& vmFile, int line) override;
+  void RefreshWatches() override;
+  void WatchVariableReply(const QString& data) override;
+  void WatchPageReply(const QString& data) override;
+  void WatchErrorReply(const QString& data) override;
+  void DeployToEsp32() override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
   void buildRibbon();
+  void installCommands();
   void applyDefaultLayout();
   QDockWidget* dockForm(QWidget* form);
   void showAbout();
+  void saveAll();
+  // Shows the wizard and acts on its result; false when nothing was opened.
+  bool runWizard(bool newProjectPage);
+  // The project node the VM's source path names, or null.
+  int32_t nodeIdForVmFile(const QString& vmFile) const;
+  QString breakpointPath(const QString& fileName) const;
 
   FormRegistry& forms_;
   QString configFolder_;
   QString executableFolder_;
   Ribbon* ribbon_ = nullptr;
+  QLabel* projectLabel_ = nullptr;
   QActionGroup* platformGroup_ = nullptr;
   TDataModule1* dataModule_ = nullptr;
+  std::unique_ptr<TErrorManager> errorManager_;
+  std::unique_ptr<TProjectManager> projectManager_;
+  std::unique_ptr<TWindowsVMConfigManager> winConfig_;
+  TDebugManager* debugManager_ = nullptr;
+  BuildRunController* commands_ = nullptr;
   std::map<QString, QPointer<QDockWidget>> docks_;
   std::map<QString, std::function<void()>> handlers_;
-  std::function<bool()> projectLoaded_;
-  std::function<bool()> closeGuard_;
+  QString outputName_;  // the output name while no explorer keeps it
   CommandState state_ = CommandState::Idle;
-  int targetPlatform_ = 0;
 };
 
 // The main window; nullptr while there is none.

@@ -3,6 +3,7 @@
 // lines of several colours.
 #include <gtest/gtest.h>
 
+#include <QDirIterator>
 #include <QDockWidget>
 #include <QFile>
 #include <QLabel>
@@ -15,11 +16,25 @@
 #include "ide/shell/core/form_names.h"
 #include "ide/shell/core/layout_file.h"
 #include "ide/shell/core/log_output.h"
+#include "ide/shell/core/prompter.h"
 #include "ide/shell/views/form_registry.h"
 #include "ide/shell/views/main_window.h"
 #include "ide/shell/views/output_window.h"
 
 namespace {
+
+// Copies the sample project into a folder and returns its project file.
+QString CopySampleProject(const QString& folder) {
+  const QString sample = QStringLiteral(ZORV_TEST_SOURCE_DIR "/tests/ide/shell_views/sample/Demo");
+  QDirIterator walk(sample, QDir::Files, QDirIterator::Subdirectories);
+  while (walk.hasNext()) {
+    QString from = walk.next();
+    QString to = folder + QStringLiteral("/Demo/") + QDir(sample).relativeFilePath(from);
+    QDir().mkpath(QFileInfo(to).absolutePath());
+    QFile::copy(from, to);
+  }
+  return folder + QStringLiteral("/Demo/Demo.zpr");
+}
 
 class MainWindowTest : public ::testing::Test {
  protected:
@@ -37,23 +52,21 @@ class MainWindowTest : public ::testing::Test {
 
   std::unique_ptr<TMainIDEForm> makeWindow() {
     MainWindowOptions options;
-    options.configFolder = config.path();
+    options.configFolder = config.filePath(QStringLiteral("config"));
     options.executableFolder = config.filePath(QStringLiteral("no-exe"));
-    auto window = std::make_unique<TMainIDEForm>(forms, options);
-    window->setProjectLoadedQuery([this] { return projectLoaded; });
-    return window;
+    return std::make_unique<TMainIDEForm>(forms, options);
   }
 
   QTemporaryDir config;
   FormRegistry forms;
-  bool projectLoaded = false;
+  ScriptedPrompter prompter;
+  ScopedPrompter installed{&prompter};
 };
 
 TEST_F(MainWindowTest, RibbonFollowsTheEnablingTable) {
   auto window = makeWindow();
   struct Expectation {
     CommandState state;
-    bool project;
     // Compile, Run, Stop, Debug, StepOver, StepInto, Continue, Watch
     bool enabled[8];
     // pressed look of Compile, Run, Debug after the state
@@ -61,29 +74,39 @@ TEST_F(MainWindowTest, RibbonFollowsTheEnablingTable) {
   };
   // Run through the states in this order, so that "left as it was" shows:
   // Compile keeps its pressed look from compiling into running.
-  const Expectation steps[] = {
-      {CommandState::Idle, false, {false, false, false, false, false, false, false, true}, {false, false, false}},
-      {CommandState::Idle, true, {true, true, false, true, false, false, false, true}, {false, false, false}},
-      {CommandState::Compiling, true, {false, false, false, false, false, false, false, false}, {true, false, false}},
-      {CommandState::Running, true, {false, false, true, false, false, false, false, true}, {true, true, false}},
-      {CommandState::Debugging, true, {false, false, true, false, true, true, true, true}, {false, false, true}},
-      {CommandState::Running, false, {false, false, true, false, false, false, false, true}, {false, true, false}},
-      {CommandState::Compiling, false, {false, false, false, false, false, false, false, false}, {true, false, false}},
-      {CommandState::Debugging, false, {false, false, true, false, true, true, true, true}, {false, false, true}},
-      {CommandState::Idle, true, {true, true, false, true, false, false, false, true}, {false, false, false}},
+  auto steps = [](bool project) -> std::vector<Expectation> {
+    return {
+        {CommandState::Idle, {project, project, false, project, false, false, false, true}, {false, false, false}},
+        {CommandState::Compiling, {false, false, false, false, false, false, false, false}, {true, false, false}},
+        {CommandState::Running, {false, false, true, false, false, false, false, true}, {true, true, false}},
+        {CommandState::Debugging, {false, false, true, false, true, true, true, true}, {false, false, true}},
+        {CommandState::Running, {false, false, true, false, false, false, false, true}, {false, true, false}},
+        {CommandState::Idle, {project, project, false, project, false, false, false, true}, {false, false, false}},
+    };
   };
   const char* commands[] = {"Compile", "Run", "Stop", "Debug", "StepOver", "StepInto", "Continue", "Watch"};
-  for (const Expectation& step : steps) {
-    projectLoaded = step.project;
-    window->UpdateCommandStates(step.state);
-    for (int i = 0; i < 8; ++i) {
-      EXPECT_EQ(window->commandButton(QLatin1String(commands[i]))->isEnabled(), step.enabled[i])
-          << commands[i] << " in state " << static_cast<int>(step.state) << " project " << step.project;
+  QString projectFile = CopySampleProject(config.path());
+  for (bool project : {false, true}) {
+    if (project) {
+      ASSERT_TRUE(window->OpenProject(projectFile));
     }
-    EXPECT_EQ(window->commandButton(QStringLiteral("Compile"))->isChecked(), step.pressed[0]);
-    EXPECT_EQ(window->commandButton(QStringLiteral("Run"))->isChecked(), step.pressed[1]);
-    EXPECT_EQ(window->commandButton(QStringLiteral("Debug"))->isChecked(), step.pressed[2]);
+    EXPECT_EQ(window->IsProjectLoaded(), project);
+    for (const Expectation& step : steps(project)) {
+      window->UpdateCommandStates(step.state);
+      for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(window->commandButton(QLatin1String(commands[i]))->isEnabled(), step.enabled[i])
+            << commands[i] << " in state " << static_cast<int>(step.state) << " project " << project;
+      }
+      EXPECT_EQ(window->commandButton(QStringLiteral("Compile"))->isChecked(), step.pressed[0]);
+      EXPECT_EQ(window->commandButton(QStringLiteral("Run"))->isChecked(), step.pressed[1]);
+      EXPECT_EQ(window->commandButton(QStringLiteral("Debug"))->isChecked(), step.pressed[2]);
+    }
   }
+  // A project whose folder went away counts as not loaded.
+  QDir(config.filePath(QStringLiteral("Demo"))).removeRecursively();
+  window->UpdateCommandStates(CommandState::Idle);
+  EXPECT_FALSE(window->IsProjectLoaded());
+  EXPECT_FALSE(window->commandButton(QStringLiteral("Compile"))->isEnabled());
 }
 
 TEST_F(MainWindowTest, LayoutRoundTripSkipsUnknownDocks) {
