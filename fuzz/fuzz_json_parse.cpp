@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "fuzz/fuzz_support.h"
+#include "vm/modules/module_openers.h"
 #include "vm/native_modules.h"
 #include "vm/string.h"
 #include "vm/vm.h"
@@ -41,7 +42,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (size_t)INT32_MAX) return 0;
   InitVM();
-  g_module = NativeModuleTable[NativeModuleIndexOf_JSON].registerFn();
+  g_module = OpenJsonModule();
   const NativeFn parse = Member("parse");
   const NativeFn stringify = Member("stringify");
   const Value text = ObjValue(CopyString(reinterpret_cast<const char*>(data), (int32_t)size));

@@ -89,8 +89,8 @@ static bool CallStructDefinition(ObjStructDef* definition, int argCount) {
   return true;
 }
 
-// Native with the method convention: element 0 is the receiver.
-static bool CallNativeMethod(ObjNative* native, int argCount) {
+// Every native: element 0 is the receiver (for a global function, the native itself).
+static bool CallNative(ObjNative* native, int argCount) {
   Value* receiver = vm.stackTop - argCount - 1;
   Value result = native->function(argCount, receiver);
   vm.stackTop = receiver;
@@ -111,13 +111,8 @@ bool CallValue(int argCount, Value callee) {
         return CallClosure(AsClosure(callee), argCount);
       case OBJ_CLASS:
         return CallClass(AsClass(callee), argCount);
-      case OBJ_NATIVE: {
-        Value* args = vm.stackTop - argCount;
-        Value result = AsNative(callee)->function(argCount, args);
-        vm.stackTop = args - 1;
-        Push(result);
-        return NotRaised();
-      }
+      case OBJ_NATIVE:  // args[0] is the native itself, as a method's receiver
+        return CallNative(AsNative(callee), argCount);
       case OBJ_STRUCT_DEF:
         return CallStructDefinition(AsStructDef(callee), argCount);
       default:
@@ -125,12 +120,6 @@ bool CallValue(int argCount, Value callee) {
     }
   }
   return RAISE(ERR_TYPE_MISMATCH, "Can only call functions and classes.");
-}
-
-bool CallMethodValue(int argCount, Value callee) {
-  if (IsObjKind(OBJ_CLOSURE, callee)) return CallClosure(AsClosure(callee), argCount);
-  if (IsObjKind(OBJ_NATIVE, callee)) return CallNativeMethod(AsNative(callee), argCount);
-  return CallValue(argCount, callee);
 }
 
 // The value replaces the receiver and is called as a plain callee.
@@ -142,7 +131,7 @@ static bool CallInReceiverSlot(Value callee, int argCount) {
 // A method-table or module entry: a native gets the method convention; a
 // closure gets the receiver twice (as callee and as its first parameter).
 static bool CallTableEntry(Value entry, int argCount, bool closuresAllowed) {
-  if (IsObjKind(OBJ_NATIVE, entry)) return CallNativeMethod(AsNative(entry), argCount);
+  if (IsObjKind(OBJ_NATIVE, entry)) return CallNative(AsNative(entry), argCount);
   if (closuresAllowed && IsObjKind(OBJ_CLOSURE, entry)) {
     if (!StackHasRoom(1)) return StackOverflowError();
     Value* receiver = vm.stackTop - argCount - 1;

@@ -22,8 +22,6 @@ bool StackOverflowError();
 bool CallClosure(ObjClosure* closure, int argCount);
 // CALL on any value; the callee is stack[top - argCount - 1].
 bool CallValue(int argCount, Value callee);
-// As CallValue, but a native is called with the method convention (receiver first).
-bool CallMethodValue(int argCount, Value callee);
 
 bool Invoke(ObjString* name, int argCount);
 bool InvokeFromClass(ObjClass* klass, ObjString* name, int argCount);

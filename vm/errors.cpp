@@ -56,6 +56,14 @@ void ErrorPrint(const char* format, ...) {
 }
 
 Value ThrowRuntimeError(ErrorCode code, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  Value exception = ThrowRuntimeErrorV(code, format, args);
+  va_end(args);
+  return exception;
+}
+
+Value ThrowRuntimeErrorV(ErrorCode code, const char* format, va_list args) {
   // Everything built here is held on the stack across the allocations that
   // follow. When a native has used up the reserve, collection is paused instead.
   uint8_t savedGC = vm.gcEnabled;
@@ -81,10 +89,7 @@ Value ThrowRuntimeError(ErrorCode code, const char* format, ...) {
   }
 
   char text[1024];
-  va_list args;
-  va_start(args, format);
   vsnprintf(text, sizeof text, format, args);
-  va_end(args);
   ObjString* message = CopyCString(text);
   Push(ObjValue(message));
   ObjString* name = CopyCString(ErrorCodeName(code));

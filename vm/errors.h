@@ -1,12 +1,15 @@
 // Runtime errors and exceptions.
 #pragma once
 
+#include <cstdarg>
+
 #include "error_codes.h"
 #include "vm.h"
 
 // Builds the exception (name, message, trace), makes the current frame continue
 // at the THROW code and returns the exception value. Natives return it at once.
 Value ThrowRuntimeError(ErrorCode code, const char* format, ...) __attribute__((format(printf, 2, 3)));
+Value ThrowRuntimeErrorV(ErrorCode code, const char* format, va_list args) __attribute__((format(printf, 2, 0)));
 
 // THROW: unwinds to the innermost try handler. True when a handler took over
 // (*frame updated); false when the run must end.

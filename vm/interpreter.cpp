@@ -156,16 +156,18 @@ static bool ModuleError(int index) {
   return false;
 }
 
-// Registers native module `index` once (with collection off; what it creates
+// Opens native module `index` once (with collection off; what it creates
 // becomes permanent) and enters it in the module table.
 static bool UseModule(int index) {
-  if (index >= kNativeModuleCount || NativeModuleTable[index].registerFn == nullptr) return ModuleError(index);
+  if (index >= kNativeModuleCount || vm.moduleOpeners == nullptr || vm.moduleOpeners[index] == nullptr) {
+    return ModuleError(index);
+  }
   ObjModule* module = vm.moduleCache[index];
   if (module == nullptr) {
     uint8_t savedGC = vm.gcEnabled;
     vm.gcEnabled = 0;
     Obj* before = vm.objects;
-    module = NativeModuleTable[index].registerFn();
+    module = vm.moduleOpeners[index]();
     if (vm.permanentObjects != nullptr) MakePermanentSince(before);
     vm.gcEnabled = savedGC;
     if (module == nullptr) return ModuleError(index);
@@ -176,7 +178,7 @@ static bool UseModule(int index) {
 }
 
 static bool GetModule(int index) {
-  if (index >= kModuleCacheSlots || vm.moduleCache[index] == nullptr) return ModuleError(index);
+  if (index >= kNativeModuleCount || vm.moduleCache[index] == nullptr) return ModuleError(index);
   Push(ObjValue(vm.moduleCache[index]));
   return true;
 }
@@ -865,7 +867,7 @@ next_instruction:
     CASE(IDIV) : {
       Value b = sp[-1], a = sp[-2];
       if (LIKELY(IsIntPair(a, b) && AsInt(b) != 0)) {
-        sp[-2] = IntValue(TruncateToInt32Low((double)((float)AsInt(a) / (float)AsInt(b))));
+        sp[-2] = IntValue(WrapToInt32((double)((float)AsInt(a) / (float)AsInt(b))));
         sp--;
         DISPATCH();
       }

@@ -1,13 +1,11 @@
 // Names and order of the native modules. The order is part of the program file
-// contract: USEMODULE, GETMODULE and SETMODULE carry the index. Registration
-// lives in the VM; the compiler only needs the names.
+// contract: USEMODULE, GETMODULE and SETMODULE carry the index. Opening a module
+// lives in the VM (vm/modules/module_openers.h); the compiler only needs the names.
 #pragma once
 
 #include <span>
 
 #include "object.h"
-
-constexpr int kNativeModuleCount = 20;
 
 #define ZORV_NATIVE_MODULES(X) \
   X(Math, 0)                   \
@@ -31,31 +29,29 @@ constexpr int kNativeModuleCount = 20;
   X(LED, 18)                   \
   X(Sound, 19)
 
-extern const char* const kNativeModuleNames[kNativeModuleCount];
-
-typedef ObjModule* (*ModuleRegisterFn)();
-
-struct NativeModuleEntry {
-  const char* name;
-  ModuleRegisterFn registerFn;  // null while the module is not linked in (the compiler links none)
-};
-
-// kNativeModuleCount entries in the fixed order, then one whose name is null.
-extern NativeModuleEntry NativeModuleTable[kNativeModuleCount + 1];
-
-// A module file installs its register function with a static installer:
-//   ZORV_INSTALL_MODULE(Math, RegisterMathModule);
-struct NativeModuleInstaller {
-  NativeModuleInstaller(int index, ModuleRegisterFn registerFn) { NativeModuleTable[index].registerFn = registerFn; }
-};
-#define ZORV_INSTALL_MODULE(name, fn) \
-  static NativeModuleInstaller zorv_install_##name(NativeModuleIndexOf_##name, fn)
-
 enum NativeModuleIndexes {
 #define ZORV_MODULE_INDEX(name, index) NativeModuleIndexOf_##name = index,
   ZORV_NATIVE_MODULES(ZORV_MODULE_INDEX)
 #undef ZORV_MODULE_INDEX
 };
+
+constexpr int kNativeModuleCount = 0
+#define ZORV_MODULE_COUNT(name, index) +1
+    ZORV_NATIVE_MODULES(ZORV_MODULE_COUNT)
+#undef ZORV_MODULE_COUNT
+    ;
+// The numbers are the positions: no gaps, no repeats.
+#define ZORV_MODULE_AT_ITS_POSITION(name, index) \
+  static_assert(NativeModuleIndexOf_##name == index && index < kNativeModuleCount, #name " is out of place");
+ZORV_NATIVE_MODULES(ZORV_MODULE_AT_ITS_POSITION)
+#undef ZORV_MODULE_AT_ITS_POSITION
+static_assert(kNativeModuleCount == 20, "program files number twenty modules");
+
+extern const char* const kNativeModuleNames[kNativeModuleCount];
+
+// Creates a module's object with its members, or returns null when the module
+// cannot be opened in this process (USEMODULE then raises ERR_MODULE_NOT_FOUND).
+typedef ObjModule* (*ModuleOpenFn)();
 
 // Index of a module name (exact, case-sensitive), or -1.
 int NativeModuleIndex(const char* name);

@@ -128,7 +128,7 @@ static bool CallOperatorMethod(int index, Value receiver, const Value* args, int
     vm.stackTop -= argCount + 1;
     return false;
   }
-  CallMethodValue(argCount, method);
+  CallValue(argCount, method);
   return true;
 }
 
@@ -203,14 +203,14 @@ static bool Divide(OpCode op, Value a, Value b) {
   if (!IsNumeric(b)) return Unsupported(symbol);
   if (IsDouble(a) || IsDouble(b)) {
     double q = DoubleOf(a) / DoubleOf(b);
-    return Result(op == OP_DIV ? DoubleValue(q) : IntValue(TruncateToInt32Low(q)));
+    return Result(op == OP_DIV ? DoubleValue(q) : IntValue(WrapToInt32(q)));
   }
   if (IsBool(b)) {  // b is true: the quotient is a itself
     return Result(a);
   }
   float q = (float)IntOf(a) / (float)AsInt(b);
   if (op == OP_DIV && IsInt(a)) return Result(DoubleValue((double)q));
-  return Result(IntValue(TruncateToInt32Low((double)q)));
+  return Result(IntValue(WrapToInt32((double)q)));
 }
 
 static bool Modulo(Value a, Value b) {

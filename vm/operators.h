@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "vm/numbers.h"
 #include "vm/opcodes.h"
 #include "vm/vm.h"
 
@@ -57,14 +58,3 @@ inline int32_t WrapNegate(int32_t a) { return (int32_t)(0u - (uint32_t)a); }
 // Remainder of truncating division; the sign follows a. b != 0; INT_MIN % -1
 // (a hardware trap) is 0.
 inline int32_t IntRemainder(int32_t a, int32_t b) { return b == -1 ? 0 : a % b; }
-// Truncation toward zero, then the low 32 bits of the 64-bit integer
-// (out of the 64-bit range or NaN: 0).
-inline int32_t TruncateToInt32Low(double d) {
-  if (!(d < 9223372036854775808.0 && d >= -9223372036854775808.0)) return 0;
-  return (int32_t)(uint32_t)(uint64_t)(int64_t)d;
-}
-// Truncation toward zero for the bitwise operators; out of range or NaN: INT_MIN.
-inline int32_t TruncateToInt32OrMin(double d) {
-  if (!(d < 2147483648.0 && d > -2147483649.0)) return INT32_MIN;
-  return (int32_t)d;
-}

@@ -27,7 +27,7 @@ static void ResetStack() {
   vm.openUpvalues = nullptr;
 }
 
-void InitVM() {
+void InitVM(const ModuleOpenFn* moduleOpeners) {
   ResetStack();
   vm.objects = nullptr;
   vm.permanentObjects = nullptr;
@@ -47,6 +47,7 @@ void InitVM() {
   for (ObjString*& name : vm.operatorNames) name = nullptr;
   vm.growthFactor = 1.7f;
   for (ObjModule*& module : vm.moduleCache) module = nullptr;
+  vm.moduleOpeners = moduleOpeners;
 
   // The media tables may still own entries from an earlier run.
   for (Table* media : {&vm.SpriteMethods, &vm.SceneMethods, &vm.BytesMethods, &vm.GridMapMethods, &vm.LedStripMethods}) {

@@ -1,6 +1,7 @@
 // The one global state of the VM.
 #pragma once
 
+#include "native_modules.h"
 #include "object.h"
 #include "table.h"
 
@@ -8,7 +9,6 @@ constexpr int kStackSlots = 256;    // the value stack is fixed; pushes are boun
 constexpr int kInitialFrames = 32;
 constexpr int kMaxTryHandlers = 16;
 constexpr int kOperatorCount = 15;
-constexpr int kModuleCacheSlots = 32;
 
 struct CallFrame {
   uint8_t* ip;  // instruction position in the closure's function code
@@ -64,7 +64,8 @@ struct VMState {
   Table LedStripMethods;
 
   ObjString* operatorNames[kOperatorCount];  // filled on first use
-  ObjModule* moduleCache[kModuleCacheSlots];  // by native-module index
+  ObjModule* moduleCache[kNativeModuleCount];  // by native-module index
+  const ModuleOpenFn* moduleOpeners;           // kNativeModuleCount entries, or null
   char constructorName[12];
   ObjUpvalue* openUpvalues;  // sorted by slot, highest first
 
@@ -99,7 +100,9 @@ inline Value Pop() { return *--vm.stackTop; }
 inline Value Peek(int distance) { return vm.stackTop[-1 - distance]; }
 inline bool StackHasRoom(int slots) { return vm.stackTop + slots <= vm.stack + kStackSlots; }
 
-void InitVM();
+// moduleOpeners: the native modules this VM can open, kNativeModuleCount
+// entries in module order (an entry may be null); null for none.
+void InitVM(const ModuleOpenFn* moduleOpeners = nullptr);
 void FreeVM();
 
 // Folder of the program file (empty for a bare file name). Set by the VM entry.

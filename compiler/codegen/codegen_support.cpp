@@ -83,8 +83,8 @@ std::string nodeSourceFile(const ASTNode* node) {
 }
 
 int findNativeModule(const char* name, size_t length) {
-  for (int i = 0; NativeModuleTable[i].name; i++) {
-    const char* candidate = NativeModuleTable[i].name;
+  for (int i = 0; i < kNativeModuleCount; i++) {
+    const char* candidate = kNativeModuleNames[i];
     if (strlen(candidate) == length && memcmp(candidate, name, length) == 0) return i;
   }
   return -1;

@@ -1,5 +1,9 @@
 // Blocking HTTP and HTTPS requests on libcurl. Only http and https are allowed
 // (redirects too, at most 10); TLS verification stays on.
+//
+// libcurl and its thirty-odd libraries are linked by a library of our own,
+// libzorv_http.so (net/curl/), which HttpPerform loads on its first request:
+// a program that never makes one starts without them.
 #pragma once
 
 #include <string>
@@ -30,7 +34,15 @@ struct HttpResponse {
   std::string body;
 };
 
+// Without the HTTP library every response is one that was never created.
 HttpResponse HttpPerform(const HttpRequest& request);
 
 // True when the text may go into a header line (no CR, LF or NUL).
-bool IsSafeHeaderText(const std::string& text);
+inline bool IsSafeHeaderText(const std::string& text) {
+  return text.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
+}
+
+// The HTTP library's one entry point.
+constexpr const char* kHttpLibraryFile = "libzorv_http.so";
+constexpr const char* kHttpPerformSymbol = "ZorvHttpPerform";
+typedef void (*HttpPerformFn)(const HttpRequest* request, HttpResponse* response);

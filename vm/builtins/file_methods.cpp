@@ -24,14 +24,14 @@ Value WriteText(Value* args, bool lineEnd) {
 }
 
 Value Write(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 1, "Method 'write()' expects 1 argument, but got %d.");
-  ZORV_EXPECT_TYPE(IsString(args[1]), "Argument for 'write()' must be a string.");
+  if (argCount != 1) return ArgCountError("Method 'write()' expects 1 argument, but got %d.", argCount);
+  if (!IsString(args[1])) return ArgTypeError("Argument for 'write()' must be a string.");
   return WriteText(args, false);
 }
 
 Value WriteLine(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 1, "Method 'writeLine()' expects 1 argument, but got %d.");
-  ZORV_EXPECT_TYPE(IsString(args[1]), "Argument for 'writeLine()' must be a string.");
+  if (argCount != 1) return ArgCountError("Method 'writeLine()' expects 1 argument, but got %d.", argCount);
+  if (!IsString(args[1])) return ArgTypeError("Argument for 'writeLine()' must be a string.");
   return WriteText(args, true);
 }
 
@@ -44,7 +44,7 @@ bool MeasureRest(FILE* stream, long* position, long* end) {
 }
 
 Value Read(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Method 'read()' expects 0 arguments, but got %d.");
+  if (argCount != 0) return ArgCountError("Method 'read()' expects 0 arguments, but got %d.", argCount);
   ObjFile* file = FileOf(args);
   if (file->handle == nullptr) return ThrowRuntimeError(ERR_FILE_READ_FAIL, "File is not open.");
   long position, end;
@@ -69,7 +69,7 @@ Value Read(int argCount, Value* args) {
 // The next line without its line end (a carriage return before it goes too), or
 // nil at the end of the file.
 Value ReadLine(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Method 'readLine()' expects 0 arguments, but got %d.");
+  if (argCount != 0) return ArgCountError("Method 'readLine()' expects 0 arguments, but got %d.", argCount);
   ObjFile* file = FileOf(args);
   if (file->handle == nullptr) return ThrowRuntimeError(ERR_FILE_READ_FAIL, "File is not open.");
   ScratchText line;
@@ -89,11 +89,13 @@ Value ReadLine(int argCount, Value* args) {
 }
 
 Value Seek(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 1 || argCount == 2, "Method 'seek()' expects 1 or 2 arguments, but got %d.");
+  if (argCount != 1 && argCount != 2) {
+    return ArgCountError("Method 'seek()' expects 1 or 2 arguments, but got %d.", argCount);
+  }
   if (argCount == 2) {
-    ZORV_EXPECT_TYPE(IsInt(args[1]) && IsInt(args[2]), "Arguments for 'seek()' must be integers.");
+    if (!(IsInt(args[1]) && IsInt(args[2]))) return ArgTypeError("Arguments for 'seek()' must be integers.");
   } else {
-    ZORV_EXPECT_TYPE(IsInt(args[1]), "First argument for 'seek()' must be an integer.");
+    if (!IsInt(args[1])) return ArgTypeError("First argument for 'seek()' must be an integer.");
   }
   ObjFile* file = FileOf(args);
   if (file->handle == nullptr) return ThrowRuntimeError(ERR_INVALID_OPERATION, "File is not open.");
@@ -108,7 +110,7 @@ Value Seek(int argCount, Value* args) {
 }
 
 Value Position(int argCount, Value* args) {
-  if (argCount != 0) return ThrowRuntimeError(ERR_INVALID_ARG_NUMBER, "Method 'position()' expects 0 arguments.");
+  if (argCount != 0) return ArgCountError("Method 'position()' expects 0 arguments.");
   ObjFile* file = FileOf(args);
   if (file->handle == nullptr) return ThrowRuntimeError(ERR_INVALID_OPERATION, "File is not open.");
   long position = std::ftell(file->handle);
@@ -119,7 +121,7 @@ Value Position(int argCount, Value* args) {
 }
 
 Value Size(int argCount, Value* args) {
-  if (argCount != 0) return ThrowRuntimeError(ERR_INVALID_ARG_NUMBER, "Method 'size()' expects 0 arguments.");
+  if (argCount != 0) return ArgCountError("Method 'size()' expects 0 arguments.");
   ObjFile* file = FileOf(args);
   if (file->handle == nullptr) return ThrowRuntimeError(ERR_INVALID_OPERATION, "File is not open.");
   long position = std::ftell(file->handle);
@@ -134,7 +136,7 @@ Value Size(int argCount, Value* args) {
 }
 
 Value Close(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Method 'close()' expects 0 arguments but got %d.");
+  if (argCount != 0) return ArgCountError("Method 'close()' expects 0 arguments but got %d.", argCount);
   ObjFile* file = FileOf(args);
   if (file->handle != nullptr) {
     std::fclose(file->handle);
@@ -144,14 +146,14 @@ Value Close(int argCount, Value* args) {
 }
 
 Value IsEOF(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Method 'isEOF()' expects 0 arguments but got %d.");
+  if (argCount != 0) return ArgCountError("Method 'isEOF()' expects 0 arguments but got %d.", argCount);
   ObjFile* file = FileOf(args);
   if (file->handle == nullptr) return ThrowRuntimeError(ERR_INVALID_OPERATION, "Cannot check EOF on a closed file.");
   return BoolValue(std::feof(file->handle) != 0);
 }
 
 Value IsOpen(int argCount, Value* args) {
-  if (argCount != 0) return ThrowRuntimeError(ERR_INVALID_ARG_NUMBER, "Method 'isOpen()' expects 0 arguments.");
+  if (argCount != 0) return ArgCountError("Method 'isOpen()' expects 0 arguments.");
   return BoolValue(FileOf(args)->handle != nullptr);
 }
 

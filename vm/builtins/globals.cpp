@@ -20,7 +20,7 @@ namespace {
 const std::chrono::steady_clock::time_point kProcessStart = std::chrono::steady_clock::now();
 
 Value ReadLineNative(int argCount, Value*) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Function 'readLine' expects no arguments, but got %d.");
+  if (argCount != 0) return ArgCountError("Function 'readLine' expects no arguments, but got %d.", argCount);
   ScratchText line;
   for (;;) {
     int byte = std::getchar();
@@ -37,57 +37,57 @@ Value ReadLineNative(int argCount, Value*) {
 }
 
 Value ClockNative(int argCount, Value*) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Function 'clock' expects 0 arguments, but got %d.");
+  if (argCount != 0) return ArgCountError("Function 'clock' expects 0 arguments, but got %d.", argCount);
   auto elapsed = std::chrono::steady_clock::now() - kProcessStart;
   int64_t milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
   return IntValue((int32_t)(uint32_t)milliseconds);
 }
 
 Value PauseNative(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 1, "Function 'pause' expects 1 argument, but got %d.");
-  ZORV_EXPECT_TYPE(IsInt(args[0]), "Argument for 'pause' must be an integer.");
-  if (AsInt(args[0]) < 0) return ThrowRuntimeError(ERR_INVALID_VALUE, "Argument for 'pause' must not be negative.");
+  if (argCount != 1) return ArgCountError("Function 'pause' expects 1 argument, but got %d.", argCount);
+  if (!IsInt(args[1])) return ArgTypeError("Argument for 'pause' must be an integer.");
+  if (AsInt(args[1]) < 0) return ArgValueError("Argument for 'pause' must not be negative.");
   std::fflush(stdout);
-  std::this_thread::sleep_for(std::chrono::milliseconds(AsInt(args[0])));
+  std::this_thread::sleep_for(std::chrono::milliseconds(AsInt(args[1])));
   return NIL_VAL;
 }
 
 Value ChrNative(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 1, "Function 'chr' expects 1 argument, but got %d.");
-  ZORV_EXPECT_TYPE(IsInt(args[0]), "Argument for 'chr' must be an integer.");
-  char byte = (char)(uint8_t)AsInt(args[0]);
+  if (argCount != 1) return ArgCountError("Function 'chr' expects 1 argument, but got %d.", argCount);
+  if (!IsInt(args[1])) return ArgTypeError("Argument for 'chr' must be an integer.");
+  char byte = (char)(uint8_t)AsInt(args[1]);
   return StringValue(&byte, byte == 0 ? 0 : 1);
 }
 
 Value RandomizeNative(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 1, "Function 'randomize' expects 1 argument, but got %d.");
-  ZORV_EXPECT_TYPE(IsInt(args[0]), "Argument for 'randomize' must be an integer.");
-  RandomSeed(AsInt(args[0]));
+  if (argCount != 1) return ArgCountError("Function 'randomize' expects 1 argument, but got %d.", argCount);
+  if (!IsInt(args[1])) return ArgTypeError("Argument for 'randomize' must be an integer.");
+  RandomSeed(AsInt(args[1]));
   return NIL_VAL;
 }
 
 // random(max): 0 .. max inclusive; the bound max + 1 must be a non-zero 32-bit number.
 Value RandomUpTo(Value max) {
   if (IsInt(max)) {
-    if (AsInt(max) < 0) return ThrowRuntimeError(ERR_INVALID_VALUE, "Argument for 'random(max)' must not be negative.");
+    if (AsInt(max) < 0) return ArgValueError("Argument for 'random(max)' must not be negative.");
     return IntValue((int32_t)RandomBelow((uint32_t)AsInt(max) + 1));
   }
   double limit = AsDouble(max);
-  if (!(limit >= 0.0)) return ThrowRuntimeError(ERR_INVALID_VALUE, "Argument for 'random(max)' must not be negative.");
+  if (!(limit >= 0.0)) return ArgValueError("Argument for 'random(max)' must not be negative.");
   if (limit + 1.0 >= 4294967296.0) {
-    return ThrowRuntimeError(ERR_INVALID_VALUE, "Argument for 'random(max)' must be below 4294967295.");
+    return ArgValueError("Argument for 'random(max)' must be below 4294967295.");
   }
   return DoubleValue((double)RandomBelow((uint32_t)(limit + 1.0)));
 }
 
 Value RandomNative(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount <= 2, "Function 'random' expects 0, 1, or 2 arguments, but got %d.");
+  if (argCount > 2) return ArgCountError("Function 'random' expects 0, 1, or 2 arguments, but got %d.", argCount);
   if (argCount == 0) return IntValue((int32_t)RandomNext());
   if (argCount == 1) {
-    ZORV_EXPECT_TYPE(IsNumber(args[0]), "Argument for 'random(max)' must be a number.");
-    return RandomUpTo(args[0]);
+    if (!IsNumber(args[1])) return ArgTypeError("Argument for 'random(max)' must be a number.");
+    return RandomUpTo(args[1]);
   }
-  Value a = args[0], b = args[1];
+  Value a = args[1], b = args[2];
   if (IsInt(a) && IsInt(b)) {
     int32_t lo = AsInt(a) < AsInt(b) ? AsInt(a) : AsInt(b);
     int32_t hi = AsInt(a) < AsInt(b) ? AsInt(b) : AsInt(a);
@@ -96,69 +96,71 @@ Value RandomNative(int argCount, Value* args) {
     uint32_t offset = bound == 0 ? RandomNext() : RandomBelow(bound);
     return IntValue((int32_t)((uint32_t)lo + offset));
   }
-  ZORV_EXPECT_TYPE(IsDouble(a) && IsDouble(b), "All arguments for 'random(min, max)' must be numbers of the same type.");
+  if (!(IsDouble(a) && IsDouble(b))) {
+    return ArgTypeError("All arguments for 'random(min, max)' must be numbers of the same type.");
+  }
   double lo = std::fmin(AsDouble(a), AsDouble(b));
   double hi = std::fmax(AsDouble(a), AsDouble(b));
   return DoubleValue(lo + (RandomNext() / 4294967295.0) * (hi - lo));
 }
 
 Value AbsNative(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 1, "Function 'abs' expects 1 argument, but got %d.");
-  ZORV_EXPECT_TYPE(IsNumber(args[0]), "Argument for 'abs' must be a number.");
-  if (IsInt(args[0])) {
-    int32_t value = AsInt(args[0]);
+  if (argCount != 1) return ArgCountError("Function 'abs' expects 1 argument, but got %d.", argCount);
+  if (!IsNumber(args[1])) return ArgTypeError("Argument for 'abs' must be a number.");
+  if (IsInt(args[1])) {
+    int32_t value = AsInt(args[1]);
     return IntValue(value < 0 ? WrapNegate(value) : value);  // the 32-bit minimum stays itself
   }
-  return args[0] & ~(1ULL << 63);
+  return args[1] & ~(1ULL << 63);
 }
 
 Value RoundNative(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 1, "Function 'round' expects 1 argument, but got %d.");
-  ZORV_EXPECT_TYPE(IsNumber(args[0]), "Argument for 'round' must be a number.");
-  if (IsInt(args[0])) return args[0];
-  return DoubleValue(std::round(AsDouble(args[0])));
+  if (argCount != 1) return ArgCountError("Function 'round' expects 1 argument, but got %d.", argCount);
+  if (!IsNumber(args[1])) return ArgTypeError("Argument for 'round' must be a number.");
+  if (IsInt(args[1])) return args[1];
+  return DoubleValue(std::round(AsDouble(args[1])));
 }
 
 Value SqrtNative(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 1, "Function 'sqrt' expects 1 argument, but got %d.");
-  ZORV_EXPECT_TYPE(IsNumber(args[0]), "Argument for 'sqrt' must be a number.");
-  return DoubleValue(std::sqrt(AsNumber(args[0])));
+  if (argCount != 1) return ArgCountError("Function 'sqrt' expects 1 argument, but got %d.", argCount);
+  if (!IsNumber(args[1])) return ArgTypeError("Argument for 'sqrt' must be a number.");
+  return DoubleValue(std::sqrt(AsNumber(args[1])));
 }
 
 Value LenNative(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 1, "Function 'len' expects 1 argument, but got %d.");
-  Value value = args[0];
+  if (argCount != 1) return ArgCountError("Function 'len' expects 1 argument, but got %d.", argCount);
+  Value value = args[1];
   if (IsString(value)) return IntValue(AsString(value)->length);
   if (IsList(value)) return IntValue(AsList(value)->count);
   if (IsMap(value)) return IntValue(TableLiveCount(&AsMap(value)->entries));
-  return ThrowRuntimeError(ERR_TYPE_MISMATCH, "Argument for 'len' must be a string, list, or map.");
+  return ArgTypeError("Argument for 'len' must be a string, list, or map.");
 }
 
 Value MemUseNative(int argCount, Value*) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Function 'memUse' expects no arguments, but got %d.");
+  if (argCount != 0) return ArgCountError("Function 'memUse' expects no arguments, but got %d.", argCount);
   return IntValue((int32_t)(vm.bytesAllocated + vm.nativeBytes));
 }
 
 Value MemFreeNative(int argCount, Value*) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Function 'memFree' expects no arguments, but got %d.");
+  if (argCount != 0) return ArgCountError("Function 'memFree' expects no arguments, but got %d.", argCount);
   return IntValue(0);
 }
 
 // The desktop console has no palette: `ink` and `paper` only check their argument.
 Value InkNative(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 1, "Function 'ink' expects 1 argument, but got %d.");
-  ZORV_EXPECT_TYPE(IsInt(args[0]), "Argument for 'ink' must be an integer.");
+  if (argCount != 1) return ArgCountError("Function 'ink' expects 1 argument, but got %d.", argCount);
+  if (!IsInt(args[1])) return ArgTypeError("Argument for 'ink' must be an integer.");
   return NIL_VAL;
 }
 
 Value PaperNative(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 1, "Function 'paper' expects 1 argument, but got %d.");
-  ZORV_EXPECT_TYPE(IsInt(args[0]), "Argument for 'paper' must be an integer.");
+  if (argCount != 1) return ArgCountError("Function 'paper' expects 1 argument, but got %d.", argCount);
+  if (!IsInt(args[1])) return ArgTypeError("Argument for 'paper' must be an integer.");
   return NIL_VAL;
 }
 
 Value ClsNative(int argCount, Value*) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Function 'cls' expects no arguments, but got %d.");
+  if (argCount != 0) return ArgCountError("Function 'cls' expects no arguments, but got %d.", argCount);
   // Only a terminal is cleared; redirected output gets no escape codes.
   if (isatty(STDOUT_FILENO)) {
     std::fputs("\x1b[H\x1b[2J\x1b[3J", stdout);
@@ -168,21 +170,21 @@ Value ClsNative(int argCount, Value*) {
 }
 
 Value IntNative(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 1, "Function 'int' expects 1 argument, but got %d.");
-  Value value = args[0];
+  if (argCount != 1) return ArgCountError("Function 'int' expects 1 argument, but got %d.", argCount);
+  Value value = args[1];
   if (IsInt(value)) return value;
   if (IsBool(value)) return IntValue(AsBool(value) ? 1 : 0);
-  if (IsDouble(value)) return IntValue(TruncateToInt32Low(AsDouble(value)));
-  return ThrowRuntimeError(ERR_TYPE_MISMATCH, "Cannot convert the given type to an integer.");
+  if (IsDouble(value)) return IntValue(WrapToInt32(AsDouble(value)));
+  return ArgTypeError("Cannot convert the given type to an integer.");
 }
 
 Value FloatNative(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 1, "Function 'float' expects 1 argument, but got %d.");
-  Value value = args[0];
+  if (argCount != 1) return ArgCountError("Function 'float' expects 1 argument, but got %d.", argCount);
+  Value value = args[1];
   if (IsDouble(value)) return value;
   if (IsInt(value)) return DoubleValue((double)AsInt(value));
   if (IsBool(value)) return DoubleValue(AsBool(value) ? 1.0 : 0.0);
-  return ThrowRuntimeError(ERR_TYPE_MISMATCH, "Cannot convert the given type to a Float.");
+  return ArgTypeError("Cannot convert the given type to a Float.");
 }
 
 // Any argument count: vmerror never fails.
@@ -193,7 +195,7 @@ Value VmErrorNative(int, Value*) {
 }
 
 Value PlatformNative(int argCount, Value*) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Function 'platform' expects 0 arguments, but got %d.");
+  if (argCount != 0) return ArgCountError("Function 'platform' expects 0 arguments, but got %d.", argCount);
   return IntValue(4);
 }
 
@@ -210,18 +212,20 @@ bool AsPlainNumber(Value value, double* number) {
 }
 
 Value VlenghtNative(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 2, "Function 'vlenght' expects 2 arguments, but got %d.");
+  if (argCount != 2) return ArgCountError("Function 'vlenght' expects 2 arguments, but got %d.", argCount);
   double x, y;
-  ZORV_EXPECT_TYPE(AsPlainNumber(args[0], &x) && AsPlainNumber(args[1], &y), "Arguments for 'vlenght' must be numbers.");
+  if (!(AsPlainNumber(args[1], &x) && AsPlainNumber(args[2], &y))) {
+    return ArgTypeError("Arguments for 'vlenght' must be numbers.");
+  }
   return DoubleValue(std::sqrt(x * x + y * y));
 }
 
 const char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 Value Encode64Native(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 1, "Function 'encode' expects 1 argument, but got %d.");
-  ZORV_EXPECT_TYPE(IsString(args[0]), "Argument for 'encode' must be a string.");
-  ObjString* input = AsString(args[0]);
+  if (argCount != 1) return ArgCountError("Function 'encode' expects 1 argument, but got %d.", argCount);
+  if (!IsString(args[1])) return ArgTypeError("Argument for 'encode' must be a string.");
+  ObjString* input = AsString(args[1]);
   int64_t outputLength = ((int64_t)input->length + 2) / 3 * 4;
   if (outputLength > INT32_MAX - 1) return ThrowRuntimeError(ERR_OUT_OF_MEMORY, "String is too long for 'encode'.");
   char* output = AllocateArray<char>((size_t)outputLength + 1);
@@ -253,9 +257,9 @@ uint8_t Base64DigitOf(uint8_t byte) {
 }
 
 Value Decode64Native(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 1, "Function 'decode' expects 1 argument, but got %d.");
-  ZORV_EXPECT_TYPE(IsString(args[0]), "Argument for 'decode' must be a string.");
-  ObjString* input = AsString(args[0]);
+  if (argCount != 1) return ArgCountError("Function 'decode' expects 1 argument, but got %d.", argCount);
+  if (!IsString(args[1])) return ArgTypeError("Argument for 'decode' must be a string.");
+  ObjString* input = AsString(args[1]);
   int32_t groups = input->length / 4;
   size_t capacity = (size_t)groups * 3 + 1;
   char* output = AllocateArray<char>(capacity);
@@ -283,16 +287,18 @@ int32_t ColourComponent(Value value) {
 }
 
 Value RgbNative(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 3, "Function 'rgb' expects 3 arguments, but got %d.");
-  ZORV_EXPECT_TYPE(IsNumber(args[0]) && IsNumber(args[1]) && IsNumber(args[2]), "All arguments for 'rgb' must be numbers.");
-  return IntValue(ColourComponent(args[0]) * 65536 + ColourComponent(args[1]) * 256 + ColourComponent(args[2]));
+  if (argCount != 3) return ArgCountError("Function 'rgb' expects 3 arguments, but got %d.", argCount);
+  if (!(IsNumber(args[1]) && IsNumber(args[2]) && IsNumber(args[3]))) {
+    return ArgTypeError("All arguments for 'rgb' must be numbers.");
+  }
+  return IntValue(ColourComponent(args[1]) * 65536 + ColourComponent(args[2]) * 256 + ColourComponent(args[3]));
 }
 
 constexpr size_t kTimeBufferSize = 80;
 
 Value TimeNative(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount <= 1, "Function 'time' expects 0 or 1 arguments, but got %d.");
-  if (argCount == 1) ZORV_EXPECT_TYPE(IsString(args[0]), "Argument for 'time' must be a string.");
+  if (argCount > 1) return ArgCountError("Function 'time' expects 0 or 1 arguments, but got %d.", argCount);
+  if (argCount == 1 && !IsString(args[1])) return ArgTypeError("Argument for 'time' must be a string.");
   std::time_t now = std::time(nullptr);
   std::tm local;
   localtime_r(&now, &local);
@@ -301,7 +307,7 @@ Value TimeNative(int argCount, Value* args) {
     std::strftime(buffer, sizeof buffer, "%a %b %e %H:%M:%S %Y", &local);
     return CStringValue(buffer);
   }
-  const char* format = AsCString(args[0]);
+  const char* format = AsCString(args[1]);
   size_t length = std::strftime(buffer, sizeof buffer, format, &local);
   if (length == 0 && format[0] != '\0') {
     // strftime gives 0 both for an empty result and for one that does not fit:
@@ -312,7 +318,7 @@ Value TimeNative(int argCount, Value* args) {
     size_t wideLength = std::strftime(wide, roomy, format, &local);
     std::free(wide);
     if (wideLength > 0) {
-      return ThrowRuntimeError(ERR_INVALID_VALUE, "The text of 'time' must fit in %d bytes.", (int)kTimeBufferSize - 1);
+      return ArgValueError("The text of 'time' must fit in %d bytes.", (int)kTimeBufferSize - 1);
     }
   }
   return StringValue(buffer, (int32_t)length);

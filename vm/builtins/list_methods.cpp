@@ -10,17 +10,17 @@ namespace {
 ObjList* Receiver(Value* args) { return AsList(args[0]); }
 
 Value Copy(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Method 'copy()' takes no arguments, but got %d.");
+  if (argCount != 0) return ArgCountError("Method 'copy()' takes no arguments, but got %d.", argCount);
   return CopyList(Receiver(args), false).value;
 }
 
 Value Clone(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Method 'clone()' takes no arguments, but got %d.");
+  if (argCount != 0) return ArgCountError("Method 'clone()' takes no arguments, but got %d.", argCount);
   return CopyList(Receiver(args), true).value;
 }
 
 Value Reverse(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Method 'reverse()' takes no arguments, but got %d.");
+  if (argCount != 0) return ArgCountError("Method 'reverse()' takes no arguments, but got %d.", argCount);
   ObjList* list = Receiver(args);
   for (int32_t i = 0, j = list->count - 1; i < j; i++, j--) std::swap(list->items[i], list->items[j]);
   return TRUE_VAL;
@@ -29,15 +29,15 @@ Value Reverse(int argCount, Value* args) {
 // The receiver and the value sit in the caller's argument slots, so both stay
 // reachable while the element array grows.
 Value Append(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 1, "Method 'append()' takes 1 argument, but got %d.");
-  ZORV_EXPECT_TYPE(IsList(args[0]), "Internal error: 'append()' must be called on a list.");
+  if (argCount != 1) return ArgCountError("Method 'append()' takes 1 argument, but got %d.", argCount);
+  if (!IsList(args[0])) return ArgTypeError("Internal error: 'append()' must be called on a list.");
   ListAppend(Receiver(args), args[1]);
   return NIL_VAL;
 }
 
 Value Insert(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 2, "Method 'insert()' takes 2 arguments (index, value), but got %d.");
-  ZORV_EXPECT_TYPE(IsInt(args[1]), "Index argument for 'insert()' must be an integer.");
+  if (argCount != 2) return ArgCountError("Method 'insert()' takes 2 arguments (index, value), but got %d.", argCount);
+  if (!IsInt(args[1])) return ArgTypeError("Index argument for 'insert()' must be an integer.");
   ObjList* list = Receiver(args);
   int32_t index = AsInt(args[1]);
   if (index < 0 || index > list->count) {
@@ -56,12 +56,12 @@ void RemoveAt(ObjList* list, int32_t index) {
 }
 
 Value PopMethod(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount <= 1, "Method 'pop()' takes 0 or 1 arguments, but got %d.");
+  if (argCount > 1) return ArgCountError("Method 'pop()' takes 0 or 1 arguments, but got %d.", argCount);
   ObjList* list = Receiver(args);
   if (list->count == 0) return ThrowRuntimeError(ERR_EMPTY_LIST, "Method 'pop()' called on an empty list.");
   int32_t index = list->count - 1;
   if (argCount == 1) {
-    ZORV_EXPECT_TYPE(IsInt(args[1]), "Index argument for 'pop()' must be an integer.");
+    if (!IsInt(args[1])) return ArgTypeError("Index argument for 'pop()' must be an integer.");
     index = AsInt(args[1]);
     if (index < 0 || index >= list->count) {
       return ThrowRuntimeError(ERR_INDEX_OUT_OF_RANGE, "Index passed to 'pop()' is out of bounds for the list.");
@@ -80,7 +80,7 @@ int32_t IndexOf(ObjList* list, Value value) {
 }
 
 Value Remove(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 1, "Method 'remove()' takes 1 argument, but got %d.");
+  if (argCount != 1) return ArgCountError("Method 'remove()' takes 1 argument, but got %d.", argCount);
   ObjList* list = Receiver(args);
   int32_t index = IndexOf(list, args[1]);
   if (index < 0) return FALSE_VAL;
@@ -89,7 +89,7 @@ Value Remove(int argCount, Value* args) {
 }
 
 Value Contains(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 1, "Method 'contains()' takes 1 argument, but got %d.");
+  if (argCount != 1) return ArgCountError("Method 'contains()' takes 1 argument, but got %d.", argCount);
   return BoolValue(IndexOf(Receiver(args), args[1]) >= 0);
 }
 
@@ -142,7 +142,7 @@ void SortRange(Value* items, int32_t low, int32_t high, Comparison compare) {
 }
 
 Value Sort(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Method 'sort()' takes no arguments, but got %d.");
+  if (argCount != 0) return ArgCountError("Method 'sort()' takes no arguments, but got %d.", argCount);
   ObjList* list = Receiver(args);
   if (list->count < 2) return TRUE_VAL;
   bool numeric = true, textual = true;
@@ -151,15 +151,14 @@ Value Sort(int argCount, Value* args) {
     textual = textual && IsString(list->items[i]);
   }
   if (!numeric && !textual) {
-    return ThrowRuntimeError(ERR_TYPE_MISMATCH,
-                             "Method 'sort()' requires a homogeneous list of numbers or a homogeneous list of strings.");
+    return ArgTypeError("Method 'sort()' requires a homogeneous list of numbers or a homogeneous list of strings.");
   }
   SortRange(list->items, 0, list->count - 1, numeric ? CompareNumbers : CompareStrings);
   return TRUE_VAL;
 }
 
 Value Clear(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Method 'clear()' takes no arguments, but got %d.");
+  if (argCount != 0) return ArgCountError("Method 'clear()' takes no arguments, but got %d.", argCount);
   Receiver(args)->count = 0;
   return NIL_VAL;
 }

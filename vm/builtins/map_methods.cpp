@@ -16,7 +16,7 @@ enum EntryPart { ENTRY_KEY, ENTRY_VALUE, ENTRY_PAIR };
 // The receiver keeps the table reachable; the new list is held while it grows,
 // and so is each pair while it is filled.
 Value ListOfEntries(const Table* table, EntryPart part) {
-  ZORV_NEED_STACK(4);
+  if (!StackHasRoom(4)) return NativeStackOverflow();
   ObjList* list = NewList();
   Push(ObjValue(list));
   for (int32_t i = 0; i < table->capacity; i++) {
@@ -37,72 +37,76 @@ Value ListOfEntries(const Table* table, EntryPart part) {
 }
 
 Value Insert(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 2, "Method 'insert()' takes 2 arguments, but got %d.");
-  ZORV_EXPECT_TYPE(IsHashableKey(args[1]), "Map key for 'insert()' must be an immutable type.");
+  if (argCount != 2) return ArgCountError("Method 'insert()' takes 2 arguments, but got %d.", argCount);
+  if (!IsHashableKey(args[1])) return ArgTypeError("Map key for 'insert()' must be an immutable type.");
   TableSet(Entries(args), args[1], args[2]);
   return NIL_VAL;
 }
 
 Value Size(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Method 'size()' takes no arguments, but got %d.");
+  if (argCount != 0) return ArgCountError("Method 'size()' takes no arguments, but got %d.", argCount);
   return IntValue(TableLiveCount(Entries(args)));
 }
 
 Value Keys(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Method 'keys()' takes no arguments, but got %d.");
+  if (argCount != 0) return ArgCountError("Method 'keys()' takes no arguments, but got %d.", argCount);
   return ListOfEntries(Entries(args), ENTRY_KEY);
 }
 
 Value Values(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Method 'values()' takes no arguments, but got %d.");
+  if (argCount != 0) return ArgCountError("Method 'values()' takes no arguments, but got %d.", argCount);
   return ListOfEntries(Entries(args), ENTRY_VALUE);
 }
 
 Value Items(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Method 'items()' takes no arguments, but got %d.");
+  if (argCount != 0) return ArgCountError("Method 'items()' takes no arguments, but got %d.", argCount);
   return ListOfEntries(Entries(args), ENTRY_PAIR);
 }
 
 Value Get(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 1 || argCount == 2, "Method 'get()' takes 1 or 2 arguments, but got %d.");
-  ZORV_EXPECT_TYPE(IsLookupKey(args[1]), "Map key for 'get()' must be an immutable type.");
+  if (argCount != 1 && argCount != 2) {
+    return ArgCountError("Method 'get()' takes 1 or 2 arguments, but got %d.", argCount);
+  }
+  if (!IsLookupKey(args[1])) return ArgTypeError("Map key for 'get()' must be an immutable type.");
   Value value;
   if (TableGet(Entries(args), args[1], &value)) return value;
   return argCount == 2 ? args[2] : NIL_VAL;
 }
 
 Value Remove(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 1, "Method 'remove()' takes 1 argument, but got %d.");
-  ZORV_EXPECT_TYPE(IsHashableKey(args[1]), "Argument for 'remove()' must be a hashable key type.");
+  if (argCount != 1) return ArgCountError("Method 'remove()' takes 1 argument, but got %d.", argCount);
+  if (!IsHashableKey(args[1])) return ArgTypeError("Argument for 'remove()' must be a hashable key type.");
   return BoolValue(TableDelete(Entries(args), args[1]));
 }
 
 Value Contains(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 1, "Method 'contains()' takes 1 argument, but got %d.");
-  ZORV_EXPECT_TYPE(IsLookupKey(args[1]), "Map key for 'contains()' must be an immutable type.");
+  if (argCount != 1) return ArgCountError("Method 'contains()' takes 1 argument, but got %d.", argCount);
+  if (!IsLookupKey(args[1])) return ArgTypeError("Map key for 'contains()' must be an immutable type.");
   Value value;
   return BoolValue(TableGet(Entries(args), args[1], &value));
 }
 
 Value Copy(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Method 'copy()' takes no arguments, but got %d.");
+  if (argCount != 0) return ArgCountError("Method 'copy()' takes no arguments, but got %d.", argCount);
   return CopyMap(Receiver(args), false).value;
 }
 
 Value Clone(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Method 'clone()' takes no arguments, but got %d.");
+  if (argCount != 0) return ArgCountError("Method 'clone()' takes no arguments, but got %d.", argCount);
   return CopyMap(Receiver(args), true).value;
 }
 
 Value Clear(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Method 'clear()' takes no arguments, but got %d.");
+  if (argCount != 0) return ArgCountError("Method 'clear()' takes no arguments, but got %d.", argCount);
   FreeTable(Entries(args));
   return NIL_VAL;
 }
 
 Value PopMethod(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 1 || argCount == 2, "Method 'pop()' takes 1 or 2 arguments, but got %d.");
-  ZORV_EXPECT_TYPE(IsHashableKey(args[1]), "Map key for 'pop()' must be a hashable type.");
+  if (argCount != 1 && argCount != 2) {
+    return ArgCountError("Method 'pop()' takes 1 or 2 arguments, but got %d.", argCount);
+  }
+  if (!IsHashableKey(args[1])) return ArgTypeError("Map key for 'pop()' must be a hashable type.");
   Value value;
   if (TableGet(Entries(args), args[1], &value)) {
     TableDelete(Entries(args), args[1]);

@@ -3,31 +3,12 @@
 
 #include "vm/errors.h"
 #include "vm/memory.h"
+#include "vm/native_args.h"
 #include "vm/native_modules.h"
 #include "vm/object.h"
 #include "vm/operators.h"
 #include "vm/string.h"
 #include "vm/vm.h"
-
-// The count is checked first: a wrong one raises ERR_INVALID_ARG_NUMBER with the
-// message, whose one conversion is the count received.
-#define ZORV_EXPECT_ARGS(condition, message)                                            \
-  do {                                                                                  \
-    if (!(condition)) return ThrowRuntimeError(ERR_INVALID_ARG_NUMBER, message, argCount); \
-  } while (0)
-
-// A wrong argument kind raises ERR_TYPE_MISMATCH with a fixed message.
-#define ZORV_EXPECT_TYPE(condition, message)                                 \
-  do {                                                                       \
-    if (!(condition)) return ThrowRuntimeError(ERR_TYPE_MISMATCH, "%s", message); \
-  } while (0)
-
-// Natives keep new objects reachable on the value stack while they allocate; the
-// stack is fixed, so a native that needs slots checks first instead of overrunning it.
-#define ZORV_NEED_STACK(slots)                                                                \
-  do {                                                                                        \
-    if (!StackHasRoom(slots)) return ThrowRuntimeError(ERR_RECURSION_DEPTH_EXCEEDED, "Stack overflow."); \
-  } while (0)
 
 inline Value StringValue(const char* bytes, int32_t length) { return ObjValue(CopyString(bytes, length)); }
 inline Value CStringValue(const char* text) { return ObjValue(CopyCString(text)); }

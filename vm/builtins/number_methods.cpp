@@ -9,34 +9,34 @@ namespace {
 
 // Shared by integers and floats: the "%.15g" text of the number.
 Value ToString(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Method 'toString' expects 0 arguments, but got %d.");
+  if (argCount != 0) return ArgCountError("Method 'toString' expects 0 arguments, but got %d.", argCount);
   char text[kNumberTextSize];
   int length = NumberToText(args[0], text);
   return StringValue(text, length);
 }
 
 Value ToByte(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Method 'toByte' expects 0 arguments, but got %d.");
+  if (argCount != 0) return ArgCountError("Method 'toByte' expects 0 arguments, but got %d.", argCount);
   return IntValue(AsInt(args[0]) & 0xFF);
 }
 
 Value IntegerToBool(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Method 'toBool' expects 0 arguments, but got %d.");
+  if (argCount != 0) return ArgCountError("Method 'toBool' expects 0 arguments, but got %d.", argCount);
   return BoolValue(AsInt(args[0]) != 0);
 }
 
 Value ToUnsigned(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Method 'toUnsigned' expects 0 arguments, but got %d.");
+  if (argCount != 0) return ArgCountError("Method 'toUnsigned' expects 0 arguments, but got %d.", argCount);
   return args[0];
 }
 
 // Upper-case hexadecimal of the 32-bit pattern, with at least the requested number
 // of digits (1 to 8); never cut.
 Value ToHex(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount <= 1, "Method 'toHex' expects 0 or 1 arguments, but got %d.");
+  if (argCount > 1) return ArgCountError("Method 'toHex' expects 0 or 1 arguments, but got %d.", argCount);
   int digits = 1;
   if (argCount == 1) {
-    ZORV_EXPECT_TYPE(IsInt(args[1]), "Argument for 'toHex' (numDigits) must be an integer.");
+    if (!IsInt(args[1])) return ArgTypeError("Argument for 'toHex' (numDigits) must be an integer.");
     digits = AsInt(args[1]) & 0xFF;
     digits = digits == 0 ? 1 : (digits > 8 ? 8 : digits);
   }
@@ -48,10 +48,10 @@ Value ToHex(int argCount, Value* args) {
 // Binary digits of the 32-bit pattern from its highest set bit, padded on the
 // left with zeros to the requested width (1 to 32).
 Value ToBinary(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount <= 1, "Method 'toBinary' expects 0 or 1 arguments, but got %d.");
+  if (argCount > 1) return ArgCountError("Method 'toBinary' expects 0 or 1 arguments, but got %d.", argCount);
   int width = 1;
   if (argCount == 1) {
-    ZORV_EXPECT_TYPE(IsInt(args[1]), "Argument for 'toBinary' (numBits) must be an integer.");
+    if (!IsInt(args[1])) return ArgTypeError("Argument for 'toBinary' (numBits) must be an integer.");
     int32_t bits = AsInt(args[1]);
     width = bits > 32 ? 32 : (bits <= 0 ? 1 : bits);
   }
@@ -68,43 +68,43 @@ Value ToBinary(int argCount, Value* args) {
 }
 
 Value IsEven(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Method 'isEven' expects 0 arguments, but got %d.");
+  if (argCount != 0) return ArgCountError("Method 'isEven' expects 0 arguments, but got %d.", argCount);
   return BoolValue((AsInt(args[0]) & 1) == 0);
 }
 
 Value IsOdd(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Method 'isOdd' expects 0 arguments, but got %d.");
+  if (argCount != 0) return ArgCountError("Method 'isOdd' expects 0 arguments, but got %d.", argCount);
   return BoolValue((AsInt(args[0]) & 1) == 1);
 }
 
 Value IntegerToFloat(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Method 'toFloat' expects 0 arguments, but got %d.");
+  if (argCount != 0) return ArgCountError("Method 'toFloat' expects 0 arguments, but got %d.", argCount);
   return DoubleValue((double)AsInt(args[0]));
 }
 
 Value IntegerToInt(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Method 'toInt' expects 0 arguments, but got %d.");
+  if (argCount != 0) return ArgCountError("Method 'toInt' expects 0 arguments, but got %d.", argCount);
   return args[0];
 }
 
 Value FloatToInt(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Method 'toInt' expects 0 arguments, but got %d.");
-  return IntValue(TruncateToInt32Low(AsDouble(args[0])));
+  if (argCount != 0) return ArgCountError("Method 'toInt' expects 0 arguments, but got %d.", argCount);
+  return IntValue(WrapToInt32(AsDouble(args[0])));
 }
 
 // NaN is true: only the two zeros are false.
 Value FloatToBool(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Method 'toBool' expects 0 arguments, but got %d.");
+  if (argCount != 0) return ArgCountError("Method 'toBool' expects 0 arguments, but got %d.", argCount);
   return BoolValue(!(AsDouble(args[0]) == 0.0));
 }
 
 Value FloatToFloat(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Method 'toFloat' expects 0 arguments, but got %d.");
+  if (argCount != 0) return ArgCountError("Method 'toFloat' expects 0 arguments, but got %d.", argCount);
   return args[0];
 }
 
 Value NilToString(int argCount, Value*) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Method 'toString' expects 0 arguments, but got %d.");
+  if (argCount != 0) return ArgCountError("Method 'toString' expects 0 arguments, but got %d.", argCount);
   return CStringValue("nil");
 }
 

@@ -10,18 +10,18 @@ ObjBitmap* BitmapOf(Value* args) { return AsBitmap(args[0]); }
 
 // The argument is not examined: the array itself is the result.
 Value ArrayArray(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 1, "Method 'array' expects 1 argument, but got %d.");
+  if (argCount != 1) return ArgCountError("Method 'array' expects 1 argument, but got %d.", argCount);
   return args[0];
 }
 
 Value ArrayNumDim(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Method 'numdim' expects 0 arguments, but got %d.");
+  if (argCount != 0) return ArgCountError("Method 'numdim' expects 0 arguments, but got %d.", argCount);
   return IntValue(ArrayOf(args)->dimCount);
 }
 
 Value ArrayDim(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Method 'dim' expects 0 arguments, but got %d.");
-  ZORV_NEED_STACK(3);
+  if (argCount != 0) return ArgCountError("Method 'dim' expects 0 arguments, but got %d.", argCount);
+  if (!StackHasRoom(3)) return NativeStackOverflow();
   ObjList* sizes = NewList();
   Push(ObjValue(sizes));
   ObjArray* array = ArrayOf(args);
@@ -30,105 +30,105 @@ Value ArrayDim(int argCount, Value* args) {
 }
 
 Value ArrayFill(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 1, "Method 'fill' expects 1 argument, but got %d.");
+  if (argCount != 1) return ArgCountError("Method 'fill' expects 1 argument, but got %d.", argCount);
   ObjArray* array = ArrayOf(args);
   for (int32_t i = 0; i < array->count; i++) array->items[i] = args[1];
   return NIL_VAL;
 }
 
 Value ArraySize(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Method 'size' expects 0 arguments, but got %d.");
+  if (argCount != 0) return ArgCountError("Method 'size' expects 0 arguments, but got %d.", argCount);
   return IntValue(ArrayOf(args)->count);
 }
 
 Value ArrayCopy(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Method 'copy()' expects 0 arguments, but got %d.");
+  if (argCount != 0) return ArgCountError("Method 'copy()' expects 0 arguments, but got %d.", argCount);
   return CopyArray(ArrayOf(args), false).value;
 }
 
 Value ArrayClone(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Method 'clone()' expects 0 arguments, but got %d.");
+  if (argCount != 0) return ArgCountError("Method 'clone()' expects 0 arguments, but got %d.", argCount);
   return CopyArray(ArrayOf(args), true).value;
 }
 
 // Names of the class's public methods, in slot order.
 Value InstanceMethods(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Method 'methods' takes no arguments, but got %d.");
+  if (argCount != 0) return ArgCountError("Method 'methods' takes no arguments, but got %d.", argCount);
   return TableKeyList(&InstanceOf(args)->klass->methods);
 }
 
 // Names of the public fields, in slot order.
 Value InstanceProperties(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Method 'properties' takes no arguments, but got %d.");
+  if (argCount != 0) return ArgCountError("Method 'properties' takes no arguments, but got %d.", argCount);
   return TableKeyList(&InstanceOf(args)->fields);
 }
 
 Value InstanceHasAttribute(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 1, "Method 'hasAttribute' takes 1 argument, but got %d.");
-  ZORV_EXPECT_TYPE(IsString(args[1]), "Argument passed to 'hasAttribute' must be a string.");
+  if (argCount != 1) return ArgCountError("Method 'hasAttribute' takes 1 argument, but got %d.", argCount);
+  if (!IsString(args[1])) return ArgTypeError("Argument passed to 'hasAttribute' must be a string.");
   ObjInstance* instance = InstanceOf(args);
   Value value;
   return BoolValue(TableGet(&instance->fields, args[1], &value) || TableGet(&instance->klass->methods, args[1], &value));
 }
 
 Value InstanceRemove(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 1, "Method 'remove' takes 1 argument, but got %d.");
-  ZORV_EXPECT_TYPE(IsString(args[1]), "Argument passed to 'remove' must be a string.");
+  if (argCount != 1) return ArgCountError("Method 'remove' takes 1 argument, but got %d.", argCount);
+  if (!IsString(args[1])) return ArgTypeError("Argument passed to 'remove' must be a string.");
   TableDelete(&InstanceOf(args)->fields, args[1]);
   return NIL_VAL;
 }
 
 Value InstanceCopy(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Method 'copy' takes no arguments, but got %d.");
+  if (argCount != 0) return ArgCountError("Method 'copy' takes no arguments, but got %d.", argCount);
   return CopyInstance(InstanceOf(args), false).value;
 }
 
 Value InstanceClone(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Method 'clone' takes no arguments, but got %d.");
+  if (argCount != 0) return ArgCountError("Method 'clone' takes no arguments, but got %d.", argCount);
   return CopyInstance(InstanceOf(args), true).value;
 }
 
 Value InstanceSetProperty(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 2, "Method 'setProperty' takes 2 arguments, but got %d.");
-  ZORV_EXPECT_TYPE(IsString(args[1]), "Argument passed to 'setProperty' must be a string.");
+  if (argCount != 2) return ArgCountError("Method 'setProperty' takes 2 arguments, but got %d.", argCount);
+  if (!IsString(args[1])) return ArgTypeError("Argument passed to 'setProperty' must be a string.");
   TableSet(&InstanceOf(args)->fields, args[1], args[2]);
   return NIL_VAL;
 }
 
 Value StructCopy(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Method 'copy()' takes no arguments, but got %d.");
+  if (argCount != 0) return ArgCountError("Method 'copy()' takes no arguments, but got %d.", argCount);
   return CopyStruct(AsStruct(args[0]), false).value;
 }
 
 Value StructClone(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Method 'clone()' takes no arguments, but got %d.");
+  if (argCount != 0) return ArgCountError("Method 'clone()' takes no arguments, but got %d.", argCount);
   return CopyStruct(AsStruct(args[0]), true).value;
 }
 
 Value BitmapWidth(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Method 'width()' expects 0 arguments, but got %d.");
+  if (argCount != 0) return ArgCountError("Method 'width()' expects 0 arguments, but got %d.", argCount);
   return IntValue(BitmapOf(args)->width);
 }
 
 Value BitmapHeight(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Method 'height()' expects 0 arguments, but got %d.");
+  if (argCount != 0) return ArgCountError("Method 'height()' expects 0 arguments, but got %d.", argCount);
   return IntValue(BitmapOf(args)->height);
 }
 
 Value BitmapBpp(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Method 'bpp()' expects 0 arguments, but got %d.");
+  if (argCount != 0) return ArgCountError("Method 'bpp()' expects 0 arguments, but got %d.", argCount);
   return IntValue(BitmapOf(args)->bitsPerPixel);
 }
 
 Value BitmapSize(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Method 'size()' expects 0 arguments, but got %d.");
+  if (argCount != 0) return ArgCountError("Method 'size()' expects 0 arguments, but got %d.", argCount);
   return IntValue((int32_t)BitmapOf(args)->pixelBytes);
 }
 
 // Checks its argument and changes nothing, the transparent colour included.
 Value BitmapTColor(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 1, "Method 'tcolor()' expects 1 argument, but got %d.");
-  ZORV_EXPECT_TYPE(IsInt(args[1]), "Argument for 'tcolor()' must be an integer.");
+  if (argCount != 1) return ArgCountError("Method 'tcolor()' expects 1 argument, but got %d.", argCount);
+  if (!IsInt(args[1])) return ArgTypeError("Argument for 'tcolor()' must be an integer.");
   return NIL_VAL;
 }
 

@@ -35,13 +35,15 @@ bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 Value Find(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 1 || argCount == 2, "Method 'find()' takes 1 or 2 arguments, but got %d.");
+  if (argCount != 1 && argCount != 2) {
+    return ArgCountError("Method 'find()' takes 1 or 2 arguments, but got %d.", argCount);
+  }
   int32_t n = 1;
   if (argCount == 2) {
-    ZORV_EXPECT_TYPE(IsInt(args[2]), "Index passed to 'find()' must be an integer.");
+    if (!IsInt(args[2])) return ArgTypeError("Index passed to 'find()' must be an integer.");
     n = AsInt(args[2]);
   }
-  ZORV_EXPECT_TYPE(IsString(args[1]), "Substring passed to 'find()' must be a string.");
+  if (!IsString(args[1])) return ArgTypeError("Substring passed to 'find()' must be a string.");
   ObjString* needle = AsString(args[1]);
   if (n <= 0 || needle->length == 0) return IntValue(0);  // the empty text is found where the search starts
   ObjString* text = Receiver(args);
@@ -69,23 +71,23 @@ Value ChangeCase(Value* args, char from, char to) {
 }
 
 Value Lower(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Method 'lower()' takes no arguments, but got %d.");
+  if (argCount != 0) return ArgCountError("Method 'lower()' takes no arguments, but got %d.", argCount);
   return ChangeCase(args, 'A', 'a');
 }
 
 Value Upper(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Method 'upper()' takes no arguments, but got %d.");
+  if (argCount != 0) return ArgCountError("Method 'upper()' takes no arguments, but got %d.", argCount);
   return ChangeCase(args, 'a', 'A');
 }
 
 Value Replace(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 2, "Method 'replace()' takes 2 arguments, but got %d.");
-  ZORV_EXPECT_TYPE(IsString(args[1]) && IsString(args[2]), "Arguments for 'replace()' must be strings.");
+  if (argCount != 2) return ArgCountError("Method 'replace()' takes 2 arguments, but got %d.", argCount);
+  if (!(IsString(args[1]) && IsString(args[2]))) return ArgTypeError("Arguments for 'replace()' must be strings.");
   ObjString* text = Receiver(args);
   ObjString* old = AsString(args[1]);
   ObjString* replacement = AsString(args[2]);
   // An empty old text occurs everywhere and nowhere: there is nothing sound to replace.
-  if (old->length == 0) return ThrowRuntimeError(ERR_INVALID_VALUE, "Text to replace in 'replace()' must not be empty.");
+  if (old->length == 0) return ArgValueError("Text to replace in 'replace()' must not be empty.");
   int32_t count = CountOccurrences(text, old);
   if (count == 0) return args[0];
   int64_t length = (int64_t)text->length - (int64_t)count * (old->length - replacement->length);
@@ -115,17 +117,17 @@ Value Strip(Value* args, bool front, bool back) {
 }
 
 Value LeftStrip(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Method 'leftStrip()' takes no arguments, but got %d.");
+  if (argCount != 0) return ArgCountError("Method 'leftStrip()' takes no arguments, but got %d.", argCount);
   return Strip(args, true, false);
 }
 
 Value RightStrip(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Method 'rightStrip()' takes no arguments, but got %d.");
+  if (argCount != 0) return ArgCountError("Method 'rightStrip()' takes no arguments, but got %d.", argCount);
   return Strip(args, false, true);
 }
 
 Value StripBoth(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Method 'strip()' takes no arguments, but got %d.");
+  if (argCount != 0) return ArgCountError("Method 'strip()' takes no arguments, but got %d.", argCount);
   return Strip(args, true, true);
 }
 
@@ -137,10 +139,10 @@ bool ParseNumber(const ObjString* text, double* number) {
 }
 
 Value ToInt(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Method 'toInt()' takes no arguments, but got %d.");
+  if (argCount != 0) return ArgCountError("Method 'toInt()' takes no arguments, but got %d.", argCount);
   double number;
   if (!ParseNumber(Receiver(args), &number)) {
-    return ThrowRuntimeError(ERR_TYPE_MISMATCH, "Can not convert '%s' to a number.", Receiver(args)->chars);
+    return ArgTypeError("Can not convert '%s' to a number.", Receiver(args)->chars);
   }
   number = std::trunc(number);
   if (!(number >= -2147483648.0 && number <= 2147483647.0)) return IntValue(INT32_MIN);
@@ -149,16 +151,16 @@ Value ToInt(int argCount, Value* args) {
 
 // A text that is not a number gives the error value, which the script can test.
 Value ToFloat(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Method 'toFloat()' takes no arguments, but got %d.");
+  if (argCount != 0) return ArgCountError("Method 'toFloat()' takes no arguments, but got %d.", argCount);
   double number;
   if (!ParseNumber(Receiver(args), &number)) return ErrorValue(ERR_TYPE_MISMATCH);
   return DoubleValue(RoundToSingle(number));
 }
 
 Value Split(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 1, "Method 'split()' takes 1 argument, but got %d.");
-  ZORV_EXPECT_TYPE(IsString(args[1]), "Argument for 'split()' must be a string.");
-  ZORV_NEED_STACK(4);
+  if (argCount != 1) return ArgCountError("Method 'split()' takes 1 argument, but got %d.", argCount);
+  if (!IsString(args[1])) return ArgTypeError("Argument for 'split()' must be a string.");
+  if (!StackHasRoom(4)) return NativeStackOverflow();
   ObjString* text = Receiver(args);
   ObjString* separator = AsString(args[1]);
   ObjList* parts = NewList();
@@ -186,15 +188,15 @@ Value Split(int argCount, Value* args) {
 }
 
 Value Contains(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 1, "Method 'contains()' takes 1 argument, but got %d.");
-  ZORV_EXPECT_TYPE(IsString(args[1]), "Argument for 'contains()' must be a string.");
+  if (argCount != 1) return ArgCountError("Method 'contains()' takes 1 argument, but got %d.", argCount);
+  if (!IsString(args[1])) return ArgTypeError("Argument for 'contains()' must be a string.");
   ObjString* text = Receiver(args);
   return BoolValue(FindBytes(text->chars, text->chars + text->length, AsString(args[1])) != nullptr);
 }
 
 Value StartsWith(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 1, "Method 'startsWith()' takes 1 argument, but got %d.");
-  ZORV_EXPECT_TYPE(IsString(args[1]), "Argument for 'startsWith()' must be a string.");
+  if (argCount != 1) return ArgCountError("Method 'startsWith()' takes 1 argument, but got %d.", argCount);
+  if (!IsString(args[1])) return ArgTypeError("Argument for 'startsWith()' must be a string.");
   ObjString* text = Receiver(args);
   ObjString* prefix = AsString(args[1]);
   if (prefix->length > text->length) return FALSE_VAL;
@@ -202,8 +204,8 @@ Value StartsWith(int argCount, Value* args) {
 }
 
 Value EndsWith(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 1, "Method 'endsWith()' takes 1 argument, but got %d.");
-  ZORV_EXPECT_TYPE(IsString(args[1]), "Argument for 'endsWith()' must be a string.");
+  if (argCount != 1) return ArgCountError("Method 'endsWith()' takes 1 argument, but got %d.", argCount);
+  if (!IsString(args[1])) return ArgTypeError("Argument for 'endsWith()' must be a string.");
   ObjString* text = Receiver(args);
   ObjString* suffix = AsString(args[1]);
   if (suffix->length > text->length) return FALSE_VAL;
@@ -212,7 +214,7 @@ Value EndsWith(int argCount, Value* args) {
 }
 
 Value ToBool(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Method 'toBool()' takes no arguments, but got %d.");
+  if (argCount != 0) return ArgCountError("Method 'toBool()' takes no arguments, but got %d.", argCount);
   return BoolValue(Receiver(args)->length > 0);
 }
 
@@ -227,31 +229,31 @@ Value AllBytes(Value* args, bool (*test)(char)) {
 }
 
 Value IsAlpha(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Method 'isAlpha()' takes no arguments, but got %d.");
+  if (argCount != 0) return ArgCountError("Method 'isAlpha()' takes no arguments, but got %d.", argCount);
   return AllBytes(args, IsLetter);
 }
 
 Value IsDigitMethod(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Method 'isDigit()' takes no arguments, but got %d.");
+  if (argCount != 0) return ArgCountError("Method 'isDigit()' takes no arguments, but got %d.", argCount);
   return AllBytes(args, IsDigit);
 }
 
 Value IsAlnum(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Method 'isAlnum()' takes no arguments, but got %d.");
+  if (argCount != 0) return ArgCountError("Method 'isAlnum()' takes no arguments, but got %d.", argCount);
   return AllBytes(args, [](char c) { return IsLetter(c) || IsDigit(c); });
 }
 
 Value Count(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 1, "Method 'count()' takes 1 argument, but got %d.");
-  ZORV_EXPECT_TYPE(IsString(args[1]), "Argument for 'count()' must be a string.");
+  if (argCount != 1) return ArgCountError("Method 'count()' takes 1 argument, but got %d.", argCount);
+  if (!IsString(args[1])) return ArgTypeError("Argument for 'count()' must be a string.");
   ObjString* needle = AsString(args[1]);
   if (needle->length == 0) return IntValue(0);
   return IntValue(CountOccurrences(Receiver(args), needle));
 }
 
 Value Join(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 1, "Method 'join()' takes 1 argument (a list), but got %d.");
-  ZORV_EXPECT_TYPE(IsList(args[1]), "Argument for 'join()' must be a list.");
+  if (argCount != 1) return ArgCountError("Method 'join()' takes 1 argument (a list), but got %d.", argCount);
+  if (!IsList(args[1])) return ArgTypeError("Argument for 'join()' must be a list.");
   ObjString* separator = Receiver(args);
   ObjList* list = AsList(args[1]);
   int32_t count = list->count;
@@ -337,10 +339,10 @@ const NativeEntry kStringMethods[] = {
 
 // Shared by strings and lists: both keep a count of their elements.
 Value SizeNative(int argCount, Value* args) {
-  ZORV_EXPECT_ARGS(argCount == 0, "Method 'size()' takes no arguments, but got %d.");
+  if (argCount != 0) return ArgCountError("Method 'size()' takes no arguments, but got %d.", argCount);
   if (IsString(args[0])) return IntValue(AsString(args[0])->length);
   if (IsList(args[0])) return IntValue(AsList(args[0])->count);
-  return ThrowRuntimeError(ERR_TYPE_MISMATCH, "Method 'size()' needs a string or a list.");
+  return ArgTypeError("Method 'size()' needs a string or a list.");
 }
 
 void RegisterStringMethods() { DefineNatives(&vm.StringMethods, kStringMethods); }

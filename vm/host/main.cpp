@@ -12,6 +12,7 @@
 #include "vm/events.h"
 #include "vm/host/console.h"
 #include "vm/launch.h"
+#include "vm/modules/module_openers.h"
 #include "vm/modules/mqtt_module.h"
 #include "vm/vm.h"
 
@@ -80,7 +81,7 @@ int main(int argc, char** argv) {
     AddEventProducerStop(MqttStop);  // stopped before FreeVM tears the event ring down
   }
 
-  InitVM();
+  InitVM(kModuleOpeners.data());
   SayLine("VM: Init OK\n");
   if (arguments.debug) AttachDebugger(arguments);
 

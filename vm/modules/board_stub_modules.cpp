@@ -5,15 +5,17 @@
 #include <thread>
 
 #include "vm/error_codes.h"
+#include "vm/modules/module_openers.h"
+#include "vm/native_args.h"
 #include "vm/native_modules.h"
-#include "vm/numbers.h"
 #include "vm/vm.h"
 
 namespace {
 
 constexpr Value kWrongCount = ErrorValue(ERR_INVALID_ARG_NUMBER);
 
-int32_t IntArg(Value v) { return IsDouble(v) ? NumberToInt32(v) : AsInt(v); }
+// A number argument wrapped to 32 bits; the stubs print it and never check it.
+int32_t IntArg(Value v) { return IsDouble(v) ? WrapToInt32(AsDouble(v)) : AsInt(v); }
 
 Value ZeroList(int32_t length) {
   ObjList* list = NewList();
@@ -97,15 +99,6 @@ const NativeEntry kI2cFunctions[] = {
     {"writeReg16", I2cWriteReg16}, {"close", I2cClose},         {"setTimeOut", I2cSetTimeOut},
 };
 
-ObjModule* RegisterI2cModule() {
-  ObjModule* module = BeginModule("I2C");
-  DefineNatives(&module->members, kI2cFunctions);
-  DefineConstant(&module->members, "PORT0", IntValue(0));
-  DefineConstant(&module->members, "PORT1", IntValue(1));
-  EndModule();
-  return module;
-}
-
 // Wake-up time in microseconds; 0 = none.
 uint64_t g_wakeTimeMicros = 0;
 
@@ -156,15 +149,21 @@ const struct {
     {"WAKE_UNDEFINED", 0}, {"WAKE_TIMER", 2}, {"WAKE_EXT0", 3}, {"WAKE_EXT1", 4}, {"WAKE_GPIO", 6}, {"WAKE_UART", 7},
 };
 
-ObjModule* RegisterPowerModule() {
+}  // namespace
+
+ObjModule* OpenI2cModule() {
+  ObjModule* module = BeginModule("I2C");
+  DefineNatives(&module->members, kI2cFunctions);
+  DefineConstant(&module->members, "PORT0", IntValue(0));
+  DefineConstant(&module->members, "PORT1", IntValue(1));
+  EndModule();
+  return module;
+}
+
+ObjModule* OpenPowerModule() {
   ObjModule* module = BeginModule("Power");
   DefineNatives(&module->members, kPowerFunctions);
   for (const auto& constant : kPowerConstants) DefineConstant(&module->members, constant.name, IntValue(constant.value));
   EndModule();
   return module;
 }
-
-}  // namespace
-
-ZORV_INSTALL_MODULE(I2C, RegisterI2cModule);
-ZORV_INSTALL_MODULE(Power, RegisterPowerModule);

@@ -10,6 +10,8 @@
 
 #include "platform/files.h"
 #include "vm/errors.h"
+#include "vm/modules/module_openers.h"
+#include "vm/native_args.h"
 #include "vm/native_modules.h"
 #include "vm/storage_paths.h"
 #include "vm/string.h"
@@ -23,32 +25,22 @@ struct HostPath {
   char path[kPathBuffer] = {};
 };
 
-// Maps a script path to a host path; false (with *error raised) when the path
-// would leave its unit or does not fit.
-bool Resolve(Value scriptPath, HostPath* out, Value* error) {
+// Maps a script path to a host path; raised when the path would leave its unit
+// or does not fit.
+Value Resolve(Value scriptPath, HostPath* out) {
   char relative[kPathBuffer];
   if (!SplitUnitPath(AsCString(scriptPath), &out->unit, relative, sizeof relative) ||
       !ResolveHostPath(out->path, sizeof out->path, out->unit, relative)) {
-    *error = ThrowRuntimeError(ERR_INVALID_VALUE, "Invalid path '%s'.", AsCString(scriptPath));
-    return false;
+    return ArgValueError("Invalid path '%s'.", AsCString(scriptPath));
   }
-  return true;
+  return kArgsOk;
 }
 
-Value WrongCount(const char* format, int argCount) { return ThrowRuntimeError(ERR_INVALID_ARG_NUMBER, format, argCount); }
-Value WrongType(const char* text) { return ThrowRuntimeError(ERR_TYPE_MISMATCH, "%s", text); }
-
-// Argument checks for natives taking one path.
-bool OnePath(int argCount, Value* args, const char* countText, const char* typeText, HostPath* path, Value* error) {
-  if (argCount != 1) {
-    *error = WrongCount(countText, argCount);
-    return false;
-  }
-  if (!IsString(args[1])) {
-    *error = WrongType(typeText);
-    return false;
-  }
-  return Resolve(args[1], path, error);
+// Argument checks for natives taking one path; countFormat shows the count.
+Value OnePath(int argCount, Value* args, const char* countFormat, const char* typeText, HostPath* path) {
+  if (argCount != 1) return ArgCountError(countFormat, argCount);
+  if (!IsString(args[1])) return ArgTypeError("%s", typeText);
+  return Resolve(args[1], path);
 }
 
 bool IsValidOpenMode(const char* mode) {
@@ -76,16 +68,16 @@ char* CopyText(const char* text) {
 }
 
 Value Open(int argCount, Value* args) {
-  if (argCount != 2) return WrongCount("open() expects 2 arguments but got %d.", argCount);
-  if (!IsString(args[1])) return WrongType("First argument for open() must be a string (path).");
-  if (!IsString(args[2])) return WrongType("Second argument for open() must be a string (mode).");
+  if (argCount != 2) return ArgCountError("open() expects 2 arguments but got %d.", argCount);
+  if (!IsString(args[1])) return ArgTypeError("First argument for open() must be a string (path).");
+  if (!IsString(args[2])) return ArgTypeError("Second argument for open() must be a string (mode).");
   ObjFile* file = NewFile();
   Push(ObjValue(file));  // reachable while the path is resolved
   HostPath path;
-  Value error;
-  if (!Resolve(args[1], &path, &error)) {
+  Value failure = Resolve(args[1], &path);
+  if (failure != kArgsOk) {
     Pop();
-    return error;
+    return failure;
   }
   const char* mode = AsCString(args[2]);
   FILE* handle = IsValidOpenMode(mode) ? std::fopen(path.path, mode) : nullptr;
@@ -101,35 +93,32 @@ Value Open(int argCount, Value* args) {
 
 Value Exists(int argCount, Value* args) {
   HostPath path;
-  Value error;
-  if (!OnePath(argCount, args, "exists() expects 1 argument but got %d.", "Argument for exists() must be a string (path).",
-               &path, &error)) {
-    return error;
-  }
+  Value failure = OnePath(argCount, args, "exists() expects 1 argument but got %d.",
+                          "Argument for exists() must be a string (path).", &path);
+  if (failure != kArgsOk) return failure;
   struct stat info;
   return BoolValue(stat(path.path, &info) == 0);
 }
 
 Value Delete(int argCount, Value* args) {
   HostPath path;
-  Value error;
-  if (!OnePath(argCount, args, "delete() expects 1 argument but got %d.", "Argument for delete() must be a string (path).",
-               &path, &error)) {
-    return error;
-  }
+  Value failure = OnePath(argCount, args, "delete() expects 1 argument but got %d.",
+                          "Argument for delete() must be a string (path).", &path);
+  if (failure != kArgsOk) return failure;
   if (std::remove(path.path) != 0) return ThrowRuntimeError(ERR_FILE_NOT_FOUND, "Could not delete file '%s'.", path.path);
   return TRUE_VAL;
 }
 
 Value Rename(int argCount, Value* args) {
-  if (argCount != 2) return WrongCount("rename() expects 2 arguments but got %d.", argCount);
-  if (!IsString(args[1])) return WrongType("First argument for rename() must be a string (old path).");
-  if (!IsString(args[2])) return WrongType("Second argument for rename() must be a string (new path).");
+  if (argCount != 2) return ArgCountError("rename() expects 2 arguments but got %d.", argCount);
+  if (!IsString(args[1])) return ArgTypeError("First argument for rename() must be a string (old path).");
+  if (!IsString(args[2])) return ArgTypeError("Second argument for rename() must be a string (new path).");
   HostPath from, to;
-  Value error;
-  if (!Resolve(args[1], &from, &error) || !Resolve(args[2], &to, &error)) return error;
+  Value failure = Resolve(args[1], &from);
+  if (failure == kArgsOk) failure = Resolve(args[2], &to);
+  if (failure != kArgsOk) return failure;
   if (from.unit != to.unit) {
-    return ThrowRuntimeError(ERR_INVALID_VALUE, "Cannot rename across different units. Use copy() + delete() instead.");
+    return ArgValueError("Cannot rename across different units. Use copy() + delete() instead.");
   }
   // Never replaces an existing file.
   if (!RenameNoReplace(from.path, to.path)) {
@@ -139,12 +128,13 @@ Value Rename(int argCount, Value* args) {
 }
 
 Value Copy(int argCount, Value* args) {
-  if (argCount != 2) return WrongCount("copy() expects 2 arguments but got %d.", argCount);
-  if (!IsString(args[1])) return WrongType("First argument for copy() must be a string (source path).");
-  if (!IsString(args[2])) return WrongType("Second argument for copy() must be a string (destination path).");
+  if (argCount != 2) return ArgCountError("copy() expects 2 arguments but got %d.", argCount);
+  if (!IsString(args[1])) return ArgTypeError("First argument for copy() must be a string (source path).");
+  if (!IsString(args[2])) return ArgTypeError("Second argument for copy() must be a string (destination path).");
   HostPath from, to;
-  Value error;
-  if (!Resolve(args[1], &from, &error) || !Resolve(args[2], &to, &error)) return error;
+  Value failure = Resolve(args[1], &from);
+  if (failure == kArgsOk) failure = Resolve(args[2], &to);
+  if (failure != kArgsOk) return failure;
   FILE* source = std::fopen(from.path, "rb");
   if (source == nullptr) return ThrowRuntimeError(ERR_FILE_NOT_FOUND, "Could not open source file '%s'.", from.path);
   FILE* destination = std::fopen(to.path, "wb");
@@ -171,22 +161,18 @@ Value Copy(int argCount, Value* args) {
 
 Value IsDir(int argCount, Value* args) {
   HostPath path;
-  Value error;
-  if (!OnePath(argCount, args, "isDirectory() expects 1 argument but got %d.",
-               "Argument for isDirectory() must be a string (path).", &path, &error)) {
-    return error;
-  }
+  Value failure = OnePath(argCount, args, "isDirectory() expects 1 argument but got %d.",
+                          "Argument for isDirectory() must be a string (path).", &path);
+  if (failure != kArgsOk) return failure;
   struct stat info;
   return BoolValue(stat(path.path, &info) == 0 && S_ISDIR(info.st_mode));
 }
 
 Value MkDir(int argCount, Value* args) {
   HostPath path;
-  Value error;
-  if (!OnePath(argCount, args, "mkdir() expects 1 argument but got %d.", "Argument for mkdir() must be a string (path).",
-               &path, &error)) {
-    return error;
-  }
+  Value failure = OnePath(argCount, args, "mkdir() expects 1 argument but got %d.",
+                          "Argument for mkdir() must be a string (path).", &path);
+  if (failure != kArgsOk) return failure;
   if (mkdir(path.path, 0777) != 0) {
     if (errno == EEXIST) return ThrowRuntimeError(ERR_FILE_WRITE_FAIL, "Directory '%s' already exists.", path.path);
     return ThrowRuntimeError(ERR_FILE_WRITE_FAIL, "Could not create directory '%s'.", path.path);
@@ -196,22 +182,18 @@ Value MkDir(int argCount, Value* args) {
 
 Value RmDir(int argCount, Value* args) {
   HostPath path;
-  Value error;
-  if (!OnePath(argCount, args, "rmdir() expects 1 argument but got %d.", "Argument for rmdir() must be a string (path).",
-               &path, &error)) {
-    return error;
-  }
+  Value failure = OnePath(argCount, args, "rmdir() expects 1 argument but got %d.",
+                          "Argument for rmdir() must be a string (path).", &path);
+  if (failure != kArgsOk) return failure;
   if (rmdir(path.path) != 0) return ThrowRuntimeError(ERR_FILE_WRITE_FAIL, "Could not remove directory '%s'.", path.path);
   return TRUE_VAL;
 }
 
 Value Size(int argCount, Value* args) {
   HostPath path;
-  Value error;
-  if (!OnePath(argCount, args, "size() expects 1 argument but got %d.", "Argument for size() must be a string (path).",
-               &path, &error)) {
-    return error;
-  }
+  Value failure = OnePath(argCount, args, "size() expects 1 argument but got %d.",
+                          "Argument for size() must be a string (path).", &path);
+  if (failure != kArgsOk) return failure;
   FILE* file = std::fopen(path.path, "rb");
   if (file == nullptr) return ThrowRuntimeError(ERR_FILE_NOT_FOUND, "Could not open file '%s'.", path.path);
   std::fseek(file, 0, SEEK_END);
@@ -221,15 +203,15 @@ Value Size(int argCount, Value* args) {
 }
 
 Value SetUnit(int argCount, Value* args) {
-  if (argCount != 1) return WrongCount("setUnit() expects 1 argument but got %d.", argCount);
-  if (!IsString(args[1])) return WrongType("Argument for setUnit() must be a string (\"flash:\" or \"sd:\").");
+  if (argCount != 1) return ArgCountError("setUnit() expects 1 argument but got %d.", argCount);
+  if (!IsString(args[1])) return ArgTypeError("Argument for setUnit() must be a string (\"flash:\" or \"sd:\").");
   const char* unit = AsCString(args[1]);
   if (std::strcmp(unit, "flash:") == 0) {
     g_storageUnit = STORAGE_FLASH;
   } else if (std::strcmp(unit, "sd:") == 0) {
     g_storageUnit = STORAGE_SD;
   } else {
-    return ThrowRuntimeError(ERR_INVALID_VALUE, "setUnit() received unknown unit '%s'. Use \"flash:\" or \"sd:\".", unit);
+    return ArgValueError("setUnit() received unknown unit '%s'. Use \"flash:\" or \"sd:\".", unit);
   }
   return TRUE_VAL;
 }
@@ -241,13 +223,11 @@ const NativeEntry kFileFunctions[] = {
     {"mkDir", MkDir}, {"rmDir", RmDir},   {"size", Size},     {"setUnit", SetUnit}, {"getUnit", GetUnit},
 };
 
-ObjModule* RegisterFileModule() {
+}  // namespace
+
+ObjModule* OpenFileModule() {
   ObjModule* module = BeginModule("File");
   DefineNatives(&module->members, kFileFunctions);
   EndModule();
   return module;
 }
-
-}  // namespace
-
-ZORV_INSTALL_MODULE(File, RegisterFileModule);

@@ -1,12 +1,14 @@
 // The GC module: switch the collector off and on, run it, change its growth factor.
 #include "vm/errors.h"
 #include "vm/memory.h"
+#include "vm/modules/module_openers.h"
+#include "vm/native_args.h"
 #include "vm/native_modules.h"
 
 namespace {
 
 Value ExpectNoArguments(const char* name, int argCount) {
-  return ThrowRuntimeError(ERR_INVALID_ARG_NUMBER, "Function 'GC.%s()' expects 0 arguments, but got %d.", name, argCount);
+  return ArgCountError("Function 'GC.%s()' expects 0 arguments, but got %d.", name, argCount);
 }
 
 Value Collect(int argCount, Value*) {
@@ -38,10 +40,10 @@ Value Enable(int argCount, Value*) {
 
 Value Factor(int argCount, Value* args) {
   if (argCount > 1) {
-    return ThrowRuntimeError(ERR_INVALID_ARG_NUMBER, "Function 'GC.factor()' expects 0 or 1 argument, but got %d.", argCount);
+    return ArgCountError("Function 'GC.factor()' expects 0 or 1 argument, but got %d.", argCount);
   }
   if (argCount == 0) return DoubleValue(vm.growthFactor);
-  if (!IsNumber(args[1])) return ThrowRuntimeError(ERR_TYPE_MISMATCH, "Argument for 'GC.factor()' must be a number.");
+  if (!IsNumber(args[1])) return ArgTypeError("Argument for 'GC.factor()' must be a number.");
   vm.growthFactor = (float)AsNumber(args[1]);
   return TRUE_VAL;
 }
@@ -50,13 +52,11 @@ const NativeEntry kGcFunctions[] = {
     {"collect", Collect}, {"isEnable", IsEnable}, {"disable", Disable}, {"enable", Enable}, {"factor", Factor},
 };
 
-ObjModule* RegisterGcModule() {
+}  // namespace
+
+ObjModule* OpenGcModule() {
   ObjModule* module = BeginModule("GC");
   DefineNatives(&module->members, kGcFunctions);
   EndModule();
   return module;
 }
-
-}  // namespace
-
-ZORV_INSTALL_MODULE(GC, RegisterGcModule);

@@ -16,8 +16,9 @@
 #include "vm/errors.h"
 #include "vm/events.h"
 #include "vm/memory.h"
-#include "vm/modules/module_args.h"
+#include "vm/modules/module_openers.h"
 #include "vm/modules/sim_bridge.h"
+#include "vm/native_args.h"
 #include "vm/native_modules.h"
 #include "vm/string.h"
 
@@ -111,13 +112,14 @@ Value NoFreeChannel() { return ThrowRuntimeError(ERR_OUT_OF_MEMORY, "No free LED
 // ---- Natives ---------------------------------------------------------------
 
 Value GpioPinMode(int argCount, Value* args) {
-  if (argCount != 2) return ThrowRuntimeError(ERR_INVALID_ARG_NUMBER, "pinmode() expects 2 arguments (pin, mode).");
-  if (!IsNumber(args[1])) return ThrowRuntimeError(ERR_TYPE_MISMATCH, "Argument 1 (pin) must be a number.");
-  if (!IsNumber(args[2])) return ThrowRuntimeError(ERR_TYPE_MISMATCH, "Argument 2 (mode) must be a number.");
+  if (argCount != 2) return ArgCountError("pinmode() expects 2 arguments (pin, mode).");
+  int64_t pin, modeNumber;
+  if (!CheckNumber(args[1], &pin)) return ArgTypeError("Argument 1 (pin) must be a number.");
+  if (!CheckNumber(args[2], &modeNumber)) return ArgTypeError("Argument 2 (mode) must be a number.");
   size_t offset;
-  uint8_t* view = PinRecord(NumberToInt64(args[1]), &offset);
+  uint8_t* view = PinRecord(pin, &offset);
   if (view == nullptr) return TRUE_VAL;
-  uint8_t mode = (uint8_t)NumberToInt64(args[2]);
+  uint8_t mode = (uint8_t)modeNumber;
   StoreU8(view, offset + kSimPinMode, mode);
   if (mode == 5) StoreU8(view, offset + kSimPinLevel, 1);  // PULLUP idles high
   if (mode == 9) StoreU8(view, offset + kSimPinLevel, 0);  // PULLDOWN idles low
@@ -125,8 +127,9 @@ Value GpioPinMode(int argCount, Value* args) {
 }
 
 Value GpioWrite(int argCount, Value* args) {
-  if (argCount != 2) return ThrowRuntimeError(ERR_INVALID_ARG_NUMBER, "write() expects 2 arguments (pin, value).");
-  if (!IsNumber(args[1])) return ThrowRuntimeError(ERR_TYPE_MISMATCH, "Argument 1 (pin) must be a number.");
+  if (argCount != 2) return ArgCountError("write() expects 2 arguments (pin, value).");
+  int64_t pin;
+  if (!CheckNumber(args[1], &pin)) return ArgTypeError("Argument 1 (pin) must be a number.");
   Value value = args[2];
   // false, nil and zero are low; every other value is high.
   uint8_t level = 1;
@@ -135,25 +138,26 @@ Value GpioWrite(int argCount, Value* args) {
     level = 0;
   }
   size_t offset;
-  uint8_t* view = PinRecord(NumberToInt64(args[1]), &offset);
+  uint8_t* view = PinRecord(pin, &offset);
   if (view != nullptr) StoreU8(view, offset + kSimPinLevel, level);
   return TRUE_VAL;
 }
 
 Value GpioRead(int argCount, Value* args) {
-  if (argCount != 1) return ThrowRuntimeError(ERR_INVALID_ARG_NUMBER, "read() expects 1 argument (pin).");
-  if (!IsNumber(args[1])) return ThrowRuntimeError(ERR_TYPE_MISMATCH, "Argument (pin) must be a number.");
+  if (argCount != 1) return ArgCountError("read() expects 1 argument (pin).");
+  int64_t pin;
+  if (!CheckNumber(args[1], &pin)) return ArgTypeError("Argument (pin) must be a number.");
   size_t offset;
-  uint8_t* view = PinRecord(NumberToInt64(args[1]), &offset);
+  uint8_t* view = PinRecord(pin, &offset);
   return IntValue(view != nullptr ? LoadU8(view, offset + kSimPinLevel) : 0);
 }
 
+// A value beyond the duty range saturates, however far beyond: 3e9 gives 65535.
 Value GpioAnalogWrite(int argCount, Value* args) {
-  if (argCount != 2) return ThrowRuntimeError(ERR_INVALID_ARG_NUMBER, "awrite() expects 2 arguments (pin, value).");
-  if (!IsNumber(args[1])) return ThrowRuntimeError(ERR_TYPE_MISMATCH, "Argument 1 (pin) must be an integer.");
-  if (!IsNumber(args[2])) return ThrowRuntimeError(ERR_TYPE_MISMATCH, "Argument 2 (value) must be a number.");
-  int32_t pin = NumberToInt32(args[1]);
-  int32_t value = NumberToInt32(args[2]);
+  if (argCount != 2) return ArgCountError("awrite() expects 2 arguments (pin, value).");
+  int32_t pin, value;
+  if (!CheckNumberSaturated(args[1], &pin)) return ArgTypeError("Argument 1 (pin) must be an integer.");
+  if (!CheckNumberSaturated(args[2], &value)) return ArgTypeError("Argument 2 (value) must be a number.");
   uint16_t duty = value < 0 ? 0 : value > 65535 ? 65535 : (uint16_t)value;
   uint8_t* view = SimBridgeView();
   if (view == nullptr) return NoFreeChannel();
@@ -168,60 +172,58 @@ Value GpioAnalogWrite(int argCount, Value* args) {
 }
 
 Value GpioAnalogRead(int argCount, Value* args) {
-  if (argCount != 1) return ThrowRuntimeError(ERR_INVALID_ARG_NUMBER, "aread() expects 1 argument (pin).");
-  if (!IsInt(args[1])) return ThrowRuntimeError(ERR_TYPE_MISMATCH, "Argument (pin) must be a number.");
+  if (argCount != 1) return ArgCountError("aread() expects 1 argument (pin).");
+  int32_t pin;
+  if (!CheckInt(args[1], &pin)) return ArgTypeError("Argument (pin) must be a number.");
   size_t offset;
-  uint8_t* view = PinRecord(AsInt(args[1]), &offset);
+  uint8_t* view = PinRecord(pin, &offset);
   return IntValue(view != nullptr ? LoadU16LE(view, offset + kSimPinAnalog) : 0);
 }
 
 Value GpioResolution(int argCount, Value* args) {
-  if (argCount != 2) return ThrowRuntimeError(ERR_INVALID_ARG_NUMBER, "resolution() expects 2 arguments (pin, bits).");
-  if (!IsInt(args[1])) return ThrowRuntimeError(ERR_TYPE_MISMATCH, "Argument 1 (pin) must be a number.");
-  if (!IsInt(args[2])) return ThrowRuntimeError(ERR_TYPE_MISMATCH, "Argument 2 (bits) must be a number.");
-  uint8_t bits = (uint8_t)AsInt(args[2]);
+  if (argCount != 2) return ArgCountError("resolution() expects 2 arguments (pin, bits).");
+  int32_t pin, bitsArgument;
+  if (!CheckInt(args[1], &pin)) return ArgTypeError("Argument 1 (pin) must be a number.");
+  if (!CheckInt(args[2], &bitsArgument)) return ArgTypeError("Argument 2 (bits) must be a number.");
+  uint8_t bits = (uint8_t)bitsArgument;
   bits = bits == 0 ? 1 : bits > 16 ? 16 : bits;
   uint8_t* view = SimBridgeView();
   if (view == nullptr) return NoFreeChannel();
-  int channel = ChannelFor(view, AsInt(args[1]), kDefaultFrequency, bits);
+  int channel = ChannelFor(view, pin, kDefaultFrequency, bits);
   if (channel == -2) return NoFreeChannel();
   if (channel >= 0) StoreU8(view, SimChannelOffset(channel) + kSimChannelResolution, bits);
   return TRUE_VAL;
 }
 
 Value GpioFrequency(int argCount, Value* args) {
-  if (argCount != 2) return ThrowRuntimeError(ERR_INVALID_ARG_NUMBER, "frequency() expects 2 arguments (pin, freq).");
-  if (!IsInt(args[1])) return ThrowRuntimeError(ERR_TYPE_MISMATCH, "Argument 1 (pin) must be a number.");
-  if (!IsNumber(args[2])) return ThrowRuntimeError(ERR_TYPE_MISMATCH, "Argument 2 (frequency) must be a number.");
-  uint32_t frequency = (uint32_t)NumberToInt64(args[2]);
+  if (argCount != 2) return ArgCountError("frequency() expects 2 arguments (pin, freq).");
+  int32_t pin;
+  int64_t frequencyArgument;
+  if (!CheckInt(args[1], &pin)) return ArgTypeError("Argument 1 (pin) must be a number.");
+  if (!CheckNumber(args[2], &frequencyArgument)) return ArgTypeError("Argument 2 (frequency) must be a number.");
+  uint32_t frequency = (uint32_t)frequencyArgument;
   uint8_t* view = SimBridgeView();
   if (view == nullptr) return NoFreeChannel();
-  int channel = ChannelFor(view, AsInt(args[1]), frequency, kDefaultResolution);
+  int channel = ChannelFor(view, pin, frequency, kDefaultResolution);
   if (channel == -2) return NoFreeChannel();
   if (channel >= 0) StoreU32LE(view, SimChannelOffset(channel) + kSimChannelFrequency, frequency);
   return TRUE_VAL;
 }
 
-// getduty and detach take one integer pin.
-Value CheckSinglePin(int argCount, Value* args, const char* countMessage) {
-  if (argCount != 1) return ThrowRuntimeError(ERR_INVALID_ARG_NUMBER, "%s", countMessage);
-  if (!IsInt(args[1])) return ThrowRuntimeError(ERR_TYPE_MISMATCH, "Argument (pin) must be a number.");
-  return NIL_VAL;
-}
-
 Value GpioGetDuty(int argCount, Value* args) {
-  Value failure = CheckSinglePin(argCount, args, "getduty() expects 1 argument (pin).");
-  if (!IsNil(failure)) return failure;
+  if (argCount != 1) return ArgCountError("getduty() expects 1 argument (pin).");
+  int32_t pin;
+  if (!CheckInt(args[1], &pin)) return ArgTypeError("Argument (pin) must be a number.");
   uint8_t* view = SimBridgeView();
   if (view == nullptr) return IntValue(0);
-  int channel = AttachedChannel(view, AsInt(args[1]));
+  int channel = AttachedChannel(view, pin);
   return IntValue(channel < 0 ? 0 : LoadU16LE(view, SimChannelOffset(channel) + kSimChannelDuty));
 }
 
 Value GpioDetach(int argCount, Value* args) {
-  Value failure = CheckSinglePin(argCount, args, "detach() expects 1 argument (pin).");
-  if (!IsNil(failure)) return failure;
-  int32_t pin = AsInt(args[1]);
+  if (argCount != 1) return ArgCountError("detach() expects 1 argument (pin).");
+  int32_t pin;
+  if (!CheckInt(args[1], &pin)) return ArgTypeError("Argument (pin) must be a number.");
   size_t offset;
   uint8_t* view = PinRecord(pin, &offset);
   if (view == nullptr) return TRUE_VAL;
@@ -232,17 +234,12 @@ Value GpioDetach(int argCount, Value* args) {
 }
 
 Value GpioOnInterrupt(int argCount, Value* args) {
-  if (argCount != 3) {
-    return ThrowRuntimeError(ERR_INVALID_ARG_NUMBER, "onInterrupt() espera 3 argumentos (pin, mode, callback).");
-  }
-  if (!IsInt(args[1])) return ThrowRuntimeError(ERR_TYPE_MISMATCH, "Argument 1 (pin) must be an integer.");
-  if (!IsInt(args[2])) return ThrowRuntimeError(ERR_TYPE_MISMATCH, "Argument 2 (mode) must be an integer.");
-  int32_t mode = AsInt(args[2]);
-  if (mode < RISING || mode > ONHIGH) return ThrowRuntimeError(ERR_INVALID_VALUE, "Invalid interrupt mode.");
-  if (!IsScriptCallback(args[3])) {
-    return ThrowRuntimeError(ERR_TYPE_MISMATCH, "Argument 3 (callback) must be a function, method or string.");
-  }
-  int32_t pin = AsInt(args[1]);
+  if (argCount != 3) return ArgCountError("onInterrupt() espera 3 argumentos (pin, mode, callback).");
+  int32_t pin, mode;
+  if (!CheckInt(args[1], &pin)) return ArgTypeError("Argument 1 (pin) must be an integer.");
+  if (!CheckInt(args[2], &mode)) return ArgTypeError("Argument 2 (mode) must be an integer.");
+  if (mode < RISING || mode > ONHIGH) return ArgValueError("Invalid interrupt mode.");
+  if (!IsScriptCallback(args[3])) return ArgTypeError("Argument 3 (callback) must be a function, method or string.");
   uint8_t level = ReadLevel(pin);
   std::lock_guard<std::mutex> guard(g_gpioLock);
   InterruptSlot* chosen = nullptr;
@@ -261,11 +258,12 @@ Value GpioOnInterrupt(int argCount, Value* args) {
 }
 
 Value GpioOffInterrupt(int argCount, Value* args) {
-  if (argCount != 1) return ThrowRuntimeError(ERR_INVALID_ARG_NUMBER, "offInterrupt() espera 1 argumento (pin).");
-  if (!IsInt(args[1])) return ThrowRuntimeError(ERR_TYPE_MISMATCH, "Argument (pin) must be an integer.");
+  if (argCount != 1) return ArgCountError("offInterrupt() espera 1 argumento (pin).");
+  int32_t pin;
+  if (!CheckInt(args[1], &pin)) return ArgTypeError("Argument (pin) must be an integer.");
   std::lock_guard<std::mutex> guard(g_gpioLock);
   for (InterruptSlot& slot : g_interrupts) {
-    if (slot.pin == AsInt(args[1])) {
+    if (slot.pin == pin) {
       FreeInterruptSlot(&slot);
       break;
     }
@@ -363,7 +361,17 @@ const struct {
     {"RISING", 1},  {"FALLING", 2}, {"CHANGE", 3}, {"ONLOW", 4},   {"ONHIGH", 5},
 };
 
-ObjModule* RegisterGpioModule() {
+}  // namespace
+
+void StopGpioPoller() {
+  if (g_poller.joinable()) {
+    g_pollerStop = true;
+    g_poller.join();
+  }
+  FreeAllInterrupts();
+}
+
+ObjModule* OpenGpioModule() {
   SimBridgeOpen();  // without a block the board is absent
   ObjModule* module = BeginModule("GPIO");
   FreeAllInterrupts();
@@ -379,15 +387,3 @@ ObjModule* RegisterGpioModule() {
   EndModule();
   return module;
 }
-
-}  // namespace
-
-void StopGpioPoller() {
-  if (g_poller.joinable()) {
-    g_pollerStop = true;
-    g_poller.join();
-  }
-  FreeAllInterrupts();
-}
-
-ZORV_INSTALL_MODULE(GPIO, RegisterGpioModule);

@@ -9,6 +9,8 @@
 
 #include "platform/net/http_client.h"
 #include "vm/error_codes.h"
+#include "vm/modules/module_openers.h"
+#include "vm/native_args.h"
 #include "vm/native_modules.h"
 #include "vm/string.h"
 #include "vm/vm.h"
@@ -132,13 +134,11 @@ const NativeEntry kHttpFunctions[] = {
     {"status", Status}, {"error", Error}, {"timeout", Timeout},
 };
 
-ObjModule* RegisterHttpModule() {
+}  // namespace
+
+ObjModule* OpenHttpModule() {
   ObjModule* module = BeginModule("Http");
   DefineNatives(&module->members, kHttpFunctions);
   EndModule();
   return module;
 }
-
-}  // namespace
-
-ZORV_INSTALL_MODULE(Http, RegisterHttpModule);

@@ -1,11 +1,15 @@
 // The Input module: up to sixteen actions mapped to keys, read from SDL's keyboard
-// state. The state is current only while Display.update drains the window's events.
-#include <SDL.h>
+// state through the media library. The state is current only while
+// Display.update drains the window's events. SDL's headers give the scancodes.
+#include <SDL_scancode.h>
 
 #include <chrono>
 #include <cstring>
 
 #include "vm/errors.h"
+#include "vm/modules/media_library.h"
+#include "vm/modules/module_openers.h"
+#include "vm/native_args.h"
 #include "vm/native_modules.h"
 
 namespace {
@@ -56,7 +60,7 @@ void InputRefresh() {
   if (now == g_input.lastRefresh) return;
   g_input.lastRefresh = now;
   int keyCount = 0;
-  const uint8_t* keys = SDL_GetKeyboardState(&keyCount);
+  const uint8_t* keys = MediaKeyboardState(&keyCount);
   for (ActionSlot& slot : g_input.slots) {
     if (!slot.mapped) continue;
     slot.downBefore = slot.downNow;
@@ -64,19 +68,13 @@ void InputRefresh() {
   }
 }
 
-// Checks an action id argument; on failure *error holds the raised exception.
-bool ActionId(const char* native, Value value, int32_t* id, Value* error) {
-  if (!IsInt(value)) {
-    *error = ThrowRuntimeError(ERR_TYPE_MISMATCH, "Action ID for 'Input.%s()' must be an integer.", native);
-    return false;
-  }
-  *id = AsInt(value);
+// An action id argument: an integer 0..15.
+Value CheckActionId(const char* native, Value value, int32_t* id) {
+  if (!CheckInt(value, id)) return ArgTypeError("Action ID for 'Input.%s()' must be an integer.", native);
   if (*id < 0 || *id >= kActionCount) {
-    *error = ThrowRuntimeError(ERR_INVALID_VALUE, "Action ID for 'Input.%s()' must be between 0 and %d.", native,
-                               kActionCount - 1);
-    return false;
+    return ArgValueError("Action ID for 'Input.%s()' must be between 0 and %d.", native, kActionCount - 1);
   }
-  return true;
+  return kArgsOk;
 }
 
 Value Map(int argCount, Value* args) {
@@ -85,15 +83,15 @@ Value Map(int argCount, Value* args) {
     g_input.initialised = true;
   }
   if (argCount != 2) {
-    return ThrowRuntimeError(ERR_INVALID_ARG_NUMBER, "Function 'Input.map()' expects 2 arguments, but got %d.", argCount);
+    return ArgCountError("Function 'Input.map()' expects 2 arguments, but got %d.", argCount);
   }
   int32_t id;
-  Value error;
-  if (!ActionId("map", args[1], &id, &error)) return error;
-  if (!IsString(args[2])) return ThrowRuntimeError(ERR_TYPE_MISMATCH, "Key name for 'Input.map()' must be a string.");
+  Value failure = CheckActionId("map", args[1], &id);
+  if (failure != kArgsOk) return failure;
+  if (!IsString(args[2])) return ArgTypeError("Key name for 'Input.map()' must be a string.");
   uint32_t scancode = KeyNameToScancode(AsCString(args[2]));
   if (scancode == 0) {
-    return ThrowRuntimeError(ERR_INVALID_VALUE, "Unknown key name for 'Input.map()': %s.", AsCString(args[2]));
+    return ArgValueError("Unknown key name for 'Input.map()': %s.", AsCString(args[2]));
   }
   g_input.slots[id].scancode = scancode;
   g_input.slots[id].mapped = 1;
@@ -104,12 +102,11 @@ enum class Query { Pressed, JustPressed, Released };
 
 Value QueryAction(Query query, const char* native, int argCount, Value* args) {
   if (argCount != 1) {
-    return ThrowRuntimeError(ERR_INVALID_ARG_NUMBER, "Function 'Input.%s()' expects 1 argument, but got %d.", native,
-                             argCount);
+    return ArgCountError("Function 'Input.%s()' expects 1 argument, but got %d.", native, argCount);
   }
   int32_t id;
-  Value error;
-  if (!ActionId(native, args[1], &id, &error)) return error;
+  Value failure = CheckActionId(native, args[1], &id);
+  if (failure != kArgsOk) return failure;
   ActionSlot& slot = g_input.slots[id];
   if (!g_input.initialised || !slot.mapped) return FALSE_VAL;
   InputRefresh();
@@ -127,7 +124,7 @@ Value Released(int argCount, Value* args) { return QueryAction(Query::Released, 
 
 Value Update(int argCount, Value*) {
   if (argCount != 0) {
-    return ThrowRuntimeError(ERR_INVALID_ARG_NUMBER, "Function 'Input.update()' expects 0 arguments, but got %d.", argCount);
+    return ArgCountError("Function 'Input.update()' expects 0 arguments, but got %d.", argCount);
   }
   InputRefresh();
   return TRUE_VAL;
@@ -137,13 +134,11 @@ const NativeEntry kInputFunctions[] = {
     {"map", Map}, {"pressed", Pressed}, {"justPressed", JustPressed}, {"released", Released}, {"update", Update},
 };
 
-ObjModule* RegisterInputModule() {
+}  // namespace
+
+ObjModule* OpenInputModule() {
   ObjModule* module = BeginModule("Input");
   DefineNatives(&module->members, kInputFunctions);
   EndModule();
   return module;
 }
-
-}  // namespace
-
-ZORV_INSTALL_MODULE(Input, RegisterInputModule);

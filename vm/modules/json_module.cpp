@@ -7,6 +7,8 @@
 #include "vm/errors.h"
 #include "vm/json_writer.h"
 #include "vm/memory.h"
+#include "vm/modules/module_openers.h"
+#include "vm/native_args.h"
 #include "vm/native_modules.h"
 #include "vm/string.h"
 #include "vm/vm.h"
@@ -78,17 +80,17 @@ ConvertStatus JsonToValue(const json_value* node, Value* result) {
 }
 
 Value ParseJsonText(const char* bytes, int32_t length) {
-  if (length == 0) return ThrowRuntimeError(ERR_INVALID_VALUE, "El string para parse() está vacío.");
+  if (length == 0) return ArgValueError("El string para parse() está vacío.");
   json_settings settings = {};
   json_value* tree = json_parse_ex(&settings, bytes, (size_t)length, nullptr);
-  if (tree == nullptr) return ThrowRuntimeError(ERR_INVALID_VALUE, "String is not valid JSON.");
+  if (tree == nullptr) return ArgValueError("String is not valid JSON.");
   Value* stackTop = vm.stackTop;
   Value result = NIL_VAL;
   ConvertStatus status = JsonToValue(tree, &result);
   vm.stackTop = stackTop;
   json_value_free(tree);
-  if (status == CONVERT_TOO_DEEP) return ThrowRuntimeError(ERR_INVALID_VALUE, "JSON text is nested too deeply.");
-  if (IsNil(result)) return ThrowRuntimeError(ERR_INVALID_VALUE, "JSON object could not be processed.");
+  if (status == CONVERT_TOO_DEEP) return ArgValueError("JSON text is nested too deeply.");
+  if (IsNil(result)) return ArgValueError("JSON object could not be processed.");
   return result;
 }
 
@@ -202,30 +204,28 @@ SerializeStatus ValueToJson(Value value, JsonNode** root) {
 }
 
 Value JsonParseNative(int argCount, Value* args) {
-  if (argCount != 1) return ThrowRuntimeError(ERR_INVALID_ARG_NUMBER, "parse() expects 1 argument, got %d.", argCount);
-  if (!IsString(args[1])) return ThrowRuntimeError(ERR_TYPE_MISMATCH, "Argument of parse() must be a string.");
+  if (argCount != 1) return ArgCountError("parse() expects 1 argument, got %d.", argCount);
+  if (!IsString(args[1])) return ArgTypeError("Argument of parse() must be a string.");
   ObjString* text = AsString(args[1]);
   return ParseJsonText(text->chars, text->length);
 }
 
 Value JsonStringifyNative(int argCount, Value* args) {
   if (argCount != 1 && argCount != 2) {
-    return ThrowRuntimeError(ERR_INVALID_ARG_NUMBER, "stringify() expects 1 or 2 arguments, got %d.", argCount);
+    return ArgCountError("stringify() expects 1 or 2 arguments, got %d.", argCount);
   }
   if (argCount == 2 && !IsInt(args[2])) {
-    return ThrowRuntimeError(ERR_TYPE_MISMATCH, "Argument 2 of stringify() (indent) must be an integer.");
+    return ArgTypeError("Argument 2 of stringify() (indent) must be an integer.");
   }
   JsonNode* tree = nullptr;
   SerializeStatus status = ValueToJson(args[1], &tree);
   if (status != SERIALIZE_OK) {
     JsonValueFree(tree);
     switch (status) {
-      case SERIALIZE_CYCLIC:
-        return ThrowRuntimeError(ERR_INVALID_VALUE, "Object is not serializable to JSON: it contains itself.");
+      case SERIALIZE_CYCLIC: return ArgValueError("Object is not serializable to JSON: it contains itself.");
       case SERIALIZE_NO_MEMORY:
         return ThrowRuntimeError(ERR_OUT_OF_MEMORY, "Not enough memory to serialize to JSON.");
-      default:
-        return ThrowRuntimeError(ERR_INVALID_VALUE, "Object is not serializable to JSON.");
+      default: return ArgValueError("Object is not serializable to JSON.");
     }
   }
   JsonSerializeOptions options = {JSON_MODE_SINGLELINE, JSON_OPT_PACK_BRACKETS, 4};
@@ -233,7 +233,7 @@ Value JsonStringifyNative(int argCount, Value* args) {
   size_t size = JsonMeasure(tree, options);
   if (size > (size_t)INT32_MAX) {
     JsonValueFree(tree);
-    return ThrowRuntimeError(ERR_INVALID_VALUE, "JSON text would be too long.");
+    return ArgValueError("JSON text would be too long.");
   }
   char* buffer = AllocateArray<char>(size);
   JsonSerialize(buffer, tree, options);
@@ -249,13 +249,11 @@ const NativeEntry kJsonNatives[] = {
     {"stringify", JsonStringifyNative},
 };
 
-ObjModule* RegisterJsonModule() {
+}  // namespace
+
+ObjModule* OpenJsonModule() {
   ObjModule* module = BeginModule("JSON");
   DefineNatives(&module->members, kJsonNatives);
   EndModule();
   return module;
 }
-
-}  // namespace
-
-ZORV_INSTALL_MODULE(JSON, RegisterJsonModule);

@@ -12,7 +12,9 @@
 #include "platform/shared_memory.h"
 #include "vm/errors.h"
 #include "vm/memory.h"
+#include "vm/modules/module_openers.h"
 #include "vm/modules/sim_bridge.h"
+#include "vm/native_args.h"
 #include "vm/native_modules.h"
 #include "vm/string.h"
 #include "vm/vm.h"
@@ -143,11 +145,11 @@ void HsvToRgb(int32_t h, int32_t s, int32_t v, uint8_t rgb[3]) {
 // ---- LED.new -----------------------------------------------------------------
 
 Value LedNew(int argCount, Value* args) {
-  if (argCount != 2) return ThrowRuntimeError(ERR_INVALID_ARG_NUMBER, "LED.new() expects 2 arguments: pin, count.");
+  if (argCount != 2) return ArgCountError("LED.new() expects 2 arguments: pin, count.");
   int32_t pin = IntOrZero(args[1]);
   int32_t count = IntOrZero(args[2]);
   if (count < 1 || count > kMaxLeds) {
-    return ThrowRuntimeError(ERR_INVALID_VALUE, "LED count must be between 1 and 1024. Got %d.", count);
+    return ArgValueError("LED count must be between 1 and 1024. Got %d.", count);
   }
   uint8_t* view = SimBridgeView();
   StripPlacement* placements = Placements();
@@ -200,7 +202,7 @@ LedStrip* StripOf(Value* args) { return (LedStrip*)AsAbstract(args[0])->payload;
 LedStrip* OpenStrip(int argCount, Value* args, int expected, const char* countMessage, bool needPixels,
                     Value* failure) {
   if (expected >= 0 && argCount != expected) {
-    *failure = ThrowRuntimeError(ERR_INVALID_ARG_NUMBER, "%s", countMessage);
+    *failure = ArgCountError("%s", countMessage);
     return nullptr;
   }
   LedStrip* strip = StripOf(args);
@@ -311,7 +313,7 @@ Value StripSetOrder(int argCount, Value* args) {
   LedStrip* strip = OpenStrip(argCount, args, 1, "setOrder() expects 1 arg.", false, &failure);
   if (strip == nullptr) return failure;
   if (!IsInt(args[1]) || AsInt(args[1]) < 0 || AsInt(args[1]) > 5) {
-    return ThrowRuntimeError(ERR_INVALID_VALUE, "Invalid color order constant.");
+    return ArgValueError("Invalid color order constant.");
   }
   strip->order = AsInt(args[1]);
   return TRUE_VAL;
@@ -345,7 +347,9 @@ const struct {
   int32_t value;
 } kColourOrders[] = {{"GRB", 0}, {"RGB", 1}, {"BRG", 2}, {"RBG", 3}, {"GBR", 4}, {"BGR", 5}};
 
-ObjModule* RegisterLedModule() {
+}  // namespace
+
+ObjModule* OpenLedModule() {
   SimBridgeOpen();  // without a block LED.new fails with the allocation message
   ObjModule* module = BeginModule("LED");
   // Strips share these entries, so the table is refilled in place, never freed.
@@ -355,7 +359,3 @@ ObjModule* RegisterLedModule() {
   EndModule();
   return module;
 }
-
-}  // namespace
-
-ZORV_INSTALL_MODULE(LED, RegisterLedModule);

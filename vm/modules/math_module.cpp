@@ -2,25 +2,24 @@
 #include <cmath>
 
 #include "vm/errors.h"
+#include "vm/modules/module_openers.h"
+#include "vm/native_args.h"
 #include "vm/native_modules.h"
-#include "vm/numbers.h"
 #include "vm/string.h"
 
 namespace {
 
-Value ExpectOne(const char* name, int argCount, Value* args, double* out) {
-  if (argCount != 1) {
-    return ThrowRuntimeError(ERR_INVALID_ARG_NUMBER, "Function '%s' expects 1 argument, but got %d.", name, argCount);
-  }
-  if (!IsNumber(args[1])) return ThrowRuntimeError(ERR_TYPE_MISMATCH, "Argument for '%s' must be a number.", name);
-  *out = AsNumber(args[1]);
-  return NIL_VAL;
+// The one number argument of a unary function.
+Value OneNumber(const char* name, int argCount, Value* args, double* out) {
+  if (argCount != 1) return ArgCountError("Function '%s' expects 1 argument, but got %d.", name, argCount);
+  if (!CheckNumber(args[1], out)) return ArgTypeError("Argument for '%s' must be a number.", name);
+  return kArgsOk;
 }
 
 Value Abs(int argCount, Value* args) {
   double x;
-  Value error = ExpectOne("abs", argCount, args, &x);
-  if (error != NIL_VAL) return error;
+  Value failure = OneNumber("abs", argCount, args, &x);
+  if (failure != kArgsOk) return failure;
   if (IsInt(args[1])) {
     int32_t i = AsInt(args[1]);
     return IntValue(i < 0 ? (int32_t)(0u - (uint32_t)i) : i);  // abs(INT_MIN) wraps to INT_MIN
@@ -30,40 +29,40 @@ Value Abs(int argCount, Value* args) {
 
 Value Sqrt(int argCount, Value* args) {
   double x;
-  Value error = ExpectOne("sqrt", argCount, args, &x);
-  if (error != NIL_VAL) return error;
-  if (x < 0) return ThrowRuntimeError(ERR_INVALID_VALUE, "Cannot calculate the square root of a negative number.");
+  Value failure = OneNumber("sqrt", argCount, args, &x);
+  if (failure != kArgsOk) return failure;
+  if (x < 0) return ArgValueError("Cannot calculate the square root of a negative number.");
   return DoubleValue(std::sqrt(x));
 }
 
 Value Floor(int argCount, Value* args) {
   double x;
-  Value error = ExpectOne("floor", argCount, args, &x);
-  if (error != NIL_VAL) return error;
-  return IntValue(TruncateToInt32(std::floor(x)));
+  Value failure = OneNumber("floor", argCount, args, &x);
+  if (failure != kArgsOk) return failure;
+  return IntValue(WrapToInt32(std::floor(x)));
 }
 
 Value Ceil(int argCount, Value* args) {
   double x;
-  Value error = ExpectOne("ceil", argCount, args, &x);
-  if (error != NIL_VAL) return error;
-  return IntValue(TruncateToInt32(std::ceil(x)));
+  Value failure = OneNumber("ceil", argCount, args, &x);
+  if (failure != kArgsOk) return failure;
+  return IntValue(WrapToInt32(std::ceil(x)));
 }
 
 Value Round(int argCount, Value* args) {
   double x;
-  Value error = ExpectOne("round", argCount, args, &x);
-  if (error != NIL_VAL) return error;
+  Value failure = OneNumber("round", argCount, args, &x);
+  if (failure != kArgsOk) return failure;
   if (IsInt(args[1])) return args[1];
   return DoubleValue(std::round(x));
 }
 
-#define ZORV_MATH_UNARY(Name, text, function)                \
-  Value Name(int argCount, Value* args) {                    \
-    double x;                                                \
-    Value error = ExpectOne(text, argCount, args, &x);       \
-    if (error != NIL_VAL) return error;                      \
-    return DoubleValue(function(x));                         \
+#define ZORV_MATH_UNARY(Name, text, function)            \
+  Value Name(int argCount, Value* args) {                \
+    double x;                                            \
+    Value failure = OneNumber(text, argCount, args, &x); \
+    if (failure != kArgsOk) return failure;              \
+    return DoubleValue(function(x));                     \
   }
 ZORV_MATH_UNARY(Sin, "sin", std::sin)
 ZORV_MATH_UNARY(Cos, "cos", std::cos)
@@ -72,30 +71,32 @@ ZORV_MATH_UNARY(Tan, "tan", std::tan)
 
 Value Sign(int argCount, Value* args) {
   double x;
-  Value error = ExpectOne("sign", argCount, args, &x);
-  if (error != NIL_VAL) return error;
+  Value failure = OneNumber("sign", argCount, args, &x);
+  if (failure != kArgsOk) return failure;
   return IntValue(x > 0 ? 1 : (x < 0 ? -1 : 0));
 }
 
-Value ExpectTwo(const char* name, const char* first, const char* second, int argCount, Value* args) {
-  if (argCount != 2) {
-    return ThrowRuntimeError(ERR_INVALID_ARG_NUMBER, "Function '%s' expects 2 arguments, but got %d.", name, argCount);
-  }
-  if (!IsNumber(args[1])) return ThrowRuntimeError(ERR_TYPE_MISMATCH, "Argument 1%s for '%s' must be a number.", first, name);
-  if (!IsNumber(args[2])) return ThrowRuntimeError(ERR_TYPE_MISMATCH, "Argument 2%s for '%s' must be a number.", second, name);
-  return NIL_VAL;
+// The two number arguments of a binary function; `first` and `second` name them in the texts.
+Value TwoNumbers(const char* name, const char* first, const char* second, int argCount, Value* args, double* x,
+                 double* y) {
+  if (argCount != 2) return ArgCountError("Function '%s' expects 2 arguments, but got %d.", name, argCount);
+  if (!CheckNumber(args[1], x)) return ArgTypeError("Argument 1%s for '%s' must be a number.", first, name);
+  if (!CheckNumber(args[2], y)) return ArgTypeError("Argument 2%s for '%s' must be a number.", second, name);
+  return kArgsOk;
 }
 
 Value Pow(int argCount, Value* args) {
-  Value error = ExpectTwo("pow", " (base)", " (power)", argCount, args);
-  if (error != NIL_VAL) return error;
-  return DoubleValue(std::pow(AsNumber(args[1]), AsNumber(args[2])));
+  double base, power;
+  Value failure = TwoNumbers("pow", " (base)", " (power)", argCount, args, &base, &power);
+  if (failure != kArgsOk) return failure;
+  return DoubleValue(std::pow(base, power));
 }
 
 Value SignCopy(int argCount, Value* args) {
-  Value error = ExpectTwo("signCopy", "", "", argCount, args);
-  if (error != NIL_VAL) return error;
-  double magnitude = std::fabs(AsNumber(args[1]));
+  double x, y;
+  Value failure = TwoNumbers("signCopy", "", "", argCount, args, &x, &y);
+  if (failure != kArgsOk) return failure;
+  double magnitude = std::fabs(x);
   bool negative = IsInt(args[2]) ? AsInt(args[2]) < 0 : AsDouble(args[2]) < 0.0;
   return DoubleValue(negative ? -magnitude : magnitude);
 }
@@ -115,8 +116,8 @@ Value ReduceNumbers(Reduce mode, const char* name, int argCount, Value* args) {
   }
   for (int i = 0; i < count; i++) {
     if (!IsNumber(inputs[i])) {
-      return fromList ? ThrowRuntimeError(ERR_TYPE_MISMATCH, "All items in the list for '%s' must be numbers.", name)
-                      : ThrowRuntimeError(ERR_TYPE_MISMATCH, "All arguments for '%s' must be numbers.", name);
+      return fromList ? ArgTypeError("All items in the list for '%s' must be numbers.", name)
+                      : ArgTypeError("All arguments for '%s' must be numbers.", name);
     }
   }
   double result = AsNumber(inputs[0]);
@@ -138,32 +139,30 @@ Value Min(int argCount, Value* args) { return ReduceNumbers(Reduce::Min, "min", 
 
 Value RotateBatch(int argCount, Value* args) {
   if (argCount != 2) {
-    return ThrowRuntimeError(ERR_INVALID_ARG_NUMBER, "Function 'rotateBatch' expects 2 arguments (mat, points), but got %d.",
-                             argCount);
+    return ArgCountError("Function 'rotateBatch' expects 2 arguments (mat, points), but got %d.", argCount);
   }
   if (!IsObjKind(OBJ_ARRAY, args[1])) {
-    return ThrowRuntimeError(ERR_TYPE_MISMATCH, "Argument 1 (mat) for 'rotateBatch' must be an array.");
+    return ArgTypeError("Argument 1 (mat) for 'rotateBatch' must be an array.");
   }
   ObjArray* mat = AsArray(args[1]);
   if (mat->count < 9) {
-    return ThrowRuntimeError(ERR_INVALID_VALUE, "Argument 1 (mat) for 'rotateBatch' must have at least 9 elements, got %d.",
-                             mat->count);
+    return ArgValueError("Argument 1 (mat) for 'rotateBatch' must have at least 9 elements, got %d.", mat->count);
   }
   double m[9];
   for (int i = 0; i < 9; i++) {
-    if (!IsNumber(mat->items[i])) return ThrowRuntimeError(ERR_TYPE_MISMATCH, "Element %d of mat must be a number.", i);
+    if (!IsNumber(mat->items[i])) return ArgTypeError("Element %d of mat must be a number.", i);
     m[i] = AsNumber(mat->items[i]);
   }
   if (!IsObjKind(OBJ_ARRAY, args[2])) {
-    return ThrowRuntimeError(ERR_TYPE_MISMATCH, "Argument 2 (points) for 'rotateBatch' must be an array.");
+    return ArgTypeError("Argument 2 (points) for 'rotateBatch' must be an array.");
   }
   ObjArray* points = AsArray(args[2]);
   if (points->dimCount < 2) {
-    return ThrowRuntimeError(ERR_INVALID_VALUE, "Argument 2 (points) for 'rotateBatch' must be a 2D array [3][N].");
+    return ArgValueError("Argument 2 (points) for 'rotateBatch' must be a 2D array [3][N].");
   }
   int32_t rows = AsInt(points->dims[0]);
   if (rows < 3) {
-    return ThrowRuntimeError(ERR_INVALID_VALUE, "Argument 2 (points) first dimension must be >= 3, got %d.", rows);
+    return ArgValueError("Argument 2 (points) first dimension must be >= 3, got %d.", rows);
   }
   int32_t n = AsInt(points->dims[1]);
   if (n <= 0) return NIL_VAL;
@@ -196,14 +195,12 @@ const struct {
     {"LN10", 2.302585092994046},
 };
 
-ObjModule* RegisterMathModule() {
+}  // namespace
+
+ObjModule* OpenMathModule() {
   ObjModule* module = BeginModule("Math");
   DefineNatives(&module->members, kMathFunctions);
   for (const auto& entry : kMathConstants) DefineConstant(&module->members, entry.name, DoubleValue(entry.value));
   EndModule();
   return module;
 }
-
-}  // namespace
-
-ZORV_INSTALL_MODULE(Math, RegisterMathModule);

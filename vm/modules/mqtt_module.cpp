@@ -16,6 +16,8 @@
 #include "vm/errors.h"
 #include "vm/events.h"
 #include "vm/memory.h"
+#include "vm/modules/module_openers.h"
+#include "vm/native_args.h"
 #include "vm/native_modules.h"
 #include "vm/string.h"
 
@@ -117,8 +119,7 @@ bool DispatchMqttEvent() {
   MqttMessage* message = (MqttMessage*)event.b;
   if (message == nullptr) return false;
   bool started = false;
-  if (IsObjKind(OBJ_STRING, g_messageCallback) || IsObjKind(OBJ_CLOSURE, g_messageCallback) ||
-      IsObjKind(OBJ_BOUND_METHOD, g_messageCallback)) {
+  if (IsScriptCallback(g_messageCallback)) {
     Value arguments[2];
     arguments[0] = ObjValue(CopyCString(message->topic));
     Push(arguments[0]);  // reachable while the payload is interned
@@ -151,9 +152,7 @@ Value Subscribe(int argCount, Value* args) {
 Value Callback(int argCount, Value* args) {
   if (argCount != 1) return kWrongCount;
   Value callback = args[1];
-  if (!IsObjKind(OBJ_STRING, callback) && !IsObjKind(OBJ_CLOSURE, callback) && !IsObjKind(OBJ_BOUND_METHOD, callback)) {
-    return kWrongCount;
-  }
+  if (!IsScriptCallback(callback)) return kWrongCount;
   g_messageCallback = callback;
   AddRootMarker(MarkMqttRoots);
   return TRUE_VAL;
@@ -172,7 +171,7 @@ Value PubInfo(int argCount, Value*) {
 
 Value IntStats(int argCount, Value*) {
   if (argCount != 0) {
-    return ThrowRuntimeError(ERR_INVALID_ARG_NUMBER, "Function 'MQTT.intStats' expects 0 arguments, but got %d.", argCount);
+    return ArgCountError("Function 'MQTT.intStats' expects 0 arguments, but got %d.", argCount);
   }
   EventRingCounters counters = ReadEventCounters(false);
   bool pending = HasPendingEvents();
@@ -201,14 +200,6 @@ const NativeEntry kMqttFunctions[] = {
     {"publish", Publish}, {"subscribe", Subscribe}, {"callback", Callback},           {"isConnect", IsConnect},
     {"pubinfo", PubInfo}, {"intStats", IntStats},   {"resetIntStats", ResetIntStats},
 };
-
-ObjModule* RegisterMqttModule() {
-  SetEventHandler(EVENT_MQTT_MESSAGE, DispatchMqttEvent);
-  ObjModule* module = BeginModule("MQTT");
-  DefineNatives(&module->members, kMqttFunctions);
-  EndModule();
-  return module;
-}
 
 }  // namespace
 
@@ -251,4 +242,10 @@ void MqttStop() {
   state.started = false;
 }
 
-ZORV_INSTALL_MODULE(MQTT, RegisterMqttModule);
+ObjModule* OpenMqttModule() {
+  SetEventHandler(EVENT_MQTT_MESSAGE, DispatchMqttEvent);
+  ObjModule* module = BeginModule("MQTT");
+  DefineNatives(&module->members, kMqttFunctions);
+  EndModule();
+  return module;
+}

@@ -4,11 +4,12 @@
 #include <atomic>
 
 #include "platform/timer_queue.h"
-#include "vm/error_codes.h"
 #include "vm/calls.h"
+#include "vm/error_codes.h"
 #include "vm/events.h"
 #include "vm/memory.h"
-#include "vm/modules/module_args.h"
+#include "vm/modules/module_openers.h"
+#include "vm/native_args.h"
 #include "vm/native_modules.h"
 #include "vm/string.h"
 #include "vm/vm.h"
@@ -100,14 +101,10 @@ void MarkTimerCallbacks() {
 // after / every: (delay ms, callback, [data]). Failures are returned as error values.
 Value StartTimer(int argCount, Value* args, bool repeating) {
   if (argCount != 2 && argCount != 3) return ErrorValue(ERR_INVALID_ARG_NUMBER);
-  if (!IsNumber(args[1])) return ErrorValue(ERR_TYPE_MISMATCH);
-  int64_t delay = NumberToInt64(args[1]);
+  int64_t delay, data;
+  if (!CheckNumber(args[1], &delay)) return ErrorValue(ERR_TYPE_MISMATCH);
   if (delay == -1 || !IsScriptCallback(args[2])) return ErrorValue(ERR_TYPE_MISMATCH);
-  int64_t data = 0;
-  if (argCount == 3) {
-    if (!IsNumber(args[3])) return ErrorValue(ERR_TYPE_MISMATCH);
-    data = NumberToInt64(args[3]);
-  }
+  if (!OptNumber(argCount, args, 3, int64_t{0}, &data)) return ErrorValue(ERR_TYPE_MISMATCH);
   ErrorCode noRoom = repeating ? ERR_OUT_OF_MEMORY : ERR_INDEX_OUT_OF_RANGE;
   TimerSlot* slot = AllocTimerSlot();
   if (slot == nullptr) return ErrorValue(noRoom);
@@ -153,7 +150,9 @@ const NativeEntry kTimerNatives[] = {
     {"clear", TimerClear},
 };
 
-ObjModule* RegisterTimerModule() {
+}  // namespace
+
+ObjModule* OpenTimerModule() {
   // Idempotent: a second registration must not mark or stop twice.
   RemoveRootMarker(MarkTimerCallbacks);
   AddRootMarker(MarkTimerCallbacks);
@@ -164,7 +163,3 @@ ObjModule* RegisterTimerModule() {
   EndModule();
   return module;
 }
-
-}  // namespace
-
-ZORV_INSTALL_MODULE(Timer, RegisterTimerModule);

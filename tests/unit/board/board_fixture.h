@@ -15,6 +15,7 @@
 #include "vm/error_codes.h"
 #include "vm/events.h"
 #include "vm/memory.h"
+#include "vm/modules/module_openers.h"
 #include "vm/modules/sim_bridge.h"
 #include "vm/native_modules.h"
 #include "vm/string.h"
@@ -44,7 +45,7 @@ class BoardTest : public ::testing::Test {
     FreeVM();
   }
 
-  static ObjModule* Register(int index) { return NativeModuleTable[index].registerFn(); }
+  static ObjModule* Register(int index) { return kModuleOpeners[index](); }
 
   static Value Member(ObjModule* module, const char* name) {
     Value value = NIL_VAL;

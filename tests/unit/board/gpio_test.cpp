@@ -82,10 +82,18 @@ TEST_F(GpioTest, PwmChannels) {
   EXPECT_EQ(LoadU16LE(panel.base, SimPinOffset(2) + kSimPinAnalog), 300);
   EXPECT_EQ(Call(gpio, "getduty", {IntValue(2)}), IntValue(300));
 
-  Call(gpio, "awrite", {IntValue(2), IntValue(70000)});
-  EXPECT_EQ(Call(gpio, "getduty", {IntValue(2)}), IntValue(65535));
-  Call(gpio, "awrite", {DoubleValue(2.9), DoubleValue(-5.0)});
-  EXPECT_EQ(Call(gpio, "getduty", {IntValue(2)}), IntValue(0));
+  // Values beyond the duty range saturate however far beyond they are, in
+  // every build type (a wrapping conversion would turn 3e9 into a negative duty).
+  struct Duty {
+    Value given;
+    int stored;
+  } duties[] = {{IntValue(70000), 65535},    {DoubleValue(3e9), 65535}, {DoubleValue(1e300), 65535},
+                {DoubleValue(-5.0), 0},      {DoubleValue(-3e9), 0},    {DoubleValue(65535.9), 65535},
+                {DoubleValue(4294967596.0), 65535}};
+  for (const Duty& d : duties) {
+    Call(gpio, "awrite", {DoubleValue(2.9), d.given});
+    EXPECT_EQ(Call(gpio, "getduty", {IntValue(2)}), IntValue(d.stored)) << AsNumber(d.given);
+  }
 
   struct Bits {
     int given;

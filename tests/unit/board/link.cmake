@@ -1,1 +1,1 @@
-target_link_libraries(test_${area} PRIVATE -Wl,--whole-archive zorv_modules -Wl,--no-whole-archive zorv_runtime)
+target_link_libraries(test_${area} PRIVATE zorv_modules zorv_runtime)

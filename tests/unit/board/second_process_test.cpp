@@ -14,8 +14,8 @@ TEST(BoardChild, ActAsVm) {
   if (std::getenv("ZORV_BOARD_CHILD") == nullptr) GTEST_SKIP() << "run by SecondProcess tests only";
   InitVM();
   vm.gcEnabled = 1;
-  ObjModule* gpio = NativeModuleTable[NativeModuleIndexOf_GPIO].registerFn();
-  ObjModule* led = NativeModuleTable[NativeModuleIndexOf_LED].registerFn();
+  ObjModule* gpio = OpenGpioModule();
+  ObjModule* led = OpenLedModule();
   auto call = [](Value native, Value receiver, std::vector<Value> args) {
     args.insert(args.begin(), receiver);
     return AsNative(native)->function((int)args.size() - 1, args.data());
@@ -64,8 +64,8 @@ TEST(BoardChild, WithoutBlock) {
   if (std::getenv("ZORV_BOARD_CHILD") == nullptr) GTEST_SKIP() << "run by SecondProcess tests only";
   InitVM();
   vm.gcEnabled = 1;
-  ObjModule* gpio = NativeModuleTable[NativeModuleIndexOf_GPIO].registerFn();
-  ObjModule* led = NativeModuleTable[NativeModuleIndexOf_LED].registerFn();
+  ObjModule* gpio = OpenGpioModule();
+  ObjModule* led = OpenLedModule();
   EXPECT_EQ(SimBridgeView(), nullptr);
   auto call = [](ObjModule* module, const char* name, std::vector<Value> args) {
     Value native = NIL_VAL;

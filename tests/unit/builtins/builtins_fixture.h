@@ -98,17 +98,19 @@ class BuiltinsTest : public ::testing::Test {
   }
 
   // Calls the native stored under `name` with the values placed on the stack as
-  // the interpreter places them; method natives get the count without the receiver.
+  // the interpreter places them: the receiver first (for a global function, the
+  // native itself), the count without it.
   static Value CallNative(Table* table, const char* name, const std::vector<Arg>& args, bool method) {
     Value function;
     bool found = TableGet(table, ObjValue(CopyCString(name)), &function);
     EXPECT_TRUE(found) << "no native " << name;
     if (!found) return NIL_VAL;
     std::vector<Value> values;
+    if (!method) values.push_back(function);
     for (const Arg& arg : args) values.push_back(ToValue(arg));
     Value* base = vm.stackTop;
     for (Value value : values) Push(value);
-    int argCount = (int)values.size() - (method ? 1 : 0);
+    int argCount = (int)values.size() - 1;
     Value result = AsNative(function)->function(argCount, base);
     vm.stackTop = base;
     return Hold(result);

@@ -511,8 +511,9 @@ static ObjModule* RegisterTestModule() {
 
 TEST_F(InterpreterTest, ModulesRegisterOnceAndAnswerMembers) {
   const int index = kNativeModuleCount - 1;
-  ModuleRegisterFn saved = NativeModuleTable[index].registerFn;
-  NativeModuleTable[index].registerFn = RegisterTestModule;
+  ModuleOpenFn openers[kNativeModuleCount] = {};
+  openers[index] = RegisterTestModule;
+  vm.moduleOpeners = openers;
   Assembler main("<main>");
   main.Op(OP_USEMODULE, index).Op(OP_USEMODULE, index);
   main.Op(OP_GETMODULE, index).Named(OP_INVOKE, "answer", 0).Global(OP_DEFGLOBAL, "answer");
@@ -522,7 +523,6 @@ TEST_F(InterpreterTest, ModulesRegisterOnceAndAnswerMembers) {
   RecordDepth(main, "depth0");
   main.ReturnNil();
   int32_t result = RunMain(main.function());
-  NativeModuleTable[index].registerFn = saved;
   ASSERT_EQ(result, 0);
   EXPECT_EQ(GlobalInt("answer"), 42);
   EXPECT_EQ(GlobalInt("seven"), 7);
@@ -542,7 +542,7 @@ static bool TestTimerHandler() {
   return CallScriptCallback(args, g_callbackArgCount, ObjValue(CopyCString("cb")));
 }
 static Value RecordNative(int argCount, Value* args) {
-  if (argCount == 1 && IsInt(args[0])) g_recorded.push_back(AsInt(args[0]));
+  if (argCount == 1 && IsInt(args[1])) g_recorded.push_back(AsInt(args[1]));
   return NIL_VAL;
 }
 static void PushTimer(int id) {
@@ -552,7 +552,7 @@ static void PushTimer(int id) {
   PushEvent(event);
 }
 static Value PushTimerNative(int argCount, Value* args) {
-  if (argCount == 1 && IsInt(args[0])) PushTimer(AsInt(args[0]));
+  if (argCount == 1 && IsInt(args[1])) PushTimer(AsInt(args[1]));
   return NIL_VAL;
 }
 

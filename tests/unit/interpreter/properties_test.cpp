@@ -60,8 +60,8 @@ static void RunCase(const PropertyCase& c, int moduleIndex) {
 
 TEST_F(PropertiesTest, ModuleMembersAsPropertiesAndMethods) {
   const int index = kNativeModuleCount - 1;
-  ModuleRegisterFn saved = NativeModuleTable[index].registerFn;
-  NativeModuleTable[index].registerFn = RegisterDevModule;
+  ModuleOpenFn openers[kNativeModuleCount] = {};
+  openers[index] = RegisterDevModule;
   const PropertyCase cases[] = {
       {"getter", [](Assembler& a) { a.Op(OP_GETMODULE, kNativeModuleCount - 1).Named(OP_GET_PROPERTY, "level"); },
        "5"},
@@ -103,10 +103,10 @@ TEST_F(PropertiesTest, ModuleMembersAsPropertiesAndMethods) {
   };
   for (const PropertyCase& c : cases) {
     Restart();
+    vm.moduleOpeners = openers;
     g_level = 5;
     RunCase(c, index);
   }
-  NativeModuleTable[index].registerFn = saved;
 }
 
 TEST_F(PropertiesTest, AbstractObjectsUseTheirPropertyTable) {

@@ -12,7 +12,7 @@
 #include "vm/operators.h"
 
 // depth(): stack depth below the call, so a program can check its own balance.
-inline Value DepthNative(int, Value* args) { return IntValue((int32_t)(args - 1 - vm.stack)); }
+inline Value DepthNative(int, Value* args) { return IntValue((int32_t)(args - vm.stack)); }
 
 class VMTest : public ::testing::Test {
  protected:

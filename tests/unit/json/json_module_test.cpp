@@ -5,6 +5,7 @@
 #include <string>
 
 #include "vm/memory.h"
+#include "vm/modules/module_openers.h"
 #include "vm/native_modules.h"
 #include "vm/string.h"
 #include "vm/vm.h"
@@ -17,7 +18,7 @@ class JsonModuleTest : public testing::Test {
  protected:
   void SetUp() override {
     InitVM();
-    module_ = NativeModuleTable[NativeModuleIndexOf_JSON].registerFn();
+    module_ = OpenJsonModule();
     ASSERT_NE(module_, nullptr);
     parse_ = Member("parse");
     stringify_ = Member("stringify");

@@ -1,2 +1,1 @@
-# The JSON module registers itself through a static installer: keep its object file.
-target_link_libraries(test_${area} PRIVATE -Wl,--whole-archive zorv_modules -Wl,--no-whole-archive zorv_compiler zorv_runtime)
+target_link_libraries(test_${area} PRIVATE zorv_modules zorv_compiler zorv_runtime)

@@ -48,10 +48,8 @@ TEST(FrozenNumbers, NativeModuleOrder) {
                             "Input",  "Timer", "I2C",     "Power", "LED",   "Sound"};
   for (int i = 0; i < kNativeModuleCount; i++) {
     EXPECT_STREQ(kNativeModuleNames[i], expected[i]);
-    EXPECT_STREQ(NativeModuleTable[i].name, expected[i]);
     EXPECT_EQ(NativeModuleIndex(expected[i]), i);
   }
-  EXPECT_EQ(NativeModuleTable[kNativeModuleCount].name, nullptr);
   EXPECT_EQ(NativeModuleIndex("math"), -1);
 }
 

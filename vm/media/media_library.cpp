@@ -1,0 +1,35 @@
+// The media library's entry point and its table of modules.
+#include "vm/modules/media_library.h"
+
+#include "vm/media/media_modules.h"
+#include "vm/vm.h"
+
+namespace {
+
+struct MediaModule {
+  int index;
+  ModuleOpenFn open;  // null: not built yet (USEMODULE raises ERR_MODULE_NOT_FOUND)
+};
+
+// One line per media module.
+constexpr MediaModule kMediaModules[] = {
+    {NativeModuleIndexOf_Display, nullptr}, {NativeModuleIndexOf_Draw, nullptr},   {NativeModuleIndexOf_Bytes, nullptr},
+    {NativeModuleIndexOf_Bitmap, nullptr},  {NativeModuleIndexOf_Sprite, nullptr}, {NativeModuleIndexOf_Scene, nullptr},
+    {NativeModuleIndexOf_GridMap, nullptr}, {NativeModuleIndexOf_Sound, nullptr},
+};
+
+MediaLibrary MakeLibrary() {
+  MediaLibrary library = {};
+  for (const MediaModule& module : kMediaModules) library.openers[module.index] = module.open;
+  library.keyboardState = KeyboardState;
+  return library;
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) const MediaLibrary* ZorvMediaLibrary(uint32_t interfaceVersion,
+                                                                                       size_t vmStateSize) {
+  static const MediaLibrary library = MakeLibrary();
+  if (interfaceVersion != kMediaInterfaceVersion || vmStateSize != sizeof(VMState)) return nullptr;
+  return &library;
+}
