@@ -6,6 +6,7 @@
 #include "ide/shell/views/form_registry.h"
 #include "ide/shell/views/main_window.h"
 #include "ide/shell/views/output_window.h"
+#include "ide/shell/views/settings_window.h"
 #include "ide/shell/views/windows_config_window.h"
 
 // Each library's windows are registered here by form name; a form that is not
@@ -16,4 +17,8 @@ void RegisterIdeForms(FormRegistry& forms) {
   forms.registerForm(QLatin1String(FormNames::FormWindowsCfg), [](QWidget* parent) {
     return new TFormWindowsCfg(*WinConfigManager, [] { return MainIDEForm->projectManager().ProjectDir; }, parent);
   });
+  forms.registerForm(
+      QLatin1String(FormNames::FormSettings),
+      [](QWidget* parent) { return new TFormSettings(MainIDEForm->projectManager(), MainIDEForm->configFolder(), parent); },
+      FormPlacement::Window);
 }

@@ -60,6 +60,10 @@ void takeScreenshot(TMainIDEForm* window, const StartOptions& options) {
   QWidget* target = window;
   if (options.screenshot != QStringLiteral("MainWindow")) {
     target = window->ShowToolWindow(options.screenshot);
+    if (target == nullptr && options.screenshot == QStringLiteral("AboutForm")) {
+      window->runCommand(QStringLiteral("About"));
+      target = FormRegistry::instance().find(options.screenshot);
+    }
     if (target == nullptr) {
       std::fprintf(stderr, "ZorvIDE: no window named %s\n", options.screenshot.toUtf8().constData());
       QApplication::exit(1);

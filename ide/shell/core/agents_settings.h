@@ -1,0 +1,45 @@
+// The AI agent settings (Agents/zorv-agents.json in the IDE's configuration
+// folder), read by the I2C driver agent. The file holds API keys: it is
+// written for the user only (0600, in a 0700 folder) and its keys are never
+// logged. Members the IDE does not know survive a save.
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+struct TZorvProviderSettings {
+  QString Name;
+  QString Model;
+  QString ApiKey;
+  int32_t MaxOutputTokens = 4096;
+};
+
+class TZorvAgentsSettings {
+ public:
+  // configFolder: the IDE's configuration folder (ApplicationConfigFolder()
+  // when empty).
+  explicit TZorvAgentsSettings(const QString& configFolder = QString());
+
+  void SetDefaults();
+  // Reads the file over the defaults; a missing file keeps the defaults.
+  // False with *error when it is not JSON (the defaults are then in place).
+  bool LoadAgentsSettings(QString* error = nullptr);
+  // Writes the settings into the file, keeping members it does not know.
+  // False with *error when the existing file is not JSON (it is kept) or the
+  // write failed.
+  bool SaveAgentsSettings(QString* error = nullptr);
+
+  // 0 "openai", 1 "gemini" (trimmed, any case); -1 otherwise.
+  static int ProviderIndex(const QString& name);
+  static QString DefaultModel(int providerIndex);
+  // "fake" or a known provider, trimmed and lower-cased; anything else "fake".
+  static QString NormaliseProvider(const QString& name);
+
+  QString DefaultProvider;
+  std::array<TZorvProviderSettings, 2> Providers;
+  QString I2CProvider;
+  QString I2CModel;
+  QString ConfigPath;
+};

@@ -1,0 +1,215 @@
+#include "ide/shell/views/settings_window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "ide/shell/core/log_output.h"
+#include "ide/shell/core/project_manager.h"
+#include "ide/shell/core/prompter.h"
+#include "ide/shell/views/icons.h"
+#include "ide/shell/views/main_window.h"
+
+namespace {
+
+QLineEdit* readOnlyEdit() {
+  auto* edit = new QLineEdit;
+  edit->setReadOnly(true);
+  return edit;
+}
+
+QWidget* withBrowseButton(QLineEdit* edit, QPushButton** button) {
+  auto* row = new QWidget;
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  *button = new QPushButton(QStringLiteral("..."));
+  (*button)->setFixedWidth(32);
+  layout->addWidget(edit, 1);
+  layout->addWidget(*button);
+  return row;
+}
+
+QComboBox* providerCombo(const QStringList& items, bool editable) {
+  auto* combo = new QComboBox;
+  combo->addItems(items);
+  combo->setEditable(editable);
+  return combo;
+}
+
+}  // namespace
+
+TFormSettings::TFormSettings(TProjectManager& project, const QString& configFolder, QWidget* parent)
+    : QWidget(parent), project_(project), agents_(configFolder) {
+  setWindowTitle(QStringLiteral("Settings"));
+  setMinimumWidth(620);
+
+  auto* ide = new QGroupBox(QStringLiteral(" IDE Settings"));
+  auto* ideForm = new QFormLayout(ide);
+  edProjectDirectory = readOnlyEdit();
+  edCompilerPath = new QLineEdit;
+  edZorvVMPath = new QLineEdit;
+  edESP32Directory = new QLineEdit;
+  QPushButton* compilerButton = nullptr;
+  QPushButton* vmButton = nullptr;
+  QPushButton* espButton = nullptr;
+  ideForm->addRow(QStringLiteral("Project Path :"), edProjectDirectory);
+  ideForm->addRow(QStringLiteral("ZORV Compiler :"), withBrowseButton(edCompilerPath, &compilerButton));
+  ideForm->addRow(QStringLiteral("Windows VM :"), withBrowseButton(edZorvVMPath, &vmButton));
+  ideForm->addRow(QStringLiteral("ESP32 VM :"), withBrowseButton(edESP32Directory, &espButton));
+  cbCheckForUpdates = new QCheckBox(QStringLiteral("Check for updates on startup"));
+  ideForm->addRow(cbCheckForUpdates);
+  auto* layoutButtons = new QHBoxLayout;
+  auto* loadLayout = new QPushButton(QStringLiteral("Load Layout"));
+  auto* saveLayout = new QPushButton(QStringLiteral("Save Layout"));
+  layoutButtons->addWidget(loadLayout);
+  layoutButtons->addWidget(saveLayout);
+  layoutButtons->addStretch();
+  ideForm->addRow(layoutButtons);
+
+  auto* ai = new QGroupBox(QStringLiteral("AI Agents"));
+  auto* aiForm = new QFormLayout(ai);
+  cbAIDefaultProvider = providerCombo({QStringLiteral("fake"), QStringLiteral("openai"), QStringLiteral("gemini")}, true);
+  cbAIProviderSelect = providerCombo({QStringLiteral("openai"), QStringLiteral("gemini")}, false);
+  edAIProviderModel = new QLineEdit;
+  edAIProviderKey = new QLineEdit;
+  edAIProviderKey->setEchoMode(QLineEdit::Password);
+  edAIMaxOutputTokens = new QLineEdit;
+  cbAII2CProvider = providerCombo(
+      {QStringLiteral("inherit"), QStringLiteral("fake"), QStringLiteral("openai"), QStringLiteral("gemini")}, true);
+  edAII2CModel = new QLineEdit;
+  edAIAgentsConfigPath = readOnlyEdit();
+  aiForm->addRow(QStringLiteral("Default provider :"), cbAIDefaultProvider);
+  aiForm->addRow(QStringLiteral("Configure provider :"), cbAIProviderSelect);
+  aiForm->addRow(QStringLiteral("Model :"), edAIProviderModel);
+  aiForm->addRow(QStringLiteral("API key :"), edAIProviderKey);
+  aiForm->addRow(QStringLiteral("Max output tokens :"), edAIMaxOutputTokens);
+  aiForm->addRow(QStringLiteral("I2C agent provider :"), cbAII2CProvider);
+  aiForm->addRow(QStringLiteral("I2C model override :"), edAII2CModel);
+  aiForm->addRow(QStringLiteral("Config file :"), edAIAgentsConfigPath);
+
+  auto* apply = new QPushButton(ZorvIcon(QStringLiteral("save")), QStringLiteral("Apply config"));
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(apply);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(ide);
+  layout->addWidget(ai);
+  layout->addLayout(buttons);
+
+  connect(apply, &QPushButton::clicked, this, &TFormSettings::btSaveConfigClick);
+  connect(loadLayout, &QPushButton::clicked, this, &TFormSettings::btLoadLayoutClick);
+  connect(saveLayout, &QPushButton::clicked, this, &TFormSettings::btSaveLayoutClick);
+  connect(compilerButton, &QPushButton::clicked, this, &TFormSettings::btZORVCompilerClick);
+  connect(vmButton, &QPushButton::clicked, this, &TFormSettings::btZORVVMClick);
+  connect(espButton, &QPushButton::clicked, this, &TFormSettings::btESP32Click);
+  connect(cbAIProviderSelect, &QComboBox::currentIndexChanged, this, &TFormSettings::cbAIProviderSelectChange);
+
+  RefreshView();
+  loadAgents();
+}
+
+void TFormSettings::RefreshView() {
+  edProjectDirectory->setText(!project_.ProjectDir.isEmpty() && QFileInfo(project_.ProjectDir).isDir()
+                                  ? project_.ProjectDir
+                                  : QStringLiteral("(No project loaded)"));
+  edCompilerPath->setText(QFileInfo(project_.PathCompiler).isFile() ? project_.PathCompiler : QString());
+  edZorvVMPath->setText(QFileInfo(project_.PathVM).isFile() ? project_.PathVM : QString());
+  edESP32Directory->setText(QFileInfo(project_.PathESP32VM).isDir() ? project_.PathESP32VM : QString());
+  cbCheckForUpdates->setChecked(project_.CheckForUpdates);
+}
+
+void TFormSettings::loadAgents() {
+  QString error;
+  if (!agents_.LoadAgentsSettings(&error)) LogOutput(QStringLiteral("AI agent settings not read: ") + error, LogColors::Red, true);
+  cbAIDefaultProvider->setCurrentText(agents_.DefaultProvider);
+  cbAII2CProvider->setCurrentText(agents_.I2CProvider);
+  edAII2CModel->setText(agents_.I2CModel);
+  edAIAgentsConfigPath->setText(agents_.ConfigPath);
+  cbAIProviderSelect->blockSignals(true);
+  cbAIProviderSelect->setCurrentIndex(0);
+  cbAIProviderSelect->blockSignals(false);
+  showProvider(0);
+}
+
+void TFormSettings::showProvider(int index) {
+  shownProvider_ = index;
+  const TZorvProviderSettings& provider = agents_.Providers[static_cast<size_t>(index)];
+  edAIProviderModel->setText(provider.Model);
+  edAIProviderKey->setText(provider.ApiKey);
+  edAIMaxOutputTokens->setText(QString::number(provider.MaxOutputTokens));
+}
+
+void TFormSettings::storeShownProvider() {
+  TZorvProviderSettings& provider = agents_.Providers[static_cast<size_t>(shownProvider_)];
+  provider.Model = edAIProviderModel->text().trimmed();
+  provider.ApiKey = edAIProviderKey->text().trimmed();
+  bool number = false;
+  int tokens = edAIMaxOutputTokens->text().trimmed().toInt(&number);
+  if (number && tokens >= 1) provider.MaxOutputTokens = tokens;
+}
+
+void TFormSettings::cbAIProviderSelectChange() {
+  storeShownProvider();
+  showProvider(std::max(0, cbAIProviderSelect->currentIndex()));
+}
+
+void TFormSettings::btSaveConfigClick() {
+  project_.PathCompiler = edCompilerPath->text().trimmed();
+  project_.PathVM = edZorvVMPath->text().trimmed();
+  project_.PathESP32VM = edESP32Directory->text().trimmed();
+  project_.CheckForUpdates = cbCheckForUpdates->isChecked();
+  project_.SaveConfig();
+  storeShownProvider();
+  agents_.DefaultProvider = cbAIDefaultProvider->currentText();
+  agents_.I2CProvider = cbAII2CProvider->currentText();
+  agents_.I2CModel = edAII2CModel->text();
+  QString error;
+  if (!agents_.SaveAgentsSettings(&error)) {
+    GetPrompter().message(MessageKind::Error, QStringLiteral("Settings"),
+                          QStringLiteral("The AI agent settings could not be saved: ") + error);
+  }
+}
+
+void TFormSettings::btLoadLayoutClick() {
+  if (MainIDEForm != nullptr) MainIDEForm->LoadLayout(MainIDEForm->layoutPath());
+}
+
+void TFormSettings::btSaveLayoutClick() {
+  if (MainIDEForm != nullptr) MainIDEForm->SaveLayout(MainIDEForm->layoutPath());
+}
+
+QString TFormSettings::startFolder(const QString& path) const {
+  QFileInfo info(path);
+  if (!path.isEmpty() && info.exists()) return info.isDir() ? info.absoluteFilePath() : info.absolutePath();
+  return QDir::currentPath();
+}
+
+void TFormSettings::btZORVCompilerClick() {
+  QString chosen = GetPrompter().openFile(QStringLiteral("ZORV Compiler"), startFolder(edCompilerPath->text()),
+                                          QStringLiteral("Executable Files (*)"));
+  if (chosen.isEmpty()) return;
+  project_.PathCompiler = chosen;
+  edCompilerPath->setText(chosen);
+}
+
+void TFormSettings::btZORVVMClick() {
+  QString chosen = GetPrompter().openFile(QStringLiteral("Windows VM"), startFolder(edZorvVMPath->text()),
+                                          QStringLiteral("Executable Files (*)"));
+  if (chosen.isEmpty()) return;
+  project_.PathVM = chosen;
+  edZorvVMPath->setText(chosen);
+}
+
+void TFormSettings::btESP32Click() {
+  QString chosen = GetPrompter().chooseFolder(QStringLiteral("ESP32 VM"), startFolder(edESP32Directory->text()));
+  if (chosen.isEmpty()) return;
+  project_.PathESP32VM = chosen;
+  edESP32Directory->setText(chosen);
+}

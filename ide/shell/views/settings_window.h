@@ -1,0 +1,62 @@
+// The settings window: the tool paths and the update switch (kept by the
+// project model in ide_config.xml), the dock layout, and the AI agent
+// settings. API keys are shown masked.
+#pragma once
+
+#include <QWidget>
+
+#include <array>
+
+#include "ide/shell/core/agents_settings.h"
+#include "ide/shell/core/tool_ports.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class TProjectManager;
+
+class TFormSettings : public QWidget, public SettingsWindowPort {
+  Q_OBJECT
+
+ public:
+  // configFolder: where zorv-agents.json lives (the IDE's configuration folder when empty).
+  TFormSettings(TProjectManager& project, const QString& configFolder = QString(), QWidget* parent = nullptr);
+
+  // Fills the IDE part from the project model.
+  void RefreshView() override;
+
+  void btSaveConfigClick();
+  void btLoadLayoutClick();
+  void btSaveLayoutClick();
+  void btZORVCompilerClick();
+  void btZORVVMClick();
+  void btESP32Click();
+  void cbAIProviderSelectChange();
+
+  const TZorvAgentsSettings& agents() const { return agents_; }
+
+  QLineEdit* edProjectDirectory = nullptr;
+  QLineEdit* edCompilerPath = nullptr;
+  QLineEdit* edZorvVMPath = nullptr;
+  QLineEdit* edESP32Directory = nullptr;
+  QCheckBox* cbCheckForUpdates = nullptr;
+  QComboBox* cbAIDefaultProvider = nullptr;
+  QComboBox* cbAIProviderSelect = nullptr;
+  QLineEdit* edAIProviderModel = nullptr;
+  QLineEdit* edAIProviderKey = nullptr;
+  QLineEdit* edAIMaxOutputTokens = nullptr;
+  QComboBox* cbAII2CProvider = nullptr;
+  QLineEdit* edAII2CModel = nullptr;
+  QLineEdit* edAIAgentsConfigPath = nullptr;
+
+ private:
+  void showProvider(int index);
+  void storeShownProvider();
+  void loadAgents();
+  QString startFolder(const QString& path) const;
+
+  TProjectManager& project_;
+  TZorvAgentsSettings agents_;
+  int shownProvider_ = 0;
+};
