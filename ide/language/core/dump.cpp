@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 
+#include "ide/language/core/error_list.h"
 #include "ide/language/core/memory_project.h"
 #include "ide/language/core/text_utils.h"
 #include "ide/language/core/type_inference_analyzer.h"
@@ -45,15 +46,6 @@ const char* ErrorTypeName(TErrorType type) {
     case etInfo: return "info";
     default: return "none";
   }
-}
-
-const char* DiagnosticStageName(TDiagnosticStage stage) {
-  switch (stage) {
-    case dsLexer: return "Lexer";
-    case dsParser: return "Parser";
-    case dsSemantic: return "Semantic";
-  }
-  return "";
 }
 
 std::string FormatDiagnostics(const std::vector<TErrorRecord>& records) {

@@ -25,7 +25,6 @@ std::string FormatToken(const TToken& token);
 std::string FormatDiagnostics(const std::vector<TErrorRecord>& records);
 
 const char* ErrorTypeName(TErrorType type);      // "error", "warning", "info", "none"
-const char* DiagnosticStageName(TDiagnosticStage stage);  // "Lexer", "Parser", "Semantic"
 
 // The tree below `root`, one node per line, indented two blanks per level:
 //   Name [kind] #id @line:col-endline:endcol end=L:C value="..." vtX op="+" params=N method

@@ -1,6 +1,8 @@
 #include "ide/shell/app/forms.h"
 
+#include "ide/language/views/error_list_window.h"
 #include "ide/shell/core/form_names.h"
+#include "ide/shell/core/ide_globals.h"
 #include "ide/shell/core/project_manager.h"
 #include "ide/shell/core/windows_vm_config.h"
 #include "ide/shell/views/form_registry.h"
@@ -21,4 +23,6 @@ void RegisterIdeForms(FormRegistry& forms) {
       QLatin1String(FormNames::FormSettings),
       [](QWidget* parent) { return new TFormSettings(MainIDEForm->projectManager(), MainIDEForm->configFolder(), parent); },
       FormPlacement::Window);
+  forms.registerForm(QLatin1String(FormNames::FormErrorWindow),
+                     [](QWidget* parent) { return new TFormErrorWindow(ErrorManager, parent); });
 }
