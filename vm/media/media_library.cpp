@@ -15,7 +15,7 @@ struct MediaModule {
 constexpr MediaModule kMediaModules[] = {
     {NativeModuleIndexOf_Display, nullptr}, {NativeModuleIndexOf_Draw, nullptr},   {NativeModuleIndexOf_Bytes, nullptr},
     {NativeModuleIndexOf_Bitmap, nullptr},  {NativeModuleIndexOf_Sprite, nullptr}, {NativeModuleIndexOf_Scene, nullptr},
-    {NativeModuleIndexOf_GridMap, nullptr}, {NativeModuleIndexOf_Sound, nullptr},
+    {NativeModuleIndexOf_GridMap, nullptr}, {NativeModuleIndexOf_Sound, OpenSoundModule},
 };
 
 MediaLibrary MakeLibrary() {

@@ -8,3 +8,6 @@
 
 // SDL's keyboard state (keyboard.cpp).
 const uint8_t* KeyboardState(int* keyCount);
+
+// The Sound module (sound_module.cpp).
+ObjModule* OpenSoundModule();
