@@ -3,7 +3,8 @@
 // engines differ (Box2D warm-starts its contacts and solves positions
 // iteratively), so the table also shows how many contacts each one solves.
 //
-// Usage: physics_pyramid [steps]   (default 300 steps of 1/60 s per size)
+// Usage: physics_pyramid [steps [zorv|box2d]]   (default 300 steps of 1/60 s per
+// size, both engines; naming one engine runs only it, for a profiler)
 #include <box2d/box2d.h>
 
 #include <chrono>
@@ -135,14 +136,16 @@ Run RunBox2D(int base, int steps) {
 int main(int argc, char** argv) {
   int steps = argc > 1 ? std::atoi(argv[1]) : 300;
   if (steps <= 0) steps = 300;
+  const char* only = argc > 2 ? argv[2] : "";
+  bool runZorv = std::strcmp(only, "box2d") != 0, runBox2D = std::strcmp(only, "zorv") != 0;
   const int bases[] = {14, 45, 100};  // 105, 1035 and 5050 boxes
   std::printf("Physics: pyramid of boxes, %d steps of 1/60 s, %d velocity iterations, sleeping off\n", steps,
               kIterations);
   std::printf("%8s %12s %12s %8s %14s %14s %10s %10s\n", "boxes", "zorv ms", "box2d ms", "ratio", "zorv contacts",
               "box2d contacts", "zorv moved", "box2d moved");
   for (int base : bases) {
-    Run z = RunZorv(base, steps);
-    Run b = RunBox2D(base, steps);
+    Run z = runZorv ? RunZorv(base, steps) : Run{0, 0, 0};
+    Run b = runBox2D ? RunBox2D(base, steps) : Run{0, 0, 0};
     std::printf("%8d %12.3f %12.3f %8.2f %14.0f %14.0f %10d %10d\n", base * (base + 1) / 2, z.msPerStep,
                 b.msPerStep, z.msPerStep / b.msPerStep, z.contactsPerStep, b.contactsPerStep, z.toppled, b.toppled);
   }

@@ -75,11 +75,12 @@ void PrepareContact(Contact* c, const PhysicsBody& a, const PhysicsBody& b) {
     c->rA[i] = rA;
     c->rB[i] = rB;
     float rnA = Cross(rA, n), rnB = Cross(rB, n);
-    c->normalMass[i] =
-        c->inverseMassA + c->inverseMassB + rnA * rnA * c->inverseInertiaA + rnB * rnB * c->inverseInertiaB;
+    float k = c->inverseMassA + c->inverseMassB + rnA * rnA * c->inverseInertiaA + rnB * rnB * c->inverseInertiaB;
     float rtA = Cross(rA, t), rtB = Cross(rB, t);
-    c->tangentMass[i] =
-        c->inverseMassA + c->inverseMassB + rtA * rtA * c->inverseInertiaA + rtB * rtB * c->inverseInertiaB;
+    float kt = c->inverseMassA + c->inverseMassB + rtA * rtA * c->inverseInertiaA + rtB * rtB * c->inverseInertiaB;
+    // Kept as reciprocals (0: the point is skipped) so the iterations multiply.
+    c->normalMass[i] = k > 1e-12f ? 1.0f / k : 0.0f;
+    c->tangentMass[i] = kt > 1e-12f ? 1.0f / kt : 0.0f;
   }
 }
 
@@ -100,20 +101,20 @@ template <typename B>
 inline void SolvePreparedPoint(B* a, B* b, Contact* c, int i) {
   if (c->inverseMassA == 0.0f && c->inverseMassB == 0.0f) return;
   Vec2 n = c->normal;
-  float k = c->normalMass[i];
-  if (k > 1e-12f) {
+  float normalMass = c->normalMass[i];
+  if (normalMass > 0.0f) {
     float vn = Dot(n, RelativeVelocity(*a, *b, c->rA[i], c->rB[i]));
-    float lambda = -(vn - c->targetSpeed[i]) / k;
+    float lambda = -(vn - c->targetSpeed[i]) * normalMass;
     float old = c->normalImpulse[i];
     float total = Max(old + lambda, 0.0f);
     c->normalImpulse[i] = total;
     ApplyImpulse(a, b, c, i, n * (total - old));
   }
-  float kt = c->tangentMass[i];
-  if (!(kt > 1e-12f)) return;
+  float tangentMass = c->tangentMass[i];
+  if (!(tangentMass > 0.0f)) return;
   Vec2 t = {-n.y, n.x};
   float vt = Dot(RelativeVelocity(*a, *b, c->rA[i], c->rB[i]), t);
-  float lambda = -vt / kt;
+  float lambda = -vt * tangentMass;
   float limit = c->friction * c->normalImpulse[i];
   float old = c->tangentImpulse[i];
   float total = Clamp(old + lambda, -limit, limit);

@@ -45,7 +45,7 @@ struct Contact {
   // prepared once before the iterations (positions do not move during them).
   uint16_t indexA, indexB;
   Vec2 rA[2], rB[2];
-  float normalMass[2], tangentMass[2];  // k and kt of each point
+  float normalMass[2], tangentMass[2];  // 1/k and 1/kt of each point; 0: skipped
   float inverseMassA, inverseMassB, inverseInertiaA, inverseInertiaB;  // effective: 0 unless awake DYNAMIC
   float friction;  // mix of both bodies
 };
