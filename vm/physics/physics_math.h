@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "vm/numbers.h"  // SaturateToInt32
+
 constexpr float kPhysicsPi = 3.1415927f;
 constexpr float kPhysicsTwoPi = 6.2831855f;
 constexpr float kDegreesToRadians = 0.017453292f;
@@ -47,14 +49,6 @@ inline void CosSin(float angle, float* c, float* s) {
     *c = std::cos(angle);
     *s = std::sin(angle);
   }
-}
-
-// Truncates toward zero, saturating at the 32-bit limits; NaN gives 0.
-inline int32_t SaturateToInt32(double v) {
-  if (!(v == v)) return 0;
-  if (v >= 2147483647.0) return INT32_MAX;
-  if (v <= -2147483648.0) return INT32_MIN;
-  return (int32_t)v;
 }
 
 // An angle outside [-pi, pi] is brought into it.
