@@ -65,6 +65,12 @@ TProjectManager::TProjectManager(const QString& configFolder, const QString& ide
 
 TProjectManager::TProjectManager() : TProjectManager(ApplicationConfigFolder(), ApplicationExecutableFolder()) {}
 
+std::unique_ptr<TProjectManager> TProjectManager::Unconfigured() {
+  std::unique_ptr<TProjectManager> model(new TProjectManager(Detached{}));
+  model->CreateBaseFolders();
+  return model;
+}
+
 TProjectManager::~TProjectManager() {
   ParsedCodeNodes.clear();
   NodeById.clear();

@@ -50,6 +50,9 @@ class TProjectManager {
   TProjectManager(const QString& configFolder, const QString& ideFolder);
   // The IDE's configuration folder and the folder of the running executable.
   TProjectManager();
+  // A model that only writes or reads project files: no configuration is
+  // read or written; the five base folders, no project.
+  static std::unique_ptr<TProjectManager> Unconfigured();
   ~TProjectManager();
   TProjectManager(const TProjectManager&) = delete;
   TProjectManager& operator=(const TProjectManager&) = delete;
