@@ -164,7 +164,8 @@ bool NewProjectBuilder::ConfirmFolder(const NewProjectSettings& settings) {
 }
 
 bool NewProjectBuilder::CreateProject(TProjectManager& model, const NewProjectSettings& settings) {
-  if (!ConfirmFolder(settings)) return false;
+  cancelled_ = !ConfirmFolder(settings);
+  if (cancelled_) return false;
   if (!CreateProjectFolders(settings.folder) || !CreateMainFile(settings)) return false;
   if (settings.createReadme) CreateReadme(settings);
   if (settings.createLicense) CreateLicenseFile(settings);

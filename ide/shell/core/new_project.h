@@ -71,6 +71,8 @@ class NewProjectBuilder {
 
   // The text of a new project's .gitignore when no template is shipped.
   static QString DefaultGitIgnore();
+  // The last CreateProject ended because the user chose not to use the folder.
+  bool WasCancelled() const { return cancelled_; }
 
  private:
   // True when the folder is empty or missing, or the user agreed to use it.
@@ -79,4 +81,5 @@ class NewProjectBuilder {
   bool WriteText(const QString& path, const QString& text);
 
   QString ideFolder_;
+  bool cancelled_ = false;
 };
