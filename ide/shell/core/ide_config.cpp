@@ -78,6 +78,7 @@ void TProjectManager::LoadConfig() {
   ReadString(values, "/Settings/Paths/PathVM", PathVM);
   ReadString(values, "/Settings/Paths/PathESP32VM", PathESP32VM);
   ReadBoolean(values, "/Settings/General/CheckForUpdates", CheckForUpdates);
+  ReadString(values, "/Settings/General/UpdateServer", UpdateServer);
   configError_.clear();
 }
 
@@ -99,6 +100,8 @@ void TProjectManager::SaveConfig() {
   writer.writeStartElement(QStringLiteral("General"));
   writer.writeEmptyElement(QStringLiteral("CheckForUpdates"));
   writer.writeAttribute(QStringLiteral("Value"), CheckForUpdates ? QStringLiteral("True") : QStringLiteral("False"));
+  writer.writeEmptyElement(QStringLiteral("UpdateServer"));
+  writer.writeAttribute(QStringLiteral("Value"), UpdateServer);
   writer.writeEndElement();
   writer.writeEndElement();
   writer.writeEndElement();

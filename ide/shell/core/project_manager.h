@@ -150,6 +150,9 @@ class TProjectManager {
   QString PathVM;
   QString PathESP32VM;
   bool CheckForUpdates = true;
+  // The update check's server (https; its host is also the only host a
+  // download page may be on). Empty: no check is made.
+  QString UpdateServer;
   int32_t NextNodeId = 0;
 
   static const char* const kBaseFolders[5];
