@@ -2,7 +2,7 @@
 // command on temporary repositories with a local bare remote.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
   qputenv("GIT_CONFIG_GLOBAL", "/dev/null");
   QTemporaryDir home;
   qputenv("HOME", home.path().toUtf8());
-  QCoreApplication application(argc, argv);
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

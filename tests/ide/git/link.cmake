@@ -1,1 +1,1 @@
-target_link_libraries(test_${area} PRIVATE zorv_shell_core)
+target_link_libraries(test_${area} PRIVATE zorv_shell_views)

@@ -1,0 +1,723 @@
+#include "ide/shell/views/source_control_form.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "ide/shell/core/git_command.h"
+#include "ide/shell/core/ide_globals.h"
+#include "ide/shell/core/log_output.h"
+#include "ide/shell/core/project_manager.h"
+#include "ide/shell/core/prompter.h"
+#include "ide/shell/views/icons.h"
+
+namespace {
+
+constexpr LogColor kYellow = 0xFFFF00;
+constexpr LogColor kGreen = 0x008000;
+constexpr LogColor kRed = 0xFF0000;
+constexpr LogColor kCommand = 0x82D3FF;
+const QString kInitialCommitText = QStringLiteral("Briefly describe the changes made.");
+
+enum HistoryRole { LaneRole = Qt::UserRole + 1, MergeRole, RefsRole, RowRole };
+enum ItemRole { BranchIndexRole = Qt::UserRole + 1 };
+
+QColor Rgb(uint32_t rgb) { return QColor::fromRgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
+
+void Pump() { QCoreApplication::processEvents(); }
+
+void Tell(const QString& text) { GetPrompter().message(MessageKind::Information, QStringLiteral("Version Control"), text); }
+void Fail(const QString& text) { GetPrompter().message(MessageKind::Error, QStringLiteral("Version Control"), text); }
+
+TGitFileStatus ShownStatus(const TGitStatusEntry& entry) {
+  return entry.WorkTreeStatus != fsUnmodified ? entry.WorkTreeStatus : entry.IndexStatus;
+}
+
+QColor StatusColour(TGitFileStatus status) {
+  switch (status) {
+    case fsModified: return Rgb(0xE0E05C);
+    case fsAdded: return Rgb(0x87E387);
+    case fsDeleted: return Rgb(0xFA8181);
+    case fsRenamed:
+    case fsCopied: return Rgb(0xA9D0F0);
+    case fsUpdatedButUnmerged: return Rgb(0xFFA855);
+    case fsUntracked: return Rgb(0xAADDFF);
+    case fsIgnored: return Rgb(0x808080);
+    default: return Rgb(0xCCCCCC);
+  }
+}
+
+QTreeWidget* MakeList(QWidget* parent, const QStringList& columns, const QList<int>& widths) {
+  auto* list = new QTreeWidget(parent);
+  list->setColumnCount(static_cast<int>(columns.size()));
+  list->setHeaderLabels(columns);
+  list->setRootIsDecorated(false);
+  list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  list->setSelectionBehavior(QAbstractItemView::SelectRows);
+  for (int i = 0; i < widths.size(); ++i) list->setColumnWidth(i, widths[i]);
+  return list;
+}
+
+// The graph column: one marker per commit in its lane's colour, a square for
+// a merge, outlined in white when the commit carries branch or tag names.
+class HistoryMarkerDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyledItemDelegate::paint(painter, option, index);
+    if (index.column() != 0) return;
+    static const uint32_t colours[] = {0x82B3FF, 0x87E387, 0xE0E05C, 0xA9D0F0, 0xFFA855, 0xE0A0E0, 0xC0C0C0, 0x00FFFF};
+    const int lane = std::max(0, index.data(LaneRole).toInt());
+    const QPoint centre(lane * 10 + option.rect.left() + 10, option.rect.center().y());
+    const QRect marker(centre.x() - 5, centre.y() - 5, 10, 10);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setBrush(Rgb(colours[lane % 8]));
+    const bool refs = !index.data(RefsRole).toString().isEmpty();
+    painter->setPen(refs ? QPen(Qt::white, 2) : QPen(Qt::black, 1));
+    if (index.data(MergeRole).toBool()) {
+      painter->drawRect(marker);
+    } else {
+      painter->drawEllipse(marker);
+    }
+    painter->restore();
+  }
+};
+
+}  // namespace
+
+TSourceControlForm::TSourceControlForm(QWidget* parent, TProjectManager* project)
+    : QWidget(parent), project_(project != nullptr ? *project : *ProjectManager) {
+  setObjectName(QStringLiteral("SourceControlForm"));
+  setWindowTitle(QStringLiteral("Version Control"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(4, 4, 4, 4);
+  views_ = new QStackedWidget(this);
+  layout->addWidget(views_);
+  auto addButton = [](QWidget* parent, QBoxLayout* row, const QString& text, auto handler, QObject* context) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(text);
+    QObject::connect(button, &QPushButton::clicked, context, handler);
+    row->addWidget(button);
+    return button;
+  };
+
+  // Init view.
+  initView_ = new QWidget(views_);
+  auto* initLayout = new QVBoxLayout(initView_);
+  initLayout->addStretch(1);
+  auto* initText = new QLabel(QStringLiteral("This project is not under version control yet."), initView_);
+  initText->setAlignment(Qt::AlignCenter);
+  initLayout->addWidget(initText);
+  auto* initRow = new QHBoxLayout;
+  initRow->addStretch(1);
+  addButton(initView_, initRow, QStringLiteral("Initialize Repository"), [this] { InitializeRepository(); }, this);
+  initRow->addStretch(1);
+  initLayout->addLayout(initRow);
+  initLayout->addStretch(2);
+  views_->addWidget(initView_);
+
+  // Main view.
+  mainView_ = new QWidget(views_);
+  auto* mainLayout = new QVBoxLayout(mainView_);
+  auto* top = new QHBoxLayout;
+  branchCombo_ = new QComboBox(mainView_);
+  branchCombo_->setMinimumWidth(160);
+  connect(branchCombo_, &QComboBox::activated, this, &TSourceControlForm::BranchChosen);
+  top->addWidget(branchCombo_);
+  addButton(mainView_, top, QStringLiteral("New Branch"), [this] { NewBranch(); }, this);
+  addButton(mainView_, top, QStringLiteral("Fetch"), [this] { Fetch(); }, this);
+  addButton(mainView_, top, QStringLiteral("Pull"), [this] { Pull(); }, this);
+  addButton(mainView_, top, QStringLiteral("Push"), [this] { Push(); }, this);
+  addButton(mainView_, top, QStringLiteral("History"), [this] { ShowHistoryView(); }, this);
+  auto* refresh = addButton(mainView_, top, QString(), [this] { Refresh(); }, this);
+  refresh->setObjectName(QStringLiteral("Refresh"));
+  refresh->setIcon(ZorvIcon(QStringLiteral("refresh")));
+  refresh->setToolTip(QStringLiteral("Refresh"));
+  top->addStretch(1);
+  mainLayout->addLayout(top);
+
+  auto statusMenu = [this](QTreeWidget* list) {
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint& at) {
+      QMenu menu(list);
+      menu.addAction(QStringLiteral("Stage"), this, &TSourceControlForm::StageSelected);
+      menu.addAction(QStringLiteral("Unstage"), this, &TSourceControlForm::UnstageSelected);
+      menu.exec(list->viewport()->mapToGlobal(at));
+    });
+  };
+  mainLayout->addWidget(new QLabel(QStringLiteral("Staged"), mainView_));
+  staged_ = MakeList(mainView_, {QStringLiteral("File"), QStringLiteral("Status")}, {250, 100});
+  statusMenu(staged_);
+  mainLayout->addWidget(staged_, 1);
+  auto* stagedRow = new QHBoxLayout;
+  addButton(mainView_, stagedRow, QStringLiteral("Remote Config"), [this] { ShowRemoteConfig(); }, this);
+  addButton(mainView_, stagedRow, QStringLiteral("Unstage"), [this] { UnstageSelected(); }, this);
+  stagedRow->addStretch(1);
+  mainLayout->addLayout(stagedRow);
+  mainLayout->addWidget(new QLabel(QStringLiteral("Unstaged"), mainView_));
+  unstaged_ = MakeList(mainView_, {QStringLiteral("File"), QStringLiteral("Status")}, {250, 100});
+  statusMenu(unstaged_);
+  mainLayout->addWidget(unstaged_, 1);
+  auto* unstagedRow = new QHBoxLayout;
+  addButton(mainView_, unstagedRow, QStringLiteral("Stage"), [this] { StageSelected(); }, this);
+  addButton(mainView_, unstagedRow, QStringLiteral("Stage All"), [this] { StageAll(); }, this);
+  unstagedRow->addStretch(1);
+  mainLayout->addLayout(unstagedRow);
+  commitMessage_ = new QPlainTextEdit(kInitialCommitText, mainView_);
+  commitMessage_->setMaximumHeight(70);
+  mainLayout->addWidget(commitMessage_);
+  auto* commitRow = new QHBoxLayout;
+  commitRow->addStretch(1);
+  addButton(mainView_, commitRow, QStringLiteral("Commit"), [this] { CommitChanges(); }, this);
+  mainLayout->addLayout(commitRow);
+  branches_ = MakeList(mainView_, {QStringLiteral("Branch"), QStringLiteral("Tipo")}, {250, 100});
+  branches_->setSelectionMode(QAbstractItemView::SingleSelection);
+  branches_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(branches_, &QTreeWidget::itemDoubleClicked, this, &TSourceControlForm::CheckoutSelectedBranch);
+  connect(branches_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    QMenu menu(branches_);
+    menu.addAction(QStringLiteral("Switch to this branch (checkout)"), this, &TSourceControlForm::CheckoutSelectedBranch);
+    menu.addAction(QStringLiteral("Merge into current branch..."), this, &TSourceControlForm::MergeBranch);
+    menu.addAction(QStringLiteral("Delete local branch..."), this, &TSourceControlForm::DeleteLocalBranch);
+    menu.addAction(QStringLiteral("Delete remote branch..."), this, &TSourceControlForm::DeleteRemoteBranch);
+    menu.exec(branches_->viewport()->mapToGlobal(at));
+  });
+  mainLayout->addWidget(branches_, 1);
+  views_->addWidget(mainView_);
+
+  // Remote set-up view.
+  remoteView_ = new QWidget(views_);
+  auto* remoteLayout = new QVBoxLayout(remoteView_);
+  remoteLayout->addStretch(1);
+  auto* remoteTitle = new QLabel(QStringLiteral("Connect a remote repository (origin) and push this project to it."), remoteView_);
+  remoteTitle->setAlignment(Qt::AlignCenter);
+  remoteLayout->addWidget(remoteTitle);
+  remoteUrl_ = new QLineEdit(remoteView_);
+  remoteUrl_->setPlaceholderText(QStringLiteral("https://host/owner/project.git"));
+  remoteLayout->addWidget(remoteUrl_);
+  auto* remoteRow = new QHBoxLayout;
+  remoteRow->addStretch(1);
+  addButton(remoteView_, remoteRow, QStringLiteral("Connect and Push"), [this] { ConnectAndPush(); }, this);
+  addButton(remoteView_, remoteRow, QStringLiteral("Cancel"), [this] { ShowMainView(); }, this);
+  remoteRow->addStretch(1);
+  remoteLayout->addLayout(remoteRow);
+  loading_ = new QWidget(remoteView_);
+  auto* loadingLayout = new QVBoxLayout(loading_);
+  loadingStatus_ = new QLabel(loading_);
+  loadingStatus_->setAlignment(Qt::AlignCenter);
+  auto* progress = new QProgressBar(loading_);
+  progress->setRange(0, 0);
+  loadingLayout->addWidget(loadingStatus_);
+  loadingLayout->addWidget(progress);
+  loading_->hide();
+  remoteLayout->addWidget(loading_);
+  remoteLayout->addStretch(2);
+  views_->addWidget(remoteView_);
+
+  // History view.
+  historyView_ = new QWidget(views_);
+  auto* historyLayout = new QVBoxLayout(historyView_);
+  auto* historyTop = new QHBoxLayout;
+  branchName_ = new QLabel(QStringLiteral("Branch: "), historyView_);
+  commitCount_ = new QLabel(QStringLiteral("Total Commits: 0"), historyView_);
+  historyTop->addWidget(branchName_);
+  historyTop->addWidget(commitCount_);
+  historyTop->addStretch(1);
+  addButton(historyView_, historyTop, QStringLiteral("Back"), [this] { ShowMainView(); }, this);
+  historyLayout->addLayout(historyTop);
+  history_ = MakeList(historyView_,
+                      {QString(), QStringLiteral("Branch"), QStringLiteral("Message"), QStringLiteral("Author"),
+                       QStringLiteral("Date"), QStringLiteral("Hash")},
+                      {50, 0, 350, 120, 150, 100});
+  history_->header()->setMinimumSectionSize(0);
+  history_->setColumnWidth(1, 0);  // the branch names show when the user widens it
+  history_->setSelectionMode(QAbstractItemView::SingleSelection);
+  history_->setItemDelegateForColumn(0, new HistoryMarkerDelegate(history_));
+  history_->setUniformRowHeights(true);
+  connect(history_, &QTreeWidget::itemClicked, this, &TSourceControlForm::LoadCommitDetails);
+  connect(history_, &QTreeWidget::currentItemChanged, this, [this] { LoadCommitDetails(); });
+  historyLayout->addWidget(history_, 3);
+  commitInfo_ = new QTextEdit(historyView_);
+  commitInfo_->setReadOnly(true);
+  historyLayout->addWidget(commitInfo_, 1);
+  changedFiles_list_ = MakeList(historyView_, {QStringLiteral("File"), QStringLiteral("Status")}, {250, 120});
+  historyLayout->addWidget(changedFiles_list_, 1);
+  views_->addWidget(historyView_);
+
+  CheckRepository();
+}
+
+TSourceControlForm::~TSourceControlForm() = default;
+
+QPushButton* TSourceControlForm::button(const QString& text) const { return findChild<QPushButton*>(text); }
+
+QString TSourceControlForm::ProjectFolder() const {
+  if (!project_.HasProject() || project_.ProjectDir.isEmpty()) return QString();
+  return QDir(project_.ProjectDir).absolutePath();
+}
+
+TSourceControlForm::View TSourceControlForm::currentView() const {
+  if (views_->isHidden()) return View::None;
+  QWidget* current = views_->currentWidget();
+  if (current == initView_) return View::Init;
+  if (current == mainView_) return View::Main;
+  if (current == remoteView_) return View::AddRemote;
+  return View::History;
+}
+
+// --- repository state ---------------------------------------------------------------
+
+void TSourceControlForm::ProjectChanged() { CheckRepository(); }
+
+void TSourceControlForm::CheckRepository() {
+  history_->clear();
+  records_.clear();
+  hashToRow_.clear();
+  staged_->clear();
+  unstaged_->clear();
+  branches_->clear();
+  branchCombo_->clear();
+  branchRecords_.clear();
+  commitInfo_->clear();
+  changedFiles_list_->clear();
+  git_.reset();
+  const QString folder = ProjectFolder();
+  if (folder.isEmpty()) {
+    views_->hide();
+    return;
+  }
+  views_->show();
+  if (QFileInfo(folder + QStringLiteral("/.git")).exists()) {
+    git_ = std::make_unique<TGitManager>(folder);
+    views_->setCurrentWidget(mainView_);
+    Refresh();
+  } else {
+    views_->setCurrentWidget(initView_);
+  }
+}
+
+void TSourceControlForm::Refresh() {
+  if (git_ == nullptr) {
+    CheckRepository();
+    return;
+  }
+  const bool remote = git_->HasRemote();
+  for (const char* name : {"Fetch", "Pull", "Push"}) button(QLatin1String(name))->setEnabled(remote);
+  button(QStringLiteral("Remote Config"))->setVisible(!remote);
+  RefreshStatus();
+  RefreshBranches();
+}
+
+void TSourceControlForm::FillStatusList(QTreeWidget* list, const TGitStatusEntry& entry) {
+  auto* item = new QTreeWidgetItem(list, {entry.Path, FileStatusToText(ShownStatus(entry))});
+  item->setForeground(0, StatusColour(ShownStatus(entry)));
+  item->setForeground(1, StatusColour(ShownStatus(entry)));
+}
+
+void TSourceControlForm::RefreshStatus() {
+  staged_->clear();
+  unstaged_->clear();
+  if (git_ == nullptr) return;
+  std::map<QString, TGitStatusEntry> byPath;
+  std::vector<QString> order;
+  for (const TGitStatusEntry& entry : git_->GetStatus()) {
+    if (byPath.emplace(entry.Path, entry).second) order.push_back(entry.Path);
+  }
+  auto place = [&](const TGitStatusEntry& entry) {
+    const bool isStaged = entry.IndexStatus != fsUnmodified && entry.IndexStatus != fsUntracked &&
+                          entry.IndexStatus != fsUpdatedButUnmerged;
+    FillStatusList(isStaged ? staged_ : unstaged_, entry);
+  };
+  // Every tracked file is listed, clean ones included; then the others.
+  for (const QString& path : git_->ListTrackedFiles()) {
+    auto found = byPath.find(path);
+    if (found != byPath.end()) {
+      place(found->second);
+      byPath.erase(found);
+    } else {
+      TGitStatusEntry clean;
+      clean.Path = path;
+      place(clean);
+    }
+  }
+  for (const QString& path : order) {
+    auto found = byPath.find(path);
+    if (found != byPath.end()) place(found->second);
+  }
+}
+
+void TSourceControlForm::RefreshBranches() {
+  branches_->clear();
+  branchCombo_->clear();
+  if (git_ == nullptr) return;
+  branchRecords_ = git_->GetBranches();
+  for (size_t i = 0; i < branchRecords_.size(); ++i) {
+    const TGitBranch& branch = branchRecords_[i];
+    auto* item = new QTreeWidgetItem(branches_, {(branch.IsCurrent ? QStringLiteral("* ") : QStringLiteral("  ")) +
+                                                     branch.DisplayName,
+                                                 branch.IsRemote ? QStringLiteral("Remote") : QStringLiteral("Local")});
+    item->setData(0, BranchIndexRole, static_cast<int>(i));
+    branchCombo_->addItem(branch.DisplayName, static_cast<int>(i));
+    if (branch.IsCurrent) branchCombo_->setCurrentIndex(branchCombo_->count() - 1);
+  }
+}
+
+// --- staging and committing ---------------------------------------------------------
+
+void TSourceControlForm::StageSelected() {
+  if (git_ == nullptr) return;
+  QStringList files;
+  for (QTreeWidgetItem* item : unstaged_->selectedItems()) files << item->text(0);
+  if (files.isEmpty()) return;
+  if (git_->StageFiles(files)) {
+    Refresh();
+  } else {
+    Fail(QStringLiteral("Error staging files."));
+  }
+}
+
+void TSourceControlForm::UnstageSelected() {
+  if (git_ == nullptr) return;
+  QStringList files;
+  for (QTreeWidgetItem* item : staged_->selectedItems()) files << item->text(0);
+  if (files.isEmpty()) return;
+  if (git_->UnstageFiles(files)) {
+    Refresh();
+  } else {
+    Fail(QStringLiteral("Error unstaging files."));
+  }
+}
+
+void TSourceControlForm::StageAll() {
+  if (git_ == nullptr) return;
+  QStringList files;
+  for (const TGitStatusEntry& entry : git_->GetStatus()) {
+    if (entry.IndexStatus != fsIgnored && entry.WorkTreeStatus != fsIgnored) files << entry.Path;
+  }
+  if (!files.isEmpty()) git_->StageFiles(files);
+  RefreshStatus();
+}
+
+void TSourceControlForm::CommitChanges() {
+  if (git_ == nullptr) return;
+  const QString message = commitMessage_->toPlainText().trimmed();
+  if (message.isEmpty()) {
+    Tell(QStringLiteral("Please enter a commit message."));
+    commitMessage_->setFocus();
+    return;
+  }
+  if (git_->Commit(message)) {
+    commitMessage_->clear();
+    Refresh();
+  } else {
+    Fail(QStringLiteral("Error committing changes."));
+  }
+}
+
+// --- branches ----------------------------------------------------------------------
+
+const TGitBranch* TSourceControlForm::SelectedBranch() const {
+  QTreeWidgetItem* item = branches_->currentItem();
+  if (item == nullptr) return nullptr;
+  const int index = item->data(0, BranchIndexRole).toInt();
+  return index >= 0 && static_cast<size_t>(index) < branchRecords_.size() ? &branchRecords_[static_cast<size_t>(index)]
+                                                                          : nullptr;
+}
+
+void TSourceControlForm::CheckoutSelectedBranch() {
+  const TGitBranch* branch = SelectedBranch();
+  if (git_ == nullptr || branch == nullptr || branch->IsCurrent) return;
+  if (branch->IsRemote) {
+    Tell(QStringLiteral("For now, only local branches can be checked out from the IDE."));
+    return;
+  }
+  const QString name = branch->Name;
+  LogOutput(QStringLiteral("Switching to branch \"") + name + QStringLiteral("\"..."), kYellow, false);
+  Pump();
+  QStringList changed;
+  if (git_->CheckoutBranch(name, changed)) {
+    LogOutput(QStringLiteral("Branch switch completed."), kGreen, false);
+    if (!changed.isEmpty() && changedFiles_) changedFiles_(changed);
+    Refresh();
+  }
+}
+
+void TSourceControlForm::BranchChosen(int index) {
+  if (git_ == nullptr || index < 0) return;
+  const int record = branchCombo_->itemData(index).toInt();
+  if (record < 0 || static_cast<size_t>(record) >= branchRecords_.size()) return;
+  const TGitBranch branch = branchRecords_[static_cast<size_t>(record)];
+  if (branch.IsCurrent) return;
+  if (branch.IsRemote) {
+    Tell(QStringLiteral("To work on a remote branch, first create a local branch that tracks it. For now, only local "
+                        "branches can be checked out."));
+    RefreshBranches();
+    return;
+  }
+  LogOutput(QStringLiteral("Switching to branch \"") + branch.Name + QStringLiteral("\"..."), kYellow, true);
+  Pump();
+  QStringList changed;
+  if (git_->CheckoutBranch(branch.Name, changed)) {
+    LogOutput(QStringLiteral("Branch switch completed."), kGreen, false);
+    if (!changed.isEmpty() && changedFiles_) changedFiles_(changed);
+    Refresh();
+  } else {
+    RefreshBranches();
+  }
+}
+
+void TSourceControlForm::NewBranch() {
+  if (git_ == nullptr) return;
+  std::optional<QString> name =
+      GetPrompter().inputText(QStringLiteral("Crear Nueva Rama"), QStringLiteral("Nombre de la nueva rama:"), QString());
+  if (!name || name->trimmed().isEmpty()) return;
+  LogOutput(QStringLiteral("Creando y cambiando a la rama \"") + *name + QStringLiteral("\"..."), kYellow, true);
+  Pump();
+  if (git_->CreateBranch(*name)) {
+    LogOutput(QStringLiteral("Branch created successfully."), kGreen, true);
+    Refresh();
+  }
+}
+
+void TSourceControlForm::DeleteLocalBranch() {
+  const TGitBranch* branch = SelectedBranch();
+  if (git_ == nullptr || branch == nullptr) return;
+  if (branch->IsRemote) {
+    Tell(QStringLiteral("This option is only available for local branches."));
+    return;
+  }
+  if (branch->IsCurrent) {
+    Tell(QStringLiteral("You cannot delete the branch you are currently on."));
+    return;
+  }
+  const QString name = branch->Name;
+  if (!GetPrompter().confirm(QStringLiteral("Delete Local Branch"),
+                             QStringLiteral("Are you sure you want to delete the local branch \"") + name +
+                                 QStringLiteral("\"?"))) {
+    return;
+  }
+  if (git_->DeleteLocalBranch(name, false)) {
+    LogOutput(QStringLiteral("Local branch \"") + name + QStringLiteral("\" deleted."), kGreen, false);
+    Refresh();
+  }
+}
+
+void TSourceControlForm::MergeBranch() {
+  const TGitBranch* branch = SelectedBranch();
+  if (git_ == nullptr || branch == nullptr) return;
+  const QString current = git_->GetCurrentBranch();
+  if (branch->Name == current) {
+    Tell(QStringLiteral("You cannot merge a branch into itself."));
+    return;
+  }
+  if (branch->IsRemote) {
+    Tell(QStringLiteral("Please merge the local version of the branch."));
+    return;
+  }
+  const QString name = branch->Name;
+  if (!GetPrompter().confirm(QStringLiteral("Merge Branch"), QStringLiteral("Are you sure you want to merge branch \"") +
+                                                                 name + QStringLiteral("\" into your current branch \"") +
+                                                                 current + QStringLiteral("\"?"))) {
+    return;
+  }
+  LogOutput(QStringLiteral("Merging branch \"%1\" into \"%2\"...").arg(name, current), kYellow, false);
+  Pump();
+  StartBackground({QStringLiteral("merge"), name});
+}
+
+void TSourceControlForm::DeleteRemoteBranch() {
+  const TGitBranch* branch = SelectedBranch();
+  if (git_ == nullptr || branch == nullptr) return;
+  if (!branch->IsRemote) {
+    Tell(QStringLiteral("This option is only available for remote branches."));
+    return;
+  }
+  // "origin/feature/x": the remote is the part before the first '/'.
+  std::optional<RemoteBranchName> split = SplitRemoteBranch(branch->DisplayName);
+  if (!split) return;
+  const QString question = QStringLiteral("DESTRUCTIVE ACTION ON THE SERVER!\n\nAre you sure you want to delete the branch \"") +
+                           split->branch + QStringLiteral("\" from remote \"") + split->remote + QStringLiteral("\"?");
+  if (!GetPrompter().confirm(QStringLiteral("Delete Remote Branch"), question)) return;
+  LogOutput(QStringLiteral("Deleting remote branch \"") + split->branch + QStringLiteral("\"..."), kYellow, false);
+  Pump();
+  StartBackground({QStringLiteral("push"), split->remote, QStringLiteral("--delete"), split->branch});
+}
+
+// --- remotes -----------------------------------------------------------------------
+
+void TSourceControlForm::StartBackground(const QStringList& arguments) {
+  const QString folder = ProjectFolder();
+  auto* command = new GitBackgroundCommand(arguments, folder);
+  ++running_;
+  connect(command, &GitBackgroundCommand::Finished, this, [this] {
+    --running_;
+    CheckRepository();
+  });
+  command->Start();
+}
+
+void TSourceControlForm::Fetch() {
+  if (ProjectFolder().isEmpty()) {
+    Tell(QStringLiteral("No valid Zorv project is loaded."));
+    return;
+  }
+  LogOutput(QStringLiteral("Running \"git fetch\" ..."), kCommand, true);
+  StartBackground({QStringLiteral("fetch"), QStringLiteral("--all"), QStringLiteral("--prune")});
+}
+
+void TSourceControlForm::Pull() {
+  if (ProjectFolder().isEmpty()) return;
+  LogOutput(QStringLiteral("Running \"git pull\" ..."), kCommand, true);
+  StartBackground({QStringLiteral("pull")});
+}
+
+void TSourceControlForm::Push() {
+  if (git_ == nullptr) return;
+  LogOutput(QStringLiteral("Running \"git push\" ..."), kCommand, true);
+  Pump();
+  QStringList arguments = {QStringLiteral("push")};
+  if (!git_->HasUpstream()) {
+    const QString branch = git_->GetCurrentBranch();
+    if (!branch.isEmpty()) {
+      LogOutput(QStringLiteral("No hay rama de seguimiento. Realizando push inicial para \"") + branch + QStringLiteral("\"..."),
+                kYellow, false);
+      arguments = {QStringLiteral("push"), QStringLiteral("--set-upstream"), QStringLiteral("origin"), branch};
+    } else {
+      LogOutput(QStringLiteral("ADVERTENCIA: No se pudo determinar la rama actual. Intentando un push simple."), kRed, false);
+    }
+  }
+  StartBackground(arguments);
+}
+
+void TSourceControlForm::ShowRemoteConfig() {
+  loading_->hide();
+  views_->setCurrentWidget(remoteView_);
+  remoteUrl_->setFocus();
+}
+
+void TSourceControlForm::ConnectAndPush() {
+  if (git_ == nullptr) return;
+  const QString url = remoteUrl_->text().trimmed();
+  // An address git accepts, passed to it as one argument.
+  if (!IsAcceptedRemoteUrl(url)) {
+    Tell(QStringLiteral("Please enter a valid repository URL"));
+    return;
+  }
+  loadingStatus_->setText(QStringLiteral("Adding remote \"origin\"..."));
+  loading_->show();
+  loading_->raise();
+  Pump();
+  if (git_->AddRemote(QStringLiteral("origin"), url)) {
+    LogOutput(QStringLiteral("Remote successfully added. Starting initial push..."), kYellow, true);
+    Pump();
+    Push();
+  } else {
+    Fail(QStringLiteral("Error adding the remote server."));
+    loading_->hide();
+  }
+}
+
+void TSourceControlForm::InitializeRepository() {
+  const QString folder = ProjectFolder();
+  if (folder.isEmpty()) {
+    Tell(QStringLiteral("No valid Zorv project is loaded."));
+    return;
+  }
+  TGitManager git(folder);
+  LogOutput(QStringLiteral("Initializing local repository..."), kYellow, false);
+  Pump();
+  if (!git.InitRepository()) {
+    Fail(QStringLiteral("Error initializing the repository."));
+    return;
+  }
+  LogOutput(QStringLiteral("Repository initialized. Creating first commit..."), kYellow, false);
+  Pump();
+  if (git.CreateInitialCommit(QStringLiteral("First commit"))) {
+    LogOutput(QStringLiteral("First commit created successfully."), kGreen, false);
+    CheckRepository();
+  } else {
+    Fail(QStringLiteral("Error creating the initial commit. Check the console."));
+  }
+}
+
+// --- history -----------------------------------------------------------------------
+
+void TSourceControlForm::ShowHistoryView() {
+  views_->setCurrentWidget(historyView_);
+  LoadHistory();
+}
+
+void TSourceControlForm::ShowMainView() {
+  views_->setCurrentWidget(git_ != nullptr ? mainView_ : initView_);
+}
+
+void TSourceControlForm::LoadHistory() {
+  if (git_ == nullptr) return;
+  QPushButton* historyButton = button(QStringLiteral("History"));
+  history_->setUpdatesEnabled(false);
+  history_->clear();
+  records_.clear();
+  hashToRow_.clear();
+  historyButton->setEnabled(false);
+  historyButton->setText(QStringLiteral("Cargando..."));
+  Pump();
+  LogOutput(QStringLiteral("Cargando historial de commits..."), kYellow, true);
+  branchName_->setText(QStringLiteral("Branch: %1").arg(git_->GetCurrentBranch()));
+  commitCount_->setText(QStringLiteral("Total Commits: %1").arg(git_->GetCommitCount()));
+  Pump();
+  records_ = git_->GetHistory(200);
+  if (records_.empty()) {
+    LogOutput(QStringLiteral("No hay commits en el historial o error al cargar."), kRed, true);
+  } else {
+    AssignLanes(records_);
+    for (size_t row = 0; row < records_.size(); ++row) {
+      const TGitHistoryCommitData& commit = records_[row];
+      auto* item = new QTreeWidgetItem(history_, {QString(), commit.Refs, commit.Subject, commit.Author,
+                                                  commit.Date.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")), commit.Hash});
+      item->setData(0, LaneRole, commit.Lane);
+      item->setData(0, MergeRole, commit.Parents.size() >= 2);
+      item->setData(0, RefsRole, commit.Refs);
+      item->setData(0, RowRole, static_cast<int>(row));
+      hashToRow_[commit.Hash] = static_cast<int>(row);
+    }
+  }
+  history_->setUpdatesEnabled(true);
+  historyButton->setEnabled(true);
+  historyButton->setText(QStringLiteral("History"));
+}
+
+void TSourceControlForm::LoadCommitDetails() {
+  commitInfo_->clear();
+  changedFiles_list_->clear();
+  QTreeWidgetItem* item = history_->currentItem();
+  if (git_ == nullptr || item == nullptr) return;
+  QStringList info;
+  std::optional<std::vector<TGitFileChange>> changes;
+  if (!git_->GetCommitDetails(item->text(5), info, changes)) {
+    commitInfo_->append(QStringLiteral("Error loading commit details."));
+    return;
+  }
+  commitInfo_->setPlainText(info.join(QLatin1Char('\n')));
+  if (changes) {
+    for (const TGitFileChange& change : *changes) {
+      new QTreeWidgetItem(changedFiles_list_, {change.FilePath, FileStatusToText(change.Status)});
+    }
+  }
+}

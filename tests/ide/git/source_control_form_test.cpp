@@ -1,0 +1,232 @@
+// The source-control window offscreen over real repositories: its views,
+// the two status lists, committing, branches, remotes and the history.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QEventLoop>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "ide/shell/views/source_control_form.h"
+#include "ide/support/log_recorder.h"
+#include "ide/support/temp_project.h"
+
+namespace {
+
+QStringList Rows(QTreeWidget* list) {
+  QStringList rows;
+  for (int i = 0; i < list->topLevelItemCount(); ++i) {
+    rows << list->topLevelItem(i)->text(0) + " " + list->topLevelItem(i)->text(1);
+  }
+  return rows;
+}
+
+void Select(QTreeWidget* list, const QString& text) {
+  list->clearSelection();
+  for (int i = 0; i < list->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* item = list->topLevelItem(i);
+    if (item->text(0).trimmed() == text || item->text(0).trimmed() == "* " + text) {
+      item->setSelected(true);
+      list->setCurrentItem(item);
+    }
+  }
+}
+
+QStringList Git(const QString& folder, const QStringList& arguments) {
+  QStringList output, errors;
+  EXPECT_EQ(RunProcessCapture("git", arguments, folder, output, errors), 0) << Text(errors.join('\n'));
+  return output;
+}
+
+void WaitForBackground(TSourceControlForm& form) {
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (form.runningCommands() == 0) loop.quit();
+  });
+  poll.start(20);
+  QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+struct Window {
+  TempProject project;
+  LogRecorder log;
+  std::unique_ptr<TSourceControlForm> form;
+  Window() {
+    project.write("Code/main.zrv", "one\n");
+    project.model->AddCodeNode(project.path("Code/main.zrv"), 0);
+  }
+  TSourceControlForm& open() {
+    form = std::make_unique<TSourceControlForm>(nullptr, project.model.get());
+    form->resize(700, 800);
+    form->show();
+    return *form;
+  }
+};
+
+TEST(SourceControlForm, ViewsFollowTheProject) {
+  Window window;
+  window.project.model->ProjectName.clear();
+  TSourceControlForm& form = window.open();
+  EXPECT_EQ(form.currentView(), TSourceControlForm::View::None);
+  window.project.model->ProjectName = "Demo";
+  form.ProjectChanged();
+  EXPECT_EQ(form.currentView(), TSourceControlForm::View::Init);
+
+  form.InitializeRepository();
+  EXPECT_EQ(form.currentView(), TSourceControlForm::View::Main);
+  EXPECT_EQ(TGitManager(window.project.dir()).GetCommitCount(), 1);
+  EXPECT_TRUE(window.log.contains("First commit created successfully."));
+  // Every tracked file is listed, clean ones as "Unmodified" under Unstaged.
+  EXPECT_TRUE(Rows(form.stagedList()).isEmpty());
+  EXPECT_TRUE(Rows(form.unstagedList()).contains("Code/main.zrv Unmodified"));
+  // No remote yet: the remote commands are off, "Remote Config" is there.
+  EXPECT_FALSE(form.button("Push")->isEnabled());
+  EXPECT_FALSE(form.button("Remote Config")->isHidden());
+}
+
+TEST(SourceControlForm, InitialCommitOfAnEmptyProjectFails) {
+  TempProject project;
+  QDir(project.dir()).removeRecursively();
+  QDir().mkpath(project.dir());
+  TSourceControlForm form(nullptr, project.model.get());
+  form.InitializeRepository();
+  EXPECT_EQ(Text(project.prompter.texts().value(0)), "Error creating the initial commit. Check the console.");
+}
+
+TEST(SourceControlForm, StagingAndCommitting) {
+  Window window;
+  TGitManager(window.project.dir()).InitRepository();
+  TGitManager(window.project.dir()).CreateInitialCommit("First commit");
+  TSourceControlForm& form = window.open();
+  window.project.write("Code/main.zrv", "two\n");
+  window.project.write("Code/new.zrv", "new\n");
+  form.Refresh();
+  EXPECT_TRUE(Rows(form.unstagedList()).contains("Code/main.zrv Modified"));
+  EXPECT_TRUE(Rows(form.unstagedList()).contains("Code/new.zrv Untracked"));
+
+  form.unstagedList()->clearSelection();
+  form.StageSelected();  // nothing selected: nothing happens
+  EXPECT_TRUE(Rows(form.stagedList()).isEmpty());
+  Select(form.unstagedList(), "Code/new.zrv");
+  form.StageSelected();
+  EXPECT_EQ(Rows(form.stagedList()), QStringList{"Code/new.zrv Staged"});
+  window.project.write("Code/new.zrv", "changed again\n");
+  form.Refresh();
+  EXPECT_EQ(Rows(form.stagedList()), QStringList{"Code/new.zrv Modified"});
+
+  // The editor's first text is a message like any other.
+  EXPECT_EQ(Text(form.commitMessage()->toPlainText()), "Briefly describe the changes made.");
+  form.commitMessage()->setPlainText("   ");
+  form.CommitChanges();
+  EXPECT_EQ(Text(window.project.prompter.texts().last()), "Please enter a commit message.");
+  form.commitMessage()->setPlainText("Add new");
+  form.CommitChanges();
+  EXPECT_TRUE(form.commitMessage()->toPlainText().isEmpty());
+  EXPECT_EQ(TGitManager(window.project.dir()).GetCommitCount(), 2);
+
+  form.StageAll();
+  EXPECT_TRUE(Rows(form.stagedList()).contains("Code/main.zrv Modified"));
+  Select(form.stagedList(), "Code/main.zrv");
+  form.UnstageSelected();
+  EXPECT_TRUE(Rows(form.unstagedList()).contains("Code/main.zrv Modified"));
+}
+
+TEST(SourceControlForm, BranchesRemotesAndHistory) {
+  Window window;
+  QString folder = window.project.dir();
+  TGitManager git(folder);
+  git.InitRepository();
+  git.CreateInitialCommit("First commit");
+  const QString main = git.GetCurrentBranch();
+  TSourceControlForm& form = window.open();
+
+  window.project.prompter.answerText("topic");
+  form.NewBranch();
+  EXPECT_EQ(Text(git.GetCurrentBranch()), "topic");
+  EXPECT_EQ(Text(form.branchCombo()->currentText()), "topic");
+  window.project.write("Code/main.zrv", "topic work\n");
+  git.StageFiles({"Code/main.zrv"});
+  git.Commit("Topic work");
+
+  // Switching with an edit the other branch would overwrite: refused, nothing lost.
+  window.project.write("Code/main.zrv", "unsaved\n");
+  form.Refresh();
+  Select(form.branchList(), main);
+  form.CheckoutSelectedBranch();
+  EXPECT_EQ(Text(git.GetCurrentBranch()), "topic");
+  EXPECT_EQ(window.project.read("Code/main.zrv"), "unsaved\n");
+  window.project.write("Code/main.zrv", "topic work\n");
+
+  QStringList reloaded;
+  form.setChangedFilesHandler([&](const QStringList& files) { reloaded = files; });
+  form.Refresh();
+  Select(form.branchList(), main);
+  form.CheckoutSelectedBranch();
+  EXPECT_EQ(Text(git.GetCurrentBranch()), Text(main));
+  EXPECT_EQ(reloaded, QStringList{"Code/main.zrv"});
+
+  // Merging: never a branch into itself; with a Yes the merge runs in the background.
+  Select(form.branchList(), main);
+  form.MergeBranch();
+  EXPECT_EQ(Text(window.project.prompter.texts().last()), "You cannot merge a branch into itself.");
+  Select(form.branchList(), "topic");
+  window.project.prompter.answerYes();
+  form.MergeBranch();
+  WaitForBackground(form);
+  EXPECT_EQ(window.project.read("Code/main.zrv"), "topic work\n");
+
+  // A remote: a bad address is refused, a local bare repository is pushed to.
+  const QString bare = window.project.root() + "/remote.git";
+  Git(window.project.root(), {"init", "--bare", bare});
+  form.ShowRemoteConfig();
+  EXPECT_EQ(form.currentView(), TSourceControlForm::View::AddRemote);
+  form.remoteUrl()->setText("ftp://host/repo");
+  form.ConnectAndPush();
+  EXPECT_EQ(Text(window.project.prompter.texts().last()), "Please enter a valid repository URL");
+  form.remoteUrl()->setText("  " + bare + "  ");
+  form.ConnectAndPush();
+  WaitForBackground(form);
+  EXPECT_TRUE(window.log.contains("No hay rama de seguimiento. Realizando push inicial para \"" + main + "\"..."));
+  EXPECT_EQ(form.currentView(), TSourceControlForm::View::Main);
+  EXPECT_TRUE(form.button("Push")->isEnabled());
+  EXPECT_TRUE(form.button("Remote Config")->isHidden());
+
+  // A remote branch with a '/' in its name is deleted from its own remote.
+  Git(folder, {"push", "origin", "topic:feature/x"});
+  form.Fetch();
+  WaitForBackground(form);
+  Select(form.branchList(), "origin/feature/x");
+  window.project.prompter.answerYes();
+  form.DeleteRemoteBranch();
+  EXPECT_TRUE(window.project.prompter.prompts().back().text.endsWith(
+      "Are you sure you want to delete the branch \"feature/x\" from remote \"origin\"?"));
+  WaitForBackground(form);
+  EXPECT_TRUE(Git(bare, {"branch", "--list", "feature/x"}).isEmpty());
+  Select(form.branchList(), "topic");
+  form.DeleteRemoteBranch();
+  EXPECT_EQ(Text(window.project.prompter.texts().last()), "This option is only available for remote branches.");
+
+  // The history: newest first, a lane for each commit, details on selection.
+  form.ShowHistoryView();
+  EXPECT_EQ(form.currentView(), TSourceControlForm::View::History);
+  ASSERT_EQ(form.historyTree()->topLevelItemCount(), 2);
+  EXPECT_EQ(Text(form.historyTree()->topLevelItem(0)->text(2)), "Topic work");
+  EXPECT_EQ(Text(form.commitCountLabel()->text()), "Total Commits: 2");
+  EXPECT_EQ(Text(form.branchLabel()->text()), Text("Branch: " + main));
+  EXPECT_EQ(form.historyTree()->columnWidth(1), 0);  // "Branch" hidden until widened
+  form.historyTree()->setCurrentItem(form.historyTree()->topLevelItem(0));
+  EXPECT_TRUE(form.commitInfo()->toPlainText().startsWith("Commit: "));
+  ASSERT_EQ(form.changedFilesList()->topLevelItemCount(), 1);
+  EXPECT_EQ(Text(form.changedFilesList()->topLevelItem(0)->text(0)), "Code/main.zrv");
+  form.button("Back")->click();
+  EXPECT_EQ(form.currentView(), TSourceControlForm::View::Main);
+}
+
+}  // namespace
