@@ -79,8 +79,7 @@ OrderedJson TProjectManager::NodeToJSON(const TProjectNode& node) const {
       case NodeMetadataKey::Type::Integer: metadata[key.key] = node.*key.integer; break;
       case NodeMetadataKey::Type::Double: metadata[key.key] = node.*key.real; break;
       case NodeMetadataKey::Type::Boolean:
-        // A code node's tree is never stored, so it is always out of date on reading.
-        metadata[key.key] = node.NodeType == pnCode ? true : node.*key.boolean;
+        metadata[key.key] = key.boolean != nullptr ? node.*key.boolean : key.readDefault != 0;
         break;
     }
   }
@@ -224,6 +223,7 @@ std::unique_ptr<TProjectNode> TProjectManager::NodeFromJSON(const OrderedJson& j
         node.get()->*key.real = found != metadata.end() && found->is_number() ? found->get<double>() : key.readDefault;
         break;
       case NodeMetadataKey::Type::Boolean:
+        if (key.boolean == nullptr) break;
         node.get()->*key.boolean = found != metadata.end() && found->is_boolean() ? found->get<bool>() : key.readDefault != 0;
         break;
     }

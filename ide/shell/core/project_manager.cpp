@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "ide/shell/core/ide_paths.h"
+#include "ide/shell/core/log_output.h"
 #include "ide/shell/core/ide_utils.h"
 #include "ide/shell/core/project_paths.h"
 #include "ide/shell/core/prompter.h"
@@ -435,4 +436,68 @@ void TProjectManager::DeleteSubtree(TProjectNode* node) {
   ParsedCodeNodes.clear();
   auto& siblings = node->Parent == nullptr ? Roots : node->Parent->Children;
   std::erase_if(siblings, [&](const std::unique_ptr<TProjectNode>& sibling) { return sibling.get() == node; });
+}
+
+// --- code analysis ---------------------------------------------------------------
+
+std::string TProjectManager::ProjectFolder() const { return ProjectRoot().toStdString(); }
+
+std::vector<TCodeFile*> TProjectManager::CodeFiles() {
+  std::vector<TCodeFile*> files;
+  std::function<void(TProjectNode&)> walk = [&](TProjectNode& node) {
+    if (node.IsCodeFile()) files.push_back(&node.AsCodeFile());
+    for (const auto& child : node.Children) walk(*child);
+  };
+  for (const auto& root : Roots) walk(*root);
+  return files;
+}
+
+bool TProjectManager::ReadSource(TCodeFile& file, std::string& text) {
+  auto* code = dynamic_cast<ProjectCodeFile*>(&file);
+  if (code == nullptr) return false;
+  if (OpenEditorText && OpenEditorText(code->node(), text)) return true;
+  QFile source(code->node().FullPath);
+  if (!source.open(QIODevice::ReadOnly)) return false;
+  const QByteArray bytes = source.readAll();
+  text.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
+  return true;
+}
+
+void TProjectManager::LogProblem(const std::string& text) {
+  LogOutput(QString::fromStdString(text), 0xFF3030, true);
+}
+
+void TProjectManager::ParseNodeTree(TProjectNode* node) {
+  if (node == nullptr) return;
+  if (node->IsCodeFile()) {
+    node->CodeUnit = TCodeUnit();
+    QFile source(node->FullPath);
+    if (!source.open(QIODevice::ReadOnly)) return;
+    const QByteArray bytes = source.readAll();
+    ParseCodeFile(node->AsCodeFile(), std::string(bytes.constData(), static_cast<size_t>(bytes.size())), Diagnostics());
+    return;
+  }
+  if (node->IsFolder()) {
+    for (const auto& child : node->Children) ParseNodeTree(child.get());
+  }
+}
+
+void TProjectManager::ParseAllAndInfer() {
+  // A file that cannot be read keeps no tree from an earlier parse.
+  for (TCodeFile* file : CodeFiles()) file->Code() = TCodeUnit();
+  AnalyzeAll();
+}
+
+std::vector<TCodeFile*> TProjectManager::CollectCodeASTs(int32_t exceptId) {
+  std::vector<TCodeFile*> files = TCodeProject::CollectCodeASTs(exceptId);
+  ParsedCodeNodes.clear();
+  for (TCodeFile* file : files) {
+    if (auto* code = dynamic_cast<ProjectCodeFile*>(file)) ParsedCodeNodes.push_back(&code->node());
+  }
+  return files;
+}
+
+void TProjectManager::RefreshProjectSymbols(TProjectNode* node) {
+  if (node == nullptr || !node->IsCodeFile() || !node->CodeUnit.AST) return;
+  TCodeProject::RefreshProjectSymbols(node->AsCodeFile());
 }

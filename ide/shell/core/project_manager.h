@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -41,7 +42,9 @@ class ProjectError : public std::exception {
   std::string utf8_;
 };
 
-class TProjectManager {
+// The language services see the project through TCodeProject: its source
+// files are the code nodes whose file has the source extension, in tree order.
+class TProjectManager : public TCodeProject {
  public:
   // Reads ide_config.xml from configFolder (written with the defaults when
   // missing); the tool paths default to programs beside the IDE in ideFolder.
@@ -133,6 +136,29 @@ class TProjectManager {
   // True when path lies inside the project folder.
   bool IsInsideProject(const QString& path) const;
 
+  // --- code analysis -------------------------------------------------------------
+  // Parses a code node from disk, or every code node under a folder; a file
+  // that cannot be read leaves its node without a tree.
+  void ParseNodeTree(TProjectNode* node);
+  // After a project is opened: every code file parsed and its types inferred.
+  void ParseAllAndInfer();
+  // Every other code file with a tree, parsing those that need it; the nodes
+  // also go to ParsedCodeNodes.
+  std::vector<TCodeFile*> CollectCodeASTs(int32_t exceptId);
+  using TCodeProject::RefreshProjectSymbols;
+  // Re-infers one file's types after the code editor parsed it.
+  void RefreshProjectSymbols(TProjectNode* node);
+  // The diagnostics store the parsers report into (the IDE's ErrorManager).
+  void SetDiagnostics(TErrorManager* diagnostics) { diagnostics_ = diagnostics; }
+  // The text of an open editor tab, when the code editor has the node open.
+  std::function<bool(TProjectNode& node, std::string& text)> OpenEditorText;
+
+  std::string ProjectFolder() const override;
+  std::vector<TCodeFile*> CodeFiles() override;
+  bool ReadSource(TCodeFile& file, std::string& text) override;
+  TErrorManager* Diagnostics() override { return diagnostics_; }
+  void LogProblem(const std::string& text) override;
+
   // --- fields read by the rest of the IDE --------------------------------------
   std::map<int32_t, TProjectNode*> NodeById;  // not owning
   std::vector<TProjectNode*> ParsedCodeNodes;  // not owning; filled by CollectCodeASTs
@@ -172,5 +198,6 @@ class TProjectManager {
 
   QString configFolder_;
   QString configError_;
+  TErrorManager* diagnostics_ = nullptr;
   QString projectFilePath_;
 };

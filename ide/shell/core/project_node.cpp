@@ -23,7 +23,7 @@ void TProjectNode::InitKind(int32_t kind) {
   NodeType = kind;
   switch (kind) {
     case pnCode:
-      IsASTDirty = true;
+      CodeUnit = TCodeUnit();
       break;
     case pnImage:
       Width = 0;
@@ -71,6 +71,12 @@ void TProjectNode::InitKind(int32_t kind) {
   }
 }
 
+int32_t ProjectCodeFile::Id() const { return node_.Id; }
+std::string ProjectCodeFile::FileName() const { return node_.FileName.toStdString(); }
+std::string ProjectCodeFile::FullPath() const { return node_.FullPath.toStdString(); }
+std::string ProjectCodeFile::FilePathRelative() const { return node_.RelativePath.toStdString(); }
+TCodeUnit& ProjectCodeFile::Code() { return node_.CodeUnit; }
+
 bool TProjectNode::IsCodeFile() const { return NodeType == pnCode && HasSourceExtension(FileName); }
 
 int32_t TProjectNode::GetImageNodeId() const { return NodeType == pnSprite ? ImageNodeID : -1; }
@@ -99,7 +105,8 @@ bool IsTextDocumentName(const QString& fileName) {
 const std::vector<NodeMetadataKey>& MetadataKeysOf(int32_t kind) {
   using N = TProjectNode;
   static const std::vector<Key> none;
-  static const std::vector<Key> code = {BooleanKey("IsASTDirty", &N::IsASTDirty, true)};
+  // A code node's tree is never stored, so it is always out of date when read.
+  static const std::vector<Key> code = {BooleanKey("IsASTDirty", nullptr, true)};
   static const std::vector<Key> image = {
       IntegerKey("Width", &N::Width, 0), IntegerKey("Height", &N::Height, 0),
       IntegerKey("PaletteOption", &N::PaletteOption, 1), BooleanKey("SaveToData", &N::SaveToData, false)};

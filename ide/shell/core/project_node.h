@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "ide/language/core/code_project.h"
 #include "ide/shell/core/ide_utils.h"
 
 // The kind of a node, stored as an integer in the project file. A project file
@@ -23,6 +24,23 @@ enum TProjectNodeType : int32_t {
   pnTileMap = 4,
   pnMusic = 5,
   pnTextDocument = 6,  // a code node whose file is a text file; set when a project file is read
+};
+
+class TProjectNode;
+
+// A code node as the language services see a source file.
+class ProjectCodeFile : public TCodeFile {
+ public:
+  explicit ProjectCodeFile(TProjectNode& node) : node_(node) {}
+  int32_t Id() const override;
+  std::string FileName() const override;
+  std::string FullPath() const override;
+  std::string FilePathRelative() const override;
+  TCodeUnit& Code() override;
+  TProjectNode& node() const { return node_; }
+
+ private:
+  TProjectNode& node_;
 };
 
 class TProjectNode {
@@ -52,8 +70,10 @@ class TProjectNode {
   std::vector<std::unique_ptr<TProjectNode>> Children;  // owned, in order
   TProjectNode* Parent = nullptr;
 
-  // Code.
-  bool IsASTDirty = true;
+  // Code: the tree, imports and import tokens of the last parse, and whether
+  // the tree is out of date with the file (no tree counts as out of date).
+  TCodeUnit CodeUnit;
+  TCodeFile& AsCodeFile() { return codeFile_; }
 
   // Image.
   int32_t Width = 0;
@@ -92,6 +112,9 @@ class TProjectNode {
   int32_t Volume = 185;
   bool LoopEnabled = true;
   int32_t LoopStartEvent = 0;
+
+ private:
+  ProjectCodeFile codeFile_{*this};
 };
 
 // The extension from the last dot is ".zrv", ignoring ASCII letter case.

@@ -17,7 +17,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "ide/shell/core/ide_globals.h"
 #include "ide/shell/core/project_paths.h"
 #include "ide/shell/core/prompter.h"
 #include "ide/shell/views/icons.h"
@@ -198,9 +197,9 @@ void ExplorerTreeView::mousePressEvent(QMouseEvent* event) {
 
 // --- the explorer ------------------------------------------------------------------
 
-TFormExplorer::TFormExplorer(QWidget* parent, TProjectManager* project, ExplorerEditorAccess* editors)
+TFormExplorer::TFormExplorer(TProjectManager& project, QWidget* parent, ExplorerEditorAccess* editors)
     : QWidget(parent),
-      project_(project != nullptr ? *project : *ProjectManager),
+      project_(project),
       editors_(editors),
       noEditors_(std::make_unique<NoEditors>()) {
   setWindowTitle(QStringLiteral("Explorer"));

@@ -48,10 +48,9 @@ class TFormExplorer : public QWidget, public ExplorerTreeAccess {
   enum Role { NodeIdRole = Qt::UserRole + 1, NodeTypeRole, FileSizeRole };
   static constexpr const char* kDragFormat = "application/x-zorv-explorer-node";
 
-  // The explorer of project (the IDE's ProjectManager when null); editors
-  // null: opening and closing nodes does nothing.
-  explicit TFormExplorer(QWidget* parent = nullptr, TProjectManager* project = nullptr,
-                         ExplorerEditorAccess* editors = nullptr);
+  // The explorer of project; editors null: opening and closing nodes does
+  // nothing.
+  explicit TFormExplorer(TProjectManager& project, QWidget* parent = nullptr, ExplorerEditorAccess* editors = nullptr);
   ~TFormExplorer() override;
 
   void setEditors(ExplorerEditorAccess* editors);

@@ -16,7 +16,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "ide/shell/core/ide_globals.h"
 #include "ide/shell/core/ide_paths.h"
 #include "ide/shell/core/project_manager.h"
 #include "ide/shell/core/prompter.h"
@@ -137,10 +136,10 @@ QListWidget* MakeEntryList(bool examples, QWidget* parent) {
 
 }  // namespace
 
-TFormProjectWizard::TFormProjectWizard(QWidget* parent, TProjectManager* project, const QString& ideFolder,
+TFormProjectWizard::TFormProjectWizard(TProjectManager& project, QWidget* parent, const QString& ideFolder,
                                        const QString& configFolder)
     : QDialog(parent),
-      project_(project != nullptr ? *project : *ProjectManager),
+      project_(project),
       builder_(ideFolder.isEmpty() ? ApplicationExecutableFolder() : ideFolder),
       configFolder_(configFolder) {
   setObjectName(QStringLiteral("FormProjectWizard"));

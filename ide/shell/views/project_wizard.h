@@ -26,10 +26,10 @@ class TFormProjectWizard : public QDialog {
  public:
   static constexpr int kLoadProjectResult = 6;
 
-  // project: the IDE's ProjectManager when null. ideFolder holds Resources/
-  // and Examples/; configFolder holds recents.cfg (the IDE's when empty).
-  explicit TFormProjectWizard(QWidget* parent = nullptr, TProjectManager* project = nullptr,
-                              const QString& ideFolder = QString(), const QString& configFolder = QString());
+  // ideFolder holds Resources/ and Examples/ (the executable's folder when
+  // empty); configFolder holds recents.cfg (the IDE's when empty).
+  explicit TFormProjectWizard(TProjectManager& project, QWidget* parent = nullptr, const QString& ideFolder = QString(),
+                              const QString& configFolder = QString());
   ~TFormProjectWizard() override;
 
   // Shows the wizard modally, on the configuration page of a new project when

@@ -21,7 +21,6 @@
 #include <QVBoxLayout>
 
 #include "ide/shell/core/git_command.h"
-#include "ide/shell/core/ide_globals.h"
 #include "ide/shell/core/log_output.h"
 #include "ide/shell/core/project_manager.h"
 #include "ide/shell/core/prompter.h"
@@ -102,8 +101,8 @@ class HistoryMarkerDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
-TSourceControlForm::TSourceControlForm(QWidget* parent, TProjectManager* project)
-    : QWidget(parent), project_(project != nullptr ? *project : *ProjectManager) {
+TSourceControlForm::TSourceControlForm(TProjectManager& project, QWidget* parent)
+    : QWidget(parent), project_(project) {
   setObjectName(QStringLiteral("SourceControlForm"));
   setWindowTitle(QStringLiteral("Version Control"));
   auto* layout = new QVBoxLayout(this);

@@ -33,8 +33,7 @@ class TSourceControlForm : public QWidget {
   Q_OBJECT
 
  public:
-  // project: the IDE's ProjectManager when null.
-  explicit TSourceControlForm(QWidget* parent = nullptr, TProjectManager* project = nullptr);
+  explicit TSourceControlForm(TProjectManager& project, QWidget* parent = nullptr);
   ~TSourceControlForm() override;
 
   // The main window's notice that a project was opened, created or closed.

@@ -22,7 +22,7 @@ struct ExplorerWindow {
 
   ExplorerWindow() { model.SaveProject(); }
   TFormExplorer& open() {
-    explorer = std::make_unique<TFormExplorer>(nullptr, &model);
+    explorer = std::make_unique<TFormExplorer>(model);
     explorer->resize(420, 600);
     explorer->show();
     return *explorer;

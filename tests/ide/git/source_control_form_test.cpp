@@ -63,7 +63,7 @@ struct Window {
     project.model->AddCodeNode(project.path("Code/main.zrv"), 0);
   }
   TSourceControlForm& open() {
-    form = std::make_unique<TSourceControlForm>(nullptr, project.model.get());
+    form = std::make_unique<TSourceControlForm>(*project.model);
     form->resize(700, 800);
     form->show();
     return *form;
@@ -95,7 +95,7 @@ TEST(SourceControlForm, InitialCommitOfAnEmptyProjectFails) {
   TempProject project;
   QDir(project.dir()).removeRecursively();
   QDir().mkpath(project.dir());
-  TSourceControlForm form(nullptr, project.model.get());
+  TSourceControlForm form(*project.model);
   form.InitializeRepository();
   EXPECT_EQ(Text(project.prompter.texts().value(0)), "Error creating the initial commit. Check the console.");
 }

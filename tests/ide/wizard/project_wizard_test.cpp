@@ -26,7 +26,7 @@ struct WizardWindow {
     QDir().mkpath(model->ProjectsFolder);
   }
   TFormProjectWizard& open() {
-    wizard = std::make_unique<TFormProjectWizard>(nullptr, model.get(), QString(ZORV_TEST_SOURCE_DIR) + "/ide/shipped",
+    wizard = std::make_unique<TFormProjectWizard>(*model, nullptr, QString(ZORV_TEST_SOURCE_DIR) + "/ide/shipped",
                                                   temp.path() + "/config");
     wizard->show();
     return *wizard;

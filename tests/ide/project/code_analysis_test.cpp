@@ -1,0 +1,105 @@
+// The project model as the language services see it: which nodes are source
+// files, parsing them from disk, the parsed set and the project's type names.
+#include <gtest/gtest.h>
+
+#include "ide/language/core/error_manager.h"
+#include "ide/language/core/type_inference_analyzer.h"
+#include "ide/support/temp_project.h"
+
+namespace {
+
+struct AnalysedProject {
+  TempProject project;
+  TProjectManager& model = *project.model;
+  TErrorManager errors;
+  TProjectNode* main = nullptr;
+  TProjectNode* player = nullptr;
+  TProjectNode* other = nullptr;
+  TProjectNode* notes = nullptr;
+  TProjectNode* gone = nullptr;
+
+  AnalysedProject() {
+    model.SetDiagnostics(&errors);
+    project.write("Code/main.zrv", "import \"player\"\nvar p = Player()\n");
+    project.write("Code/player.zrv", "class Player\n  def init() this.hp = 3 end\nend\n");
+    project.write("Code/Lib/other.zrv", "class Player end\nstruct Point x, y end\nenum Colour Red, Green end\n");
+    project.write("Code/notes.txt", "class NotCode end\n");
+    project.write("Code/gone.zrv", "class Gone end\n");
+    main = model.AddCodeNode(project.path("Code/main.zrv"), 0);
+    player = model.AddCodeNode(project.path("Code/player.zrv"), 0);
+    TProjectNode* lib = model.AddFolderNode("Lib", 0);
+    other = model.AddCodeNode(project.path("Code/Lib/other.zrv"), lib->Id);
+    notes = model.AddCodeNode(project.path("Code/notes.txt"), 0);
+    gone = model.AddCodeNode(project.path("Code/gone.zrv"), 0);
+    QFile::remove(project.path("Code/gone.zrv"));
+  }
+};
+
+TEST(CodeAnalysis, SourceFilesAreTheCodeNodesWithTheSourceExtension) {
+  AnalysedProject p;
+  std::vector<TCodeFile*> files = p.model.CodeFiles();
+  std::vector<int32_t> ids;
+  for (TCodeFile* file : files) ids.push_back(file->Id());
+  EXPECT_EQ(ids, (std::vector<int32_t>{p.main->Id, p.player->Id, p.other->Id, p.gone->Id}));  // tree order
+  EXPECT_EQ(files[2]->FilePathRelative(), "Code\\Lib\\other.zrv");
+  EXPECT_EQ(files[2]->FileName(), "other.zrv");
+  EXPECT_EQ(files[2]->FullPath(), Text(p.project.path("Code/Lib/other.zrv")));
+  EXPECT_EQ(p.model.ProjectFolder(), Text(p.project.dir()));
+}
+
+TEST(CodeAnalysis, ParseAllAndInfer) {
+  AnalysedProject p;
+  p.gone->CodeUnit.AST = std::make_unique<TSymbolNode>("old", ntRoot);  // an old tree of a file that went away
+  p.model.ParseAllAndInfer();
+  for (TProjectNode* node : {p.main, p.player, p.other}) {
+    EXPECT_TRUE(node->CodeUnit.AST != nullptr) << Text(node->Name);
+    EXPECT_FALSE(node->CodeUnit.IsASTDirty);
+  }
+  EXPECT_EQ(p.main->CodeUnit.Imports, std::vector<std::string>{"player.zrv"});
+  EXPECT_EQ(p.gone->CodeUnit.AST, nullptr);
+  EXPECT_TRUE(p.gone->CodeUnit.IsASTDirty);
+  EXPECT_EQ(p.notes->CodeUnit.AST, nullptr);  // not a source file
+  // Player is declared twice and listed once.
+  EXPECT_EQ(p.model.TypeAnalyzer().ClassNames, (std::unordered_set<std::string>{"Player"}));
+  EXPECT_EQ(p.model.TypeAnalyzer().StructNames, (std::unordered_set<std::string>{"Point"}));
+}
+
+TEST(CodeAnalysis, CollectCodeASTsLeavesOneOutAndParsesTheRest) {
+  AnalysedProject p;
+  std::vector<TCodeFile*> parsed = p.model.CollectCodeASTs(p.player->Id);
+  std::vector<TProjectNode*> expected = {p.main, p.other};
+  EXPECT_EQ(p.model.ParsedCodeNodes, expected);
+  EXPECT_EQ(parsed.size(), 2u);
+  EXPECT_EQ(p.player->CodeUnit.AST, nullptr);  // left out, not parsed
+  EXPECT_TRUE(p.main->CodeUnit.AST != nullptr);
+
+  // A tree that is current is taken as it is; a dirty one is parsed again.
+  TSymbolNode* before = p.main->CodeUnit.AST.get();
+  p.other->CodeUnit.IsASTDirty = true;
+  TSymbolNode* otherBefore = p.other->CodeUnit.AST.get();
+  p.model.CollectCodeASTs(-1);
+  EXPECT_EQ(p.main->CodeUnit.AST.get(), before);
+  EXPECT_NE(p.other->CodeUnit.AST.get(), otherBefore);
+  EXPECT_FALSE(p.other->CodeUnit.IsASTDirty);
+  EXPECT_EQ(p.model.ParsedCodeNodes.size(), 3u);  // main, player, other; never the missing file
+}
+
+TEST(CodeAnalysis, ParseNodeTreeFromAFolderAndOpenEditorText) {
+  AnalysedProject p;
+  p.model.OpenEditorText = [&](TProjectNode& node, std::string& text) {
+    if (&node != p.main) return false;
+    text = "class FromTheEditor end\n";
+    return true;
+  };
+  p.model.ParseNodeTree(p.model.FindFolderByName("Code"));
+  EXPECT_TRUE(p.other->CodeUnit.AST != nullptr);
+  EXPECT_EQ(p.notes->CodeUnit.AST, nullptr);
+  // The whole-project pass reads an open tab's text, not the file.
+  p.model.ParseAllAndInfer();
+  EXPECT_TRUE(p.model.TypeAnalyzer().ClassNames.count("FromTheEditor"));
+  p.model.RefreshProjectSymbols(p.notes);  // not a source file: nothing
+  p.model.RefreshProjectSymbols(p.main);
+  EXPECT_TRUE(p.model.TypeAnalyzer().ClassNames.count("Player"));
+}
+
+}  // namespace
