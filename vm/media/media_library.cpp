@@ -13,9 +13,14 @@ struct MediaModule {
 
 // One line per media module.
 constexpr MediaModule kMediaModules[] = {
-    {NativeModuleIndexOf_Display, nullptr}, {NativeModuleIndexOf_Draw, nullptr},   {NativeModuleIndexOf_Bytes, nullptr},
-    {NativeModuleIndexOf_Bitmap, nullptr},  {NativeModuleIndexOf_Sprite, nullptr}, {NativeModuleIndexOf_Scene, nullptr},
-    {NativeModuleIndexOf_GridMap, nullptr}, {NativeModuleIndexOf_Sound, OpenSoundModule},
+    {NativeModuleIndexOf_Display, OpenDisplayModule},
+    {NativeModuleIndexOf_Draw, OpenDrawModuleOnce},
+    {NativeModuleIndexOf_Bytes, OpenBytesModule},
+    {NativeModuleIndexOf_Bitmap, OpenBitmapModule},
+    {NativeModuleIndexOf_Sprite, OpenSpriteModule},
+    {NativeModuleIndexOf_Scene, nullptr},
+    {NativeModuleIndexOf_GridMap, OpenGridMapModule},
+    {NativeModuleIndexOf_Sound, OpenSoundModule},
 };
 
 MediaLibrary MakeLibrary() {

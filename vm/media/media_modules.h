@@ -6,6 +6,15 @@
 
 #include "vm/native_modules.h"
 
+ObjModule* OpenDisplayModule();
+ObjModule* OpenDrawModule();
+// The Draw module, opened unless the VM has it already (Display opens Draw first).
+ObjModule* OpenDrawModuleOnce();
+ObjModule* OpenBitmapModule();
+ObjModule* OpenBytesModule();
+ObjModule* OpenGridMapModule();
+ObjModule* OpenSpriteModule();
+
 // SDL's keyboard state (keyboard.cpp).
 const uint8_t* KeyboardState(int* keyCount);
 

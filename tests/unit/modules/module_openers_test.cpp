@@ -45,10 +45,10 @@ TEST_F(ModuleOpenersTest, MediaLibraryLoadsOnFirstUseOnly) {
   EXPECT_FALSE(IsLoaded(kMediaLibraryFile));
   EXPECT_FALSE(IsLoaded("libSDL2-2.0.so.0"));
 
-  // A module not built yet: the library loads, the module is not found.
+  // The first media module loads the library and opens through it.
   Assembler display("<main>");
   display.Op(OP_USEMODULE, NativeModuleIndexOf_Display).ReturnNil();
-  EXPECT_NE(RunMain(display.function()), 0);
+  EXPECT_EQ(RunMain(display.function()), 0);
   EXPECT_TRUE(IsLoaded(kMediaLibraryFile));
   EXPECT_TRUE(IsLoaded("libSDL2-2.0.so.0"));
 

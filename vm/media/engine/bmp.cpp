@@ -1,6 +1,7 @@
 #include "vm/media/engine/bmp.h"
 
 #include <bit>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -75,6 +76,18 @@ void ConvertRow(RowFormat format, const Masks& masks, const uint8_t* in, uint16_
   }
 }
 
+// Prints one "[ERROR] " line and leaves its text as SDL's error, which the
+// callers print after it.
+__attribute__((format(printf, 1, 2))) void Refuse(const char* format, ...) {
+  char text[1024];
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(text, sizeof text, format, arguments);
+  va_end(arguments);
+  std::printf("[ERROR] %s\n", text);
+  SDL_SetError("%s", text);
+}
+
 struct FileCloser {
   FILE* file;
   ~FileCloser() {
@@ -92,14 +105,14 @@ SDL_Surface* ReadBmpFile(const char* path, uint8_t* status) {
   *status = BMP_FAILED;
   FileCloser file{std::fopen(path, "rb")};
   if (file.file == nullptr) {
-    std::printf("[ERROR] File %s could not be opened.\n", path);
+    Refuse("File %s could not be opened.", path);
     return nullptr;
   }
   uint8_t header[kBmpHeaderSize] = {};
   size_t headerBytes = std::fread(header, 1, sizeof header, file.file);
   // Everything up to the compression field must be there to be a BMP at all.
   if (headerBytes < 34 || header[0] != 'B' || header[1] != 'M') {
-    std::printf("[ERROR] File %s is not a valid BMP\n", path);
+    Refuse("File %s is not a valid BMP", path);
     return nullptr;
   }
   uint32_t dataOffset = ReadU32(header + 10);
@@ -111,26 +124,26 @@ SDL_Surface* ReadBmpFile(const char* path, uint8_t* status) {
   bool topDown = height < 0;
   int64_t rows = height < 0 ? -(int64_t)height : height;
   if (width <= 0 || rows <= 0) {
-    std::printf("[ERROR] Invalid dimensions %dx%lld in %s\n", width, (long long)rows, path);
+    Refuse("Invalid dimensions %dx%lld in %s", width, (long long)rows, path);
     return nullptr;
   }
   if (planes != 1) {
-    std::printf("[ERROR] Invalid planes in %s\n", path);
+    Refuse("Invalid planes in %s", path);
     return nullptr;
   }
   if (bitsPerPixel != 16 && bitsPerPixel != 24 && bitsPerPixel != 32) {
-    std::printf("[ERROR] Unsupported BMP format: %d bpp in %s\n", bitsPerPixel, path);
+    Refuse("Unsupported BMP format: %d bpp in %s", bitsPerPixel, path);
     return nullptr;
   }
   if (compression != 0 && compression != 3) {
-    std::printf("[ERROR] Unsupported compression %d in %s\n", (int)compression, path);
+    Refuse("Unsupported compression %d in %s", (int)compression, path);
     return nullptr;
   }
   uint32_t redMask = 0, greenMask = 0, blueMask = 0;
   if (compression == 3) {
     uint8_t masks[12] = {};
     if (std::fseek(file.file, 54, SEEK_SET) != 0 || std::fread(masks, 1, sizeof masks, file.file) != sizeof masks) {
-      std::printf("[ERROR] Pixel data truncated in %s\n", path);
+      Refuse("Pixel data truncated in %s", path);
       return nullptr;
     }
     redMask = ReadU32(masks);
@@ -142,32 +155,32 @@ SDL_Surface* ReadBmpFile(const char* path, uint8_t* status) {
   // The rows must lie inside the file: no allocation on the word of a header alone.
   size_t rowBytes = (((size_t)bitsPerPixel / 8) * (size_t)width + 3) & ~(size_t)3;
   if (std::fseek(file.file, 0, SEEK_END) != 0) {
-    std::printf("[ERROR] File %s could not be opened.\n", path);
+    Refuse("File %s could not be opened.", path);
     return nullptr;
   }
   long fileSize = std::ftell(file.file);
   if (fileSize < 0 || dataOffset > (uint64_t)fileSize ||
       (uint64_t)rowBytes * (uint64_t)rows > (uint64_t)fileSize - dataOffset) {
-    std::printf("[ERROR] Pixel data truncated in %s\n", path);
+    Refuse("Pixel data truncated in %s", path);
     return nullptr;
   }
 
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, (int)rows, 16, SDL_PIXELFORMAT_RGB565);
   if (surface == nullptr) {
-    std::printf("[ERROR] Failed to create RGB565 surface: %s\n", SDL_GetError());
+    Refuse("Failed to create RGB565 surface: %s", SDL_GetError());
     *status = BMP_NO_MEMORY;
     return nullptr;
   }
   SDL_FillRect(surface, nullptr, 0);
   uint8_t* row = (uint8_t*)std::malloc(rowBytes);
   if (row == nullptr) {
-    std::printf("[ERROR] Failed to allocate line buffer\n");
+    Refuse("Failed to allocate line buffer");
     *status = BMP_NO_MEMORY;
     SDL_FreeSurface(surface);
     return nullptr;
   }
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
-    std::printf("[ERROR] Failed to lock RGB565 surface: %s\n", SDL_GetError());
+    Refuse("Failed to lock RGB565 surface: %s", SDL_GetError());
     std::free(row);
     SDL_FreeSurface(surface);
     return nullptr;
@@ -198,7 +211,7 @@ SDL_Surface* ReadBmpFile(const char* path, uint8_t* status) {
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   std::free(row);
   if (!complete) {  // the file changed under us
-    std::printf("[ERROR] Pixel data truncated in %s\n", path);
+    Refuse("Pixel data truncated in %s", path);
     SDL_FreeSurface(surface);
     return nullptr;
   }

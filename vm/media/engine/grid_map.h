@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "vm/physics/cell_value_set.h"
+
 struct ObjBitmap;
 struct ObjList;
 struct SDL_Texture;
@@ -42,22 +44,6 @@ void InitGridMapData(GridMapData* grid, uint16_t width, uint16_t height, uint8_t
 
 // Largest cell count a grid map may have (256 MiB of cells).
 constexpr uint64_t kMaxGridCells = (uint64_t)1 << 28;
-
-// A set of the 256 byte values.
-struct CellValueSet {
-  uint64_t bits[4] = {0, 0, 0, 0};
-
-  bool Has(uint8_t value) const { return (bits[value >> 6] >> (value & 63)) & 1; }
-  void Add(int64_t value) {
-    if (value >= 0 && value <= 255) bits[value >> 6] |= (uint64_t)1 << (value & 63);
-  }
-  CellValueSet Complement() const {
-    CellValueSet result;
-    for (int i = 0; i < 4; i++) result.bits[i] = ~bits[i];
-    return result;
-  }
-  static CellValueSet All() { return CellValueSet{}.Complement(); }
-};
 
 // Read-only view of the cells the searches work on.
 struct GridView {

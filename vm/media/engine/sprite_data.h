@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "vm/physics/physics_math.h"  // kDegreesToRadians, kRadiansToDegrees
 #include "vm/value.h"
 
 struct ObjBitmap;
@@ -58,9 +59,6 @@ struct SpriteData {
   Value onCollision;  // nil, a global function's name, a closure or a bound method
   float minImpulse;
 };
-
-constexpr float kDegreesToRadians = 0.017453292f;
-constexpr float kRadiansToDegrees = 57.295776f;
 
 // The settings of a new sprite at (x, y): everything else zero, no images.
 void InitSpriteData(SpriteData* sprite, float x, float y);
