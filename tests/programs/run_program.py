@@ -8,6 +8,9 @@ the program's own output with the expectations written inside the source:
                                   whose report contains TEXT; the expect lines
                                   must be the first lines of the output
 
+Files a program reads (fixtures) live in data/<program name>/ beside it and are
+copied into its work folder, the program's "flash:" folder, before it runs.
+
 With --smoke after the four arguments (the examples), the program only has to
 compile and run to its end with exit code 0.
 
@@ -17,6 +20,7 @@ program..." line, the loader's report that follows it, and the closing
 """
 import os
 import re
+import shutil
 import subprocess
 import sys
 
@@ -78,6 +82,9 @@ def main():
         expected, compile_errors, runtime_errors = expectations(handle.read())
     os.makedirs(work_dir, exist_ok=True)
     name = os.path.splitext(os.path.basename(source_path))[0]
+    data = os.path.join(os.path.dirname(source_path), "data", name)
+    if os.path.isdir(data):
+        shutil.copytree(data, work_dir, dirs_exist_ok=True)
     program = os.path.join(work_dir, name + ".zxr")
     for stale in (program, os.path.join(work_dir, name + ".zxd")):
         if os.path.exists(stale):
