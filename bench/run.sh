@@ -114,3 +114,9 @@ if [ -x "$bin/physics_pyramid" ]; then
   echo
   "$bin/physics_pyramid"
 fi
+
+# 8. The media engine's drawing: sprites and tile maps against plain SDL copies.
+if [ -x "$bin/media_draw" ]; then
+  echo
+  SDL_VIDEODRIVER=dummy "$bin/media_draw"
+fi

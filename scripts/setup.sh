@@ -21,7 +21,7 @@ ide_pkgs=(
 test_pkgs=( mosquitto mosquitto-clients socat git clang libclang-rt-14-dev )
 bench_pkgs=( lua5.4 luajit hyperfine libbox2d-dev )
 # Screenshots of the windows for a person to look at (scripts/screenshots/).
-screenshot_pkgs=( xvfb xauth imagemagick )
+screenshot_pkgs=( xvfb xauth imagemagick x11-utils )
 
 pkgs=("${build_pkgs[@]}")
 case "$profile" in
