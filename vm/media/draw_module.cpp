@@ -35,6 +35,12 @@ struct Rgb {
 // A position or size argument: truncated, then its low 16 bits (signed).
 int16_t Short(Value number) { return (int16_t)NumberWrapToInt32(number); }
 
+// 32-bit positions add and multiply wrapping, as the 32-bit fields they are.
+int32_t Wrapped(int64_t value) { return (int32_t)(uint32_t)(uint64_t)value; }
+// A 32-bit position argument in window coordinates: the view offset added.
+int32_t ViewX(Value number) { return Wrapped((int64_t)NumberWrapToInt32(number) + g_display.viewX); }
+int32_t ViewY(Value number) { return Wrapped((int64_t)NumberWrapToInt32(number) + g_display.viewY); }
+
 bool AllNumbers(const Value* args, int count) {
   for (int i = 0; i < count; i++) {
     if (!IsNumber(args[i])) return false;
@@ -155,7 +161,7 @@ Value Rect(int argCount, Value* args) {
   bool filled;
   if (!AllNumbers(args + 1, 4) || !FilledArgument(argCount, args, 5, &filled)) return ErrorValue(ERR_TYPE_MISMATCH);
   if (Renderer() == nullptr) return NIL_VAL;
-  int32_t x = NumberWrapToInt32(args[1]) + g_display.viewX, y = NumberWrapToInt32(args[2]) + g_display.viewY;
+  int32_t x = ViewX(args[1]), y = ViewY(args[2]);
   int32_t w = NumberWrapToInt32(args[3]), h = NumberWrapToInt32(args[4]);
   if (filled) {
     UseColour(g_display.drawColour);
@@ -163,7 +169,8 @@ Value Rect(int argCount, Value* args) {
     SDL_RenderFillRect(Renderer(), &rect);
   } else {
     Rgb c(g_display.drawColour);
-    rectangleRGBA(Renderer(), (int16_t)x, (int16_t)y, (int16_t)(x + w), (int16_t)(y + h), c.r, c.g, c.b, 255);
+    rectangleRGBA(Renderer(), (int16_t)x, (int16_t)y, (int16_t)Wrapped((int64_t)x + w), (int16_t)Wrapped((int64_t)y + h),
+                  c.r, c.g, c.b, 255);
   }
   return NIL_VAL;
 }
@@ -288,14 +295,14 @@ Value GridBitmap(int argCount, Value* args) {
   }
   SDL_Texture* texture = BitmapTexture(bitmap);
   if (texture == nullptr) return NIL_VAL;
-  int32_t x = NumberWrapToInt32(args[4]) + g_display.viewX, y = NumberWrapToInt32(args[5]) + g_display.viewY;
+  int32_t x = ViewX(args[4]), y = ViewY(args[5]);
   int32_t stepX = NumberWrapToInt32(args[6]), stepY = NumberWrapToInt32(args[7]);
   uint8_t wanted = (uint8_t)value;
   const uint8_t* cell = grid->cells;
   for (int32_t r = 0; r < grid->height; r++) {
     for (int32_t c = 0; c < grid->width; c++, cell++) {
       if (*cell != wanted) continue;
-      SDL_Rect target{x + c * stepX, y + r * stepY, bitmap->width, bitmap->height};
+      SDL_Rect target{Wrapped(x + (int64_t)c * stepX), Wrapped(y + (int64_t)r * stepY), bitmap->width, bitmap->height};
       SDL_RenderCopy(Renderer(), texture, nullptr, &target);
     }
   }
@@ -312,8 +319,7 @@ Value BitmapBatch(int argCount, Value* args) {
   if (texture == nullptr) return NIL_VAL;
   for (int32_t i = 0; i + 1 < points->count; i += 2) {
     if (!AllNumbers(points->items + i, 2)) continue;
-    SDL_Rect target{NumberWrapToInt32(points->items[i]) + g_display.viewX,
-                    NumberWrapToInt32(points->items[i + 1]) + g_display.viewY, bitmap->width, bitmap->height};
+    SDL_Rect target{ViewX(points->items[i]), ViewY(points->items[i + 1]), bitmap->width, bitmap->height};
     SDL_RenderCopy(Renderer(), texture, nullptr, &target);
   }
   return NIL_VAL;
@@ -334,7 +340,7 @@ Value TileMap(int argCount, Value* args) {
   if (argCount == 3 && !CheckInt(args[3], &emptyTile)) return ArgTypeError("emptyTile must be an integer.");
   Value failure = CheckTileMapDrawable(grid, tileset);
   if (failure != kArgsOk) return failure;
-  DrawTileMap(grid, tileset, (uint8_t)emptyTile, (int32_t)grid->x, (int32_t)grid->y);
+  DrawTileMap(grid, tileset, (uint8_t)emptyTile, SaturateToInt32(grid->x), SaturateToInt32(grid->y));
   return NIL_VAL;
 }
 

@@ -1,5 +1,8 @@
 // The Display module: its natives' results and errors, the view, the base
 // layer of each frame and the image memory of background images.
+#include <SDL.h>
+#include <dlfcn.h>
+
 #include "media_modules_fixture.h"
 
 namespace {
@@ -153,6 +156,24 @@ TEST_F(DisplayModuleTest, ClosedDisplayDrawsNothingAndStillKeepsTime) {
   EXPECT_EQ(Shown(module, "close", {}), "true");
   OpenWindow();
   EXPECT_EQ(Pixel(0, 0), "0,0,0");  // open clears to black
+}
+
+// Closing the window (SDL's quit request) ends the program with exit code 0
+// from within update.
+TEST_F(DisplayModuleTest, ClosingTheWindowEndsTheProgram) {
+  OpenWindow();
+  EXPECT_EXIT(
+      {
+        // SDL is the media library's: reached through the loaded library.
+        void* sdl = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
+        auto push = reinterpret_cast<int (*)(SDL_Event*)>(dlsym(sdl, "SDL_PushEvent"));
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        push(&quit);
+        Call(module, "update", {});
+        std::exit(3);  // not reached
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

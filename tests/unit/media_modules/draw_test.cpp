@@ -130,6 +130,34 @@ TEST_F(DrawTest, FontTilemapAndSceneFailuresRaise) {
   ExpectMethods(draw->members, cases);
 }
 
+// Coordinates at the ends of the 32-bit range wrap as 32-bit numbers (no
+// overflow for the sanitizers to find) and land outside the window.
+TEST_F(DrawTest, FarCoordinatesDrawNothing) {
+  Value dot = Bitmap("far.bmp", 1, 1, {0xFFFFFF});
+  Value tiles = Bitmap("tiles.bmp", 8, 8, std::vector<int>(64, 0xFFFFFF));
+  Value grid = Hold(Call(grids, "new", {4, 4}));
+  Invoke(grid, "tSize", {8, 8});
+  Invoke(grid, "tileset", {Arg::Of(tiles)});
+  Call(draw, "cls", {0});
+  const int big = 2147483647;
+  EXPECT_EQ(Shown(draw, "rect", {big, big, big, big}), "nil");
+  EXPECT_EQ(Shown(draw, "rect", {-big, 0, big, 1, true}), "nil");
+  EXPECT_EQ(Shown(draw, "gridBitmap", {Arg::Of(grid), 0, Arg::Of(dot), big, big, big, big}), "nil");
+  EXPECT_EQ(Shown(draw, "bitmapBatch", {Arg::Of(dot), Arg::Of(Array({big, -big, 1e300, -1e300}))}), "nil");
+  for (double x : {3e9, -3e9, 1e30}) {
+    Invoke(grid, "x", {x});
+    Invoke(grid, "wrapX", {false});
+    EXPECT_EQ(Shown(draw, "tilemap", {Arg::Of(grid)}), "nil");
+    Invoke(grid, "wrapX", {true});
+    EXPECT_EQ(Shown(draw, "tilemap", {Arg::Of(grid)}), "nil");
+  }
+  Invoke(grid, "x", {-3e9});
+  Invoke(grid, "wrapX", {false});
+  Call(draw, "cls", {0});
+  Call(draw, "tilemap", {Arg::Of(grid)});
+  EXPECT_EQ(Pixel(60, 70), kBlack);  // far to the left: nothing in view
+}
+
 TEST_F(DrawTest, GetPixelPrintsItsLine) {
   Call(draw, "cls", {0x102030});
   testing::internal::CaptureStdout();

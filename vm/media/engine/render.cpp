@@ -177,6 +177,13 @@ void DrawTileMap(GridMapData* grid, ObjBitmap* tileset, uint8_t emptyTile, int32
   int32_t perRow = tw == 0 ? 0 : tileset->width / tw;
   if (tw == 0 || th == 0 || perRow == 0) return;
   int32_t viewWidth = g_display.viewWidth, viewHeight = g_display.viewHeight;
+  // A wrapped axis repeats every map size: far offsets come back near. On an
+  // axis that does not wrap, a map wholly outside the view draws nothing.
+  int64_t mapPixelsX = (int64_t)grid->width * tw, mapPixelsY = (int64_t)grid->height * th;
+  if (grid->wrapX) ox = (int32_t)(ox % mapPixelsX);
+  else if (ox >= viewWidth || ox <= -mapPixelsX) return;
+  if (grid->wrapY) oy = (int32_t)(oy % mapPixelsY);
+  else if (oy >= viewHeight || oy <= -mapPixelsY) return;
 
   int32_t firstColumn = FloorDiv(-ox, tw), endColumn = FloorDiv(viewWidth + tw - ox - 1, tw) + 1;
   int32_t firstRow = FloorDiv(-oy, th), endRow = FloorDiv(viewHeight + th - oy - 1, th) + 1;
