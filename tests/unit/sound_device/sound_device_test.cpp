@@ -160,6 +160,30 @@ TEST_F(SoundDeviceTest, TheEnvironmentChoosesTheRate) {
   }
 }
 
+// A looping sample copied from a byte buffer: the bytes times 128, halved by
+// the mixer; changing the buffer afterwards changes nothing.
+TEST_F(SoundDeviceTest, ASampleFromAByteBuffer) {
+  std::string output = Run(
+      "use Sound\n"
+      "use Bytes\n"
+      "var b = Bytes.new(4)\n"
+      "b.write(0, 10)\n"
+      "b.write(1, 20)\n"
+      "b.write(2, 30)\n"
+      "b.write(3, -40)\n"
+      "println(\"load \", Sound.loadSample(7, b, 22050), \" \", Sound.playSample(Sound.S1, 7, 0, true))\n"
+      "b.fill(0)\n"
+      "Sound.init()\n"
+      "pause(200)\n"
+      "Sound.close()\n",
+      {{"SDL_AUDIODRIVER", "disk"}});
+  EXPECT_TRUE(HasLines(output, {"load true true"})) << output;
+  std::vector<int16_t> captured = Captured();
+  ASSERT_GE(captured.size(), 512u) << output;
+  const int16_t cycle[4] = {640, 1280, 1920, -2560};
+  for (size_t i = 0; i < 512; i++) ASSERT_EQ(captured[i], cycle[i % 4]) << i;
+}
+
 std::string Song(uint8_t flags) {
   std::string song{(char)flags, 72, (char)255, 1};
   std::string instrument(26, '\0');
