@@ -4,11 +4,17 @@
 #include "ide/shell/core/form_names.h"
 #include "ide/shell/core/ide_globals.h"
 #include "ide/shell/core/project_manager.h"
+#include "ide/shell/core/update_check.h"
 #include "ide/shell/core/windows_vm_config.h"
+#include "ide/shell/views/about_box.h"
+#include "ide/shell/views/explorer_editor_ports.h"
+#include "ide/shell/views/explorer_form.h"
 #include "ide/shell/views/form_registry.h"
 #include "ide/shell/views/main_window.h"
 #include "ide/shell/views/output_window.h"
+#include "ide/shell/views/project_wizard.h"
 #include "ide/shell/views/settings_window.h"
+#include "ide/shell/views/source_control_form.h"
 #include "ide/shell/views/windows_config_window.h"
 
 // Each library's windows are registered here by form name; a form that is not
@@ -25,4 +31,27 @@ void RegisterIdeForms(FormRegistry& forms) {
       FormPlacement::Window);
   forms.registerForm(QLatin1String(FormNames::FormErrorWindow),
                      [](QWidget* parent) { return new TFormErrorWindow(ErrorManager, parent); });
+  forms.registerForm(QLatin1String(FormNames::FormExplorer), [](QWidget* parent) {
+    auto* explorer = new TFormExplorer(MainIDEForm->projectManager(), parent);
+    explorer->adoptEditors(std::make_unique<PortEditorAccess>(
+        [](const QString& name) { return MainIDEForm != nullptr ? MainIDEForm->ShowToolWindow(name) : nullptr; },
+        [](const QString& name) { return FormRegistry::instance().find(name); }));
+    return explorer;
+  });
+  forms.registerForm(QLatin1String(FormNames::SourceControlForm),
+                     [](QWidget* parent) { return new TSourceControlForm(MainIDEForm->projectManager(), parent); });
+  forms.registerForm(
+      QLatin1String(FormNames::FormProjectWizard),
+      [](QWidget* parent) { return new TFormProjectWizard(MainIDEForm->projectManager(), parent); },
+      FormPlacement::Window);
+}
+
+void InstallIdeCommands(TMainIDEForm& window) {
+  window.setCommandHandler(QStringLiteral("Updates"), [&window] {
+    CheckForUpdatesManual(window.projectManager().UpdateServer, QLatin1String(kIdeVersion));
+  });
+  window.setCommandHandler(QStringLiteral("UpdatesOnStart"), [&window] {
+    StartUpdateCheck(window.projectManager().UpdateServer, QLatin1String(kIdeVersion),
+                     window.projectManager().CheckForUpdates);
+  });
 }

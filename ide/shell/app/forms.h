@@ -2,5 +2,8 @@
 #pragma once
 
 class FormRegistry;
+class TMainIDEForm;
 
 void RegisterIdeForms(FormRegistry& forms);
+// The ribbon commands that other libraries serve (the update checks).
+void InstallIdeCommands(TMainIDEForm& window);

@@ -99,6 +99,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<TMainIDEForm> window;
   auto start = [&] {
     window = std::make_unique<TMainIDEForm>(FormRegistry::instance());
+    InstallIdeCommands(*window);
     window->show();
     if (!options.project.isEmpty()) {
       window->OpenProject(options.project);

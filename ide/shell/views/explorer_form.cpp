@@ -321,6 +321,11 @@ void TFormExplorer::setEditors(ExplorerEditorAccess* editors) {
   commands_ = std::make_unique<ExplorerCommands>(project_, *this, *editors_);
 }
 
+void TFormExplorer::adoptEditors(std::unique_ptr<ExplorerEditorAccess> editors) {
+  setEditors(editors.get());
+  ownedEditors_ = std::move(editors);
+}
+
 void TFormExplorer::closeEvent(QCloseEvent* event) { event->ignore(); }  // stays for the IDE's lifetime
 
 QAction* TFormExplorer::action(const QString& text) const {

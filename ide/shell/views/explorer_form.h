@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "ide/shell/core/explorer_commands.h"
+#include "ide/shell/core/tool_ports.h"
 
 class QAction;
 class QComboBox;
@@ -41,7 +42,7 @@ class ExplorerTreeView : public QTreeView {
   TFormExplorer& explorer_;
 };
 
-class TFormExplorer : public QWidget, public ExplorerTreeAccess {
+class TFormExplorer : public QWidget, public ExplorerTreeAccess, public ExplorerPort {
   Q_OBJECT
 
  public:
@@ -54,15 +55,17 @@ class TFormExplorer : public QWidget, public ExplorerTreeAccess {
   ~TFormExplorer() override;
 
   void setEditors(ExplorerEditorAccess* editors);
+  // The same, the explorer keeping them.
+  void adoptEditors(std::unique_ptr<ExplorerEditorAccess> editors);
 
   // The whole tree again from the model: SetupTree with every folder
   // expanded, RefreshTree with folders collapsed (and the main-file list,
   // project name and thumbnails renewed).
-  void SetupTree();
-  void RefreshTree();
-  int32_t GetMainFileId() const;
-  QString OutputName() const;
-  void SetOutputName(const QString& name);
+  void SetupTree() override;
+  void RefreshTree() override;
+  int32_t GetMainFileId() const override;
+  QString OutputName() const override;
+  void SetOutputName(const QString& name) override;
 
   QStandardItem* FindTreeNodeById(int32_t id) const;
   // The folder the user is in: the selected item or its nearest folder above.
@@ -117,6 +120,7 @@ class TFormExplorer : public QWidget, public ExplorerTreeAccess {
   TProjectManager& project_;
   ExplorerEditorAccess* editors_;
   std::unique_ptr<ExplorerEditorAccess> noEditors_;
+  std::unique_ptr<ExplorerEditorAccess> ownedEditors_;
   std::unique_ptr<ExplorerCommands> commands_;
   QLineEdit* projectName_ = nullptr;
   QComboBox* mainFile_ = nullptr;

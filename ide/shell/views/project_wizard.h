@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "ide/shell/core/new_project.h"
+#include "ide/shell/core/tool_ports.h"
 
 class QCheckBox;
 class QComboBox;
@@ -20,7 +21,7 @@ class QPushButton;
 class QTabWidget;
 class TProjectManager;
 
-class TFormProjectWizard : public QDialog {
+class TFormProjectWizard : public QDialog, public ProjectWizardPort {
   Q_OBJECT
 
  public:
@@ -34,7 +35,7 @@ class TFormProjectWizard : public QDialog {
 
   // Shows the wizard modally, on the configuration page of a new project when
   // asked; the dialog's result.
-  int ShowWizard(bool newProjectPage);
+  int ShowWizard(bool newProjectPage) override;
 
   // The handlers of the window's controls.
   void NewProjectClicked();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ide/shell/core/git_manager.h"
+#include "ide/shell/core/tool_ports.h"
 
 class QComboBox;
 class QLabel;
@@ -29,7 +30,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TProjectManager;
 
-class TSourceControlForm : public QWidget {
+class TSourceControlForm : public QWidget, public SourceControlPort {
   Q_OBJECT
 
  public:
@@ -37,7 +38,7 @@ class TSourceControlForm : public QWidget {
   ~TSourceControlForm() override;
 
   // The main window's notice that a project was opened, created or closed.
-  void ProjectChanged();
+  void ProjectChanged() override;
   // Told the files a branch switch changed (the main window reloads them).
   void setChangedFilesHandler(std::function<void(const QStringList&)> handler) { changedFiles_ = std::move(handler); }
 
