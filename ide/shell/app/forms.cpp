@@ -38,8 +38,14 @@ void RegisterIdeForms(FormRegistry& forms) {
         [](const QString& name) { return FormRegistry::instance().find(name); }));
     return explorer;
   });
-  forms.registerForm(QLatin1String(FormNames::SourceControlForm),
-                     [](QWidget* parent) { return new TSourceControlForm(MainIDEForm->projectManager(), parent); });
+  forms.registerForm(QLatin1String(FormNames::SourceControlForm), [](QWidget* parent) {
+    auto* git = new TSourceControlForm(MainIDEForm->projectManager(), parent);
+    // A branch switch or pull changed files that editors may have open.
+    git->setChangedFilesHandler([](const QStringList& files) {
+      if (MainIDEForm != nullptr) MainIDEForm->ReloadChangedFiles(files);
+    });
+    return git;
+  });
   forms.registerForm(
       QLatin1String(FormNames::FormProjectWizard),
       [](QWidget* parent) { return new TFormProjectWizard(MainIDEForm->projectManager(), parent); },
