@@ -1,5 +1,6 @@
 #include "ide/shell/views/explorer_form.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDrag>
@@ -93,7 +94,10 @@ class ExplorerItemDelegate : public QStyledItemDelegate {
     QStyleOptionViewItem background(item);
     background.text.clear();
     background.icon = QIcon();
-    QStyledItemDelegate::paint(painter, background, QModelIndex());
+    background.features &= ~(QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration);
+    const QWidget* widget = option.widget;
+    QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &background, painter, widget);
     const QRect cell = item.rect;
     const int shift = kind == pnImage ? 30 : isMain ? 16 : 0;
     item.rect.adjust(shift, 0, 0, 0);
@@ -111,6 +115,15 @@ class ExplorerItemDelegate : public QStyledItemDelegate {
       painter->drawEllipse(QRect(left, cell.center().y() - 4, 9, 9));
     }
     painter->restore();
+  }
+
+  // Rows of pictures are high enough for their 24 x 24 thumbnails.
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    if (index.siblingAtColumn(0).data(TFormExplorer::NodeTypeRole).toInt() == pnImage) {
+      size.setHeight(std::max(size.height(), 26));
+    }
+    return size;
   }
 
  private:
@@ -280,6 +293,9 @@ TFormExplorer::TFormExplorer(TProjectManager& project, QWidget* parent, Explorer
   tree_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   tree_->setIconSize(QSize(20, 20));
   tree_->setContextMenuPolicy(Qt::CustomContextMenu);
+  QPalette colours = tree_->palette();
+  colours.setColor(QPalette::Highlight, Rgb(0x304050));  // also the branch area of a selected row
+  tree_->setPalette(colours);
   tree_->header()->setStyleSheet(QStringLiteral(
       "QHeaderView::section { background: #303030; color: #D4D4D4; border: none; "
       "border-right: 1px solid #808080; border-bottom: 1px solid #808080; padding: 2px 4px; }"));

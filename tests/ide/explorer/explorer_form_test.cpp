@@ -3,6 +3,7 @@
 // onto a folder with real drag events.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -11,6 +12,7 @@
 #include <QToolButton>
 
 #include "ide/shell/views/explorer_form.h"
+#include "ide/shell/views/widget_utils.h"
 #include "ide/support/temp_project.h"
 
 namespace {
@@ -228,6 +230,45 @@ TEST(ExplorerForm, DraggingAFileOntoAFolderMovesIt) {
   explorer.SelectNode(a->Id);
   EXPECT_FALSE(dragTo(a->Id, QPoint(0, 0)));
   EXPECT_EQ(a->Parent, lib);
+}
+
+// With ZORV_SCREENSHOT_DIR set (scripts/screenshots/explorer.sh): a project
+// with every kind of file, picture thumbnails, the main file chosen and a
+// sprite selected.
+TEST(ExplorerForm, Screenshot) {
+  const QString folder = qEnvironmentVariable("ZORV_SCREENSHOT_DIR");
+  if (folder.isEmpty()) GTEST_SKIP() << "no ZORV_SCREENSHOT_DIR";
+  ApplyDarkTheme(*qApp);
+  ExplorerWindow window;
+  TProjectNode* main = window.addCode("Code/Platformer.zrv", 0);
+  TProjectNode* lib = window.model.AddFolderNode("lib", 0);
+  window.addCode("Code/lib/physics.zrv", lib->Id);
+  window.addCode("Code/lib/enemies.zrv", lib->Id);
+  const auto picture = [&](const char* name, int width, int height, QRgb top, QRgb bottom) {
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) image.setPixel(x, y, y < height / 2 ? top : bottom);
+    image.save(window.project.path(QString("Images/") + name));
+    window.model.AddImageNode(window.project.path(QString("Images/") + name), 1);
+  };
+  picture("hero.png", 32, 32, 0xFFE0A030, 0xFF3050C0);
+  picture("tiles.png", 128, 64, 0xFF40A040, 0xFF805020);
+  window.project.write("Sprites/hero.spr", QByteArray(2400, ' '));
+  TProjectNode* sprite = window.model.AddSpriteNode(window.project.path("Sprites/hero.spr"), 2);
+  window.project.write("Maps/level1.map", QByteArray(18000, ' '));
+  window.model.AddTileMapNode(window.project.path("Maps/level1.map"), 3);
+  window.project.write("Music/theme.zms", QByteArray(5300, ' '));
+  window.model.AddMusicNode(window.project.path("Music/theme.zms"), 4);
+  window.project.write("README.md", "# Platformer");
+  window.model.MainFileId = main->Id;
+  window.model.MainFileName = main->FileName;
+  TFormExplorer& explorer = window.open();
+  explorer.resize(420, 640);
+  explorer.RefreshTree();
+  explorer.SetupTree();
+  explorer.SelectNode(sprite->Id);
+  QApplication::processEvents();
+  ASSERT_TRUE(SaveWidgetPicture(&explorer, QDir(folder).filePath("explorer.png")));
 }
 
 }  // namespace

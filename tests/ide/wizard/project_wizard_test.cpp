@@ -1,15 +1,18 @@
 // The project wizard's page logic offscreen.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 
 #include "ide/shell/core/recent_projects.h"
 #include "ide/shell/views/project_wizard.h"
+#include "ide/shell/views/widget_utils.h"
 #include "ide/support/temp_project.h"
 
 namespace {
@@ -173,6 +176,32 @@ TEST(ProjectWizard, LoadAndCancel) {
   wizard.CancelClicked();
   EXPECT_TRUE(window.prompter.prompts().empty());
   EXPECT_FALSE(wizard.isVisible());
+}
+
+// With ZORV_SCREENSHOT_DIR set (scripts/screenshots/project_wizard.sh): the
+// start page with two recent projects and the shipped examples, and the
+// configuration page of a new project.
+TEST(ProjectWizard, Screenshot) {
+  const QString folder = qEnvironmentVariable("ZORV_SCREENSHOT_DIR");
+  if (folder.isEmpty()) GTEST_SKIP() << "no ZORV_SCREENSHOT_DIR";
+  ApplyDarkTheme(*qApp);
+  WizardWindow window;
+  AddRecentProject("Asteroids", window.temp.path() + "/games/Asteroids", window.config());
+  AddRecentProject("WeatherStation", window.temp.path() + "/boards/WeatherStation", window.config());
+  TFormProjectWizard& wizard = window.open();
+  wizard.resize(820, 600);
+  wizard.recentList()->setCurrentRow(0);
+  QApplication::processEvents();
+  ASSERT_TRUE(SaveWidgetPicture(&wizard, QDir(folder).filePath("project_wizard_start.png")));
+  wizard.NewProjectClicked();
+  wizard.nameEdit()->setText("Platformer");
+  wizard.authorEdit()->setText("Ana");
+  wizard.descriptionEdit()->setPlainText("A small platform game for the desktop.");
+  wizard.gitBox()->setChecked(true);
+  wizard.readmeBox()->setChecked(true);
+  wizard.licenseBox()->setChecked(true);
+  QApplication::processEvents();
+  ASSERT_TRUE(SaveWidgetPicture(&wizard, QDir(folder).filePath("project_wizard_config.png")));
 }
 
 }  // namespace

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Runs the Screenshot tests of one test program under Xvfb; they draw their
+# window in a prepared state and save it into the output folder.
+# Usage: scripts/screenshots/from_test.sh TEST_PROGRAM OUTPUT_FOLDER
+# ZORV_BIN points at the build's bin folder (default build/debug/bin).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+program=${1:?test program}
+out=$(realpath -m "${2:?output folder}")
+mkdir -p "$out"
+bin=${ZORV_BIN:-build/debug/bin}
+ZORV_SCREENSHOT_DIR=$out QT_QPA_PLATFORM=xcb ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0} \
+  xvfb-run -a -s "-screen 0 1600x1000x24" "$bin/$program" --gtest_filter='*Screenshot*'
