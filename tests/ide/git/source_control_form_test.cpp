@@ -2,6 +2,7 @@
 // the two status lists, committing, branches, remotes and the history.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QEventLoop>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QTreeWidget>
 
 #include "ide/shell/views/source_control_form.h"
+#include "ide/shell/views/widget_utils.h"
 #include "ide/support/log_recorder.h"
 #include "ide/support/temp_project.h"
 
@@ -227,6 +229,48 @@ TEST(SourceControlForm, BranchesRemotesAndHistory) {
   EXPECT_EQ(Text(form.changedFilesList()->topLevelItem(0)->text(0)), "Code/main.zrv");
   form.button("Back")->click();
   EXPECT_EQ(form.currentView(), TSourceControlForm::View::Main);
+}
+
+// With ZORV_SCREENSHOT_DIR set (scripts/screenshots/source_control.sh): the
+// working view with staged and unstaged files, and the history of a side
+// branch merged back, a commit selected.
+TEST(SourceControlForm, Screenshot) {
+  const QString folder = qEnvironmentVariable("ZORV_SCREENSHOT_DIR");
+  if (folder.isEmpty()) GTEST_SKIP() << "no ZORV_SCREENSHOT_DIR";
+  ApplyDarkTheme(*qApp);
+  Window window;
+  const QString dir = window.project.dir();
+  TGitManager git(dir);
+  git.InitRepository();
+  git.CreateInitialCommit("First commit");
+  const QString main = git.GetCurrentBranch();
+  const auto commit = [&](const QString& file, const QByteArray& text, const QString& message) {
+    window.project.write(file, text);
+    Git(dir, {"add", file});
+    Git(dir, {"commit", "-q", "-m", message});
+  };
+  commit("Code/player.zrv", "class Player\nend\n", "Player class");
+  Git(dir, {"checkout", "-q", "-b", "enemies"});
+  commit("Code/enemy.zrv", "class Enemy\nend\n", "Enemy class");
+  commit("Code/enemy.zrv", "class Enemy\n  var speed = 2\nend\n", "Enemies walk");
+  Git(dir, {"checkout", "-q", main});
+  commit("Code/main.zrv", "two\n", "Title screen");
+  Git(dir, {"merge", "-q", "--no-ff", "-m", "Merge branch 'enemies'", "enemies"});
+  Git(dir, {"tag", "v0.1"});
+  window.project.write("Code/main.zrv", "three\n");
+  window.project.write("Code/level.zrv", "var level = 1\n");
+  Git(dir, {"add", "Code/level.zrv"});
+  window.project.write("Images/title.png", "png");
+
+  TSourceControlForm& form = window.open();
+  form.resize(760, 720);
+  form.commitMessage()->setPlainText("Level counter");
+  QApplication::processEvents();
+  ASSERT_TRUE(SaveWidgetPicture(&form, QDir(folder).filePath("source_control.png")));
+  form.ShowHistoryView();
+  form.historyTree()->setCurrentItem(form.historyTree()->topLevelItem(2));
+  QApplication::processEvents();
+  ASSERT_TRUE(SaveWidgetPicture(&form, QDir(folder).filePath("source_control_history.png")));
 }
 
 }  // namespace
