@@ -106,9 +106,13 @@ void TCodeProject::AnalyzeAll() {
     else
       LogProblem("Cannot read " + file->FullPath());
   }
+  RebuildTypeInference();
+}
+
+void TCodeProject::RebuildTypeInference() {
   typeTable_->Clear();
   SetProjectTypeNames();
-  for (TCodeFile* file : files) {
+  for (TCodeFile* file : CodeFiles()) {
     TCodeUnit& unit = file->Code();
     if (unit.AST && !unit.IsASTDirty) typeAnalyzer_->AnalyzeFile(unit.AST.get(), file->FullPath(), file->Id());
   }

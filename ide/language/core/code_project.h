@@ -82,6 +82,9 @@ class TCodeProject {
   // After a project is opened: parses every file, clears the type table and
   // analyses every file in project-tree order.
   void AnalyzeAll();
+  // The type table again from the trees the files hold now (current ones
+  // only), without parsing.
+  void RebuildTypeInference();
   // The semantic check after an analysis of `active`: the active file first,
   // then every other file with a tree; their semantic diagnostics are
   // replaced by what the checker finds now.

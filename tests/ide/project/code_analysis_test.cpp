@@ -64,6 +64,19 @@ TEST(CodeAnalysis, ParseAllAndInfer) {
   EXPECT_EQ(p.model.TypeAnalyzer().StructNames, (std::unordered_set<std::string>{"Point"}));
 }
 
+TEST(CodeAnalysis, RebuildTypeInferenceUsesTheTreesAsTheyStand) {
+  AnalysedProject p;
+  p.model.ParseAllAndInfer();
+  const TSymbolNode* mainTree = p.main->CodeUnit.AST.get();
+  p.project.write("Code/main.zrv", "class Changed end\n");  // not parsed again
+  p.other->CodeUnit.AST.reset();
+  p.other->CodeUnit.IsASTDirty = true;
+  p.model.RebuildTypeInference();
+  EXPECT_EQ(p.main->CodeUnit.AST.get(), mainTree);
+  EXPECT_EQ(p.model.TypeAnalyzer().ClassNames, (std::unordered_set<std::string>{"Player"}));
+  EXPECT_TRUE(p.model.TypeAnalyzer().StructNames.empty());
+}
+
 TEST(CodeAnalysis, CollectCodeASTsLeavesOneOutAndParsesTheRest) {
   AnalysedProject p;
   std::vector<TCodeFile*> parsed = p.model.CollectCodeASTs(p.player->Id);
