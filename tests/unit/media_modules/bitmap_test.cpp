@@ -68,11 +68,16 @@ TEST_F(BitmapModuleTest, WritesFiveByTwoAndReadsItBack) {
   std::vector<uint8_t> bytes(200);
   bytes.resize(std::fread(bytes.data(), 1, bytes.size(), in));
   std::fclose(in);
+  // The whole file: header (size 86, height -2 for top-down rows, 32 pixel
+  // bytes), then two rows of 15 bytes and one zero byte of padding.
+  std::vector<uint8_t> expected = {'B', 'M', 86, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 5, 0, 0, 0,
+                                   0xFE, 0xFF, 0xFF, 0xFF, 1, 0, 24, 0, 0, 0, 0, 0, 32, 0, 0, 0};
+  expected.resize(54, 0);
+  const std::vector<uint8_t> rows = {0, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0,
+                                     1, 0, 0,    2, 0,    0, 3,    0, 0, 4,    0,    0,    5, 0, 0, 0};
+  expected.insert(expected.end(), rows.begin(), rows.end());
   ASSERT_EQ(bytes.size(), 86u);
-  EXPECT_EQ(bytes[2], 86);
-  EXPECT_EQ(bytes[22], 0xFE);  // height -2: rows top-down
-  EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 54, bytes.begin() + 70),
-            (std::vector<uint8_t>{0, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}));
+  EXPECT_EQ(bytes, expected);
   Value image = Hold(Call(bitmap, "load", {"written.bmp"}));
   ASSERT_TRUE(IsObjKind(OBJ_BITMAP, image)) << Show(image);
   EXPECT_EQ(AsBitmap(image)->width, 5);
