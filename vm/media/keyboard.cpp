@@ -1,7 +1,8 @@
 // The keyboard behind the Input module: SDL's own state, current while
-// Display.update drains the window's events.
+// Display.update drains the window's events, with the keys a playback holds.
 #include <SDL.h>
 
+#include "vm/media/engine/playback.h"
 #include "vm/media/media_modules.h"
 
-const uint8_t* KeyboardState(int* keyCount) { return SDL_GetKeyboardState(keyCount); }
+const uint8_t* KeyboardState(int* keyCount) { return PlaybackKeyboardState(keyCount); }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "vm/media/engine/bmp.h"
+#include "vm/media/engine/playback.h"
 
 DisplayState g_display;
 
@@ -157,6 +158,8 @@ bool DisplayUpdate() {
       if (event.type == SDL_QUIT) return false;
     }
   }
+  Playback* playback = ActivePlayback();
+  if (playback != nullptr && !PlaybackUpdate(playback, d.renderer)) return false;
   if (d.renderer != nullptr) {
     SDL_RenderSetClipRect(d.renderer, nullptr);
     SDL_RenderPresent(d.renderer);

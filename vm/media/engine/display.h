@@ -76,6 +76,7 @@ DisplayStartResult DisplayStart();
 uint32_t DisplayClose();
 
 // Ends a frame: drains the window's events (false, at once, on a quit request),
+// runs the playback's steps of this update (playback.h; false at a quit step),
 // presents, lays the next frame's base (skin, background or cleared view by the
 // display mode) and measures the frame time.
 bool DisplayUpdate();
