@@ -126,6 +126,10 @@ TEST(ResourceBuilder, TileMapsBecomeGmapFiles) {
 
   EXPECT_EQ(build.flash("Maps/level1_tiles.gmap"),
             QByteArray::fromHex("474D415001030002001010" "00" "0001FF02FEFF"));
+  // The same bytes the VM's grid-map program test loads.
+  QFile shared(QStringLiteral(ZORV_TEST_SOURCE_DIR "/tests/programs/data/media_gridmap/level1_tiles.gmap"));
+  ASSERT_TRUE(shared.open(QIODevice::ReadOnly));
+  EXPECT_EQ(build.flash("Maps/level1_tiles.gmap"), shared.readAll());
   EXPECT_FALSE(build.inFlash("Maps/level1_cells.gmap"));
   EXPECT_TRUE(build.log.contains("      + Exported: level1_tiles.gmap (18 bytes)"));
   // "collision" writes only the cells, from the older array name; values keep their low byte.
