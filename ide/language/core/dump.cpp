@@ -2,9 +2,15 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 
+#include "ide/language/core/call_hint.h"
+#include "ide/language/core/code_navigator.h"
+#include "ide/language/core/completion.h"
 #include "ide/language/core/error_list.h"
+#include "ide/language/core/hover.h"
+#include "ide/language/core/text_lines.h"
 #include "ide/language/core/memory_project.h"
 #include "ide/language/core/text_utils.h"
 #include "ide/language/core/type_inference_analyzer.h"
@@ -189,4 +195,107 @@ std::string DumpCheck(TMemoryProject& project, const std::string& activeFile) {
            ErrorTypeName(record.ErrorType) + " " + DiagnosticStageName(record.Stage) + " \"" +
            EscapeText(record.Message) + "\"\n";
   return out;
+}
+
+namespace {
+
+std::string NodeLocation(TSymbolNode* node, TCodeFile* file) {
+  std::string where = file ? file->FilePathRelative() : std::string("?");
+  if (node->Token) where += ":" + std::to_string(node->Line()) + ":" + std::to_string(node->Col());
+  return where + " " + EscapeText(node->Name) + " [" + NodeTypeName(node->Kind) + "]";
+}
+
+}  // namespace
+
+std::string DumpQuery(TMemoryProject& project, const std::string& query) {
+  std::vector<std::string> words;
+  for (std::string& word : SplitText(query, ' '))
+    if (!word.empty()) words.push_back(std::move(word));
+  if (words.size() < 4) return "usage: KIND FILE LINE COL\n";
+  const std::string& kind = words[0];
+  TMemoryCodeFile* file = project.File(words[1]);
+  if (!file) return "no file " + words[1] + "\n";
+  const TStringLines lines(file->Text());
+  // The column as a number, or as /text/ or /text/+N: where text starts on the
+  // line (plus N).
+  const int32_t lineNumber = std::atoi(words[2].c_str());
+  int32_t column = std::atoi(words[3].c_str());
+  if (words[3].size() > 1 && words[3][0] == '/') {
+    const size_t close = words[3].find('/', 1);
+    if (close == std::string::npos) return "bad column " + words[3] + "\n";
+    std::string needle = words[3].substr(1, close - 1);
+    std::replace(needle.begin(), needle.end(), '~', ' ');
+    const size_t at = lines.Line(lineNumber).find(needle);
+    if (at == std::string::npos) return "no \"" + needle + "\" on line " + words[2] + "\n";
+    column = static_cast<int32_t>(at) + 1 + std::atoi(words[3].c_str() + close + 1);
+  }
+  const TTextPosition pos{column, lineNumber};
+  std::string out;
+  if (kind == "definition") {
+    TCodeNavigator navigator(&project);
+    TCodeFile* declFile = nullptr;
+    TSymbolNode* found = navigator.FindDefinition(lines, pos, file, declFile);
+    return found ? NodeLocation(found, declFile) + "\n" : "none\n";
+  }
+  if (kind == "hover" || kind == "hover-styled") {
+    const std::string word = TCodeNavigator::GetHoverWordAt(lines, pos);
+    out = "word \"" + EscapeText(word) + "\"\n";
+    THoverResolver hover(&project);
+    TSymbolNode* declaration = nullptr;
+    std::string qualifier;
+    if (!hover.Resolve(word, pos, lines, file, declaration, qualifier)) return out + "hidden\n";
+    const TStyledText text = hover.Describe(declaration, qualifier, file, pos);
+    if (kind == "hover-styled") return out + DescribeStyledText(text);
+    for (const std::string& line : SplitText(PlainText(text), '\n')) out += "| " + line + "\n";
+    return out;
+  }
+  if (kind == "complete") {
+    const size_t limit = words.size() > 4 ? static_cast<size_t>(std::atoi(words[4].c_str())) : 12;
+    const std::string line = lines.Line(pos.Y);
+    // The word being typed: the identifier right before the caret.
+    size_t start = std::min(static_cast<size_t>(std::max(pos.X - 1, 0)), line.size());
+    const size_t end = start;
+    while (start > 0 && IsIdentifierChar(line[start - 1])) --start;
+    const std::string typed = line.substr(start, end - start);
+    TCodeCompletionManager manager(&project, file->Id());
+    manager.RefreshSources(file);
+    manager.FillList(line, pos.X, pos.Y);
+    const std::vector<TCompletionItem> visible = manager.VisibleItems(typed);
+    out = "typed \"" + typed + "\"" + (manager.Context().HasDot ? " member" : "") + ": " +
+          std::to_string(visible.size()) + " of " + std::to_string(manager.Items().size()) + " items\n";
+    if (visible.empty()) return out + "No matches\n";
+    for (size_t i = 0; i < visible.size() && i < limit; ++i)
+      out += std::to_string(visible[i].Priority) + " " + visible[i].Name + " [" + visible[i].Kind + "] " +
+             visible[i].Signature + "\n";
+    return out;
+  }
+  if (kind == "hint") {
+    const TCallHintContext context = FindCallContext(TokenizeForHint(lines.Line(pos.Y)), pos.X);
+    if (!context.Found) return "no call\n";
+    out = "call " + std::string(context.Kind == 2 ? context.Qualifier + "." : "") + context.FuncName + " argument " +
+          std::to_string(context.ParamIndex) + "\n";
+    TCallHintResolver resolver(&project);
+    TSymbolNode* callee = resolver.ResolveCallee(context, file, pos);
+    if (!callee) return out + "hidden\n";
+    out += "callee " + EscapeText(callee->Name) + " [" + NodeTypeName(callee->Kind) + "]\n";
+    // One line per overload; the active one (the callee's) is the one whose
+    // name is drawn in the bright colour.
+    const TStyledText text = BuildSignatureHint(callee, context.ParamIndex);
+    std::string current;
+    bool active = false;
+    auto flush = [&] {
+      if (!current.empty()) out += std::string(active ? "> " : "  ") + current + "\n";
+      current.clear();
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (i == 0 || text[i].NewLine) {
+        flush();
+        active = text[i].Color == 0xFFC887;
+      }
+      current += text[i].Bold ? "*" + text[i].Text + "*" : text[i].Text;
+    }
+    flush();
+    return out;
+  }
+  return "unknown query " + kind + "\n";
 }

@@ -47,3 +47,16 @@ std::string DumpAnalysis(TMemoryProject& project);
 // file when empty or absent), every diagnostic, sorted by file, position and
 // message.
 std::string DumpCheck(TMemoryProject& project, const std::string& activeFile);
+
+// Answers one query about an analysed project, as the editor would ask it:
+//   definition FILE LINE COL        where the name there is declared
+//   hover FILE LINE COL             the hover word and the hint's text lines
+//   hover-styled FILE LINE COL      the same with each run's colour and weight
+//   complete FILE LINE COL [N]      the first N (default 12) ranked items for the
+//                                   caret, filtered by the word typed before it
+//   hint FILE LINE COL              the call around the caret, its callee and
+//                                   the signature lines (the active one marked)
+// FILE is relative to the project folder; LINE and COL count from 1; COL may
+// also be /text/ or /text/+N: where text (with "~" for a blank) starts on the
+// line, plus N.
+std::string DumpQuery(TMemoryProject& project, const std::string& query);

@@ -504,7 +504,7 @@ TNodePtr TParser::ParseMemberAccess(TNodePtr left) {
   }
   TNodePtr node = MakeNode("DotExpr", ntInfixDotExpr, Cur());
   node->SetLeft(std::move(left));
-  node->Operator = ".";
+  node->Operator.assign(1, '.');
   NextToken();
   ++dotDepth_;
   TNodePtr member = ParseExpression(kMemberPower);

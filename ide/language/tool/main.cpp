@@ -5,6 +5,8 @@
 //   zorv-lang analyze DIR                           inferred types of the .zrv files below DIR
 //   zorv-lang check DIR [FILE]                      diagnostics of the project in DIR after a
 //                                                   semantic check with FILE active
+//   zorv-lang query DIR QUERY...                    answers queries (definition, hover,
+//                                                   complete, hint; see dump.h), one per argument
 //   zorv-lang time DIR [FILE]                       how long the services take on a project
 //                                                   (FILE: the edited file, default Code/main.zrv)
 #include <algorithm>
@@ -20,8 +22,11 @@
 #include "ide/language/core/error_manager.h"
 #include "ide/language/core/lexer.h"
 #include "ide/language/core/memory_project.h"
+#include "ide/language/core/code_navigator.h"
+#include "ide/language/core/completion.h"
 #include "ide/language/core/doc_comments.h"
 #include "ide/language/core/parser.h"
+#include "ide/language/core/text_lines.h"
 #include "ide/language/core/dump.h"
 
 namespace {
@@ -32,6 +37,7 @@ const char* const kUsage =
     "  tree FILE                           parse tree and diagnostics\n"
     "  analyze DIR                         inferred types of the project in DIR\n"
     "  check DIR [FILE]                    diagnostics of the project in DIR, FILE active\n"
+    "  query DIR QUERY...                  e.g. \"definition Code/main.zrv 12 5\"\n"
     "  time DIR [FILE]                     timings of the services on the project in DIR\n";
 
 bool ReadFile(const std::string& path, std::string& text) {
@@ -172,11 +178,47 @@ int Time(const std::vector<std::string>& arguments, const std::string& folder) {
     project.RefreshProjectSymbols(*file);
   });
   const double check = MedianMilliseconds(runs, [&] { project.RunSemanticCheck(*file); });
+  // Completion and go to definition near the end of the file, where the
+  // generated code calls a method and a function of another file.
+  const TStringLines editor(text);
+  int32_t memberLine = 0;
+  int32_t callLine = 0;
+  for (int32_t y = 1; y <= editor.Count(); ++y) {
+    const std::string line = editor.Line(y);
+    if (line.find("e.update(") != std::string::npos) memberLine = y;
+    if (line.find("= helper") != std::string::npos) callLine = y;
+  }
+  double member = 0;
+  double general = 0;
+  double definition = 0;
+  size_t found = 0;
+  if (memberLine > 0 && callLine > 0) {
+    const std::string memberText = editor.Line(memberLine);
+    const int32_t afterDot = static_cast<int32_t>(memberText.find("e.") + 3);
+    auto complete = [&](int32_t x, int32_t y, const std::string& lineText) {
+      TCodeCompletionManager manager(&project, file->Id());
+      manager.RefreshSources(file);
+      manager.FillList(lineText, x, y);
+      found = manager.VisibleItems("").size();
+    };
+    member = MedianMilliseconds(runs, [&] { complete(afterDot, memberLine, memberText); });
+    general = MedianMilliseconds(runs, [&] { complete(5, memberLine, memberText); });
+    const int32_t helperColumn = static_cast<int32_t>(editor.Line(callLine).find("helper") + 2);
+    definition = MedianMilliseconds(runs, [&] {
+      TCodeNavigator navigator(&project);
+      TCodeFile* declaringFile = nullptr;
+      navigator.FindDefinition(editor, {helperColumn, callLine}, file, declaringFile);
+    });
+  }
   std::printf("lex (reference)          %8.2f ms\n", lex);
   std::printf("parse + doc comments     %8.2f ms  (%.1f x lex)\n", parse, parse / lex);
   std::printf("open: parse and analyse all files  %8.2f ms\n", open);
   std::printf("analysis after an edit   %8.2f ms  (%.1f x lex; goal 100 ms)\n", analysis, analysis / lex);
   std::printf("semantic check           %8.2f ms  (%.1f x lex)\n", check, check / lex);
+  std::printf("completion after a dot   %8.2f ms  (%.1f x lex; goal 50 ms)\n", member, member / lex);
+  std::printf("completion, general list %8.2f ms  (%.1f x lex; goal 50 ms; %zu items)\n", general, general / lex,
+              found);
+  std::printf("go to definition         %8.2f ms  (%.1f x lex; goal 16 ms)\n", definition, definition / lex);
   return 0;
 }
 
@@ -194,6 +236,19 @@ int main(int argc, char** argv) {
   if (command == "lex") return Lex(options, path);
   if (command == "tree") return Tree(options, path);
   if (command == "analyze") return Analyze(options, path);
+  if (command == "query" && argc >= 4) {
+    TMemoryProject project(argv[2]);
+    if (!project.LoadFolder()) {
+      std::fprintf(stderr, "zorv-lang: cannot read the folder %s\n", argv[2]);
+      return 2;
+    }
+    project.AnalyzeAll();
+    for (int i = 3; i < argc; ++i) {
+      const std::string out = DumpQuery(project, argv[i]);
+      std::fwrite(out.data(), 1, out.size(), stdout);
+    }
+    return 0;
+  }
   if (command == "time" || command == "check") {
     // zorv-lang time|check DIR [FILE]: the folder comes first.
     std::vector<std::string> rest(argv + 3, argv + argc);
