@@ -87,6 +87,10 @@ struct VMState {
   // Frame index of the event callback now running, -1 when none. A frame index
   // (not the callback's function) so that a recursive callback returns correctly.
   int32_t callbackFrame;
+
+  // The media library's physics record (collision-event pool, world ids),
+  // made when the Scene module opens; null until then.
+  void* physicsHost;
 };
 
 extern VMState vm;

@@ -18,7 +18,7 @@ constexpr MediaModule kMediaModules[] = {
     {NativeModuleIndexOf_Bytes, OpenBytesModule},
     {NativeModuleIndexOf_Bitmap, OpenBitmapModule},
     {NativeModuleIndexOf_Sprite, OpenSpriteModule},
-    {NativeModuleIndexOf_Scene, nullptr},
+    {NativeModuleIndexOf_Scene, OpenSceneModule},
     {NativeModuleIndexOf_GridMap, OpenGridMapModule},
     {NativeModuleIndexOf_Sound, OpenSoundModule},
 };

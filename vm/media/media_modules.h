@@ -14,6 +14,7 @@ ObjModule* OpenBitmapModule();
 ObjModule* OpenBytesModule();
 ObjModule* OpenGridMapModule();
 ObjModule* OpenSpriteModule();
+ObjModule* OpenSceneModule();
 
 // SDL's keyboard state (keyboard.cpp).
 const uint8_t* KeyboardState(int* keyCount);

@@ -8,6 +8,7 @@
 #include "vm/media/engine/bmp.h"
 #include "vm/media/engine/display.h"
 #include "vm/media/engine/render.h"
+#include "vm/media/physics_glue.h"
 #include "vm/memory.h"
 #include "vm/storage_paths.h"
 #include "vm/vm.h"
@@ -49,6 +50,9 @@ void PrepareMediaRuntime() {
     SetBitmapReleaseFn(ReleaseBitmapImage);
     SetAbstractTracer(ABSTRACT_SPRITE, TraceSprite);
     SetAbstractTracer(ABSTRACT_GRIDMAP, TraceGridMap);
+    // Sprite.hits, Sprite.hitsGrid, GridMap.hits and Draw.scene work whichever
+    // module a program opens first.
+    InstallPhysicsGlue();
   });
 }
 
