@@ -420,7 +420,7 @@ const NativeEntry kMethodsBeforeProperties[] = {
 ObjModule* OpenSceneModule() {
   PrepareMediaRuntime();
   SetAbstractTracer(ABSTRACT_SCENE, TraceScene);
-  ScenePhysicsHost();
+  RegisterScenePhysics();
   ObjModule* module = BeginModule("Scene");
   // Scenes share these entries, in the module's order.
   Table* methods = &vm.SceneMethods;

@@ -63,11 +63,15 @@ PhysicsHost* ScenePhysicsHost() {
     state->host.releaseWorld = ReleaseWorld;
     state->host.sink = {state, WantsEvent, QueueEvent};
     vm.physicsHost = state;
-    AddRootMarker(MarkPendingCollisions);
-    AddEventProducerStop(ForgetPendingCollisions);
-    SetEventHandler(EVENT_COLLISION, DispatchCollisionEvent);
   }
   return &State()->host;
+}
+
+void RegisterScenePhysics() {
+  ScenePhysicsHost();
+  AddRootMarker(MarkPendingCollisions);
+  AddEventProducerStop(ForgetPendingCollisions);
+  SetEventHandler(EVENT_COLLISION, DispatchCollisionEvent);
 }
 
 SceneSprite SpriteRecord(ObjAbstract* object) {

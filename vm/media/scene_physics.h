@@ -8,9 +8,11 @@
 #include "vm/object.h"
 #include "vm/physics/sprite_physics.h"
 
-// This VM's physics record, made on first use: its collision events are
-// dispatched by DispatchCollisionEvent and its pool's sprites are roots.
+// This VM's physics record, made on first use.
 PhysicsHost* ScenePhysicsHost();
+// Makes the record and hooks it into this VM run (root marker, event handler,
+// pool cleared when the VM stops); each VM that opens Scene calls it.
+void RegisterScenePhysics();
 
 // A sprite object as the engine sees it, and the engine's results written back.
 SceneSprite SpriteRecord(ObjAbstract* object);
