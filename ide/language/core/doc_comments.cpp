@@ -23,20 +23,6 @@ std::string NormaliseBreaks(std::string text) {
   return text;
 }
 
-// The source's lines, broken as the lexer breaks them (LF, CR LF, CR).
-std::vector<std::string_view> SourceLines(const std::string& source) {
-  std::vector<std::string_view> lines;
-  size_t start = 0;
-  for (size_t i = 0; i < source.size(); ++i) {
-    if (source[i] != '\r' && source[i] != '\n') continue;
-    lines.emplace_back(source.data() + start, i - start);
-    if (source[i] == '\r' && i + 1 < source.size() && source[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
-  lines.emplace_back(source.data() + start, source.size() - start);
-  return lines;
-}
-
 bool AtLineStart(const std::vector<std::string_view>& lines, const TToken& token) {
   if (token.Line < 1 || token.Line > static_cast<int32_t>(lines.size())) return false;
   const std::string_view line = lines[static_cast<size_t>(token.Line - 1)];
@@ -90,10 +76,6 @@ void ParseDocText(const std::string& text, std::string& summary, std::string& de
   details = std::string(Trim(JoinTexts(detailLines, "\n")));
 }
 
-int32_t CountBreaks(const std::string& text) {
-  return static_cast<int32_t>(std::count_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }));
-}
-
 void AppendMerged(std::string& into, const std::string& text) {
   if (text.empty()) return;
   if (!into.empty()) into += "\r\n";
@@ -124,7 +106,7 @@ std::vector<DocBlock> CollectBlocks(const std::string& source) {
     ParseDocText(text, block.summary, block.details);
     block.trailing = !leading;
     block.startLine = token.Line;
-    block.endLine = token.Line + CountBreaks(token.Text);
+    block.endLine = token.Line + CountLineBreaks(token.Text);
     block.column = token.Col;
     if (leading && current >= 0 && token.Line <= blocks[static_cast<size_t>(current)].endLine + 1) {
       DocBlock& merged = blocks[static_cast<size_t>(current)];

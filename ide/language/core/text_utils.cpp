@@ -62,6 +62,21 @@ std::string JoinTexts(const std::vector<std::string>& pieces, std::string_view s
   return result;
 }
 
+std::vector<std::string_view> SourceLines(std::string_view source) {
+  std::vector<std::string_view> lines;
+  size_t start = 0;
+  for (size_t i = 0; i < source.size(); ++i) {
+    if (source[i] != '\r' && source[i] != '\n') continue;
+    lines.push_back(source.substr(start, i - start));
+    if (source[i] == '\r' && i + 1 < source.size() && source[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  lines.push_back(source.substr(start));
+  return lines;
+}
+
+int CountLineBreaks(std::string_view text) { return static_cast<int>(SourceLines(text).size()) - 1; }
+
 std::string_view FileNamePart(std::string_view path) {
   size_t at = path.find_last_of("/\\:");
   return at == std::string_view::npos ? path : path.substr(at + 1);

@@ -28,5 +28,11 @@ std::vector<std::string> SplitText(std::string_view text, char separator);
 // Joins with `separator` between the pieces.
 std::string JoinTexts(const std::vector<std::string>& pieces, std::string_view separator);
 
+// The lines of a source text, broken as the lexer breaks them (LF, CR LF and a
+// lone CR); a text ending in a line break has an empty last line.
+std::vector<std::string_view> SourceLines(std::string_view source);
+// The line breaks in a text, counted as the lexer counts them (CR LF is one).
+int CountLineBreaks(std::string_view text);
+
 // The part of a path after its last '/', '\' or ':'.
 std::string_view FileNamePart(std::string_view path);
