@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 build=${1:-build/fuzz}
 seconds=${ZORV_FUZZ_SECONDS:-60}
-targets=(${ZORV_FUZZ_TARGETS:-loader compiler json_parse boot_config debugger ide_lexer ide_parser})
+targets=(${ZORV_FUZZ_TARGETS:-loader compiler json_parse boot_config debugger ide_lexer ide_parser ide_formatter})
 jobs=$(nproc 2>/dev/null || echo 2)
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
@@ -38,7 +38,7 @@ seed_program() {  # source file: its text, program file and debug file as seeds
 export -f seed_program
 export seeds bin
 printf '%s\0' tests/programs/*.zrv examples/*.zrv | xargs -0 -n 1 -P "$jobs" bash -c 'seed_program "$0"'
-for target in ide_lexer ide_parser; do
+for target in ide_lexer ide_parser ide_formatter; do
   mkdir -p "$seeds/$target"
   cp "$seeds"/compiler/*.zrv "$seeds/$target/"
 done

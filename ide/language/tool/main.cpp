@@ -7,6 +7,8 @@
 //                                                   semantic check with FILE active
 //   zorv-lang query DIR QUERY...                    answers queries (definition, hover,
 //                                                   complete, hint; see dump.h), one per argument
+//   zorv-lang format FILE                           the file as the editor's formatter writes it
+//   zorv-lang highlight FILE                        tokens and fold levels of the syntax colouring
 //   zorv-lang time DIR [FILE]                       how long the services take on a project
 //                                                   (FILE: the edited file, default Code/main.zrv)
 #include <algorithm>
@@ -28,6 +30,8 @@
 #include "ide/language/core/parser.h"
 #include "ide/language/core/text_lines.h"
 #include "ide/language/core/dump.h"
+#include "ide/language/core/formatter.h"
+#include "ide/language/core/highlighter.h"
 
 namespace {
 
@@ -38,7 +42,9 @@ const char* const kUsage =
     "  analyze DIR                         inferred types of the project in DIR\n"
     "  check DIR [FILE]                    diagnostics of the project in DIR, FILE active\n"
     "  query DIR QUERY...                  e.g. \"definition Code/main.zrv 12 5\"\n"
-    "  time DIR [FILE]                     timings of the services on the project in DIR\n";
+    "  time DIR [FILE]                     timings of the services on the project in DIR\n"
+    "  format FILE                         the file formatted (exit 3 when it has syntax errors)\n"
+    "  highlight FILE                      syntax colouring tokens and fold levels per line\n";
 
 bool ReadFile(const std::string& path, std::string& text) {
   std::ifstream in(path, std::ios::binary);
@@ -224,6 +230,36 @@ int Time(const std::vector<std::string>& arguments, const std::string& folder) {
 
 }  // namespace
 
+int Format(const std::vector<std::string>& options, const std::string& path) {
+  std::string source;
+  if (!options.empty() || !ReadFile(path, source)) {
+    std::fprintf(stderr, options.empty() ? "zorv-lang: cannot read %s\n" : "zorv-lang: unknown option %s\n",
+                 options.empty() ? path.c_str() : options[0].c_str());
+    return options.empty() ? 2 : 1;
+  }
+  TZORVBeautifierAST formatter;
+  const TFormatEditorResult result = formatter.FormatEditor(source, TEditorSelection(), 1, 1, 1);
+  if (!result.Ok) {
+    std::fprintf(stderr, "zorv-lang: %s has syntax errors; not formatted\n", path.c_str());
+    return 3;
+  }
+  const std::string& out = result.Changed ? result.Text : source;
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return 0;
+}
+
+int Highlight(const std::vector<std::string>& options, const std::string& path) {
+  std::string source;
+  if (!options.empty() || !ReadFile(path, source)) {
+    std::fprintf(stderr, options.empty() ? "zorv-lang: cannot read %s\n" : "zorv-lang: unknown option %s\n",
+                 options.empty() ? path.c_str() : options[0].c_str());
+    return options.empty() ? 2 : 1;
+  }
+  const std::string out = DescribeHighlight(source);
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return 0;
+}
+
 int main(int argc, char** argv) {
   if (argc < 3) {
     std::fputs(kUsage, stderr);
@@ -249,6 +285,8 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
+  if (command == "format") return Format(options, path);
+  if (command == "highlight") return Highlight(options, path);
   if (command == "time" || command == "check") {
     // zorv-lang time|check DIR [FILE]: the folder comes first.
     std::vector<std::string> rest(argv + 3, argv + argc);
