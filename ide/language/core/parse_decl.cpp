@@ -154,7 +154,15 @@ bool TParser::ParseClassBody(TSymbolNode* classNode) {
         break;
       }
       case ttPrivate:
+        // "private a, b": names of private fields, which the compiler
+        // accepts; the tree keeps nothing of them (fields come from
+        // assignments to this.name).
         NextToken();
+        while (Cur().Kind == ttIdentifier) {
+          NextToken();
+          if (Cur().Kind != ttComma) break;
+          NextToken();
+        }
         break;
       case ttOperator: {
         inClassMember_ = true;
@@ -217,6 +225,8 @@ TNodePtr TParser::ParseFunctionDeclaration(TSymbolNode* classNode) {
   const bool isMethod = Cur().Kind == ttDef;
   TNodePtr node = isMethod ? MakeNode("Method", ntMethod, Cur()) : MakeNode("Function", ntFunction, Cur());
   node->IsMethod = isMethod;
+  // "def private name(...)": a private method, as the compiler reads it.
+  if (isMethod && Peek().Kind == ttPrivate) NextToken();
   if (Peek().Kind != ttIdentifier && Peek().Kind != ttNativeStd) {
     ReportError(Cur(), "Malformed function declaration");
     return nullptr;
