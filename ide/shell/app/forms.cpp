@@ -1,5 +1,6 @@
 #include "ide/shell/app/forms.h"
 
+#include "ide/language/editor/source_code_form.h"
 #include "ide/language/views/error_list_window.h"
 #include "ide/shell/core/form_names.h"
 #include "ide/shell/core/ide_globals.h"
@@ -29,8 +30,24 @@ void RegisterIdeForms(FormRegistry& forms) {
       QLatin1String(FormNames::FormSettings),
       [](QWidget* parent) { return new TFormSettings(MainIDEForm->projectManager(), MainIDEForm->configFolder(), parent); },
       FormPlacement::Window);
-  forms.registerForm(QLatin1String(FormNames::FormErrorWindow),
-                     [](QWidget* parent) { return new TFormErrorWindow(ErrorManager, parent); });
+  forms.registerForm(QLatin1String(FormNames::FormErrorWindow), [](QWidget* parent) {
+    auto* window = new TFormErrorWindow(ErrorManager, parent);
+    window->onJump = [](int32_t fileId, int32_t line, int32_t column) {
+      auto* editor = dynamic_cast<CodeEditorPort*>(MainIDEForm->ShowToolWindow(QLatin1String(FormNames::FormSourceCode)));
+      if (editor == nullptr) return;
+      editor->OpenNodeById(fileId);
+      if (editor->IsNodeOpen(fileId)) editor->GotoLineCol(line, column);
+    };
+    return window;
+  });
+  forms.registerForm(QLatin1String(FormNames::FormSourceCode), [](QWidget* parent) {
+    auto* editor = new TFormSourceCode(&MainIDEForm->projectManager(), ErrorManager, nullptr, parent);
+    QObject::connect(editor, &TFormSourceCode::fileAnalysed, editor, [] {
+      auto* errors = dynamic_cast<TFormErrorWindow*>(FormRegistry::instance().find(QLatin1String(FormNames::FormErrorWindow)));
+      if (errors != nullptr && errors->isVisible()) errors->Refresh();
+    });
+    return editor;
+  });
   forms.registerForm(QLatin1String(FormNames::FormExplorer), [](QWidget* parent) {
     auto* explorer = new TFormExplorer(MainIDEForm->projectManager(), parent);
     explorer->adoptEditors(std::make_unique<PortEditorAccess>(

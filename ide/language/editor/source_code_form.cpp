@@ -1,0 +1,774 @@
+#include "ide/language/editor/source_code_form.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "ide/language/core/code_project.h"
+#include "ide/language/core/editor_marks.h"
+#include "ide/language/core/error_manager.h"
+#include "ide/language/editor/code_editor.h"
+#include "ide/language/editor/code_minimap.h"
+#include "ide/shell/core/debug_manager.h"
+#include "ide/shell/core/ide_globals.h"
+#include "ide/shell/core/ide_utils.h"
+#include "ide/shell/core/log_output.h"
+#include "ide/shell/core/project_manager.h"
+#include "ide/shell/core/prompter.h"
+#include "ide/shell/core/staged_write.h"
+#include "ide/shell/views/explorer_form.h"
+#include "ide/shell/views/icons.h"
+
+TFormSourceCode* FormSourceCode = nullptr;
+
+namespace {
+
+const QString kModifiedMark = QStringLiteral(" *");
+
+void Inform(const QString& text) { GetPrompter().message(MessageKind::Information, QStringLiteral("Code Editor"), text); }
+
+QString Quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+
+}  // namespace
+
+TFormSourceCode::TFormSourceCode(TProjectManager* project, TErrorManager* errors, TDebugManager* debugger,
+                                 QWidget* parent)
+    : QWidget(parent), project_(project), errors_(errors), debugger_(debugger), navigator_(project) {
+  setObjectName(QStringLiteral("FormSourceCode"));
+  setWindowTitle(QStringLiteral("Code Editor"));
+  analysisTimer_.setSingleShot(true);
+  connect(&analysisTimer_, &QTimer::timeout, this, &TFormSourceCode::AnalysisTimerFired);
+  BuildUi();
+  if (project_ != nullptr) {
+    // The language services read an open file's text from its tab.
+    QPointer<TFormSourceCode> self(this);
+    project_->OpenEditorText = [self](TProjectNode& node, std::string& text) {
+      return self != nullptr && self->ReadEditorText(node, text);
+    };
+  }
+  FormSourceCode = this;
+}
+
+TFormSourceCode::~TFormSourceCode() {
+  // The project model may be gone already (the main window frees it before
+  // its docks): nothing here touches it.
+  if (FormSourceCode == this) FormSourceCode = nullptr;
+  disconnect(pageControl_, nullptr, this, nullptr);
+}
+
+void TFormSourceCode::BuildUi() {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+
+  auto* toolBar = new QWidget(this);
+  toolBar->setObjectName(QStringLiteral("BCPanel1"));
+  auto* tools = new QHBoxLayout(toolBar);
+  tools->setContentsMargins(4, 2, 4, 2);
+  tools->setSpacing(2);
+  auto button = [&](const QString& name, const QIcon& icon, const QString& text, const QString& hint) {
+    auto* b = new QToolButton(toolBar);
+    b->setObjectName(name);
+    b->setIcon(icon);
+    b->setText(text);
+    b->setToolTip(hint);
+    b->setAutoRaise(true);
+    b->setToolButtonStyle(icon.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+    tools->addWidget(b);
+    return b;
+  };
+  auto* fileMenu = new QMenu(this);
+  fileMenu->addAction(QStringLiteral("New"), this, &TFormSourceCode::NewFileCommand);
+  fileMenu->addAction(QStringLiteral("Open"), this, &TFormSourceCode::OpenFileCommand);
+  QAction* save = fileMenu->addAction(QStringLiteral("Save"), this, [this] { SaveFileCommand(); });
+  save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  save->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  addAction(save);
+  fileMenu->addAction(QStringLiteral("Close"), this, &TFormSourceCode::CloseTabCommand);
+  auto* editMenu = new QMenu(this);
+  auto onEditor = [this](void (QsciScintilla::*command)()) {
+    return [this, command] {
+      if (TCodeEditorTabData* tab = GetActiveTabData()) (tab->Editor->*command)();
+    };
+  };
+  editMenu->addAction(QStringLiteral("Find"));
+  editMenu->addAction(QStringLiteral("Copy"), this, onEditor(&QsciScintilla::copy));
+  editMenu->addAction(QStringLiteral("Cut"), this, onEditor(&QsciScintilla::cut));
+  editMenu->addAction(QStringLiteral("Paste"), this, onEditor(&QsciScintilla::paste));
+  editMenu->addAction(QStringLiteral("Select All"), this, [this] {
+    if (TCodeEditorTabData* tab = GetActiveTabData()) tab->Editor->selectAll(true);
+  });
+  editMenu->addAction(QStringLiteral("Font"));
+  QToolButton* fileButton = button(QStringLiteral("BCButtonMenuFile"), QIcon(), QStringLiteral("File"), QString());
+  fileButton->setMenu(fileMenu);
+  fileButton->setPopupMode(QToolButton::InstantPopup);
+  QToolButton* editButton = button(QStringLiteral("BCButtonMenuEdit"), QIcon(), QStringLiteral("Edit"), QString());
+  editButton->setMenu(editMenu);
+  editButton->setPopupMode(QToolButton::InstantPopup);
+  tools->addSpacing(8);
+  findButton_ = button(QStringLiteral("BCBFind"), style()->standardIcon(QStyle::SP_FileDialogContentsView),
+                       QStringLiteral("Find"), QStringLiteral("Find & Replace"));
+  connect(button(QStringLiteral("BCBNew"), ZorvIcon(QStringLiteral("new")), QStringLiteral("New"),
+                 QStringLiteral("New File")),
+          &QToolButton::clicked, this, &TFormSourceCode::NewFileCommand);
+  connect(button(QStringLiteral("BCBOpen"), ZorvIcon(QStringLiteral("open")), QStringLiteral("Open"),
+                 QStringLiteral("Open File")),
+          &QToolButton::clicked, this, &TFormSourceCode::OpenFileCommand);
+  connect(button(QStringLiteral("BCBSave"), ZorvIcon(QStringLiteral("save")), QStringLiteral("Save"),
+                 QStringLiteral("Save File")),
+          &QToolButton::clicked, this, [this] { SaveFileCommand(); });
+  connect(button(QStringLiteral("BCBClose"), ZorvIcon(QStringLiteral("close-project")), QStringLiteral("Close"),
+                 QStringLiteral("Close Tab")),
+          &QToolButton::clicked, this, &TFormSourceCode::CloseTabCommand);
+  tools->addSpacing(8);
+  backButton_ = button(QStringLiteral("btPrev"), style()->standardIcon(QStyle::SP_ArrowBack), QStringLiteral("Back"),
+                       QStringLiteral("Back"));
+  forwardButton_ = button(QStringLiteral("btNext"), style()->standardIcon(QStyle::SP_ArrowForward),
+                          QStringLiteral("Forward"), QStringLiteral("Forward"));
+  beautifierButton_ = button(QStringLiteral("BCBBeautifier"), ZorvIcon(QStringLiteral("refresh")),
+                             QStringLiteral("Format"), QStringLiteral("Code Beautifier"));
+  tools->addStretch(1);
+  symbolFilter_ = new QLineEdit(toolBar);
+  symbolFilter_->setObjectName(QStringLiteral("edtSymbolFilter"));
+  symbolFilter_->setPlaceholderText(QStringLiteral("Search symbols..."));
+  symbolFilter_->setToolTip(QStringLiteral("Type to filter classes, methods, and functions."));
+  symbolFilter_->setMaximumWidth(220);
+  tools->addWidget(symbolFilter_);
+  layout->addWidget(toolBar);
+
+  stack_ = new QStackedWidget(this);
+  background_ = new QWidget(stack_);
+  background_->setObjectName(QStringLiteral("pnBackgroundTab"));
+  background_->setAutoFillBackground(true);
+  background_->setStyleSheet(QStringLiteral("background-color: #211E21;"));
+  pageControl_ = new QTabWidget(stack_);
+  pageControl_->setObjectName(QStringLiteral("PageControl1"));
+  pageControl_->setMovable(true);
+  pageControl_->setDocumentMode(true);
+  QFont tabFont(QStringLiteral("Consolas"), 9);
+  tabFont.setStyleHint(QFont::Monospace);
+  pageControl_->tabBar()->setFont(tabFont);
+  stack_->addWidget(background_);
+  stack_->addWidget(pageControl_);
+  layout->addWidget(stack_, 1);
+  connect(pageControl_, &QTabWidget::currentChanged, this, &TFormSourceCode::CurrentTabChanged);
+
+  auto* status = new QStatusBar(this);
+  status->setSizeGripEnabled(false);
+  auto* left = new QLabel(status);
+  left->setFixedWidth(20);
+  statusCaret_ = new QLabel(QStringLiteral("  1 : 1"), status);
+  statusCaret_->setFixedWidth(150);
+  statusCaret_->setAlignment(Qt::AlignCenter);
+  statusPath_ = new QLabel(status);
+  status->addWidget(left);
+  status->addWidget(statusCaret_);
+  status->addWidget(statusPath_, 1);
+  layout->addWidget(status);
+  TabsChanged();
+}
+
+// ---- tabs -------------------------------------------------------------------------------
+
+TCodeEditorTabData* TFormSourceCode::TabOfSheet(const QWidget* sheet) const {
+  for (const auto& tab : tabs_) {
+    if (tab->Sheet == sheet) return tab.get();
+  }
+  return nullptr;
+}
+
+TCodeEditorTabData* TFormSourceCode::GetActiveTabData() const {
+  return pageControl_->currentWidget() != nullptr ? TabOfSheet(pageControl_->currentWidget()) : nullptr;
+}
+
+TCodeEditorTabData* TFormSourceCode::TabOfNode(int32_t nodeId) const {
+  for (const auto& tab : tabs_) {
+    if (tab->NodeId == nodeId) return tab.get();
+  }
+  return nullptr;
+}
+
+TCodeEditorTabData* TFormSourceCode::TabOfEditor(const QObject* editor) const {
+  for (const auto& tab : tabs_) {
+    if (tab->Editor == editor) return tab.get();
+  }
+  return nullptr;
+}
+
+QString TFormSourceCode::TabCaption(const TCodeEditorTabData* tab) const {
+  int index = pageControl_->indexOf(tab->Sheet);
+  return index >= 0 ? pageControl_->tabText(index) : QString();
+}
+
+QString TFormSourceCode::StatusPosition() const { return statusCaret_->text(); }
+QString TFormSourceCode::StatusPath() const { return statusPath_->text(); }
+bool TFormSourceCode::BackgroundVisible() const { return stack_->currentWidget() == background_; }
+
+bool TFormSourceCode::IsNodeOpen(int32_t nodeId) const { return TabOfNode(nodeId) != nullptr; }
+
+QString TFormSourceCode::ActiveFileName() const {
+  TCodeEditorTabData* tab = GetActiveTabData();
+  return tab != nullptr ? tab->FilePath : QString();
+}
+
+void TFormSourceCode::TabsChanged() {
+  stack_->setCurrentWidget(tabs_.empty() ? background_ : static_cast<QWidget*>(pageControl_));
+  if (tabs_.empty()) {
+    statusCaret_->setText(QStringLiteral("  1 : 1"));
+    statusPath_->clear();
+  }
+}
+
+TProjectNode* TFormSourceCode::SyncNodeFromTab(TCodeEditorTabData* tab) {
+  if (tab == nullptr || project_ == nullptr) return nullptr;
+  TProjectNode* node = project_->FindNodeById(tab->NodeId);
+  if (node == nullptr) return nullptr;
+  node->FileSize = tab->FileSize;
+  // The node's tree is current exactly when the tab's text has been parsed.
+  if (tab->IsCodeFile) node->CodeUnit.IsASTDirty = tab->NeedsReparse;
+  return node;
+}
+
+void TFormSourceCode::ShowTabFile(TCodeEditorTabData* tab) {
+  if (TProjectNode* node = project_ != nullptr ? project_->FindNodeById(tab->NodeId) : nullptr) {
+    node->FileSize = tab->FileSize;
+    statusPath_->setText(QStringLiteral("  ") + tab->FilePath);
+  }
+}
+
+void TFormSourceCode::ActivateTab(TCodeEditorTabData* tab) {
+  pageControl_->setCurrentWidget(tab->Sheet);
+  tab->Editor->setFocus();
+  ShowTabFile(tab);
+}
+
+TProjectNode* TFormSourceCode::FindCodeFolder() const {
+  if (project_ == nullptr) return nullptr;
+  for (const auto& root : project_->Roots) {
+    if (root->IsFolder() && root->Name == QLatin1String("Code")) return root.get();
+  }
+  return nullptr;
+}
+
+TCodeEditorTabData* TFormSourceCode::CreateTab(TProjectNode* node, const QString& path, bool load) {
+  auto record = std::make_unique<TCodeEditorTabData>();
+  TCodeEditorTabData* tab = record.get();
+  tab->NodeId = node->Id;
+  tab->FilePath = path;
+  tab->IsCodeFile = node->IsCodeFile();
+  tab->NeedsReparse = tab->IsCodeFile && (!node->CodeUnit.AST || node->CodeUnit.IsASTDirty || !load);
+  tabs_.push_back(std::move(record));
+  BuildEditorTab(tab, load);
+  TabsChanged();
+  emit tabCreated(tab);
+  return tab;
+}
+
+void TFormSourceCode::BuildEditorTab(TCodeEditorTabData* tab, bool load) {
+  auto* sheet = new QWidget;
+  sheet->setStyleSheet(QStringLiteral("background-color: #211E21;"));
+  auto* row = new QHBoxLayout(sheet);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  tab->Sheet = sheet;
+  tab->Editor = new TCodeEditor(sheet);
+  tab->Minimap = new TCodeMinimap(sheet);
+  row->addWidget(tab->Editor, 1);
+  row->addWidget(tab->Minimap);
+  if (load && QFileInfo::exists(tab->FilePath)) {
+    QByteArray data;
+    QString error;
+    if (ReadWholeFile(tab->FilePath, &data, &error)) {
+      tab->Editor->LoadUtf8Text(data.toStdString());
+      tab->FileSize = data.size();
+    } else {
+      LogOutput(error, LogColors::LightRed);
+      tab->FileSize = -1;
+    }
+  } else {
+    tab->Editor->LoadUtf8Text(std::string());
+    tab->FileSize = 0;
+  }
+  tab->Minimap->SetEditor(tab->Editor);
+  if (tab->IsCodeFile && project_ != nullptr) {
+    tab->CompletionManager = std::make_unique<TCodeCompletionManager>(project_, tab->NodeId);
+  }
+  TCodeEditor* editor = tab->Editor;
+  connect(editor, &QsciScintilla::textChanged, this, [this, editor] {
+    if (TCodeEditorTabData* changed = TabOfEditor(editor)) EditorChange(changed);
+  });
+  connect(editor, &QsciScintilla::cursorPositionChanged, this, [this, editor] {
+    if (TCodeEditorTabData* active = GetActiveTabData(); active != nullptr && active->Editor == editor) {
+      UpdateStatusCaret();
+    }
+  });
+  connect(editor, &TCodeEditor::gutterClicked, this, &TFormSourceCode::GutterClick);
+  pageControl_->addTab(sheet, QFileInfo(tab->FilePath).fileName());
+  tab->Minimap->Rebuild();
+}
+
+void TFormSourceCode::OpenNode(TProjectNode* node) {
+  if (!tabs_.empty()) emit aboutToNavigate();
+  SyncNodeFromTab(GetActiveTabData());
+  if (node == nullptr) {
+    Inform(QStringLiteral("Node not found."));
+    return;
+  }
+  if (!QFileInfo(node->FullPath).isFile()) {
+    Inform(QStringLiteral("File not found: ") + node->FullPath);
+    return;
+  }
+  OpenTab(node);
+  symbolFilter_->clear();
+}
+
+void TFormSourceCode::OpenTab(TProjectNode* node) {
+  TCodeEditorTabData* tab = CreateTab(node, node->FullPath, true);
+  ActivateTab(tab);
+  if (tab->IsCodeFile) UpdateAnalysis();
+  if (tab->CompletionManager) tab->CompletionManager->RefreshSources(&node->AsCodeFile());
+}
+
+void TFormSourceCode::OpenNodeById(int32_t nodeId) {
+  TProjectNode* node = project_ != nullptr ? project_->FindNodeById(nodeId) : nullptr;
+  if (node == nullptr) {
+    Inform(QStringLiteral("Resource not found."));
+    return;
+  }
+  if (IsNodeOpen(nodeId)) {
+    ShowTab(nodeId);
+    return;
+  }
+  if (!QFileInfo(node->FullPath).isFile()) {
+    Inform(QStringLiteral("File not found: ") + node->FullPath);
+    return;
+  }
+  OpenTab(node);
+}
+
+void TFormSourceCode::ShowTab(int32_t nodeId) {
+  TCodeEditorTabData* tab = TabOfNode(nodeId);
+  if (tab == nullptr) return;
+  emit aboutToNavigate();
+  SyncNodeFromTab(GetActiveTabData());
+  pageControl_->setCurrentWidget(tab->Sheet);
+  ShowTabFile(tab);
+}
+
+void TFormSourceCode::OpenFile(const QString& path, bool load) {
+  if (project_ == nullptr) return;
+  SyncNodeFromTab(GetActiveTabData());
+  TProjectNode* folder = FindCodeFolder();
+  int32_t folderId = folder != nullptr ? folder->Id : -1;
+  TProjectNode* node = nullptr;
+  try {
+    node = project_->AddCodeNode(path, folderId);
+  } catch (const ProjectError& error) {
+    GetPrompter().message(MessageKind::Error, QStringLiteral("Code Editor"), error.message());
+    return;
+  }
+  if (node == nullptr) return;
+  if (FormExplorer != nullptr) FormExplorer->AddTreeNode(folderId, *node);
+  TCodeEditorTabData* tab = CreateTab(node, path, load);
+  tab->NeedsReparse = tab->IsCodeFile;
+  SyncNodeFromTab(tab);
+  ActivateTab(tab);
+  if (tab->IsCodeFile) UpdateAnalysis();
+  if (tab->CompletionManager) tab->CompletionManager->RefreshSources(&node->AsCodeFile());
+}
+
+void TFormSourceCode::CreateNewCodeFile(const QString& name) {
+  if (FindCodeFolder() == nullptr) {
+    Inform(QStringLiteral("The \"Code\" node was not found."));
+    return;
+  }
+  QString path = QDir(project_->ProjectDir).filePath(QStringLiteral("Code/") + name);
+  if (QFileInfo::exists(path)) {
+    Inform(QStringLiteral("The file ") + Quoted(name) + QStringLiteral(" already exists."));
+    return;
+  }
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    Inform(QStringLiteral("Error creating the file ") + Quoted(name) + QLatin1Char('.'));
+    return;
+  }
+  file.close();
+  OpenFile(path, false);
+}
+
+void TFormSourceCode::NewFileCommand() {
+  std::optional<QString> answer =
+      GetPrompter().inputText(QStringLiteral("New File"), QStringLiteral("Enter the name of the new file:"), QString());
+  if (!answer) return;
+  QString name = answer->trimmed();
+  if (name.isEmpty() || !IsValidFileName(name)) {
+    Inform(QStringLiteral("Invalid file name."));
+    return;
+  }
+  EnsureFileExtension(name, QStringLiteral(".zrv"));
+  if (project_ != nullptr && project_->FolderHasFile(name, project_->FindFolderByName(QStringLiteral("Code")))) {
+    Inform(QStringLiteral("The file already exists at the selected project level."));
+    return;
+  }
+  CreateNewCodeFile(name);
+}
+
+void TFormSourceCode::OpenFileCommand() {
+  if (project_ == nullptr) return;
+  QString start = QDir(project_->ProjectDir).exists() && !project_->ProjectDir.isEmpty() ? project_->ProjectDir
+                                                                                         : QDir::currentPath();
+  QString path = GetPrompter().openFile(QStringLiteral("Open File"), start, QStringLiteral("ZRV Files (*.zrv)"));
+  if (path.isEmpty()) return;
+  QFileInfo chosen(path);
+  QString fileName = chosen.fileName();
+  if (!chosen.exists()) {
+    Inform(QStringLiteral("File not found: ") + path);
+    return;
+  }
+  QString codeFolder = QDir(project_->ProjectDir).filePath(QStringLiteral("Code"));
+  QString target = QDir(codeFolder).filePath(fileName);
+  bool inside = QDir::cleanPath(chosen.absolutePath()).compare(QDir::cleanPath(codeFolder), Qt::CaseInsensitive) == 0;
+  if (TProjectNode* node = project_->FindNodeByFileName(fileName)) {
+    if (IsNodeOpen(node->Id)) {
+      ShowTab(node->Id);
+    } else {
+      emit aboutToNavigate();
+      OpenNodeById(node->Id);
+    }
+    return;
+  }
+  if (inside) {
+    emit aboutToNavigate();
+    OpenFile(chosen.absoluteFilePath(), true);
+    return;
+  }
+  if (QFileInfo::exists(target)) {
+    Inform(QStringLiteral("A file named ") + Quoted(fileName) +
+           QStringLiteral(" already exists in the project's Code folder."));
+    return;
+  }
+  QDir().mkpath(codeFolder);
+  if (!QFile::copy(chosen.absoluteFilePath(), target)) {
+    Inform(QStringLiteral("Failed to copy the file to the project."));
+    return;
+  }
+  emit aboutToNavigate();
+  OpenFile(target, true);
+}
+
+// ---- saving and closing -----------------------------------------------------------------
+
+void TFormSourceCode::MarkTabModified(TCodeEditorTabData* tab, bool modified) {
+  tab->Modified = modified;
+  int index = pageControl_->indexOf(tab->Sheet);
+  if (index < 0) return;
+  QString caption = pageControl_->tabText(index);
+  if (modified && !caption.contains(QLatin1Char('*'))) {
+    pageControl_->setTabText(index, caption + kModifiedMark);
+  } else if (!modified) {
+    pageControl_->setTabText(index, caption.remove(kModifiedMark));
+  }
+}
+
+bool TFormSourceCode::SaveTab(TCodeEditorTabData* tab) {
+  if (tab == nullptr || tab->Editor == nullptr) return false;
+  QString error;
+  if (!WriteFileStaged(tab->FilePath, QByteArray::fromStdString(tab->Editor->Utf8Text()), &error)) {
+    GetPrompter().message(MessageKind::Error, QStringLiteral("Save File"),
+                          QStringLiteral("Error saving ") + tab->FilePath + QStringLiteral(": ") + error);
+    return false;
+  }
+  tab->FileSize = QFileInfo(tab->FilePath).size();
+  tab->Editor->MarkLinesSaved();
+  MarkTabModified(tab, false);
+  SyncNodeFromTab(tab);
+  if (FormExplorer != nullptr) FormExplorer->update();
+  return true;
+}
+
+bool TFormSourceCode::SaveFileCommand() {
+  TCodeEditorTabData* tab = GetActiveTabData();
+  return tab != nullptr && SaveTab(tab);
+}
+
+void TFormSourceCode::SaveAllTabs() {
+  for (const auto& tab : tabs_) {
+    if (tab->Modified) SaveTab(tab.get());
+  }
+}
+
+bool TFormSourceCode::QueryCloseTab(TCodeEditorTabData* tab) {
+  if (!tab->Modified) return true;
+  pageControl_->setCurrentWidget(tab->Sheet);
+  PromptAnswer answer = GetPrompter().askYesNoCancel(
+      QStringLiteral("Save Changes"),
+      QStringLiteral("The file ") + Quoted(QFileInfo(tab->FilePath).fileName()) +
+          QStringLiteral(" has unsaved changes. Do you want to save them?"));
+  if (answer == PromptAnswer::Yes) return SaveTab(tab);
+  return answer == PromptAnswer::No;
+}
+
+bool TFormSourceCode::QueryCloseAll() {
+  for (const auto& tab : tabs_) {
+    if (!QueryCloseTab(tab.get())) return false;
+  }
+  return true;
+}
+
+void TFormSourceCode::RemoveTab(TCodeEditorTabData* tab) {
+  emit tabClosing(tab);
+  if (TProjectNode* node = SyncNodeFromTab(tab)) {
+    // Discarded edits: the tree came from text that is no longer anywhere.
+    if (tab->Modified && tab->IsCodeFile) node->CodeUnit.IsASTDirty = true;
+  }
+  if (tab == currentTab_) currentTab_ = nullptr;
+  if (analysisTimer_.isActive() && tab == GetActiveTabData()) analysisTimer_.stop();
+  QWidget* sheet = tab->Sheet;
+  tab->Minimap->SetEditor(nullptr);
+  auto it = std::find_if(tabs_.begin(), tabs_.end(), [tab](const auto& record) { return record.get() == tab; });
+  std::unique_ptr<TCodeEditorTabData> record = std::move(*it);
+  tabs_.erase(it);
+  pageControl_->removeTab(pageControl_->indexOf(sheet));
+  delete sheet;
+  TabsChanged();
+}
+
+void TFormSourceCode::CloseTabCommand() {
+  TCodeEditorTabData* tab = GetActiveTabData();
+  if (tab == nullptr || !QueryCloseTab(tab)) return;
+  RemoveTab(tab);
+}
+
+void TFormSourceCode::CloseNodeTab(int32_t nodeId) {
+  if (TCodeEditorTabData* tab = TabOfNode(nodeId)) RemoveTab(tab);
+}
+
+void TFormSourceCode::CloseAllTabs() {
+  while (!tabs_.empty()) RemoveTab(tabs_.front().get());
+}
+
+void TFormSourceCode::closeEvent(QCloseEvent* event) {
+  if (!QueryCloseAll()) {
+    event->ignore();
+    return;
+  }
+  CloseAllTabs();
+  event->accept();
+}
+
+void TFormSourceCode::UpdateTabAfterRename(int32_t nodeId) {
+  TCodeEditorTabData* tab = TabOfNode(nodeId);
+  TProjectNode* node = project_ != nullptr ? project_->FindNodeById(nodeId) : nullptr;
+  if (tab == nullptr || node == nullptr) return;
+  tab->FilePath = node->FullPath;
+  pageControl_->setTabText(pageControl_->indexOf(tab->Sheet), node->Name);
+  if (tab == GetActiveTabData()) statusPath_->setText(QStringLiteral("  ") + tab->FilePath);
+}
+
+bool TFormSourceCode::ReadEditorText(const TProjectNode& node, std::string& text) const {
+  TCodeEditorTabData* tab = TabOfNode(node.Id);
+  if (tab == nullptr) return false;
+  text = tab->Editor->Utf8Text();
+  return true;
+}
+
+// ---- switching tabs ---------------------------------------------------------------------
+
+void TFormSourceCode::UpdateStatusCaret() {
+  TCodeEditorTabData* tab = GetActiveTabData();
+  if (tab == nullptr) return;
+  TTextPosition caret = tab->Editor->Caret();
+  statusCaret_->setText(QStringLiteral("  %1 : %2").arg(caret.Y).arg(caret.X));
+}
+
+void TFormSourceCode::AnalyseLeavingTab(TCodeEditorTabData* tab) {
+  if (tab == nullptr || !tab->IsCodeFile || !tab->NeedsReparse) return;
+  analysisTimer_.stop();
+  if (ParseFile(tab)) RunSemanticCheck(tab);
+}
+
+void TFormSourceCode::CurrentTabChanged() {
+  TCodeEditorTabData* previous = currentTab_;
+  TCodeEditorTabData* tab = GetActiveTabData();
+  currentTab_ = tab;
+  if (previous != nullptr && previous != tab) AnalyseLeavingTab(previous);
+  if (tab != nullptr && tab->Editor != nullptr) {
+    tab->Editor->setUpdatesEnabled(false);
+    UpdateStatusCaret();
+    statusPath_->setText(QStringLiteral("  ") + tab->FilePath);
+    if (tab->IsCodeFile) {
+      RefreshErrorMarks(tab);
+      RefreshBreakpointMarks();
+    }
+    tab->Editor->setUpdatesEnabled(true);
+    tab->Editor->setFocus();
+  }
+  emit activeTabChanged(tab, previous);
+}
+
+// ---- live analysis ----------------------------------------------------------------------
+
+void TFormSourceCode::EditorChange(TCodeEditorTabData* tab) {
+  MarkTabModified(tab, true);
+  TCodeEditorTabData* active = GetActiveTabData();
+  if (active == nullptr || active != tab) {
+    // An edit made from code in a tab that is not shown: it is parsed when
+    // the tab is shown or left.
+    if (tab->IsCodeFile) tab->NeedsReparse = true;
+    return;
+  }
+  if (!active->IsCodeFile) return;
+  active->NeedsReparse = true;
+  analysisTimer_.setInterval(AnalysisDelayMs(active->Editor->Count()));
+  analysisTimer_.start();
+}
+
+bool TFormSourceCode::ParseFile(TCodeEditorTabData* tab) {
+  TProjectNode* node = project_ != nullptr ? project_->FindNodeById(tab->NodeId) : nullptr;
+  if (node == nullptr || !tab->IsCodeFile) return false;
+  TCodeFile& file = node->AsCodeFile();
+  if (errors_ != nullptr) {
+    errors_->RemoveFileErrors(file.Id(), file.FullPath(), kAllStages);
+    errors_->RemoveFileWarnings(file.FullPath(), kAllStages);
+  }
+  try {
+    ParseCodeFile(file, tab->Editor->Utf8Text(), errors_);
+    project_->RefreshProjectSymbols(file);
+  } catch (const std::exception& error) {
+    LogOutput(QStringLiteral("Parser Error: ") + QString::fromUtf8(error.what()), LogColors::LightRed);
+    return false;
+  }
+  tab->NeedsReparse = false;
+  node->CodeUnit.IsASTDirty = false;
+  return true;
+}
+
+void TFormSourceCode::RunSemanticCheck(TCodeEditorTabData* tab) {
+  TProjectNode* node = project_ != nullptr ? project_->FindNodeById(tab->NodeId) : nullptr;
+  if (node == nullptr || !tab->IsCodeFile || !node->CodeUnit.AST) return;
+  try {
+    project_->RunSemanticCheck(node->AsCodeFile());
+  } catch (const std::exception& error) {
+    LogOutput(QStringLiteral("Checker Error: ") + QString::fromUtf8(error.what()), LogColors::LightRed);
+  }
+}
+
+void TFormSourceCode::AnalysisTimerFired() {
+  analysisTimer_.stop();
+  UpdateAnalysis();
+}
+
+void TFormSourceCode::UpdateAnalysis() {
+  TCodeEditorTabData* tab = GetActiveTabData();
+  if (tab == nullptr || !tab->IsCodeFile) return;
+  tab->Editor->setUpdatesEnabled(false);
+  if (tab->NeedsReparse) ParseFile(tab);
+  if (!tab->NeedsReparse) RunSemanticCheck(tab);
+  RefreshErrorMarks(tab);
+  tab->Editor->setUpdatesEnabled(true);
+  emit fileAnalysed(tab);
+}
+
+void TFormSourceCode::RefreshErrorMarks(TCodeEditorTabData* tab) {
+  if (tab == nullptr || !tab->IsCodeFile || errors_ == nullptr) return;
+  std::string path = QDir::fromNativeSeparators(tab->FilePath).toStdString();
+  TFileMarks marks = FileMarks(*errors_, tab->NodeId, path);
+  tab->Editor->SetErrorRanges(marks.Errors);
+  tab->Editor->SetWarningRanges(marks.Warnings);
+  if (tab->Minimap != nullptr) tab->Minimap->SetErrorLines(marks.ErrorLines);
+}
+
+// ---- breakpoints, execution line, go to line -------------------------------------------------
+
+TDebugManager* TFormSourceCode::Debugger() const { return debugger_ != nullptr ? debugger_ : DebugManager; }
+
+void TFormSourceCode::GutterClick(int x, int line) {
+  TCodeEditorTabData* tab = GetActiveTabData();
+  if (tab == nullptr || Debugger() == nullptr || x > 20) return;
+  if (Debugger()->HasBreakpoint(tab->FilePath, line)) {
+    Debugger()->RemoveBreakpoint(tab->FilePath, line);
+  } else {
+    Debugger()->AddBreakpoint(tab->FilePath, line);
+  }
+  RefreshBreakpointMarks();
+}
+
+void TFormSourceCode::RefreshBreakpointMarks() {
+  TCodeEditorTabData* tab = GetActiveTabData();
+  if (tab == nullptr || !tab->IsCodeFile) return;
+  std::vector<int32_t> lines;
+  if (Debugger() != nullptr) {
+    for (int32_t line = 1; line <= tab->Editor->Count(); ++line) {
+      if (Debugger()->HasBreakpoint(tab->FilePath, line)) lines.push_back(line);
+    }
+  }
+  tab->Editor->SetBreakpointLines(lines);
+  if (tab->Minimap != nullptr) tab->Minimap->SetBreakpointLines(lines);
+}
+
+void TFormSourceCode::ShowExecutionLine(int32_t nodeId, int line) {
+  TCodeEditorTabData* tab = TabOfNode(nodeId);
+  if (tab == nullptr) {
+    TProjectNode* node = project_ != nullptr ? project_->FindNodeById(nodeId) : nullptr;
+    if (node == nullptr) return;
+    OpenNode(node);
+    tab = TabOfNode(nodeId);
+    if (tab == nullptr) return;
+  }
+  tab->Editor->SetExecutionLine(line);
+  tab->ExecLine = tab->Editor->ExecutionLine() > 0 ? line : -1;
+}
+
+void TFormSourceCode::ClearExecutionLines() {
+  for (const auto& tab : tabs_) {
+    if (tab->ExecLine >= 1) {
+      tab->Editor->SetExecutionLine(0);
+      tab->ExecLine = -1;
+    }
+  }
+}
+
+void TFormSourceCode::GotoLineCol(int line, int column) {
+  TCodeEditorTabData* tab = GetActiveTabData();
+  if (tab == nullptr) return;
+  emit aboutToNavigate();
+  TCodeEditor* editor = tab->Editor;
+  editor->SetCaret(line, column);
+  int top = editor->TopLine();
+  int visible = editor->VisibleLineCount();
+  if (line < top || line > top + visible - 1) editor->SetTopLine(std::max(1, line - visible / 2));
+  int columns = std::max(1, editor->viewport()->width() /
+                                std::max(1, static_cast<int>(editor->SendScintilla(
+                                                QsciScintillaBase::SCI_TEXTWIDTH, QsciScintillaBase::STYLE_DEFAULT,
+                                                reinterpret_cast<long>("0")))));
+  editor->SetFirstVisibleColumn(std::max(1, column - columns / 2));
+  editor->setFocus();
+  editor->viewport()->update();
+}
+
+void TFormSourceCode::GotoLine(int line) {
+  TCodeEditorTabData* tab = GetActiveTabData();
+  if (tab == nullptr) return;
+  emit aboutToNavigate();
+  TCodeEditor* editor = tab->Editor;
+  editor->SetCaret(line, 1);
+  int top = editor->TopLine();
+  int visible = editor->VisibleLineCount();
+  if (line < top || line > top + visible - 1) editor->SetTopLine(std::max(1, line - visible / 2));
+  editor->setFocus();
+  editor->viewport()->update();
+}

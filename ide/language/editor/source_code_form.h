@@ -1,0 +1,191 @@
+// The code editor window ("Code Editor"): one tab per open project file, each
+// with its editor and minimap; the live analysis of the active source tab
+// (parse, types, semantic check, marks) a pause after the last edit;
+// breakpoints from the gutter through the debug manager; the execution line.
+//
+// Unsaved work is never lost without a question: closing a tab, the window,
+// the project or the IDE asks Save/Discard/Cancel for each modified tab, and a
+// save that fails keeps the tab modified. Saves are atomic.
+//
+// Other features plug in through the signals: the search panel, history,
+// symbol filter and pointer interactions connect to them and to the tool bar
+// widgets this window exposes.
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "ide/language/core/code_navigator.h"
+#include "ide/language/core/completion.h"
+#include "ide/shell/core/tool_ports.h"
+
+class QLabel;
+class QLineEdit;
+class QStackedWidget;
+class QTabWidget;
+class QToolButton;
+class TCodeEditor;
+class TCodeMinimap;
+class TDebugManager;
+class TErrorManager;
+class TProjectManager;
+class TProjectNode;
+
+// One tab.
+struct TCodeEditorTabData {
+  int32_t NodeId = -1;   // the project node of the file
+  QString FilePath;      // absolute path of the file
+  QWidget* Sheet = nullptr;  // the tab's page (owned by the tab widget)
+  TCodeEditor* Editor = nullptr;
+  TCodeMinimap* Minimap = nullptr;
+  std::unique_ptr<TCodeCompletionManager> CompletionManager;  // source files only
+  // Bytes of the file as last loaded or saved; -1 when it did not exist then;
+  // 0 for a tab not loaded from a file.
+  int64_t FileSize = 0;
+  bool Modified = false;      // edited since the last load or save
+  bool NeedsReparse = false;  // the text changed since its last successful parse
+  bool IsCodeFile = false;
+  int ExecLine = -1;  // the execution line shown; -1 for none
+};
+
+class TFormSourceCode : public QWidget, public CodeEditorPort {
+  Q_OBJECT
+
+ public:
+  // A null debugger means the IDE's (DebugManager), looked up when needed:
+  // the main window makes it after its docks.
+  TFormSourceCode(TProjectManager* project, TErrorManager* errors, TDebugManager* debugger,
+                  QWidget* parent = nullptr);
+  ~TFormSourceCode() override;
+
+  // ---- what the shell and the other windows call
+  void OpenNodeById(int32_t nodeId) override;
+  bool IsNodeOpen(int32_t nodeId) const override;
+  void ShowTab(int32_t nodeId) override;
+  void CloseNodeTab(int32_t nodeId) override;
+  void CloseAllTabs() override;
+  void SaveAllTabs() override;
+  void UpdateTabAfterRename(int32_t nodeId) override;
+  QString ActiveFileName() const override;
+  void RefreshBreakpointMarks() override;
+  void GotoLine(int line) override;
+  void GotoLineCol(int line, int column) override;
+  void ShowExecutionLine(int32_t nodeId, int line) override;
+  void ClearExecutionLines() override;
+  // Asks Save/Discard/Cancel for every modified tab (saving those answered
+  // Yes); false when the user cancelled or a save failed.
+  bool QueryCloseAll();
+
+  void OpenNode(TProjectNode* node);
+  // A file that has no node yet: added to the project's Code folder and opened.
+  void OpenFile(const QString& path, bool load);
+  void CreateNewCodeFile(const QString& name);
+
+  // ---- the window's commands (buttons and menus)
+  void NewFileCommand();
+  void OpenFileCommand();
+  // Saves the active tab even when unmodified; false when the write failed.
+  bool SaveFileCommand();
+  // Closes the active tab, asking first when it has unsaved changes.
+  void CloseTabCommand();
+
+  // Writes the tab atomically; false (message shown, tab still modified) on failure.
+  bool SaveTab(TCodeEditorTabData* tab);
+
+  // ---- tabs
+  TCodeEditorTabData* GetActiveTabData() const;
+  TCodeEditorTabData* TabOfNode(int32_t nodeId) const;
+  TCodeEditorTabData* TabOfEditor(const QObject* editor) const;
+  const std::vector<std::unique_ptr<TCodeEditorTabData>>& Tabs() const { return tabs_; }
+  QTabWidget* PageControl() const { return pageControl_; }
+  QString TabCaption(const TCodeEditorTabData* tab) const;
+  QString StatusPosition() const;
+  QString StatusPath() const;
+  // True while no tab is open and the background panel shows.
+  bool BackgroundVisible() const;
+
+  // ---- live analysis of the active source tab
+  void EditorChange(TCodeEditorTabData* tab);
+  void UpdateAnalysis();
+  // The analysis timer: restarted by every edit of the active source tab;
+  // when it fires it stops and analyses.
+  QTimer& AnalysisTimer() { return analysisTimer_; }
+  void AnalysisTimerFired();
+
+  // A gutter click: toggles the breakpoint of the line when x <= 20.
+  void GutterClick(int x, int line);
+
+  TCodeNavigator& Navigator() { return navigator_; }
+  TProjectManager* Project() const { return project_; }
+  TDebugManager* Debugger() const;
+
+  // Tool bar widgets whose behaviour other features provide.
+  QToolButton* FindButton() const { return findButton_; }
+  QToolButton* BackButton() const { return backButton_; }
+  QToolButton* ForwardButton() const { return forwardButton_; }
+  QToolButton* BeautifierButton() const { return beautifierButton_; }
+  QLineEdit* SymbolFilter() const { return symbolFilter_; }
+
+ signals:
+  // Before the caret or the active tab moves somewhere else (a history point).
+  void aboutToNavigate();
+  void tabCreated(TCodeEditorTabData* tab);
+  // After the active tab changed; previous is null when it is gone.
+  void activeTabChanged(TCodeEditorTabData* current, TCodeEditorTabData* previous);
+  // After an analysis of the tab (its symbols and marks are current).
+  void fileAnalysed(TCodeEditorTabData* tab);
+  void tabClosing(TCodeEditorTabData* tab);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildUi();
+  // A new tab for the node's file, activated and analysed.
+  void OpenTab(TProjectNode* node);
+  TCodeEditorTabData* CreateTab(TProjectNode* node, const QString& path, bool load);
+  void BuildEditorTab(TCodeEditorTabData* tab, bool load);
+  void ActivateTab(TCodeEditorTabData* tab);
+  void ShowTabFile(TCodeEditorTabData* tab);
+  TProjectNode* SyncNodeFromTab(TCodeEditorTabData* tab);
+  TProjectNode* FindCodeFolder() const;
+  void MarkTabModified(TCodeEditorTabData* tab, bool modified);
+  // Asks about one modified tab; false on Cancel or a failed save.
+  bool QueryCloseTab(TCodeEditorTabData* tab);
+  void RemoveTab(TCodeEditorTabData* tab);
+  void TabsChanged();
+  void CurrentTabChanged();
+  void UpdateStatusCaret();
+  TCodeEditorTabData* TabOfSheet(const QWidget* sheet) const;
+  bool ParseFile(TCodeEditorTabData* tab);
+  void RunSemanticCheck(TCodeEditorTabData* tab);
+  void RefreshErrorMarks(TCodeEditorTabData* tab);
+  void AnalyseLeavingTab(TCodeEditorTabData* tab);
+  bool ReadEditorText(const TProjectNode& node, std::string& text) const;
+
+  TProjectManager* project_;
+  TErrorManager* errors_;
+  TDebugManager* debugger_;
+  TCodeNavigator navigator_;
+  std::vector<std::unique_ptr<TCodeEditorTabData>> tabs_;
+  TCodeEditorTabData* currentTab_ = nullptr;
+  QTimer analysisTimer_;
+
+  QStackedWidget* stack_ = nullptr;
+  QWidget* background_ = nullptr;
+  QTabWidget* pageControl_ = nullptr;
+  QLabel* statusCaret_ = nullptr;
+  QLabel* statusPath_ = nullptr;
+  QToolButton* findButton_ = nullptr;
+  QToolButton* backButton_ = nullptr;
+  QToolButton* forwardButton_ = nullptr;
+  QToolButton* beautifierButton_ = nullptr;
+  QLineEdit* symbolFilter_ = nullptr;
+};
+
+// The single code editor window; null while none is open.
+extern TFormSourceCode* FormSourceCode;

@@ -1,0 +1,393 @@
+#include "ide/language/editor/source_code_form.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTabWidget>
+#include <QTest>
+
+#include "ide/language/core/error_manager.h"
+#include "ide/language/editor/code_editor.h"
+#include "ide/language/editor/code_minimap.h"
+#include "ide/shell/core/debug_manager.h"
+#include "ide/shell/views/widget_utils.h"
+#include "ide/support/temp_project.h"
+
+namespace {
+
+using Kind = ScriptedPrompter::Kind;
+
+class CodeEditorWindowTest : public ::testing::Test {
+ protected:
+  CodeEditorWindowTest() {
+    project.model->SetDiagnostics(&errors);
+    window = std::make_unique<TFormSourceCode>(project.model.get(), &errors, &debugger);
+    window->resize(900, 600);
+  }
+
+  // A source file in the project's Code folder; returns its node.
+  TProjectNode* AddFile(const QString& name, const QByteArray& text) {
+    QString path = project.write(QStringLiteral("Code/") + name, text);
+    return project.model->AddCodeNode(path, project.folder("Code")->Id);
+  }
+
+  TCodeEditorTabData* Open(TProjectNode* node) {
+    window->OpenNodeById(node->Id);
+    return window->TabOfNode(node->Id);
+  }
+
+  // Types at the end of the tab's text, as the user would.
+  static void Append(TCodeEditorTabData* tab, const QString& text) {
+    tab->Editor->SetCaret(tab->Editor->Count(), 10000);
+    tab->Editor->insertAt(text, tab->Editor->Count() - 1, static_cast<int>(tab->Editor->Line(tab->Editor->Count()).size()));
+  }
+
+  TempProject project;
+  TErrorManager errors;
+  TDebugManager debugger;
+  std::unique_ptr<TFormSourceCode> window;
+};
+
+TEST_F(CodeEditorWindowTest, EditMarksTheTabOnceAndSaveWritesAndClearsTheMark) {
+  TProjectNode* node = AddFile(QStringLiteral("main.zrv"), "var a = 1\n");
+  TCodeEditorTabData* tab = Open(node);
+  ASSERT_NE(tab, nullptr);
+  EXPECT_FALSE(window->BackgroundVisible());
+  EXPECT_EQ(window->TabCaption(tab), QStringLiteral("main.zrv"));
+  EXPECT_EQ(window->StatusPath(), QStringLiteral("  ") + node->FullPath);
+  EXPECT_EQ(tab->FileSize, 10);
+
+  Append(tab, QStringLiteral("println(a)\n"));
+  Append(tab, QStringLiteral("println(a + 1)\n"));
+  EXPECT_EQ(window->TabCaption(tab), QStringLiteral("main.zrv *")) << "one mark however many edits";
+  EXPECT_TRUE(tab->Modified);
+  EXPECT_EQ(tab->Editor->MarkerLines(TCodeEditor::ModifiedLineMarker), (std::vector<int32_t>{2, 3}));
+
+  ASSERT_TRUE(window->SaveFileCommand());
+  EXPECT_EQ(project.read(QStringLiteral("Code/main.zrv")), QByteArray("var a = 1\nprintln(a)\nprintln(a + 1)\n"));
+  EXPECT_EQ(window->TabCaption(tab), QStringLiteral("main.zrv"));
+  EXPECT_FALSE(tab->Modified);
+  EXPECT_EQ(tab->FileSize, 36);
+  EXPECT_EQ(node->FileSize, 36);
+  EXPECT_EQ(tab->Editor->MarkerLines(TCodeEditor::SavedLineMarker), (std::vector<int32_t>{2, 3}));
+  EXPECT_TRUE(tab->Editor->MarkerLines(TCodeEditor::ModifiedLineMarker).empty());
+}
+
+TEST_F(CodeEditorWindowTest, ClosingAModifiedTabAsksSaveDiscardOrCancel) {
+  TProjectNode* node = AddFile(QStringLiteral("main.zrv"), "var a = 1\n");
+  TCodeEditorTabData* tab = Open(node);
+  Append(tab, QStringLiteral("var b = 2\n"));
+
+  project.prompter.answerCancel();
+  window->CloseTabCommand();
+  ASSERT_EQ(window->Tabs().size(), 1u) << "Cancel keeps the tab";
+  ASSERT_EQ(project.prompter.prompts().size(), 1u);
+  EXPECT_EQ(project.prompter.prompts()[0].kind, Kind::YesNoCancel);
+  EXPECT_EQ(project.prompter.prompts()[0].text,
+            QStringLiteral("The file \"main.zrv\" has unsaved changes. Do you want to save them?"));
+
+  project.prompter.answerNo();
+  window->CloseTabCommand();
+  EXPECT_TRUE(window->Tabs().empty()) << "No discards";
+  EXPECT_EQ(project.read(QStringLiteral("Code/main.zrv")), QByteArray("var a = 1\n"));
+  EXPECT_TRUE(node->CodeUnit.IsASTDirty) << "the tree of the discarded text is out of date";
+  EXPECT_TRUE(window->BackgroundVisible());
+  EXPECT_EQ(window->StatusPosition(), QStringLiteral("  1 : 1"));
+  EXPECT_EQ(window->StatusPath(), QString());
+
+  tab = Open(node);
+  Append(tab, QStringLiteral("var c = 3\n"));
+  project.prompter.answerYes();
+  window->CloseTabCommand();
+  EXPECT_TRUE(window->Tabs().empty());
+  EXPECT_EQ(project.read(QStringLiteral("Code/main.zrv")), QByteArray("var a = 1\nvar c = 3\n"));
+
+  tab = Open(node);
+  window->CloseTabCommand();
+  EXPECT_EQ(project.prompter.prompts().size(), 3u) << "an unmodified tab closes without a question";
+}
+
+TEST_F(CodeEditorWindowTest, SaveAllWritesOnlyModifiedTabsAndQueryCloseAllStopsAtCancel) {
+  TCodeEditorTabData* a = Open(AddFile(QStringLiteral("a.zrv"), "var a = 1\n"));
+  TCodeEditorTabData* b = Open(AddFile(QStringLiteral("b.zrv"), "var b = 1\n"));
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  Append(a, QStringLiteral("var a2 = 2\n"));
+  // Changed behind the editor: an unmodified tab must not write over it.
+  project.write(QStringLiteral("Code/b.zrv"), "var b = 'from elsewhere'\n");
+  window->SaveAllTabs();
+  EXPECT_EQ(project.read(QStringLiteral("Code/a.zrv")), QByteArray("var a = 1\nvar a2 = 2\n"));
+  EXPECT_EQ(project.read(QStringLiteral("Code/b.zrv")), QByteArray("var b = 'from elsewhere'\n"));
+  EXPECT_TRUE(project.prompter.prompts().empty());
+
+  Append(a, QStringLiteral("var a3 = 3\n"));
+  Append(b, QStringLiteral("var b2 = 2\n"));
+  project.prompter.answerNo();
+  project.prompter.answerCancel();
+  EXPECT_FALSE(window->QueryCloseAll());
+  EXPECT_EQ(project.prompter.prompts().size(), 2u);
+  EXPECT_EQ(window->Tabs().size(), 2u);
+  project.prompter.answerYes();
+  project.prompter.answerYes();
+  EXPECT_TRUE(window->QueryCloseAll());
+  EXPECT_EQ(project.read(QStringLiteral("Code/b.zrv")), QByteArray("var b = 1\nvar b2 = 2\n"));
+}
+
+TEST_F(CodeEditorWindowTest, AFailedSaveKeepsTheTabModifiedAndTheOldFile) {
+  TProjectNode* node = AddFile(QStringLiteral("main.zrv"), "var a = 1\n");
+  TCodeEditorTabData* tab = Open(node);
+  Append(tab, QStringLiteral("var b = 2\n"));
+  // The file's folder replaced by a plain file: nothing can be written there.
+  QDir(project.path(QStringLiteral("Code"))).removeRecursively();
+  project.write(QStringLiteral("Code"), "not a folder");
+
+  EXPECT_FALSE(window->SaveFileCommand());
+  EXPECT_TRUE(tab->Modified);
+  EXPECT_EQ(window->TabCaption(tab), QStringLiteral("main.zrv *"));
+  ASSERT_EQ(project.prompter.prompts().size(), 1u);
+  EXPECT_EQ(project.prompter.prompts()[0].messageKind, MessageKind::Error);
+  EXPECT_TRUE(project.prompter.prompts()[0].text.startsWith(QStringLiteral("Error saving ") + node->FullPath));
+
+  project.prompter.answerYes();
+  window->CloseTabCommand();
+  EXPECT_EQ(window->Tabs().size(), 1u) << "a save that failed does not close the tab";
+}
+
+TEST_F(CodeEditorWindowTest, OpeningAMissingFileAddsNoTab) {
+  TProjectNode* node = AddFile(QStringLiteral("gone.zrv"), "var a = 1\n");
+  QFile::remove(node->FullPath);
+  window->OpenNodeById(node->Id);
+  window->OpenNodeById(4242);
+  EXPECT_TRUE(window->Tabs().empty());
+  EXPECT_EQ(project.prompter.texts(),
+            (QStringList{QStringLiteral("File not found: ") + node->FullPath, QStringLiteral("Resource not found.")}));
+}
+
+TEST_F(CodeEditorWindowTest, NewFileIsCreatedEmptyInTheCodeFolderAndOpened) {
+  project.prompter.answerText(QStringLiteral("enemy"));
+  window->NewFileCommand();
+  ASSERT_EQ(window->Tabs().size(), 1u);
+  TCodeEditorTabData* tab = window->GetActiveTabData();
+  EXPECT_EQ(tab->FilePath, project.path(QStringLiteral("Code/enemy.zrv")));
+  EXPECT_EQ(tab->FileSize, 0);
+  EXPECT_TRUE(project.exists(QStringLiteral("Code/enemy.zrv")));
+  EXPECT_NE(project.model->FindNodeByFileName(QStringLiteral("enemy.zrv")), nullptr);
+
+  for (const char* name : {"enemy.zrv", "bad:name", ""}) project.prompter.answerText(QLatin1String(name));
+  for (int i = 0; i < 3; ++i) window->NewFileCommand();
+  QStringList texts;
+  for (const auto& prompt : project.prompter.prompts()) {
+    if (prompt.kind == Kind::Message) texts << prompt.text;
+  }
+  EXPECT_EQ(texts, (QStringList{QStringLiteral("The file already exists at the selected project level."),
+                                QStringLiteral("Invalid file name."), QStringLiteral("Invalid file name.")}));
+}
+
+TEST_F(CodeEditorWindowTest, SquigglesAndMinimapErrorLinesAppearWhenTheAnalysisTimerFires) {
+  TProjectNode* node = AddFile(QStringLiteral("main.zrv"), "var a = 1\nprintln(a)\n");
+  TCodeEditorTabData* tab = Open(node);
+  ASSERT_NE(tab, nullptr);
+  EXPECT_TRUE(tab->Editor->IndicatorRanges(TCodeEditor::ErrorIndicator).empty());
+
+  Append(tab, QStringLiteral("var = 2\nprintln(undefinedName)\n"));
+  EXPECT_TRUE(window->AnalysisTimer().isActive());
+  EXPECT_EQ(window->AnalysisTimer().interval(), 500);
+  EXPECT_TRUE(tab->NeedsReparse);
+  EXPECT_TRUE(tab->Editor->IndicatorRanges(TCodeEditor::ErrorIndicator).empty()) << "nothing before the pause";
+
+  window->AnalysisTimerFired();
+  EXPECT_FALSE(window->AnalysisTimer().isActive());
+  EXPECT_FALSE(tab->NeedsReparse);
+  std::vector<TMarkRange> squiggles = tab->Editor->IndicatorRanges(TCodeEditor::ErrorIndicator);
+  ASSERT_FALSE(squiggles.empty());
+  EXPECT_EQ(squiggles[0].Line, 3);
+  std::vector<int32_t> lines = tab->Minimap->ErrorLines();
+  EXPECT_EQ(lines, FileMarks(errors, node->Id, node->FullPath.toStdString()).ErrorLines);
+  EXPECT_EQ(lines.front(), 3);
+  EXPECT_TRUE(errors.HasSyntaxErrors(node->Id));
+
+  // Mended text: the marks go at the next analysis.
+  tab->Editor->LoadUtf8Text("var a = 1\n");
+  window->EditorChange(tab);
+  window->AnalysisTimerFired();
+  EXPECT_TRUE(tab->Editor->IndicatorRanges(TCodeEditor::ErrorIndicator).empty());
+  EXPECT_TRUE(tab->Minimap->ErrorLines().empty());
+}
+
+TEST_F(CodeEditorWindowTest, TheAnalysisWaitsLongerForLargerFiles) {
+  QByteArray text;
+  for (int i = 0; i < 99; ++i) text += "var x = 1\n";
+  TCodeEditorTabData* tab = Open(AddFile(QStringLiteral("big.zrv"), text));
+  Append(tab, QStringLiteral("var y = 2\n"));  // 101 lines counting the empty last one
+  EXPECT_EQ(window->AnalysisTimer().interval(), 1000);
+
+  TCodeEditorTabData* notes = Open(AddFile(QStringLiteral("notes.txt"), "plain text\n"));
+  window->AnalysisTimer().stop();
+  Append(notes, QStringLiteral("more\n"));
+  EXPECT_TRUE(notes->Modified);
+  EXPECT_FALSE(window->AnalysisTimer().isActive()) << "a text file is not analysed";
+}
+
+TEST_F(CodeEditorWindowTest, GutterClickTogglesABreakpointOnlyInsideTheBreakpointZone) {
+  TProjectNode* node = AddFile(QStringLiteral("main.zrv"), "var a = 1\nprintln(a)\nprintln(a)\n");
+  TCodeEditorTabData* tab = Open(node);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  TCodeEditor* editor = tab->Editor;
+  auto yOfLine = [editor](int line) {
+    long position = editor->PositionOf(line, 1);
+    int top = static_cast<int>(editor->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0ul, position));
+    return top + editor->textHeight(line - 1) / 2;
+  };
+
+  QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, QPoint(20, yOfLine(2)));
+  EXPECT_TRUE(debugger.HasBreakpoint(node->FullPath, 2));
+  EXPECT_EQ(editor->MarkerLines(TCodeEditor::BreakpointMarker), (std::vector<int32_t>{2}));
+  EXPECT_EQ(tab->Minimap->BreakpointLines(), (std::vector<int32_t>{2}));
+
+  QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, QPoint(21, yOfLine(3)));
+  EXPECT_FALSE(debugger.HasBreakpoint(node->FullPath, 3)) << "X = 21 is outside the zone";
+
+  QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, QPoint(3, yOfLine(2)));
+  EXPECT_FALSE(debugger.HasBreakpoint(node->FullPath, 2)) << "a second click removes it";
+  EXPECT_TRUE(editor->MarkerLines(TCodeEditor::BreakpointMarker).empty());
+
+  // The direct call obeys the same limit.
+  window->GutterClick(21, 1);
+  EXPECT_FALSE(debugger.HasBreakpoint(node->FullPath, 1));
+  window->GutterClick(20, 1);
+  EXPECT_TRUE(debugger.HasBreakpoint(node->FullPath, 1));
+}
+
+TEST_F(CodeEditorWindowTest, ExecutionLineOpensTheFileMovesAndClears) {
+  TProjectNode* node = AddFile(QStringLiteral("main.zrv"), "var a = 1\nprintln(a)\nprintln(a)\n");
+  window->ShowExecutionLine(node->Id, 2);
+  TCodeEditorTabData* tab = window->TabOfNode(node->Id);
+  ASSERT_NE(tab, nullptr) << "opened for the stop";
+  EXPECT_EQ(tab->ExecLine, 2);
+  EXPECT_EQ(tab->Editor->MarkerLines(TCodeEditor::ExecLineMarker), (std::vector<int32_t>{2}));
+  EXPECT_EQ(tab->Editor->IndicatorRanges(TCodeEditor::ExecLineIndicator), (std::vector<TMarkRange>{{2, 1, 2, 11}}));
+
+  window->ShowExecutionLine(node->Id, 3);
+  EXPECT_EQ(tab->Editor->MarkerLines(TCodeEditor::ExecLineMarker), (std::vector<int32_t>{3}));
+  window->ClearExecutionLines();
+  EXPECT_EQ(tab->ExecLine, -1);
+  EXPECT_TRUE(tab->Editor->MarkerLines(TCodeEditor::ExecLineMarker).empty());
+  EXPECT_TRUE(tab->Editor->IndicatorRanges(TCodeEditor::ExecLineIndicator).empty());
+}
+
+TEST_F(CodeEditorWindowTest, CtrlShiftInsertLeavesACaretThatTypesWithTheMainOne) {
+  TCodeEditorTabData* tab = Open(AddFile(QStringLiteral("main.zrv"), "a\nb\n"));
+  TCodeEditor* editor = tab->Editor;
+  window->show();
+  editor->setFocus();
+  editor->SetCaret(1, 2);
+  QTest::keyClick(editor, Qt::Key_Insert, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(editor->ParkedCaretCount(), 1);
+  EXPECT_FALSE(editor->overwriteMode());
+  editor->SetCaret(2, 2);
+  QTest::keyClicks(editor, QStringLiteral("!"));
+  EXPECT_EQ(editor->Utf8Text(), "a!\nb!\n");
+
+  QTest::keyClick(editor, Qt::Key_Escape);
+  QTest::keyClick(editor, Qt::Key_Insert);
+  EXPECT_TRUE(editor->overwriteMode()) << "Insert alone still toggles overwrite";
+}
+
+TEST_F(CodeEditorWindowTest, SynchronizedEditChangesEveryOccurrenceInTheSelection) {
+  TCodeEditorTabData* tab = Open(AddFile(QStringLiteral("main.zrv"), "var count = 1\ncount = count + 1\nprintln(count)\n"));
+  TCodeEditor* editor = tab->Editor;
+  window->show();
+  editor->setFocus();
+  // Lines 1 and 2 selected, caret inside the first "count".
+  editor->SendScintilla(QsciScintillaBase::SCI_SETSELECTION, static_cast<unsigned long>(editor->PositionOf(1, 6)),
+                        static_cast<long>(editor->PositionOf(2, 18)));
+  editor->SendScintilla(QsciScintillaBase::SCI_SETSELECTION, static_cast<unsigned long>(editor->PositionOf(1, 6)),
+                        static_cast<long>(editor->PositionOf(1, 1)));
+  editor->SendScintilla(QsciScintillaBase::SCI_SETANCHOR, static_cast<unsigned long>(editor->PositionOf(2, 18)));
+  ASSERT_TRUE(editor->StartSynchronizedEdit());
+  QTest::keyClicks(editor, QStringLiteral("total"));
+  EXPECT_EQ(editor->Utf8Text(), "var total = 1\ntotal = total + 1\nprintln(count)\n") << "outside the selection stays";
+}
+
+TEST_F(CodeEditorWindowTest, MinimapDrawsErrorsOverBreakpointsAndOnlyBackgroundForEmptyText) {
+  TCodeEditorTabData* tab = Open(AddFile(QStringLiteral("main.zrv"), "var a = 1\nprintln(a)\nprintln(a)\n"));
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  TCodeMinimap* minimap = tab->Minimap;
+  EXPECT_EQ(minimap->width(), 88);
+  minimap->SetBreakpointLines({2, 3, 3});
+  minimap->SetErrorLines({3});
+  EXPECT_EQ(minimap->BreakpointLines(), (std::vector<int32_t>{2, 3}));
+  QImage image = minimap->grab().toImage();
+  EXPECT_EQ(image.pixelColor(40, 2).rgb() & 0xFFFFFF, 0xFFFF00u) << "breakpoint line 2 at y = 2";
+  EXPECT_EQ(image.pixelColor(40, 4).rgb() & 0xFFFFFF, 0xFF5050u) << "error drawn over the breakpoint";
+
+  tab->Editor->LoadUtf8Text("");
+  minimap->SetErrorLines({});
+  minimap->SetBreakpointLines({});
+  image = minimap->grab().toImage();
+  EXPECT_EQ(image.pixelColor(40, 40).rgb() & 0xFFFFFF, 0x191919u);
+}
+
+}  // namespace
+
+namespace {
+
+// An edited file with an error, a breakpoint and the minimap, for a person to
+// look at (scripts/screenshots/code_editor.sh).
+TEST_F(CodeEditorWindowTest, Screenshot) {
+  const QString folder = qEnvironmentVariable("ZORV_SCREENSHOT_DIR");
+  if (folder.isEmpty()) GTEST_SKIP() << "no ZORV_SCREENSHOT_DIR";
+  ApplyDarkTheme(*qApp);
+  QByteArray text =
+      "// Bouncing balls: a class, a loop and a few natives.\n"
+      "class Ball\n"
+      "  private dx, dy\n"
+      "\n"
+      "  def init(x, y)\n"
+      "    this.x = x\n"
+      "    this.y = y\n"
+      "    this.dx = 2\n"
+      "    this.dy = 3\n"
+      "  end\n"
+      "\n"
+      "  def move(width, height)\n"
+      "    this.x = this.x + this.dx\n"
+      "    this.y = this.y + this.dy\n"
+      "    if (this.x < 0 or this.x > width) then\n"
+      "      this.dx = -this.dx\n"
+      "    end\n"
+      "    if (this.y < 0 or this.y > height) then\n"
+      "      this.dy = -this.dy\n"
+      "    end\n"
+      "  end\n"
+      "end\n"
+      "\n"
+      "var balls = []\n"
+      "for (var i = 0; i < 12; i++)\n"
+      "  balls.append(Ball(i * 20, i * 10))\n"
+      "end\n"
+      "\n";
+  for (int frame = 0; frame < 3; ++frame) {
+    text += "func step" + QByteArray::number(frame) + "()\n";
+    text += "  foreach (var ball in balls)\n    ball.move(320, 240)\n  end\n  println(\"frame " +
+            QByteArray::number(frame) + "\")\nend\n\n";
+  }
+  TProjectNode* node = AddFile(QStringLiteral("main.zrv"), text);
+  TCodeEditorTabData* tab = Open(node);
+  AddFile(QStringLiteral("notes.txt"), "Notes\n");
+  window->resize(1100, 680);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  debugger.AddBreakpoint(node->FullPath, 13);
+  window->RefreshBreakpointMarks();
+  tab->Editor->insertAt(QStringLiteral("    var speed = \n"), 14, 0);
+  window->AnalysisTimerFired();
+  window->GotoLineCol(15, 17);
+  tab->Editor->SetTopLine(1);
+  QApplication::processEvents();
+  ASSERT_TRUE(SaveWidgetPicture(window.get(), QDir(folder).filePath("code_editor.png")));
+}
+
+}  // namespace
