@@ -120,3 +120,12 @@ if [ -x "$bin/media_draw" ]; then
   echo
   SDL_VIDEODRIVER=dummy "$bin/media_draw"
 fi
+
+# 9. A game's frame rate: the platformer's scene with N sprites, update and draw,
+#    run from the folder where the build made the platformer's assets.
+assets=$(realpath -m "$bin/../examples")
+if [ -d "$assets/platformer" ]; then
+  echo
+  "$bin/ZorvCompiler" -i "$here/media_game.zrv" -o "$assets/media_game.zxr" >/dev/null
+  (cd "$assets" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$bin/ZorvVM" media_game.zxr | python3 "$here/program_output.py")
+fi
