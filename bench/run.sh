@@ -121,10 +121,10 @@ if [ -x "$bin/media_draw" ]; then
   SDL_VIDEODRIVER=dummy "$bin/media_draw"
 fi
 
-# 9. A game's frame rate: the platformer's scene with N sprites, update and draw,
-#    run from the folder where the build made the platformer's assets.
+# 9. A game's frame rate: Coin Run's scene with N sprites, update and draw,
+#    run from the folder where the build made Coin Run's assets.
 assets=$(realpath -m "$bin/../examples")
-if [ -d "$assets/platformer" ]; then
+if [ -d "$assets/coin_run" ]; then
   echo
   "$bin/ZorvCompiler" -i "$here/media_game.zrv" -o "$assets/media_game.zxr" >/dev/null
   (cd "$assets" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$bin/ZorvVM" media_game.zxr | python3 "$here/program_output.py")

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""Plays the platformer example headless with scripted keys and checks its
+"""Plays the platformer example Coin Run headless with scripted keys and checks its
 screenshots: the sky and the tiles are drawn, the hero is on screen, no frame
 is black, and the view scrolls as the hero runs.
 
-Usage: platformer_test.py COMPILER VM ASSET_SCRIPT GAME_SOURCE WORK_FOLDER
+Usage: coin_run_test.py COMPILER VM ASSET_SCRIPT GAME_SOURCE WORK_FOLDER
 
 The keys and the screenshots come from a playback file (ZORV_PLAYBACK): the
 VM holds the keys from the given updates on and writes the frames through
@@ -66,7 +66,7 @@ def count(rows, colour, y0=0, y1=None):
 
 
 def playback_script(folder):
-    lines = ["# held keys and screenshots for the platformer test"]
+    lines = ["# held keys and screenshots for the Coin Run test"]
     shots = []
     for update in range(1, LAST_UPDATE + 1, SHOT_EVERY):
         name = os.path.join(folder, "shot_%03d.bmp" % update)
@@ -88,7 +88,7 @@ def main():
     made = subprocess.run([sys.executable, asset_script, work], capture_output=True, text=True)
     if made.returncode != 0:
         fail("the asset script failed", ("output", made.stdout + made.stderr))
-    program = os.path.join(work, "platformer.zxr")
+    program = os.path.join(work, "coin_run.zxr")
     compiled = subprocess.run([compiler, "-i", source, "-o", program], capture_output=True, text=True,
                               errors="replace", timeout=TIMEOUT)
     if compiled.returncode != 0:

@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
-"""Makes the platformer's assets, in the forms the IDE's build exports them:
+"""Makes the assets of Coin Run (the platformer example), in the forms the IDE's build exports them:
 
-  platformer/Images/tiles.bmp          tileset, 16 x 16 tiles in one row (24-bit BMP)
-  platformer/Maps/level1_tiles.gmap    the level's tile indices (255 = empty)
-  platformer/Maps/things_cells.gmap    where things start: 1 hero, 2 coin, 3 slime
-  platformer/Sprites/<name>_NNN.bmp    sprite frames, and <name>.json describing them
-  platformer/Music/theme.zmu           the compiled music resource
+  coin_run/Images/tiles.bmp          tileset, 16 x 16 tiles in one row (24-bit BMP)
+  coin_run/Maps/level1_tiles.gmap    the level's tile indices (255 = empty)
+  coin_run/Maps/things_cells.gmap    where things start: 1 hero, 2 coin, 3 slime
+  coin_run/Sprites/<name>_NNN.bmp    sprite frames, and <name>.json describing them
+  coin_run/Music/theme.zmu           the compiled music resource
 
 Usage: make_assets.py OUTPUT_FOLDER   (the program's flash: folder)
 Everything is drawn here from code: no file is downloaded or copied.
@@ -282,7 +282,7 @@ def export_sprite(folder, name, frames, fps):
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
-    root = os.path.join(sys.argv[1], "platformer")
+    root = os.path.join(sys.argv[1], "coin_run")
     tiles = tileset()
     write(os.path.join(root, "Images", "tiles.bmp"), bmp24(len(tiles[0]), TILE, tiles))
     width, height, cells, things = level_cells()
