@@ -5,6 +5,7 @@
 #include "ide/shell/core/form_names.h"
 #include "ide/shell/core/ide_globals.h"
 #include "ide/shell/core/project_manager.h"
+#include "ide/shell/core/tool_ports.h"
 #include "ide/shell/core/update_check.h"
 #include "ide/shell/core/windows_vm_config.h"
 #include "ide/shell/views/about_box.h"
@@ -16,6 +17,7 @@
 #include "ide/shell/views/project_wizard.h"
 #include "ide/shell/views/settings_window.h"
 #include "ide/shell/views/source_control_form.h"
+#include "ide/shell/views/todo_window.h"
 #include "ide/shell/views/windows_config_window.h"
 
 // Each library's windows are registered here by form name; a form that is not
@@ -67,6 +69,16 @@ void RegisterIdeForms(FormRegistry& forms) {
       QLatin1String(FormNames::FormProjectWizard),
       [](QWidget* parent) { return new TFormProjectWizard(MainIDEForm->projectManager(), parent); },
       FormPlacement::Window);
+  forms.registerForm(QLatin1String(FormNames::FormTodoWindow), [](QWidget* parent) {
+    return new TFormTodoWindow(
+        &MainIDEForm->projectManager(),
+        [] {
+          return MainIDEForm != nullptr
+                     ? dynamic_cast<CodeEditorPort*>(MainIDEForm->ShowToolWindow(QLatin1String(FormNames::FormSourceCode)))
+                     : nullptr;
+        },
+        parent);
+  });
 }
 
 void InstallIdeCommands(TMainIDEForm& window) {
