@@ -1,5 +1,7 @@
 #include "ide/language/editor/code_editor.h"
 
+#include "ide/language/editor/zorv_lexer.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -65,6 +67,15 @@ TCodeEditor::TCodeEditor(QWidget* parent) : QsciScintilla(parent) {
   });
 }
 
+void TCodeEditor::UseZorvLexer() {
+  setLexer(new TZorvLexer(this));
+  // The lexer brings its own defaults; the editor's colours go on top again.
+  ApplyColours();
+  setMarginsBackgroundColor(Rgb(0x282828));
+  setMarginsForegroundColor(Rgb(0xA0A0A0));
+  setFoldMarginColors(Rgb(0x282828), Rgb(0x282828));
+}
+
 void TCodeEditor::ApplyColours() {
   setColor(Rgb(0xE8E8E8));
   setPaper(Rgb(0x211E21));
@@ -118,9 +129,9 @@ void TCodeEditor::SetupGutter() {
   for (int marker = int{SC_MARKNUM_FOLDEREND}; marker <= int{SC_MARKNUM_FOLDEROPEN}; ++marker) {
     setMarkerForegroundColor(Rgb(0x282828), marker);
     setMarkerBackgroundColor(Rgb(0x909090), marker);
+    SendScintilla(SCI_MARKERSETBACKSELECTED, static_cast<unsigned long>(marker), Rgb(0xFFE666));
   }
   Call(this, SCI_MARKERENABLEHIGHLIGHT, 1);
-  SendScintilla(SCI_MARKERSETBACKSELECTED, SC_MARKNUM_FOLDER, Rgb(0xFFE666));
 }
 
 void TCodeEditor::SetupIndicators() {

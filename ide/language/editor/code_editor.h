@@ -41,6 +41,8 @@ class TCodeEditor : public QsciScintilla, public TTextLines {
   };
 
   explicit TCodeEditor(QWidget* parent = nullptr);
+  // Colours and folds .zrv source (source files only).
+  void UseZorvLexer();
 
   // The whole text as UTF-8 bytes, and replacing it (not an edit: no change
   // marks, the undo history starts again).

@@ -288,6 +288,7 @@ void TFormSourceCode::BuildEditorTab(TCodeEditorTabData* tab, bool load) {
   tab->Minimap = new TCodeMinimap(sheet);
   row->addWidget(tab->Editor, 1);
   row->addWidget(tab->Minimap);
+  if (tab->IsCodeFile) tab->Editor->UseZorvLexer();
   if (load && QFileInfo::exists(tab->FilePath)) {
     QByteArray data;
     QString error;

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "ide/language/core/error_manager.h"
+#include "ide/language/core/highlighter.h"
 #include "ide/language/editor/code_editor.h"
 #include "ide/language/editor/code_minimap.h"
 #include "ide/shell/core/debug_manager.h"
@@ -388,6 +389,32 @@ TEST_F(CodeEditorWindowTest, Screenshot) {
   tab->Editor->SetTopLine(1);
   QApplication::processEvents();
   ASSERT_TRUE(SaveWidgetPicture(window.get(), QDir(folder).filePath("code_editor.png")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CodeEditorWindowTest, SourceTabsAreColouredAndFoldedByTheHighlighterTextTabsAreNot) {
+  TCodeEditorTabData* tab = Open(AddFile(QStringLiteral("main.zrv"), "// note\nfunc f()\n  return 1\nend\n"));
+  TCodeEditorTabData* notes = Open(AddFile(QStringLiteral("notes.txt"), "func f()\n"));
+  window->ShowTab(tab->NodeId);
+  TCodeEditor* editor = tab->Editor;
+  editor->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0ul, -1l);
+  auto styleAt = [editor](int line, int column) {
+    return static_cast<int>(editor->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT,
+                                                  static_cast<unsigned long>(editor->PositionOf(line, column))));
+  };
+  EXPECT_EQ(styleAt(1, 1), HighlightAttributeIndex("Comment"));
+  EXPECT_EQ(styleAt(2, 1), HighlightAttributeIndex("Keyword"));
+  EXPECT_EQ(styleAt(3, 10), HighlightAttributeIndex("Number"));
+  auto foldAt = [editor](int line) {
+    return static_cast<int>(editor->SendScintilla(QsciScintillaBase::SCI_GETFOLDLEVEL, static_cast<unsigned long>(line - 1)));
+  };
+  EXPECT_NE(foldAt(2) & QsciScintillaBase::SC_FOLDLEVELHEADERFLAG, 0) << "func opens a fold";
+  EXPECT_EQ(foldAt(3) & QsciScintillaBase::SC_FOLDLEVELNUMBERMASK, QsciScintillaBase::SC_FOLDLEVELBASE + 1);
+  EXPECT_EQ(foldAt(4) & QsciScintillaBase::SC_FOLDLEVELNUMBERMASK, QsciScintillaBase::SC_FOLDLEVELBASE);
+  EXPECT_EQ(notes->Editor->lexer(), nullptr);
 }
 
 }  // namespace
