@@ -1,5 +1,6 @@
 #include "vm/storage_paths.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -82,7 +83,7 @@ bool SplitUnitPath(const char* scriptPath, int32_t* unit, char* buffer, size_t s
   return Fits(rest, buffer, size);
 }
 
-bool ResolveHostPath(char* buffer, size_t size, int32_t unit, const char* unitPath) {
+bool ResolveHostPath(char* buffer, size_t size, int32_t unit, const char* unitPath, size_t* folderLength) {
   std::string_view rest = unitPath;
   while (!rest.empty() && IsSeparator(rest[0])) rest.remove_prefix(1);
   if (StartsWithFolder(rest, "flash")) {
@@ -94,9 +95,26 @@ bool ResolveHostPath(char* buffer, size_t size, int32_t unit, const char* unitPa
     if (size) buffer[0] = 0;
     return false;
   }
-  std::string host = UnitFolder(unit) + "/" + std::string(rest);
+  const std::string folder = UnitFolder(unit);
+  if (folderLength != nullptr) *folderLength = folder.size();
+  std::string host = folder + "/" + std::string(rest);
   for (char& c : host) {
     if (c == '\\') c = '/';
   }
   return Fits(host, buffer, size);
+}
+
+std::string ShownPath(const char* path) {
+  std::string shown;
+  for (const char* c = path; *c; c++) {
+    const unsigned char byte = (unsigned char)*c;
+    if (byte < 0x20 || byte == 0x7F) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      shown += escaped;
+    } else {
+      shown += *c;
+    }
+  }
+  return shown;
 }

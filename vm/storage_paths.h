@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 enum StorageUnit : int32_t {
   STORAGE_FLASH = 0,
@@ -22,4 +23,10 @@ bool SplitUnitPath(const char* scriptPath, int32_t* unit, char* buffer, size_t s
 // every '\' made '/'. A program folder that is empty means the current folder.
 // False (buffer empty) when the path has a ".." component, which would climb
 // out of the unit, or when the result does not fit in size bytes.
-bool ResolveHostPath(char* buffer, size_t size, int32_t unit, const char* unitPath);
+// *folderLength, when given, is the length of the unit's folder in the result
+// (the unit-relative part starts after it and its '/').
+bool ResolveHostPath(char* buffer, size_t size, int32_t unit, const char* unitPath, size_t* folderLength = nullptr);
+
+// A path as shown in messages: control bytes (ESC, BEL, ...) and DEL become
+// \xNN, so a file name cannot drive the terminal that shows the message.
+std::string ShownPath(const char* path);
