@@ -88,56 +88,84 @@ std::vector<uint8_t> MqttClient::SubscribePacket(uint16_t packetId, std::string_
 }
 
 void MqttClient::Start(int socket, const std::string& clientId, uint16_t keepAliveSeconds) {
-  std::lock_guard<std::mutex> guard(lock_);
+  std::lock_guard<std::mutex> io(ioLock_);
   TcpClose(socket_);
   socket_ = socket;
   keepAlive_ = keepAliveSeconds;
-  sendQueue_.clear();
+  outgoing_.clear();
   receiveBuffer_.clear();
   pingPending_ = false;
-  lastSend_ = std::chrono::steady_clock::now();
+  lastSend_ = connectSent_ = std::chrono::steady_clock::now();
+  connected_ = false;
+  std::lock_guard<std::mutex> queue(queueLock_);
+  sendQueue_.clear();
   error_ = socket >= 0 ? MQTT_OK : MQTT_ERROR_NOT_CONNECTED;
-  if (socket >= 0) {
-    auto packet = ConnectPacket(clientId, keepAliveSeconds);
+  if (socket < 0) return;
+  // Packets may follow CONNECT before its CONNACK; the broker handles them in order.
+  sendQueue_ = ConnectPacket(clientId, keepAliveSeconds);
+  for (const std::string& filter : subscriptions_) {
+    auto packet = SubscribePacket(nextPacketId_++, filter);
+    if (nextPacketId_ == 0) nextPacketId_ = 1;
     sendQueue_.insert(sendQueue_.end(), packet.begin(), packet.end());
   }
 }
 
-bool MqttClient::Queue(const std::vector<uint8_t>& packet) {
-  if (error_ != MQTT_OK) return false;
-  if (sendQueue_.size() + packet.size() > kSendBufferSize) {
-    // Clean the queue once: try to send what is waiting, then retry.
-    if (Flush() != MQTT_OK || sendQueue_.size() + packet.size() > kSendBufferSize) {
-      if (packet.size() > kSendBufferSize) Fail(MQTT_ERROR_SEND_BUFFER_FULL);
-      return false;
-    }
-  }
+bool MqttClient::QueueLocked(const std::vector<uint8_t>& packet) {
+  if (error_ != MQTT_OK || sendQueue_.size() + packet.size() > kSendBufferSize) return false;
   sendQueue_.insert(sendQueue_.end(), packet.begin(), packet.end());
   return true;
 }
 
 bool MqttClient::Publish(std::string_view topic, std::string_view payload) {
   if (topic.empty() || topic.size() > 65535) return false;
-  std::lock_guard<std::mutex> guard(lock_);
-  return Queue(PublishPacket(topic, payload));
+  // Refused before it is queued: a packet the buffer cannot hold never reaches the connection.
+  if (topic.size() + payload.size() + 3 > kSendBufferSize) return false;  // the smallest framing
+  if (!connected()) return false;
+  auto packet = PublishPacket(topic, payload);
+  if (packet.size() > kSendBufferSize) return false;
+  {
+    std::lock_guard<std::mutex> queue(queueLock_);
+    if (QueueLocked(packet)) return true;
+  }
+  // A full queue: send what waits if the socket is free at this moment (a
+  // non-blocking send), never waiting for the client thread's round.
+  if (ioLock_.try_lock()) {
+    if (socket_ >= 0 && error_ == MQTT_OK) Flush();
+    ioLock_.unlock();
+  }
+  std::lock_guard<std::mutex> queue(queueLock_);
+  return QueueLocked(packet);
 }
 
 bool MqttClient::Subscribe(std::string_view topicFilter) {
   if (topicFilter.empty() || topicFilter.size() > 65535) return false;
-  std::lock_guard<std::mutex> guard(lock_);
+  std::lock_guard<std::mutex> queue(queueLock_);
+  bool known = false;
+  for (const std::string& filter : subscriptions_) known = known || filter == topicFilter;
+  if (!known) subscriptions_.emplace_back(topicFilter);
   uint16_t id = nextPacketId_++;
   if (nextPacketId_ == 0) nextPacketId_ = 1;
-  return Queue(SubscribePacket(id, topicFilter));
+  return QueueLocked(SubscribePacket(id, topicFilter));
 }
 
 void MqttClient::Fail(int code) {
-  if (error_ == MQTT_OK) error_ = code;
+  int expected = MQTT_OK;
+  error_.compare_exchange_strong(expected, code);
+  connected_ = false;
 }
 
 int MqttClient::Flush() {
+  {
+    // Bounded: what is queued moves on only while little waits to be sent.
+    std::lock_guard<std::mutex> queue(queueLock_);
+    if (!sendQueue_.empty() && outgoing_.size() < kSendBufferSize) {
+      outgoing_.insert(outgoing_.end(), sendQueue_.begin(), sendQueue_.end());
+      sendQueue_.clear();
+    }
+  }
   size_t sent = 0;
-  while (sent < sendQueue_.size()) {
-    ssize_t n = send(socket_, sendQueue_.data() + sent, sendQueue_.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+  while (sent < outgoing_.size()) {
+    ssize_t n = send(socket_, outgoing_.data() + sent, outgoing_.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN || errno == EWOULDBLOCK) break;
@@ -147,7 +175,7 @@ int MqttClient::Flush() {
     sent += (size_t)n;
   }
   if (sent > 0) {
-    sendQueue_.erase(sendQueue_.begin(), sendQueue_.begin() + (long)sent);
+    outgoing_.erase(outgoing_.begin(), outgoing_.begin() + (long)sent);
     lastSend_ = std::chrono::steady_clock::now();
   }
   return error_;
@@ -157,7 +185,9 @@ int MqttClient::HandlePacket(uint8_t header, const uint8_t* body, size_t length)
   switch (header & 0xF0) {
     case kConnack:
       if (length < 2) return MQTT_ERROR_MALFORMED_PACKET;
-      return body[1] == 0 ? MQTT_OK : MQTT_ERROR_CONNECTION_REFUSED;
+      if (body[1] != 0) return MQTT_ERROR_CONNECTION_REFUSED;
+      connected_ = true;
+      return MQTT_OK;
     case kPublish: {
       if (length < 2) return MQTT_ERROR_MALFORMED_PACKET;
       size_t topicLength = ((size_t)body[0] << 8) | body[1];
@@ -180,7 +210,8 @@ int MqttClient::HandlePacket(uint8_t header, const uint8_t* body, size_t length)
 
 int MqttClient::Receive() {
   uint8_t chunk[kReceiveBufferSize];
-  for (;;) {
+  // At most kReceiveBytesPerSync per round: the rest waits for the next one.
+  for (size_t received = 0; received < kReceiveBytesPerSync;) {
     ssize_t n = recv(socket_, chunk, sizeof chunk, MSG_DONTWAIT);
     if (n == 0) {
       Fail(MQTT_ERROR_CONNECTION_CLOSED);
@@ -192,6 +223,7 @@ int MqttClient::Receive() {
       Fail(MQTT_ERROR_SOCKET);
       return error_;
     }
+    received += (size_t)n;
     receiveBuffer_.insert(receiveBuffer_.end(), chunk, chunk + n);
     // Complete packets are handled as they arrive.
     for (;;) {
@@ -208,7 +240,10 @@ int MqttClient::Receive() {
         }
       }
       if (!complete) {
-        if (position > 4) Fail(MQTT_ERROR_MALFORMED_PACKET);
+        if (position > 4) {
+          Fail(MQTT_ERROR_MALFORMED_PACKET);
+          return error_;
+        }
         break;
       }
       if (position + remaining > kReceiveBufferSize) {
@@ -228,18 +263,22 @@ int MqttClient::Receive() {
 }
 
 int MqttClient::Sync() {
-  std::lock_guard<std::mutex> guard(lock_);
+  std::lock_guard<std::mutex> io(ioLock_);
   if (socket_ < 0) return error_ = MQTT_ERROR_NOT_CONNECTED;
   if (error_ != MQTT_OK) return error_;
   auto now = std::chrono::steady_clock::now();
+  if (!connected_ && now - connectSent_ > kConnackTimeout) {
+    Fail(MQTT_ERROR_PING_TIMEOUT);
+    return error_;
+  }
   if (pingPending_ && now - pingSent_ > std::chrono::seconds(keepAlive_)) {
     Fail(MQTT_ERROR_PING_TIMEOUT);
     return error_;
   }
   // A ping at three quarters of the keep-alive keeps the broker from dropping us.
   if (!pingPending_ && keepAlive_ > 0 && now - lastSend_ >= std::chrono::milliseconds(keepAlive_ * 750)) {
-    sendQueue_.push_back(kPingreq);
-    sendQueue_.push_back(0);
+    outgoing_.push_back(kPingreq);
+    outgoing_.push_back(0);
     pingPending_ = true;
     pingSent_ = now;
   }
@@ -248,13 +287,16 @@ int MqttClient::Sync() {
 }
 
 void MqttClient::Disconnect() {
-  std::lock_guard<std::mutex> guard(lock_);
+  std::lock_guard<std::mutex> io(ioLock_);
   if (socket_ >= 0 && error_ == MQTT_OK) {
-    sendQueue_.push_back(kDisconnect);
-    sendQueue_.push_back(0);
+    Flush();
+    outgoing_.push_back(kDisconnect);
+    outgoing_.push_back(0);
     Flush();
   }
   TcpClose(socket_);
   socket_ = -1;
+  outgoing_.clear();
+  connected_ = false;
   error_ = MQTT_ERROR_NOT_CONNECTED;
 }

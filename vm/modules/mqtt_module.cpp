@@ -27,6 +27,9 @@ constexpr const char* kClientId = "ZORV_Win32";
 constexpr uint16_t kKeepAliveSeconds = 60;
 constexpr int kConnectTimeoutMs = 10000;
 constexpr int kStartAttempts = 3;
+// How long the start waits for the broker's CONNACK, so that a script's first
+// publish finds the connection accepted.
+constexpr int kConnackWaitMs = 3000;
 
 // Owned by the event that carries it until dispatched.
 struct MqttMessage {
@@ -105,10 +108,19 @@ bool MqttReconnect() {
   return false;
 }
 
+// Sleeps up to ms, returning early when the client is stopped.
+void SleepUnlessStopped(int ms) {
+  for (int slept = 0; slept < ms && !State().stop; slept += 100) SleepMs(100);
+}
+
 void MqttClientThread() {
   MqttState& state = State();
   while (!state.stop) {
-    if (state.client.Sync() != MQTT_OK) MqttReconnect();
+    if (state.client.Sync() != MQTT_OK) {
+      // A broker that refuses or never accepts is not asked again at once.
+      if (!state.client.connected()) SleepUnlessStopped(1000);
+      if (!state.stop) MqttReconnect();
+    }
     SleepMs(100);
   }
 }
@@ -160,7 +172,7 @@ Value Callback(int argCount, Value* args) {
 
 Value IsConnect(int argCount, Value*) {
   if (argCount != 0) return kWrongCount;
-  return BoolValue(State().started && State().client.error() == MQTT_OK);
+  return BoolValue(State().started && State().client.connected());
 }
 
 Value PubInfo(int argCount, Value*) {
@@ -221,6 +233,10 @@ bool MqttStart(const char* server, int port) {
     }
   }
   state.client.Start(socket, kClientId, kKeepAliveSeconds);
+  for (int waited = 0; waited < kConnackWaitMs && state.client.Sync() == MQTT_OK && !state.client.connected();
+       waited += 10) {
+    SleepMs(10);
+  }
   if (state.client.error() != MQTT_OK) {
     std::fprintf(stderr, "error: %s\n", MqttErrorText(state.client.error()));
   }

@@ -121,6 +121,10 @@ TEST_F(MqttBrokerTest, PublishAndReceiveThroughARealBroker) {
   publisher.Start(ConnectWithRetry(port_), "zorv-pub", 60);
   ASSERT_EQ(subscriber.error(), MQTT_OK);
   ASSERT_TRUE(subscriber.Subscribe("zorv/+/data"));
+  // Nothing is published before the broker accepted the connection.
+  EXPECT_FALSE(publisher.connected());
+  EXPECT_FALSE(publisher.Publish("zorv/room1/data", "too early"));
+  ASSERT_TRUE(SyncUntil({&publisher}, [&] { return publisher.connected(); }));
   // The SUBACK arrives before anything published after it.
   SyncUntil({&subscriber}, [] { return false; });
   ASSERT_TRUE(publisher.Publish("zorv/room1/data", "21.5"));
