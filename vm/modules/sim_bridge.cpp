@@ -18,7 +18,14 @@ static bool g_atExitRegistered;
 
 constexpr int kCloseSignals[] = {SIGINT, SIGTERM, SIGHUP};
 static struct sigaction g_previousActions[3];
+static struct sigaction g_previousBusAction;
 static bool g_handlersInstalled;
+// The block's file, for unlink(2) from a signal handler (shm_unlink is not
+// async-signal-safe): glibc keeps POSIX shared memory in /dev/shm.
+static char g_blockFile[300];
+// The mapping as the SIGBUS handler sees it: whole pages.
+static std::atomic<uint8_t*> g_mappedBase{nullptr};
+static size_t g_mappedLength;
 
 const char* SimBridgeName() {
   static char name[256];
@@ -45,7 +52,29 @@ static void SimBridgeSignalHandler(int signal) {
     StoreU8(view, kSimAliveOffset, 0);
     msync(view, kSimBridgeSize, MS_SYNC);
   }
+  if (g_blockFile[0]) unlink(g_blockFile);  // as every other exit path does
   raise(signal);
+}
+
+// Another process that shrinks the block makes every access to the lost pages
+// raise SIGBUS. The same addresses become private zero pages instead, so the
+// access is repeated and the program goes on with the board detached; any
+// other SIGBUS keeps its previous action.
+static void SimBridgeBusHandler(int signal, siginfo_t* info, void*) {
+  uint8_t* base = g_mappedBase.load();
+  const uintptr_t address = (uintptr_t)info->si_addr;
+  if (info->si_code > 0 && base && address >= (uintptr_t)base && address < (uintptr_t)base + g_mappedLength) {
+    if (mmap(base, g_mappedLength, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) !=
+        MAP_FAILED) {
+      static const char message[] =
+          "[SimBridge] The shared block was truncated by another process; the simulator panel is disconnected.\n";
+      ssize_t written = write(STDERR_FILENO, message, sizeof message - 1);
+      (void)written;
+      return;
+    }
+  }
+  sigaction(SIGBUS, &g_previousBusAction, nullptr);
+  if (info->si_code <= 0) raise(signal);  // sent by a process: returning would not repeat it
 }
 
 static void InstallSignalHandlers() {
@@ -65,12 +94,19 @@ static void InstallSignalHandlers() {
     if (sigaction(kCloseSignals[i], &action, nullptr) != 0) failed = true;
   }
   if (failed) std::fputs("Error al registrar ConsoleCtrlHandler\n", stderr);
+  struct sigaction bus;
+  std::memset(&bus, 0, sizeof bus);
+  bus.sa_sigaction = SimBridgeBusHandler;
+  sigemptyset(&bus.sa_mask);
+  bus.sa_flags = SA_SIGINFO;
+  sigaction(SIGBUS, &bus, &g_previousBusAction);
   g_handlersInstalled = true;
 }
 
 static void RestoreSignalHandlers() {
   if (!g_handlersInstalled) return;
   for (int i = 0; i < 3; i++) sigaction(kCloseSignals[i], &g_previousActions[i], nullptr);
+  sigaction(SIGBUS, &g_previousBusAction, nullptr);
   g_handlersInstalled = false;
 }
 
@@ -91,6 +127,10 @@ bool SimBridgeOpen() {
   if (!g_handlersInstalled) InstallSignalHandlers();
   if (!g_block.base) {
     if (!SharedMemoryCreate(SimBridgeName(), kSimBridgeSize, &g_block)) return false;
+    const size_t page = (size_t)sysconf(_SC_PAGESIZE);
+    g_mappedLength = (kSimBridgeSize + page - 1) / page * page;
+    g_mappedBase.store(g_block.base);
+    std::snprintf(g_blockFile, sizeof g_blockFile, "/dev/shm%s", SimBridgeName());
     if (!g_atExitRegistered) {
       std::atexit(SimBridgeClose);
       g_atExitRegistered = true;
@@ -108,6 +148,8 @@ void SimBridgeClose() {
   uint8_t* view = g_view.exchange(nullptr);
   if (view) StoreU8(view, kSimAliveOffset, 0);
   if (g_block.base) {
+    g_mappedBase.store(nullptr);
+    g_blockFile[0] = 0;
     SharedMemoryClose(&g_block);
     SharedMemoryUnlink(SimBridgeName());
   }

@@ -1,5 +1,9 @@
 // The block as another process sees it: this test is the simulator panel, and
 // a child process (this same test program, run as a VM stand-in) is the VM.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <set>
 
@@ -172,6 +176,25 @@ TEST_F(SecondProcessTest, TerminationAlsoClearsAlive) {
   int status = child.Wait();
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
   EXPECT_EQ(Byte(kSimAliveOffset), 0);
+  // The name goes with the process, as on every other exit path.
+  SharedMemory again;
+  EXPECT_FALSE(SharedMemoryOpenExisting(name.c_str(), kSimBridgeSize, &again));
+}
+
+// Another process shrinks the block to nothing while the VM's pin poller reads
+// it: the VM says so and goes on without the panel instead of dying of SIGBUS.
+TEST_F(SecondProcessTest, ATruncatedBlockDetachesTheBoardWithoutACrash) {
+  ASSERT_TRUE(child.ReadUntil("ready"));
+  int fd = shm_open(name.c_str(), O_RDWR, 0);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, 0), 0);
+  close(fd);
+  ASSERT_TRUE(child.ReadUntil("[SimBridge] The shared block was truncated")) << child.AllOutput();
+  ASSERT_TRUE(child.Signal(SIGHUP));
+  int status = child.Wait();
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP) << status << child.AllOutput();
+  SharedMemory again;
+  EXPECT_FALSE(SharedMemoryOpenExisting(name.c_str(), 0, &again));
 }
 
 }  // namespace
