@@ -21,6 +21,10 @@
 
 namespace {
 
+// No function record is shorter: "FN a 0 0 a 0 0 0 CN 0 LN 0" is twelve tokens
+// and eleven separators (26 bytes); the bound stays well below that.
+constexpr uint32_t kMinFunctionRecordBytes = 16;
+
 // One per declared function, for the duration of one load.
 struct LoaderRecord {
   uint32_t id;
@@ -250,7 +254,14 @@ bool VerifyFunctions(const LoaderRecord* records, uint32_t count) {
   return true;
 }
 
-bool LoadFunctions(FILE* stream, const ZxrHeader& header, LoaderRecord* records, Value* result) {
+// Records grow as functions are read, never sized from the header's count: a
+// hostile count costs only the bytes actually present.
+struct LoaderRecords {
+  LoaderRecord* items = nullptr;
+  uint32_t capacity = 0;
+};
+
+bool LoadFunctions(FILE* stream, const ZxrHeader& header, LoaderRecords* grown, Value* result) {
   RecordIds earlier;
   char tag[kProgramMaxTokenLength + 1];
   for (uint32_t i = 0; i < header.functionCount; i++) {
@@ -259,7 +270,13 @@ bool LoadFunctions(FILE* stream, const ZxrHeader& header, LoaderRecord* records,
       std::printf("Error: Expected function %u of %u in ZXR program.\n", i + 1, header.functionCount);
       return false;
     }
-    LoaderRecord& record = records[i];
+    if (i == grown->capacity) {
+      const uint32_t capacity = grown->capacity < 8 ? 8 : grown->capacity * 2;
+      grown->items = GrowArray(grown->items, grown->capacity, capacity);
+      std::memset(grown->items + grown->capacity, 0, sizeof(LoaderRecord) * (capacity - grown->capacity));
+      grown->capacity = capacity;
+    }
+    LoaderRecord& record = grown->items[i];
     if (!ReadFunctionRecord(stream, &record) || !ReadCode(stream, record.function) ||
         !ReadConstantSection(stream, record.function, earlier) || !ReadLineSection(stream, record.function)) {
       return false;
@@ -267,6 +284,7 @@ bool LoadFunctions(FILE* stream, const ZxrHeader& header, LoaderRecord* records,
     earlier.emplace(record.id, record.function);
   }
   if (!OnlyWhitespaceLeft(stream)) return Report("Error: Unexpected data after the declared ZXR functions.\n");
+  LoaderRecord* records = grown->items;
   LinkOwners(records, header.functionCount);
   if (!VerifyFunctions(records, header.functionCount)) return false;
   // The top-level closure is made without capture pairs: it has nothing to capture.
@@ -406,6 +424,12 @@ bool ReadProgramHeader(FILE* stream, ZxrHeader* header, long* bodyStart) {
   if (*bodyStart < 0 || size < 0 || (uint64_t)header->bodySize > (uint64_t)(size - *bodyStart)) {
     return Report("Error: ZXR program size exceeds the available file data.\n");
   }
+  // Before the body is read or hashed: every declared function takes bytes.
+  if (header->functionCount < 1 || header->functionCount > kProgramMaxFunctionCount ||
+      header->functionCount > header->bodySize / kMinFunctionRecordBytes) {
+    std::printf("Error: Invalid function count in ZXR header: %u.\n", header->functionCount);
+    return false;
+  }
   VerifyProgramChecksum(stream, *header, *bodyStart);
   return std::fseek(stream, *bodyStart, SEEK_SET) == 0;
 }
@@ -423,21 +447,14 @@ Value LoadProgram(const char* path) {
     std::fclose(stream);
     return ErrorValue(ERR_INVALID_FORMAT);
   }
-  if (header.functionCount < 1 || header.functionCount > kProgramMaxFunctionCount ||
-      header.functionCount > header.bodySize) {
-    std::printf("Error: Invalid function count in ZXR header: %u.\n", header.functionCount);
-    std::fclose(stream);
-    return ErrorValue(ERR_INVALID_FORMAT);
-  }
 
   // Nothing made here is reachable from a root yet: no collection while loading.
   const uint8_t gcWasEnabled = vm.gcEnabled;
   vm.gcEnabled = 0;
-  LoaderRecord* records = AllocateArray<LoaderRecord>(header.functionCount);
-  std::memset(records, 0, sizeof(LoaderRecord) * header.functionCount);
+  LoaderRecords records;
   Value result = ErrorValue(ERR_INVALID_FORMAT);
-  LoadFunctions(stream, header, records, &result);
-  FreeArray(records, header.functionCount);
+  LoadFunctions(stream, header, &records, &result);
+  FreeArray(records.items, records.capacity);
   std::fclose(stream);
   vm.gcEnabled = gcWasEnabled;
   return result;

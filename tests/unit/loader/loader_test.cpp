@@ -1,5 +1,6 @@
-#include "loader_fixture.h"
+#include <sys/resource.h>
 
+#include "loader_fixture.h"
 #include "vm/error_codes.h"
 #include "vm/opcodes.h"
 
@@ -266,4 +267,36 @@ TEST_F(ProgramFileTest, TheVerifierRefusesCodeThatWouldEscapeItsBounds) {
                                           2));
   std::string output;
   EXPECT_TRUE(IsObjKind(OBJ_FUNCTION, Load(PathOf("v.zxr"), &output))) << output;
+}
+
+// A few kilobytes on disk that declare a body of gigabytes (a sparse file) and
+// as many functions as the header allows: refused from the bytes actually
+// there, before anything is sized from the counts.
+TEST_F(ProgramFileTest, SparseFilesWithHugeCountsAreRefusedWithoutAllocatingForThem) {
+  const struct {
+    uint32_t bodySize;
+    uint32_t functionCount;
+    const char* message;
+  } cases[] = {
+      {0xFFFFFF00u, kProgramMaxFunctionCount, "Error: Invalid function count in ZXR header: 357913941.\n"},
+      // As many functions as 16-byte records would fit: the first record is missing.
+      {16u << 20, 1u << 20, "Error: Expected function 1 of 1048576 in ZXR program.\n"},
+  };
+  for (const auto& c : cases) {
+    ZxrHeader header = DefaultHeader();
+    header.bodySize = c.bodySize;
+    const std::string path = PathOf("sparse.zxr");
+    const std::string start = MakeProgram("", c.functionCount, header, false);
+    WriteBytes(path, start);
+    ASSERT_EQ(truncate(path.c_str(), (off_t)(start.size() + c.bodySize)), 0);
+    rusage before, after;
+    getrusage(RUSAGE_SELF, &before);
+    std::string output;
+    Value result = Load(path, &output);
+    getrusage(RUSAGE_SELF, &after);
+    ASSERT_TRUE(IsErrorCode(result));
+    EXPECT_EQ(LastLine(output), c.message) << output;
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 8 * 1024) << "kilobytes grown while loading";
+    std::filesystem::remove(path);
+  }
 }
