@@ -132,13 +132,17 @@ long LocalSocket::receive(void* buffer, size_t capacity, int timeoutMs, bool* tr
   }
 }
 
-LocalSocket ConnectLocalSocket(const std::string& path, int* errorCode) {
+LocalSocket ConnectLocalSocket(const std::string& path, int* errorCode, int sendTimeoutMs) {
   sockaddr_un address;
   if (!fillAddress(path, &address, errorCode)) return LocalSocket();
   LocalSocket socket(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
   if (!socket.isOpen()) {
     *errorCode = errno;
     return LocalSocket();
+  }
+  if (sendTimeoutMs >= 0) {
+    timeval limit{sendTimeoutMs / 1000, (sendTimeoutMs % 1000) * 1000};
+    setsockopt(socket.fd(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
   }
   int result;
   do {

@@ -44,7 +44,9 @@ class LocalSocket {
 // One connection attempt to the socket at path. On failure returns a closed
 // socket and stores errno in *errorCode: ENOENT or ECONNREFUSED mean nobody
 // listens there (yet); EACCES also covers a server of another user.
-LocalSocket ConnectLocalSocket(const std::string& path, int* errorCode);
+// With sendTimeoutMs >= 0, a send (and the connect itself) that the peer does
+// not let through within that time fails with EAGAIN instead of waiting forever.
+LocalSocket ConnectLocalSocket(const std::string& path, int* errorCode, int sendTimeoutMs = -1);
 
 // True for the errors of ConnectLocalSocket that mean "not there yet".
 bool LocalSocketIsAbsent(int errorCode);

@@ -44,7 +44,7 @@ void sendRunEvents(bool success, const std::string& inputPath, const std::string
   if (success) {
     IdeReporter::sendMessage("success", inputPath, 0, 0, "Successful compilation");
   } else {
-    for (size_t i = 0; i < CompileErrorList::count(); ++i) {
+    for (size_t i = 0; i < CompileErrorList::listedCount(); ++i) {
       const CompileError& error = CompileErrorList::record(i);
       IdeReporter::sendMessage("error", error.kind, error.line, error.column, error.message);
     }

@@ -106,6 +106,8 @@ size_t utf8SequenceLength(std::string_view text, size_t i) {
 
 int IdeReporter::connectAttempts = 50;
 int IdeReporter::retryDelayMs = 100;
+// Generous for an IDE that is busy, short against one that never reads.
+int IdeReporter::sendTimeoutMs = 5000;
 
 std::string IdeReporter::escapeJson(std::string_view text) {
   static const char kHex[] = "0123456789abcdef";
@@ -177,7 +179,7 @@ bool IdeReporter::connect(const std::string& pipeName) {
   std::fflush(stdout);
   int errorCode = 0;
   for (int attempt = 1; attempt <= connectAttempts; ++attempt) {
-    ideSocket = zorv::ConnectLocalSocket(path, &errorCode);
+    ideSocket = zorv::ConnectLocalSocket(path, &errorCode, sendTimeoutMs);
     if (ideSocket.isOpen() || !zorv::LocalSocketIsAbsent(errorCode)) break;
     if (attempt < connectAttempts) std::this_thread::sleep_for(std::chrono::milliseconds(retryDelayMs));
   }
@@ -201,11 +203,20 @@ void IdeReporter::sendFrame(const std::string& body) {
                             static_cast<unsigned char>(size >> 24)};
   if (ideSocket.send(count, sizeof count) != static_cast<long>(sizeof count)) {
     std::fprintf(stderr, "[Error] Fallo al enviar la longitud del mensaje al IDE. Codigo: %d\n", errno);
+    stopWhenTimedOut();
     return;
   }
   if (ideSocket.send(body.data(), body.size()) != static_cast<long>(body.size())) {
     std::fprintf(stderr, "[Error] Fallo al enviar el cuerpo del mensaje al IDE. Codigo: %d\n", errno);
+    stopWhenTimedOut();
   }
+}
+
+// An IDE that does not read (or never accepted) gets no more events.
+void IdeReporter::stopWhenTimedOut() {
+  if (errno != EAGAIN && errno != EWOULDBLOCK) return;
+  std::fprintf(stderr, "[Error] El IDE no recibe los mensajes en %d ms; no se envian mas eventos.\n", sendTimeoutMs);
+  ideSocket.close();
 }
 
 void IdeReporter::sendProgress(int32_t percentage, std::string_view status) {

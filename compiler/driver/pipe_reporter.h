@@ -36,4 +36,10 @@ class IdeReporter {
   // Attempts and pause of connect(); tests shorten them.
   static int connectAttempts;
   static int retryDelayMs;
+  // A send the IDE does not take within this time ends the events of this
+  // compile: the compile goes on and finishes without them.
+  static int sendTimeoutMs;
+
+ private:
+  static void stopWhenTimedOut();
 };

@@ -10,6 +10,15 @@ std::vector<CompileError>& errorList() {
   return list;
 }
 
+// Errors added after the list was full.
+std::size_t omittedErrors = 0;
+
+bool listIsFull() {
+  if (errorList().size() < CompileErrorList::kMaxListedErrors) return false;
+  omittedErrors++;
+  return true;
+}
+
 // "Error List" under flames: eight lines, padded to 50 characters when printed.
 const char* const kTitleArt[8] = {
     "  (         (     (            (        (         ",
@@ -26,10 +35,12 @@ const char* const kTitleArt[8] = {
 
 void CompileErrorList::addAt(int32_t line, int32_t column, int32_t tokenKind, const std::string& tokenText,
                              const std::string& kind, const std::string& message) {
+  if (listIsFull()) return;
   errorList().push_back(CompileError{message, kind, line, column, tokenKind, tokenText});
 }
 
 void CompileErrorList::add(const std::string& kind, const std::string& message) {
+  if (listIsFull()) return;
   errorList().push_back(CompileError{message, kind, 0, 0, 8, std::string()});
 }
 
@@ -37,11 +48,16 @@ void CompileErrorList::addDetail(const std::string& kind, const std::string& mes
   add(kind, message + detail);
 }
 
-std::size_t CompileErrorList::count() { return errorList().size(); }
+std::size_t CompileErrorList::count() { return errorList().size() + omittedErrors; }
+
+std::size_t CompileErrorList::listedCount() { return errorList().size(); }
 
 const CompileError& CompileErrorList::record(std::size_t index) { return errorList().at(index); }
 
-void CompileErrorList::clear() { errorList().clear(); }
+void CompileErrorList::clear() {
+  errorList().clear();
+  omittedErrors = 0;
+}
 
 std::string CompileErrorList::reportText() {
   const std::vector<CompileError>& list = errorList();
@@ -54,13 +70,14 @@ std::string CompileErrorList::reportText() {
   }
   const std::string rule(48, '_');
   out += rule + "\n\n";
-  out += "Total errors found : " + std::to_string(list.size()) + "\n";
+  out += "Total errors found : " + std::to_string(count()) + "\n";
   out += rule + "\n";
   for (const CompileError& e : list) {
     out += "\n";
     out += e.kind + " Error " + "  | " + "L" + std::to_string(e.line) + " , " + "C" + std::to_string(e.column) +
            " | " + e.message + "  " + e.tokenText + "\n";
   }
+  if (omittedErrors > 0) out += "\n\u2026 " + std::to_string(omittedErrors) + " more errors\n";
   return out;
 }
 

@@ -160,3 +160,31 @@ TEST(IdeReporterSocket, GivesUpWithTheErrorCode) {
 }
 
 }  // namespace
+
+// An IDE socket whose server never reads (or never accepts the connection):
+// once a send has waited its time-out, no more events are sent and the
+// compile goes on. Without the time-out the loop below would never end.
+TEST(IdeReporterSocket, AnIdeThatNeverReadsStopsTheEventsNotTheCompile) {
+  for (bool accepts : {true, false}) {
+    TempFolder temp;
+    zorv::LocalSocketServer server;
+    int error = 0;
+    ASSERT_TRUE(server.listen(temp.file("deaf"), &error));
+    const int savedTimeout = IdeReporter::sendTimeoutMs;
+    IdeReporter::sendTimeoutMs = 200;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(IdeReporter::connect(temp.file("deaf")));
+    testing::internal::GetCapturedStdout();
+    zorv::LocalSocket peer;
+    if (accepts) peer = server.accept(5000, &error);
+    testing::internal::CaptureStderr();
+    const std::string longMessage(3000, 'e');
+    for (int i = 0; i < 2000; i++) IdeReporter::sendMessage("error", "Parser", i, 1, longMessage);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("[Error] El IDE no recibe los mensajes en 200 ms; no se envian mas eventos.\n"),
+              std::string::npos)
+        << accepts << errors.substr(0, 300);
+    EXPECT_FALSE(IdeReporter::isConnected());
+    IdeReporter::sendTimeoutMs = savedTimeout;
+  }
+}

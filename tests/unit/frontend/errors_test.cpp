@@ -65,3 +65,25 @@ TEST_F(ErrorListTest, ReportLayout) {
 }
 
 }  // namespace
+
+// A source that yields errors without end keeps only the first ones and says
+// how many more there were.
+TEST_F(ErrorListTest, ListKeepsTheFirstErrorsAndCountsTheRest) {
+  const std::size_t limit = CompileErrorList::kMaxListedErrors;
+  for (std::size_t i = 0; i < limit + 500; i++) {
+    CompileErrorList::addAt((int32_t)i + 1, 1, 36, ")", "Parser", "error " + std::to_string(i));
+  }
+  CompileErrorList::add("SymTab", "one more");
+  EXPECT_EQ(CompileErrorList::count(), limit + 501);
+  ASSERT_EQ(CompileErrorList::listedCount(), limit);
+  EXPECT_EQ(CompileErrorList::record(limit - 1).message, "error " + std::to_string(limit - 1));
+  const std::string text = CompileErrorList::reportText();
+  EXPECT_NE(text.find("Total errors found : " + std::to_string(limit + 501) + "\n"), std::string::npos);
+  EXPECT_EQ(text.find("error " + std::to_string(limit) + " "), std::string::npos);
+  const std::string ending = "\n\xE2\x80\xA6 501 more errors\n";
+  EXPECT_EQ(text.substr(text.size() - ending.size()), ending);
+  CompileErrorList::clear();
+  CompileErrorList::add("SymTab", "after clear");
+  EXPECT_EQ(CompileErrorList::count(), 1u);
+  EXPECT_EQ(CompileErrorList::reportText().find("more errors"), std::string::npos);
+}
