@@ -1,6 +1,8 @@
 #include "vm/boot_config.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -22,6 +24,11 @@ constexpr const char* kDefaultMqttPassword = "pqxw8067";
 constexpr const char* kWillTopicFormat = "devices/%s/%s";
 constexpr const char* kFileVersion = "0.8.6";
 constexpr const char* kPasswordMask = "********";
+// boot.cfg is a settings file of a few hundred bytes; anything beyond this is
+// not one, and is refused before it is read.
+constexpr long kMaxBootConfigBytes = 64 * 1024;
+// It holds the MQTT password: readable by its owner only.
+constexpr unsigned kBootConfigMode = 0600;
 constexpr JsonSerializeOptions kFileOptions = {JSON_MODE_MULTILINE, JSON_OPT_CRLF, 4};
 constexpr JsonSerializeOptions kEchoOptions = {JSON_MODE_MULTILINE, 0, 4};
 
@@ -184,19 +191,31 @@ void ApplyDefaultBootConfig() {
 
 bool LoadBootConfig() {
   std::string path = BootConfigPath();
-  FILE* file = fopen(path.c_str(), "rb");
-  if (file == nullptr) {
+  // O_NONBLOCK: a FIFO in its place must not block the open; only a regular
+  // file is read.
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
     BootConfigState state = errno == ENOENT ? BOOT_CONFIG_MISSING : BOOT_CONFIG_UNUSABLE;
     return FailLoad(state, "Read config fail, apply default settings.\n");
   }
   struct stat info;
-  if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
-    fclose(file);
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
     return FailLoad(BOOT_CONFIG_UNUSABLE, "Read config fail, apply default settings.\n");
   }
   if (info.st_size <= 0) {
-    fclose(file);
+    close(fd);
     return FailLoad(BOOT_CONFIG_UNUSABLE, "Config file is empty, apply default settings.\n");
+  }
+  if (info.st_size > kMaxBootConfigBytes) {
+    close(fd);
+    printf("Config file is too large (%lld bytes, limit %ld bytes).\n", (long long)info.st_size, kMaxBootConfigBytes);
+    return FailLoad(BOOT_CONFIG_UNUSABLE, "Read config fail, apply default settings.\n");
+  }
+  FILE* file = fdopen(fd, "rb");
+  if (file == nullptr) {
+    close(fd);
+    return FailLoad(BOOT_CONFIG_UNUSABLE, "Read config fail, apply default settings.\n");
   }
   size_t size = (size_t)info.st_size;
   char* text = (char*)malloc(size + 1);
@@ -253,7 +272,7 @@ bool SaveBootConfig() {
   std::string shown = JsonToText(echo, kEchoOptions);
   JsonValueFree(document);
   JsonValueFree(echo);
-  if (!WriteFileAtomically(BootConfigPath().c_str(), text.data(), text.size())) {
+  if (!WriteFileAtomically(BootConfigPath().c_str(), text.data(), text.size(), kBootConfigMode)) {
     printf("Failed to save configuration (could not open file)\n");
     return false;
   }

@@ -1,6 +1,7 @@
 #include "vm/boot_config.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -136,6 +137,35 @@ TEST_F(BootConfigTest, UnusableFileIsKeptAndDefaultsApply) {
   std::string out = StartUp();
   EXPECT_EQ(out, "Read config fail, apply default settings.\nThe existing boot.cfg is kept unchanged.\n");
   EXPECT_TRUE(fs::is_directory(File()));
+  // Nor a FIFO, which no one writes to: the load must not block on it.
+  fs::remove(File());
+  ASSERT_EQ(mkfifo(File().c_str(), 0600), 0);
+  out = StartUp();
+  EXPECT_EQ(out, "Read config fail, apply default settings.\nThe existing boot.cfg is kept unchanged.\n");
+  EXPECT_TRUE(fs::is_fifo(File()));
+  // A file of 100 MB (sparse: its size is all it has) is not a settings file.
+  fs::remove(File());
+  Write("{}");
+  fs::resize_file(File(), 100u << 20);
+  out = StartUp();
+  EXPECT_EQ(out,
+            "Config file is too large (104857600 bytes, limit 65536 bytes).\n"
+            "Read config fail, apply default settings.\nThe existing boot.cfg is kept unchanged.\n");
+  EXPECT_EQ(fs::file_size(File()), 100u << 20);
+}
+
+// It holds the MQTT password: written for its owner only, also over a file
+// that others could read.
+TEST_F(BootConfigTest, WrittenForItsOwnerOnly) {
+  Write("{}");
+  fs::permissions(File(), fs::perms(0644));
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(LoadBootConfig());
+  EXPECT_TRUE(SaveBootConfig());
+  testing::internal::GetCapturedStdout();
+  struct stat info;
+  ASSERT_EQ(stat(File().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 TEST_F(BootConfigTest, MembersAreReadAndMissingOnesTakeDefaults) {
