@@ -7,6 +7,7 @@
 #include "vm/errors.h"
 #include "vm/json_writer.h"
 #include "vm/memory.h"
+#include "vm/modules/json_grammar.h"
 #include "vm/modules/module_openers.h"
 #include "vm/native_args.h"
 #include "vm/native_modules.h"
@@ -18,6 +19,11 @@ namespace {
 // Slots a nesting level may need on the value stack: the container, a converted
 // value and a member name.
 constexpr int kSlotsPerLevel = 3;
+
+// JSON.parse takes texts of at most 4 MiB: the parsed tree takes up to about
+// fifty times its text, so this bounds a parse near 200 MB, far beyond the
+// payloads and responses a board exchanges.
+constexpr int32_t kJsonMaxInputBytes = 4 * 1024 * 1024;
 
 enum ConvertStatus { CONVERT_OK, CONVERT_TOO_DEEP };
 
@@ -81,6 +87,11 @@ ConvertStatus JsonToValue(const json_value* node, Value* result) {
 
 Value ParseJsonText(const char* bytes, int32_t length) {
   if (length == 0) return ArgValueError("El string para parse() está vacío.");
+  // The tree takes tens of times the text: the input is bounded.
+  if (length > kJsonMaxInputBytes) {
+    return ArgValueError("JSON text is too large: %d bytes (limit %d bytes).", length, kJsonMaxInputBytes);
+  }
+  if (!IsStrictJson(bytes, (size_t)length)) return ArgValueError("String is not valid JSON.");
   json_settings settings = {};
   json_value* tree = json_parse_ex(&settings, bytes, (size_t)length, nullptr);
   if (tree == nullptr) return ArgValueError("String is not valid JSON.");

@@ -223,3 +223,38 @@ TEST_F(JsonModuleTest, RoundTripsKeepStructure) {
 }
 
 }  // namespace
+
+// Invalid texts of the public JSON test suite that the parser alone took, and
+// valid texts next to them that must stay accepted.
+TEST_F(JsonModuleTest, ParseIsStrictAboutTheGrammar) {
+  const char* invalid[] = {
+      "[1,]", "{\"a\":1,}", "[1,,2]", "[,1]", "[-]", "[-01]", "[01]", "[1.]", "[.5]", "[1e]", "[+1]", "[-foo]",
+      "[0x1]", "[\"\t\"]", "[\"a\nb\"]", "[\"\x01\"]", "[\"\\x41\"]", "[\"\\a\"]",
+      "[\"\\u12\"]", "[\"\\\xE5\"]", "[\"\\\"]", "{\"a\" 1}", "{1:2}", "[1] [2]", "[nul]", "[True]", "[1 2]",
+      "{\"a\":1 \"b\":2}", "\"abc", "[\"\\uqqqq\"]",
+  };
+  for (const char* text : invalid) {
+    EXPECT_EQ(Parse(text), "error ERR_INVALID_VALUE: String is not valid JSON.") << text;
+  }
+  const char* valid[] = {
+      "[]",
+      " [ 1 , -0 , 0.5 , -1.25e+2 , 1E-2 , 10, 0e0, -0.0E-0 ] ",
+      "{\"a\":{\"b\":[{}]},\"\":\"\"}",
+      "[\"\\\"\\\\\\/\\b\\f\\n\\r\\t\\u00e9\\uD83D\\uDE00\"]",
+      "[\"\xE2\x82\xAC \xF0\x9F\x98\x80 \x7F\"]",
+      "[true,false,null]",
+      "\r\n\t{\"k\" :\n1}\n",
+      "0",
+      "\"top\"",
+  };
+  for (const char* text : valid) EXPECT_EQ(Parse(text).rfind("error", 0), std::string::npos) << text;
+}
+
+// Texts beyond the documented limit are refused before any tree is built.
+TEST_F(JsonModuleTest, ParseRefusesTextsAboveTheLimit) {
+  const int32_t limit = 4 * 1024 * 1024;
+  std::string big = "[" + std::string(limit - 2, ' ') + "]";
+  EXPECT_EQ(RoundTrip(big), "[]");
+  big.insert(1, " ");
+  EXPECT_EQ(Parse(big), "error ERR_INVALID_VALUE: JSON text is too large: 4194305 bytes (limit 4194304 bytes).");
+}
