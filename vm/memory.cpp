@@ -187,9 +187,9 @@ static void* ReallocWithRetries(void* pointer, size_t newSize) {
     }
     CollectGarbage();
     attempts--;
-    std::printf("Reattempting realloc: %d. Remaining attempts: %d\n", (int)newSize, attempts);
+    std::printf("Reattempting realloc: %zu. Remaining attempts: %d\n", newSize, attempts);
   }
-  std::printf("ReallocAlloc failed : NULL(% d)\n", (int)newSize);
+  std::printf("ReallocAlloc failed : NULL( %zu)\n", newSize);
   std::fflush(stdout);
   std::exit(1);
 }
@@ -618,7 +618,9 @@ void CollectGarbage() {
     if (vm.collectableStrings < 0) vm.collectableStrings = 0;
   }
   Sweep();
-  vm.nextGC = (uint32_t)((float)vm.bytesAllocated * vm.growthFactor);
+  // Saturated: the product may leave the 32-bit range of the count.
+  const double nextGC = (double)vm.bytesAllocated * vm.growthFactor;
+  vm.nextGC = nextGC >= (double)UINT32_MAX ? UINT32_MAX : (uint32_t)nextGC;
 #ifdef ZORV_LOG_GC
   std::printf("-- gc end: collected %u bytes (from %u to %u) next at %u\n", before - vm.bytesAllocated, before,
               vm.bytesAllocated, vm.nextGC);

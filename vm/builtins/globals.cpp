@@ -138,7 +138,9 @@ Value LenNative(int argCount, Value* args) {
 
 Value MemUseNative(int argCount, Value*) {
   if (argCount != 0) return ArgCountError("Function 'memUse' expects no arguments, but got %d.", argCount);
-  return IntValue((int32_t)(vm.bytesAllocated + vm.nativeBytes));
+  // Past 2 GB the count is a float, never a negative integer.
+  const uint64_t bytes = (uint64_t)vm.bytesAllocated + vm.nativeBytes;
+  return bytes > INT32_MAX ? DoubleValue((double)bytes) : IntValue((int32_t)bytes);
 }
 
 Value MemFreeNative(int argCount, Value*) {

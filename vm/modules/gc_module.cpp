@@ -7,6 +7,9 @@
 
 namespace {
 
+constexpr double kMinGrowthFactor = 1.0;
+constexpr double kMaxGrowthFactor = 100.0;
+
 Value ExpectNoArguments(const char* name, int argCount) {
   return ArgCountError("Function 'GC.%s()' expects 0 arguments, but got %d.", name, argCount);
 }
@@ -44,7 +47,13 @@ Value Factor(int argCount, Value* args) {
   }
   if (argCount == 0) return DoubleValue(vm.growthFactor);
   if (!IsNumber(args[1])) return ArgTypeError("Argument for 'GC.factor()' must be a number.");
-  vm.growthFactor = (float)AsNumber(args[1]);
+  // Below 1 the next collection would come before the heap grows; far above,
+  // the threshold leaves the 32-bit byte count.
+  const double factor = AsNumber(args[1]);
+  if (!(factor >= kMinGrowthFactor && factor <= kMaxGrowthFactor)) {
+    return ArgValueError("Argument for 'GC.factor()' must be between %g and %g.", kMinGrowthFactor, kMaxGrowthFactor);
+  }
+  vm.growthFactor = (float)factor;
   return TRUE_VAL;
 }
 
