@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -146,4 +147,30 @@ TEST_F(MqttBrokerTest, PublishAndReceiveThroughARealBroker) {
   EXPECT_TRUE(subscriber.Subscribe("zorv/#"));
   subscriber.Disconnect();
   EXPECT_EQ(subscriber.error(), MQTT_ERROR_NOT_CONNECTED);
+}
+
+// Publishes from one thread while another runs the client's rounds, as the
+// interpreter and the client thread do (ThreadSanitizer watches this one).
+TEST_F(MqttBrokerTest, PublishFromAnotherThreadWhileSyncing) {
+  std::atomic<int> received{0};
+  MqttClient subscriber([&](std::string_view, std::string_view) { received++; });
+  MqttClient publisher(nullptr);
+  subscriber.Start(ConnectWithRetry(port_), "zorv-sub2", 60);
+  publisher.Start(ConnectWithRetry(port_), "zorv-pub2", 60);
+  ASSERT_TRUE(subscriber.Subscribe("zorv/threads"));
+  ASSERT_TRUE(SyncUntil({&publisher, &subscriber}, [&] { return publisher.connected() && subscriber.connected(); }));
+  SyncUntil({&subscriber}, [] { return false; });  // the SUBACK
+  std::atomic<bool> done{false};
+  std::atomic<int> queued{0};
+  std::thread script([&] {
+    for (int i = 0; i < 200; i++) {
+      if (publisher.Publish("zorv/threads", "n")) queued++;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    done = true;
+  });
+  EXPECT_TRUE(SyncUntil({&publisher, &subscriber}, [&] { return done && received >= queued; }));
+  script.join();
+  EXPECT_GT(queued.load(), 0);
+  EXPECT_EQ(received.load(), queued.load());
 }
