@@ -78,7 +78,7 @@ class TFormSourceCode : public QWidget, public CodeEditorPort {
   void ClearExecutionLines() override;
   // Asks Save/Discard/Cancel for every modified tab (saving those answered
   // Yes); false when the user cancelled or a save failed.
-  bool QueryCloseAll();
+  bool QueryCloseAll() override;
 
   void OpenNode(TProjectNode* node);
   // A file that has no node yet: added to the project's Code folder and opened.

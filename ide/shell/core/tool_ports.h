@@ -19,6 +19,9 @@ class CodeEditorPort {
   // Closes the node's tab without asking.
   virtual void CloseNodeTab(int32_t nodeId) = 0;
   virtual void CloseAllTabs() = 0;
+  // Asks Save/Discard/Cancel for each tab with unsaved changes; false when
+  // the user cancelled (or a save failed): the caller then closes nothing.
+  virtual bool QueryCloseAll() { return true; }
   virtual void SaveAllTabs() = 0;
   virtual void UpdateTabAfterRename(int32_t nodeId) = 0;
   // The file (full path) of the active tab; empty without one.

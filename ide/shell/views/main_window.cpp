@@ -259,10 +259,12 @@ void TMainIDEForm::installCommands() {
   handlers_[QStringLiteral("Open")] = [this] { OpenCommand(); };
   handlers_[QStringLiteral("Save")] = [this] { saveAll(); };
   handlers_[QStringLiteral("New")] = [this] {
+    if (!QueryCloseEditors()) return;
     CloseProject();
     runWizard(true);
   };
   handlers_[QStringLiteral("Close")] = [this] {
+    if (!QueryCloseEditors()) return;
     CloseProject();
     runWizard(false);
   };
@@ -376,7 +378,7 @@ bool TMainIDEForm::runWizard(bool newProjectPage) {
 void TMainIDEForm::OpenCommand() {
   QString file = GetPrompter().openFile(QStringLiteral("Open ZORV Project"), projectManager_->ProjectDir,
                                         QStringLiteral("Project files (*.zpr);;All files (*)"));
-  if (!file.isEmpty()) OpenProject(file);
+  if (!file.isEmpty() && QueryCloseEditors()) OpenProject(file);
 }
 
 bool TMainIDEForm::OpenProject(const QString& projectFile) {
@@ -407,6 +409,11 @@ bool TMainIDEForm::OpenProject(const QString& projectFile) {
   }
   UpdateCommandStates(CommandState::Idle);
   return true;
+}
+
+bool TMainIDEForm::QueryCloseEditors() {
+  auto* editor = forms_.findAs<CodeEditorPort>(QLatin1String(FormNames::FormSourceCode));
+  return editor == nullptr || editor->QueryCloseAll();
 }
 
 void TMainIDEForm::CloseProject() {
@@ -602,6 +609,10 @@ void TMainIDEForm::closeEvent(QCloseEvent* event) {
       event->ignore();
       return;
     }
+  }
+  if (!QueryCloseEditors()) {
+    event->ignore();
+    return;
   }
   commands_->StopEverything();
   CloseProject();

@@ -57,6 +57,8 @@ class TMainIDEForm : public QMainWindow, public BuildRunHost {
   // when it could not be read.
   bool OpenProject(const QString& projectFile);
   void CloseProject();
+  // The code editor's Save/Discard/Cancel for unsaved tabs; false when cancelled.
+  bool QueryCloseEditors();
   // Offers to reload the project or open files that changed on disk (paths
   // relative to the project folder).
   void ReloadChangedFiles(const QStringList& files);

@@ -87,6 +87,25 @@ TEST_F(ProjectCommandsTest, OpenShowsTheMainFileAndCloseEmptiesEverything) {
   EXPECT_FALSE(window->commandButton(QStringLiteral("Compile"))->isEnabled());
 }
 
+TEST_F(ProjectCommandsTest, CancellingTheEditorsQuestionKeepsTheProjectOpen) {
+  ASSERT_TRUE(window->OpenProject(projectFile));
+  editor()->allowClose = false;
+  editor()->calls.clear();
+  window->runCommand(QStringLiteral("Close"));
+  window->runCommand(QStringLiteral("New"));
+  prompter.answerText(projectFile);
+  window->runCommand(QStringLiteral("Open"));
+  EXPECT_TRUE(window->IsProjectLoaded());
+  EXPECT_EQ(editor()->calls, (QStringList{QStringLiteral("query close"), QStringLiteral("query close"),
+                                          QStringLiteral("query close")}));
+  EXPECT_FALSE(window->close()) << "the IDE stays open too";
+
+  editor()->allowClose = true;
+  window->runCommand(QStringLiteral("Close"));
+  EXPECT_FALSE(window->IsProjectLoaded());
+  EXPECT_TRUE(editor()->calls.contains(QStringLiteral("close all")));
+}
+
 TEST_F(ProjectCommandsTest, ABrokenProjectFileOpensNothing) {
   QString broken = folder.filePath(QStringLiteral("Broken/Broken.zpr"));
   QDir().mkpath(QFileInfo(broken).absolutePath());

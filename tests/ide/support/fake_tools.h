@@ -29,6 +29,10 @@ class FakeCodeEditor : public QLabel, public CodeEditorPort {
     open.clear();
   }
   void SaveAllTabs() override { calls << QStringLiteral("save all"); }
+  bool QueryCloseAll() override {
+    calls << QStringLiteral("query close");
+    return allowClose;
+  }
   void UpdateTabAfterRename(int32_t nodeId) override { calls << QStringLiteral("renamed %1").arg(nodeId); }
   QString ActiveFileName() const override { return activeFile; }
   void RefreshBreakpointMarks() override { calls << QStringLiteral("marks"); }
@@ -40,6 +44,7 @@ class FakeCodeEditor : public QLabel, public CodeEditorPort {
   QStringList calls;
   QList<int32_t> open;
   QString activeFile;
+  bool allowClose = true;  // the answer to QueryCloseAll
 };
 
 class FakeSimulator : public QLabel, public SimulatorPort {
