@@ -10,6 +10,10 @@
 #include <utility>
 #include <vector>
 
+// Responses longer than this are cut off and fail: a body becomes one string
+// of the script, and a peer must not make it grow without end.
+constexpr size_t kHttpMaxBodyBytes = 16u << 20;
+
 struct HttpRequest {
   std::string method = "GET";
   std::string url;
@@ -17,6 +21,7 @@ struct HttpRequest {
   std::string body;
   int timeoutMs = 5000;  // connect time-out; the whole request may take 1 s more
   std::string userAgent = "ZORV/0.89.0";
+  size_t maxBodyBytes = kHttpMaxBodyBytes;
 };
 
 enum HttpFailure : int {
@@ -31,6 +36,7 @@ struct HttpResponse {
   bool created = false;  // false: the URL was refused before any request
   bool completed = false;  // false: timed out or ended before the body was complete
   int status = 0;  // HTTP status, a negative HttpFailure, or 0
+  bool bodyTooLarge = false;  // the body passed maxBodyBytes: the transfer was stopped
   std::string body;
 };
 

@@ -5,6 +5,7 @@ Prints the chosen port on its first line, then serves until killed:
   GET  /hello     200 "hello world"
   GET  /missing   404 "no such page"
   GET  /hang      never answers
+  GET  /big       200, 3 MiB of 'x'
   POST /echo      200, JSON of the request's method, headers and body
 """
 import json
@@ -35,6 +36,11 @@ class Handler(BaseHTTPRequestHandler):
             self.reply(404, "no such page")
         elif self.path == "/hang":
             time.sleep(30)
+        elif self.path == "/big":
+            try:
+                self.reply(200, "x" * (3 << 20))
+            except (BrokenPipeError, ConnectionResetError):
+                pass  # the client stops reading at its limit
         elif self.path == "/echo":
             self.echo()
         else:

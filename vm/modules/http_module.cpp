@@ -53,6 +53,10 @@ Value Perform(HttpRequest& request) {
     return NIL_VAL;
   }
   state.lastStatus = response.status;
+  if (response.bodyTooLarge) {
+    state.lastError = "Response too large";
+    return NIL_VAL;
+  }
   if (response.completed && response.status > 0) {
     return ObjValue(CopyString(response.body.data(), (int32_t)response.body.size()));
   }

@@ -13,9 +13,21 @@ void GlobalInit() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+struct BodySink {
+  HttpResponse* response;
+  size_t limit;
+};
+
+// Returning less than was given stops the transfer (CURLE_WRITE_ERROR).
 size_t AppendBody(char* data, size_t size, size_t count, void* user) {
-  ((std::string*)user)->append(data, size * count);
-  return size * count;
+  BodySink* sink = (BodySink*)user;
+  const size_t bytes = size * count;
+  if (bytes > sink->limit - sink->response->body.size()) {
+    sink->response->bodyTooLarge = true;
+    return 0;
+  }
+  sink->response->body.append(data, bytes);
+  return bytes;
 }
 
 bool IsHttpUrl(const std::string& url) {
@@ -86,7 +98,8 @@ HttpResponse Perform(const HttpRequest& request) {
   curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, (long)request.timeoutMs + 1000L);
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendBody);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response.body);
+  BodySink sink{&response, request.maxBodyBytes};
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
   if (request.method == "POST") {
     curl_easy_setopt(curl, CURLOPT_POST, 1L);
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.c_str());

@@ -71,6 +71,23 @@ TEST_F(HttpClientTest, RefusedUrlsAndFailures) {
   EXPECT_EQ(response.status, HTTP_CONNECTION_ERROR);
 }
 
+// A body beyond the limit stops the transfer: the response fails, and what
+// was kept never passes the limit.
+TEST_F(HttpClientTest, BodiesBeyondTheLimitFail) {
+  HttpRequest request;
+  request.url = base_ + "/big";
+  request.maxBodyBytes = 1 << 20;
+  HttpResponse response = HttpPerform(request);
+  EXPECT_TRUE(response.created);
+  EXPECT_FALSE(response.completed);
+  EXPECT_TRUE(response.bodyTooLarge);
+  EXPECT_LE(response.body.size(), (size_t)1 << 20);
+  request.maxBodyBytes = 4 << 20;
+  response = HttpPerform(request);
+  EXPECT_TRUE(response.completed && !response.bodyTooLarge);
+  EXPECT_EQ(response.body.size(), (size_t)3 << 20);
+}
+
 TEST(HttpHeaders, LineBreaksAreUnsafe) {
   EXPECT_TRUE(IsSafeHeaderText("text/plain"));
   EXPECT_FALSE(IsSafeHeaderText("a\r\nX-Injected: 1"));
