@@ -6,6 +6,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -16,6 +17,7 @@
 #include "ide/language/editor/search_panel.h"
 #include "ide/language/editor/symbol_filter_box.h"
 #include "ide/shell/core/prompter.h"
+#include "ide/shell/views/widget_utils.h"
 
 namespace {
 
@@ -204,6 +206,31 @@ TEST(SymbolFilterBoxTest, TypingFiltersAndEnterJumps) {
   box->clear();
   box->FilterSymbols();
   box->results()->grab();
+}
+
+// The panel with its replace row over an editor, and the symbol list, as
+// users see them (scripts/screenshots/search_panel.sh).
+TEST(SearchPanelTest, Screenshot) {
+  const QString folder = qEnvironmentVariable("ZORV_SCREENSHOT_DIR");
+  if (folder.isEmpty()) GTEST_SKIP() << "no ZORV_SCREENSHOT_DIR";
+  ApplyDarkTheme(*qApp);
+  PanelFixture f(
+      "class Player\n  def draw()\n    Draw.sprite(this.sprite, this.x, this.y)\n  end\nend\n\n"
+      "func drawAll(players)\n  foreach (var p in players)\n    p.draw()\n  end\nend\n");
+  f.editor->setPaper(QColor(0x21, 0x1E, 0x21));
+  f.editor->setColor(QColor(0xE8, 0xE8, 0xE8));
+  f.editor->setFont(QFont(QStringLiteral("Courier New"), 10));
+  auto* box = new TSymbolFilterBox(&f.host, &f.host);
+  box->setGeometry(8, 8, 220, 26);
+  box->show();
+  f.editor->setCursorPosition(1, 7);
+  f.panel->OpenFind("draw");
+  f.panel->ToggleReplaceRow();
+  f.panel->replaceBox()->setText("render");
+  box->SetSymbols({{"drawAll", skFunction, 7, 1}, {"Player", skClass, 1, 1}, {"Player.draw", skMethod, 2, 3}});
+  box->setText("dr");
+  QApplication::processEvents();
+  ASSERT_TRUE(SaveWidgetPicture(&f.host, QDir(folder).filePath("search_panel.png")));
 }
 
 }  // namespace
