@@ -18,6 +18,7 @@
 #include "ide/shell/views/settings_window.h"
 #include "ide/shell/views/source_control_form.h"
 #include "ide/shell/views/todo_window.h"
+#include "ide/shell/views/watch_window.h"
 #include "ide/shell/views/windows_config_window.h"
 
 // Each library's windows are registered here by form name; a form that is not
@@ -28,6 +29,7 @@ void RegisterIdeForms(FormRegistry& forms) {
   forms.registerForm(QLatin1String(FormNames::FormWindowsCfg), [](QWidget* parent) {
     return new TFormWindowsCfg(*WinConfigManager, [] { return MainIDEForm->projectManager().ProjectDir; }, parent);
   });
+  forms.registerForm(QLatin1String(FormNames::FormWatch), [](QWidget* parent) { return new TFormWatch(parent); });
   forms.registerForm(
       QLatin1String(FormNames::FormSettings),
       [](QWidget* parent) { return new TFormSettings(MainIDEForm->projectManager(), MainIDEForm->configFolder(), parent); },

@@ -76,7 +76,3 @@ class TDebugManager : public QObject {
   int endedPauseMs_ = 500;
   bool ended_ = false;
 };
-
-// The request path of an expression tree: {"id"}, {"member"} and {"index"}
-// elements (an empty array for an expression that has none).
-nlohmann::ordered_json BuildPath(const TSymbolNode* tree);
