@@ -351,7 +351,11 @@ void TMainIDEForm::UpdateCommandStates(CommandState state) {
 void TMainIDEForm::FormShow() {
   if (!projectManager_->HasProject() && forms_.knows(QLatin1String(FormNames::FormProjectWizard))) {
     if (!runWizard(false) || !projectManager_->HasProject()) {
-      QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+      if (QuitApplication) {
+        QuitApplication();
+      } else {
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+      }
     }
   }
   if (projectManager_->CheckForUpdates) {

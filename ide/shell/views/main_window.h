@@ -47,6 +47,8 @@ class TMainIDEForm : public QMainWindow, public BuildRunHost {
   // With no project open: the project wizard; cancelling it ends the
   // application. Then the update check when it is switched on.
   void FormShow();
+  // How FormShow ends the application (tests replace it).
+  std::function<void()> QuitApplication;
 
   // Applies the enabling table to the ribbon.
   void UpdateCommandStates(CommandState state) override;

@@ -71,3 +71,101 @@ class FakeWizard : public QWidget, public ProjectWizardPort {
   QList<std::function<void()>> actions;
   QStringList shown;
 };
+
+// Records the calls of the image editor's port.
+class FakeImageEditor : public QLabel, public ImageEditorPort {
+ public:
+  explicit FakeImageEditor(QWidget* parent = nullptr) : QLabel(QStringLiteral("images"), parent) {}
+  void OpenProjectImageNode(int32_t id) override {
+    calls << QStringLiteral("open %1").arg(id);
+    open << id;
+  }
+  bool IsProjectImageOpen(int32_t id) const override { return open.contains(id); }
+  void ActivateProjectImage(int32_t id) override { calls << QStringLiteral("activate %1").arg(id); }
+  void RenameProjectImage(int32_t id) override { calls << QStringLiteral("rename %1").arg(id); }
+  void CloseProjectImage(int32_t id) override {
+    calls << QStringLiteral("close %1").arg(id);
+    open.removeAll(id);
+  }
+  void SaveAllModified() override { calls << QStringLiteral("save modified"); }
+  bool CloseAllTabs() override {
+    calls << QStringLiteral("close tabs");
+    open.clear();
+    return true;
+  }
+  QStringList calls;
+  QList<int32_t> open;
+};
+
+// Records every call of the other ports; one class serves them all, each
+// instance registered under the form name whose port a test needs.
+class FakeToolWindow : public QLabel,
+                       public SpriteEditorPort,
+                       public TilemapEditorPort,
+                       public MusicEditorPort,
+                       public Esp32ToolsPort,
+                       public ExplorerPort,
+                       public ErrorWindowPort,
+                       public SourceControlPort,
+                       public TodoWindowPort {
+ public:
+  explicit FakeToolWindow(const QString& name, QWidget* parent = nullptr) : QLabel(name, parent) { setWindowTitle(name); }
+
+  // The sprite and music editors share these two.
+  void SaveAllModified() override { calls << QStringLiteral("save modified"); }
+  void CloseAllTabs() override {
+    calls << QStringLiteral("close tabs");
+    open.clear();
+  }
+  // Sprite editor.
+  void OpenSpriteNode(int32_t id) override { opened("open sprite", id); }
+  bool IsSpriteNodeOpen(int32_t id) const override { return open.contains(id); }
+  void ActivateSpriteNode(int32_t id) override { record("activate sprite", id); }
+  void RenameSpriteNode(int32_t id) override { record("rename sprite", id); }
+  void CloseSpriteNode(int32_t id) override { closed("close sprite", id); }
+  // Tile map editor.
+  void LoadMapNode(int32_t id) override { record("load map", id); }
+  void RenameMapNode(int32_t id) override { record("rename map", id); }
+  void CloseMap() override { calls << QStringLiteral("close map"); }
+  void SaveIfModified() override { calls << QStringLiteral("save map"); }
+  bool ConfirmSaveChanges() override {
+    calls << QStringLiteral("confirm map");
+    return true;
+  }
+  // Music editor.
+  void OpenMusicNode(int32_t id) override { opened("open music", id); }
+  bool IsMusicNodeOpen(int32_t id) const override { return open.contains(id); }
+  void ActivateMusicNode(int32_t id) override { record("activate music", id); }
+  void RenameMusicNode(int32_t id) override { record("rename music", id); }
+  void CloseMusicNode(int32_t id) override { closed("close music", id); }
+  // ESP32 tools.
+  void DeployFromSavedConfiguration() override { calls << QStringLiteral("deploy"); }
+  void LoadProjectDevices() override { calls << QStringLiteral("load devices"); }
+  void RefreshApplicationFile() override { calls << QStringLiteral("refresh application"); }
+  // Explorer.
+  void SetupTree() override { calls << QStringLiteral("setup tree"); }
+  void RefreshTree() override { calls << QStringLiteral("refresh tree"); }
+  int32_t GetMainFileId() const override { return mainFileId; }
+  QString OutputName() const override { return outputName; }
+  void SetOutputName(const QString& name) override { outputName = name; }
+  // Small windows.
+  void RefreshErrors() override { calls << QStringLiteral("refresh errors"); }
+  void ProjectChanged() override { calls << QStringLiteral("project changed"); }
+  void RefreshTodos() override { calls << QStringLiteral("refresh todos"); }
+
+  QStringList calls;
+  QList<int32_t> open;
+  int32_t mainFileId = -1;
+  QString outputName;
+
+ private:
+  void record(const char* what, int32_t id) { calls << QStringLiteral("%1 %2").arg(QLatin1String(what)).arg(id); }
+  void opened(const char* what, int32_t id) {
+    record(what, id);
+    open << id;
+  }
+  void closed(const char* what, int32_t id) {
+    record(what, id);
+    open.removeAll(id);
+  }
+};

@@ -1,0 +1,159 @@
+// The main window and the windows other parts provide, through their ports:
+// what opening, saving and closing a project tell each of them, start-up
+// with the wizard, and the ribbon commands that reach them.
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextEdit>
+
+#include "ide/shell/core/debug_manager.h"
+#include "ide/shell/core/form_names.h"
+#include "ide/shell/core/project_manager.h"
+#include "ide/shell/core/prompter.h"
+#include "ide/shell/views/form_registry.h"
+#include "ide/shell/views/main_window.h"
+#include "ide/shell/views/output_window.h"
+#include "ide/shell/views/watch_window.h"
+#include "ide/support/fake_tools.h"
+
+namespace {
+
+class ToolPortsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const QString sample = QStringLiteral(ZORV_TEST_SOURCE_DIR "/tests/ide/shell_views/sample/Demo");
+    QDirIterator walk(sample, QDir::Files, QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+      QString from = walk.next();
+      QString to = folder.filePath(QStringLiteral("Demo/") + QDir(sample).relativeFilePath(from));
+      QDir().mkpath(QFileInfo(to).absolutePath());
+      QFile::copy(from, to);
+      QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+    projectFile = folder.filePath(QStringLiteral("Demo/Demo.zpr"));
+    forms.registerForm(QLatin1String(FormNames::OutputWin), [](QWidget* parent) { return new TOutputWin(parent); });
+    forms.registerForm(QLatin1String(FormNames::FormImageEditorFinal),
+                       [](QWidget* parent) { return new FakeImageEditor(parent); });
+    for (const char* name : {FormNames::FormExplorer, FormNames::FormSpriteEditor, FormNames::FormTilemapEditor,
+                             FormNames::FormMusicEditor, FormNames::FormESP32, FormNames::FormErrorWindow,
+                             FormNames::SourceControlForm, FormNames::FormTodoWindow}) {
+      forms.registerForm(QLatin1String(name), [name](QWidget* parent) { return new FakeToolWindow(QLatin1String(name), parent); });
+    }
+    forms.registerForm(QLatin1String(FormNames::FormWatch), [](QWidget* parent) { return new TFormWatch(parent); });
+    forms.registerForm(QLatin1String(FormNames::FormProjectWizard),
+                       [this](QWidget* parent) {
+                         wizard = new FakeWizard(parent);
+                         return wizard;
+                       },
+                       FormPlacement::Window);
+    MainWindowOptions options;
+    options.configFolder = folder.filePath(QStringLiteral("config"));
+    window = std::make_unique<TMainIDEForm>(forms, options);
+    window->QuitApplication = [this] { ++quits; };
+  }
+
+  FakeToolWindow* tool(const char* name) {
+    window->ShowToolWindow(QLatin1String(name));
+    return forms.findAs<FakeToolWindow>(QLatin1String(name));
+  }
+  QString console() { return window->outputWindow()->console()->toPlainText(); }
+
+  QTemporaryDir folder;
+  QString projectFile;
+  FormRegistry forms;
+  ScriptedPrompter prompter;
+  ScopedPrompter installed{&prompter};
+  FakeWizard* wizard = nullptr;
+  int quits = 0;
+  std::unique_ptr<TMainIDEForm> window;
+};
+
+TEST_F(ToolPortsTest, TheExplorerIsSetUpAtStartAndFollowsTheProject) {
+  FakeToolWindow* explorer = forms.findAs<FakeToolWindow>(QLatin1String(FormNames::FormExplorer));
+  ASSERT_NE(explorer, nullptr);
+  EXPECT_EQ(explorer->calls.first(), QStringLiteral("setup tree"));
+  FakeToolWindow* esp32 = tool(FormNames::FormESP32);
+  FakeToolWindow* git = tool(FormNames::SourceControlForm);
+  explorer->calls.clear();
+  ASSERT_TRUE(window->OpenProject(projectFile));
+  EXPECT_EQ(explorer->calls, (QStringList{QStringLiteral("refresh tree"), QStringLiteral("refresh tree")}));
+  EXPECT_TRUE(esp32->calls.contains(QStringLiteral("load devices")));
+  EXPECT_TRUE(git->calls.contains(QStringLiteral("project changed")));
+  EXPECT_TRUE(console().contains(QStringLiteral("[Source Control] Project context updated.")));
+  // The explorer's main-file choice and output name are what the build uses.
+  explorer->mainFileId = 7;
+  EXPECT_EQ(window->MainFileId(), 7);
+  EXPECT_EQ(window->NodeFullPath(7), window->projectManager().FindNodeById(7)->FullPath);
+  window->SetOutputName(QStringLiteral("util.zxr"));
+  EXPECT_EQ(explorer->outputName, QStringLiteral("util.zxr"));
+  EXPECT_EQ(window->OutputName(), QStringLiteral("util.zxr"));
+}
+
+TEST_F(ToolPortsTest, SaveAndCloseReachEveryEditor) {
+  ASSERT_TRUE(window->OpenProject(projectFile));
+  window->ShowToolWindow(QLatin1String(FormNames::FormImageEditorFinal));
+  auto* images = forms.findAs<FakeImageEditor>(QLatin1String(FormNames::FormImageEditorFinal));
+  FakeToolWindow* sprites = tool(FormNames::FormSpriteEditor);
+  FakeToolWindow* maps = tool(FormNames::FormTilemapEditor);
+  FakeToolWindow* music = tool(FormNames::FormMusicEditor);
+  FakeToolWindow* errors = tool(FormNames::FormErrorWindow);
+  window->projectManager().Description = QStringLiteral("saved by the test");
+  window->runCommand(QStringLiteral("Save"));
+  EXPECT_EQ(images->calls, QStringList{QStringLiteral("save modified")});
+  EXPECT_EQ(sprites->calls, QStringList{QStringLiteral("save modified")});
+  EXPECT_EQ(maps->calls, QStringList{QStringLiteral("save map")});
+  QFile saved(projectFile);
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(saved.readAll().contains("saved by the test"));
+
+  for (FakeToolWindow* fake : {sprites, maps, music, errors}) fake->calls.clear();
+  images->calls.clear();
+  window->CloseProject();
+  EXPECT_EQ(images->calls, QStringList{QStringLiteral("close tabs")});
+  EXPECT_EQ(sprites->calls, QStringList{QStringLiteral("close tabs")});
+  EXPECT_EQ(music->calls, QStringList{QStringLiteral("close tabs")});
+  EXPECT_EQ(maps->calls, (QStringList{QStringLiteral("confirm map"), QStringLiteral("close map")}));
+  EXPECT_EQ(errors->calls, QStringList{QStringLiteral("refresh errors")});
+}
+
+TEST_F(ToolPortsTest, RibbonCommandsReachTheirWindows) {
+  window->runCommand(QStringLiteral("TaskList"));
+  EXPECT_TRUE(forms.findAs<FakeToolWindow>(QLatin1String(FormNames::FormTodoWindow))->calls.contains(QStringLiteral("refresh todos")));
+  window->runCommand(QStringLiteral("Watch"));
+  auto* watch = forms.findAs<TFormWatch>(QLatin1String(FormNames::FormWatch));
+  ASSERT_NE(watch, nullptr);
+  EXPECT_EQ(watch->treeManager().debugManager(), &window->debugManager());
+  // The ESP32 target deploys through the ESP32 tools.
+  ASSERT_TRUE(window->OpenProject(projectFile));
+  window->setTargetPlatform(1);
+  window->runCommand(QStringLiteral("Run"));
+  EXPECT_TRUE(forms.findAs<FakeToolWindow>(QLatin1String(FormNames::FormESP32))->calls.contains(QStringLiteral("deploy")));
+  EXPECT_EQ(window->commandState(), CommandState::Idle);
+}
+
+TEST_F(ToolPortsTest, StartUpAsksTheWizardAndQuitsWhenItIsCancelled) {
+  int updateChecks = 0;
+  window->setCommandHandler(QStringLiteral("UpdatesOnStart"), [&updateChecks] { ++updateChecks; });
+  window->FormShow();
+  ASSERT_NE(wizard, nullptr);
+  EXPECT_EQ(quits, 1);
+  EXPECT_EQ(updateChecks, 1);  // the check runs even when the application ends
+
+  // Load Project (6) with a file chosen opens it; the IDE goes on.
+  wizard->results = {6};
+  prompter.answerText(projectFile);
+  window->FormShow();
+  EXPECT_EQ(quits, 1);
+  EXPECT_TRUE(window->IsProjectLoaded());
+
+  // With a project open the wizard is not shown; with the switch off no check runs.
+  window->projectManager().CheckForUpdates = false;
+  int shown = wizard->shown.size();
+  window->FormShow();
+  EXPECT_EQ(wizard->shown.size(), shown);
+  EXPECT_EQ(updateChecks, 2);
+}
+
+}  // namespace
