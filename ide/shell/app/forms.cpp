@@ -21,6 +21,17 @@
 #include "ide/shell/views/watch_window.h"
 #include "ide/shell/views/windows_config_window.h"
 
+namespace {
+
+// The error list as the main window reaches it.
+class ErrorListForm : public TFormErrorWindow, public ErrorWindowPort {
+ public:
+  using TFormErrorWindow::TFormErrorWindow;
+  void RefreshErrors() override { Refresh(); }
+};
+
+}  // namespace
+
 // Each library's windows are registered here by form name; a form that is not
 // registered yet is simply not offered (its ribbon command does nothing and a
 // saved layout skips it).
@@ -35,7 +46,7 @@ void RegisterIdeForms(FormRegistry& forms) {
       [](QWidget* parent) { return new TFormSettings(MainIDEForm->projectManager(), MainIDEForm->configFolder(), parent); },
       FormPlacement::Window);
   forms.registerForm(QLatin1String(FormNames::FormErrorWindow), [](QWidget* parent) {
-    auto* window = new TFormErrorWindow(ErrorManager, parent);
+    auto* window = new ErrorListForm(ErrorManager, parent);
     window->onJump = [](int32_t fileId, int32_t line, int32_t column) {
       auto* editor = dynamic_cast<CodeEditorPort*>(MainIDEForm->ShowToolWindow(QLatin1String(FormNames::FormSourceCode)));
       if (editor == nullptr) return;

@@ -22,6 +22,7 @@
 #include "ide/shell/core/project_manager.h"
 #include "ide/shell/core/project_paths.h"
 #include "ide/shell/core/prompter.h"
+#include "ide/shell/core/recent_projects.h"
 #include "ide/shell/core/resource_builder.h"
 #include "ide/shell/core/serial_ports.h"
 #include "ide/shell/core/shipped_files.h"
@@ -135,6 +136,7 @@ TMainIDEForm::TMainIDEForm(FormRegistry& forms, MainWindowOptions options, QWidg
   EnsureFolder(ProjectsFolder());
   projectManager_ = std::make_unique<TProjectManager>(configFolder_, executableFolder_);
   projectManager_->ProjectsFolder = ProjectsFolder();
+  projectManager_->SetDiagnostics(errorManager_.get());
   ProjectManager = projectManager_.get();
   if (!projectManager_->ConfigError().isEmpty()) {
     LogOutput(QStringLiteral("IDE settings not read: ") + projectManager_->ConfigError(), LogColors::Yellow, true);
@@ -395,6 +397,8 @@ bool TMainIDEForm::OpenProject(const QString& projectFile) {
     UpdateCommandStates(CommandState::Idle);
     return false;
   }
+  projectManager_->ParseAllAndInfer();
+  AddRecentProject(projectManager_->ProjectName, QDir(projectManager_->ProjectDir).absolutePath(), configFolder_);
   outputName_.clear();
   if (auto* explorer = forms_.findAs<ExplorerPort>(QLatin1String(FormNames::FormExplorer))) explorer->RefreshTree();
   if (auto* simulator = forms_.findAs<SimulatorPort>(QLatin1String(FormNames::frmZorvSim))) simulator->LoadProjectConfig();
