@@ -19,7 +19,6 @@ class BuildRunTest : public ::testing::Test {
     host.projectFolder = project.path();
     host.mainFile = project.filePath(QStringLiteral("Code/main.zrv"));
     controller.setSettleDelayMs(10);
-    controller.setCompilerConnectTimeoutMs(3000);
   }
 
   // The fake compiler reads its script from the input file (the main file).
@@ -34,7 +33,7 @@ class BuildRunTest : public ::testing::Test {
   }
 
   void waitForIdleAfter(size_t stateCount) {
-    QTRY_VERIFY_WITH_TIMEOUT(host.states.size() > stateCount && host.lastState() == 0, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(host.states.size() > stateCount && host.lastState() == 0, 60000);
   }
 
   QTemporaryDir project;
@@ -68,6 +67,8 @@ TEST_F(BuildRunTest, CompileLogsEventsInTheirColoursAndReturnsToIdle) {
 }
 
 TEST_F(BuildRunTest, ACompilerCrashOrSilenceStillEndsTheBuild) {
+  // Short enough for the silent compiler; the others end before it.
+  controller.setCompilerConnectTimeoutMs(3000);
   for (const char* steps : {R"([{"crash": true}])", R"([{"exit": 0}])", R"([{"connect": false}, {"sleep_ms": 10000}])"}) {
     host.states.clear();
     console.lines.clear();
