@@ -567,9 +567,15 @@ void TMainIDEForm::applyDefaultLayout() {
   QDockWidget* errors = dockOf(QLatin1String(FormNames::FormErrorWindow));
   if (output != nullptr && errors != nullptr) tabifyDockWidget(output, errors);
   if (output != nullptr) output->raise();
-  QDockWidget* explorer = dockOf(QLatin1String(FormNames::FormExplorer));
-  if (explorer != nullptr) resizeDocks({explorer}, {280}, Qt::Horizontal);
-  if (output != nullptr) resizeDocks({output}, {220}, Qt::Vertical);
+  // Sizes take once the window has its own size (after it is shown).
+  QTimer::singleShot(0, this, [this] {
+    QDockWidget* explorer = dockOf(QLatin1String(FormNames::FormExplorer));
+    if (explorer != nullptr) resizeDocks({explorer}, {320}, Qt::Horizontal);
+    QDockWidget* output = dockOf(QLatin1String(FormNames::OutputWin));
+    if (output != nullptr && dockWidgetArea(output) == Qt::BottomDockWidgetArea && dockOf(QLatin1String(FormNames::FormSourceCode))) {
+      resizeDocks({output}, {240}, Qt::Vertical);
+    }
+  });
 }
 
 bool TMainIDEForm::LoadLayout(const QString& path) {

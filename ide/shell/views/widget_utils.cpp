@@ -1,6 +1,7 @@
 #include "ide/shell/views/widget_utils.h"
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QPalette>
 #include <QPixmap>
 #include <QStyleFactory>
@@ -18,6 +19,8 @@ void AppendColoredLine(QTextEdit* console, const QString& text, uint32_t colour,
   cursor.movePosition(QTextCursor::End);
   console->setTextCursor(cursor);
   console->ensureCursorVisible();
+  // Lines do not wrap: the console keeps their beginnings in view.
+  console->horizontalScrollBar()->setValue(0);
 }
 
 void ApplyDarkTheme(QApplication& application) {
