@@ -65,6 +65,10 @@ TFormSettings::TFormSettings(TProjectManager& project, const QString& configFold
   ideForm->addRow(QStringLiteral("ESP32 VM :"), withBrowseButton(edESP32Directory, &espButton));
   cbCheckForUpdates = new QCheckBox(QStringLiteral("Check for updates on startup"));
   ideForm->addRow(cbCheckForUpdates);
+  // Empty: no update check leaves the machine.
+  edUpdateServer = new QLineEdit;
+  edUpdateServer->setPlaceholderText(QStringLiteral("(none: updates are not checked)"));
+  ideForm->addRow(QStringLiteral("Update server :"), edUpdateServer);
   auto* layoutButtons = new QHBoxLayout;
   auto* loadLayout = new QPushButton(QStringLiteral("Load Layout"));
   auto* saveLayout = new QPushButton(QStringLiteral("Save Layout"));
@@ -123,6 +127,7 @@ void TFormSettings::RefreshView() {
   edZorvVMPath->setText(QFileInfo(project_.PathVM).isFile() ? project_.PathVM : QString());
   edESP32Directory->setText(QFileInfo(project_.PathESP32VM).isDir() ? project_.PathESP32VM : QString());
   cbCheckForUpdates->setChecked(project_.CheckForUpdates);
+  edUpdateServer->setText(project_.UpdateServer);
 }
 
 void TFormSettings::loadAgents() {
@@ -165,6 +170,7 @@ void TFormSettings::btSaveConfigClick() {
   project_.PathVM = edZorvVMPath->text().trimmed();
   project_.PathESP32VM = edESP32Directory->text().trimmed();
   project_.CheckForUpdates = cbCheckForUpdates->isChecked();
+  project_.UpdateServer = edUpdateServer->text().trimmed();
   project_.SaveConfig();
   storeShownProvider();
   agents_.DefaultProvider = cbAIDefaultProvider->currentText();

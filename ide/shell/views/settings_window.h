@@ -41,6 +41,7 @@ class TFormSettings : public QWidget, public SettingsWindowPort {
   QLineEdit* edZorvVMPath = nullptr;
   QLineEdit* edESP32Directory = nullptr;
   QCheckBox* cbCheckForUpdates = nullptr;
+  QLineEdit* edUpdateServer = nullptr;
   QComboBox* cbAIDefaultProvider = nullptr;
   QComboBox* cbAIProviderSelect = nullptr;
   QLineEdit* edAIProviderModel = nullptr;

@@ -40,6 +40,7 @@ TEST(SettingsWindow, ProviderEditsSurviveSwitchingAndApplySavesBoth) {
 
   window.cbAIDefaultProvider->setCurrentText(QStringLiteral(" OpenAI "));
   window.cbCheckForUpdates->setChecked(false);
+  window.edUpdateServer->setText(QStringLiteral(" https://updates.example.org "));
   window.btSaveConfigClick();
   TZorvAgentsSettings saved(config.path());
   ASSERT_TRUE(saved.LoadAgentsSettings());
@@ -49,6 +50,7 @@ TEST(SettingsWindow, ProviderEditsSurviveSwitchingAndApplySavesBoth) {
   EXPECT_EQ(saved.Providers[1].MaxOutputTokens, 2048);
   TProjectManager reread(config.path(), config.filePath(QStringLiteral("ide")));
   EXPECT_FALSE(reread.CheckForUpdates);
+  EXPECT_EQ(reread.UpdateServer, QStringLiteral("https://updates.example.org"));
 }
 
 TEST(SettingsWindow, BrowseStoresTheChosenPathAtOnce) {
