@@ -65,7 +65,10 @@ QString textOf(const ordered_json& object, const char* name, const QString& fall
 
 }  // namespace
 
+TFormWatch* FormWatch = nullptr;
+
 TFormWatch::TFormWatch(QWidget* parent) : QWidget(parent) {
+  if (FormWatch == nullptr) FormWatch = this;
   setWindowTitle(QStringLiteral("Watch"));
   resize(786, 450);
   Model = std::make_unique<TWatchModel>();
@@ -141,6 +144,7 @@ TFormWatch::TFormWatch(QWidget* parent) : QWidget(parent) {
 }
 
 TFormWatch::~TFormWatch() {
+  if (FormWatch == this) FormWatch = nullptr;
   // The view goes before the tree model it shows.
   QTreeView* view = tree_;
   tree_ = nullptr;

@@ -61,3 +61,6 @@ class TFormWatch : public QWidget, public WatchWindowPort {
   std::unique_ptr<TWatchTreeManager> TreeManager;
   QTreeView* tree_ = nullptr;
 };
+
+// The watch window of the IDE; null while there is none.
+extern TFormWatch* FormWatch;
