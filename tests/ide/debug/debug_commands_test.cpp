@@ -19,6 +19,7 @@ class DebugCommandsTest : public ::testing::Test {
     host.mainFile = project.filePath(QStringLiteral("Code/main.zrv"));
     controller.setSettleDelayMs(10);
     debugger.setEndedPauseMs(50);
+    debugger.Comm.setConnectAttempts(kPatientConnectAttempts);
     program = project.filePath(QStringLiteral("Build/Flash/main.zxr"));
     // The fake compiler "writes" the program: its completion names it.
     WriteTextFile(host.mainFile, "[" R"({"event": {"event": "EVENT_COMPILE_COMPLETE", "status": "success", "errorCount": 0,)"

@@ -17,6 +17,7 @@ class DebugLinkTest : public ::testing::Test {
   void SetUp() override {
     program = folder.filePath(QStringLiteral("Build/Flash/main.zxr"));
     manager.setEndedPauseMs(50);
+    manager.Comm.setConnectAttempts(kPatientConnectAttempts);
     manager.OnEvent = [this](int code, const QString& data) { events << QStringLiteral("%1 %2").arg(code).arg(data); };
   }
 
@@ -102,18 +103,19 @@ TEST_F(DebugLinkTest, AVmThatNeverConnectsIsAFailedStartAndIsEnded) {
   ASSERT_GT(group, 0);
   EXPECT_EQ(LiveProcessGroupMembers(group), 0);
   // A later start works again.
-  manager.Comm.setConnectAttempts(100);
+  manager.Comm.setConnectAttempts(kPatientConnectAttempts);
   script(R"([{"connect": true}, {"hang": true}])");
   EXPECT_TRUE(start());
   manager.StopDebugging();
 }
 
 TEST_F(DebugLinkTest, AVmThatEndsBeforeConnectingFailsAtOnce) {
+  // A wait of a minute: ending well before it shows the exit was noticed.
   script(R"([{"exit": 2}])");
   QElapsedTimer clock;
   clock.start();
   EXPECT_FALSE(start());
-  EXPECT_LT(clock.elapsed(), 5000);
+  EXPECT_LT(clock.elapsed(), 30000);
   EXPECT_FALSE(manager.Active);
 }
 

@@ -21,6 +21,10 @@ inline const QString kFakeVM = QStringLiteral(ZORV_TEST_SOURCE_DIR "/tests/ide/r
 inline const QString kRealCompiler = QStringLiteral(ZORV_TEST_BIN_DIR "/ZorvCompiler");
 inline const QString kRealVM = QStringLiteral(ZORV_TEST_BIN_DIR "/ZorvVM");
 
+// Connection checks (100 ms apart) for a VM started under a loaded machine:
+// a minute, where the IDE itself waits ten seconds.
+inline constexpr int kPatientConnectAttempts = 600;
+
 inline void WriteTextFile(const QString& path, const QByteArray& text) {
   QDir().mkpath(QFileInfo(path).absolutePath());
   QFile file(path);

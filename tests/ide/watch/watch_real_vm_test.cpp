@@ -40,6 +40,7 @@ class WatchRealVmTest : public ::testing::Test {
     host.vmPath = kRealVM;
     controller.setSettleDelayMs(10);
     watch.SetDebugManager(&debugger);
+    debugger.Comm.setConnectAttempts(kPatientConnectAttempts);
     WriteTextFile(host.mainFile,
                   "class Node\n"
                   "  def init(name)\n"

@@ -32,6 +32,7 @@ class WatchRequestsTest : public ::testing::Test {
       }
     };
     watch.SetDebugManager(&debugger);
+    debugger.Comm.setConnectAttempts(kPatientConnectAttempts);
   }
 
   void start(const QByteArray& steps) {
