@@ -106,6 +106,7 @@ TMainIDEForm::TMainIDEForm(FormRegistry& forms, MainWindowOptions options, QWidg
   // Every window is a dock; there is no central widget, so docks share the site.
   setDockNestingEnabled(true);
   setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks | QMainWindow::AllowTabbedDocks);
+  setCorner(Qt::TopLeftCorner, Qt::LeftDockWidgetArea);
   setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
   setCorner(Qt::BottomRightCorner, Qt::RightDockWidgetArea);
   buildRibbon();
