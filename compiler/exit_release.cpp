@@ -2,16 +2,17 @@
 
 #include <vector>
 
+#include "compiler/compile_context.h"
+
 namespace {
 
-bool g_leaveTreesToExit = false;
 // Never destroyed: static destructors run before leak checkers look.
 std::vector<const void*>* g_keptUntilExit = new std::vector<const void*>();
 
 }  // namespace
 
-bool treesLeftToExit() { return g_leaveTreesToExit; }
+bool treesLeftToExit() { return compileContext.treesLeftToExit; }
 
-void leaveTreesToExit(bool leave) { g_leaveTreesToExit = leave; }
+void leaveTreesToExit(bool leave) { compileContext.treesLeftToExit = leave; }
 
 void keepUntilExit(const void* memory) { g_keptUntilExit->push_back(memory); }

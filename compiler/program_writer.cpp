@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "compiler/compile_context.h"
 #include "compiler/driver/node_file_ranges.h"
 #include "compiler/front/errors.h"
 #include "platform/sha256.h"
@@ -47,7 +48,7 @@ ProgramWriter::ProgramWriter(std::string outputPath, ProgramWriterErrorFn onErro
     fail(" Cannot open the output file " + outputPath_ + ": " + std::strerror(file_.error()) + ".");
   }
   debug_ = std::make_unique<DebugGenerator>(DebugPathFor(outputPath_));
-  for (const NodeFileRange& range : nodeFileRanges) debug_->addSource(range.fileName);
+  for (const NodeFileRange& range : compileContext.nodeFileRanges) debug_->addSource(range.fileName);
 }
 
 void ProgramWriter::registerMainSource(const std::string& path) {

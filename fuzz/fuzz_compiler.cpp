@@ -7,6 +7,7 @@
 #include <string>
 
 #include "compiler/codegen/compile_session.h"
+#include "compiler/compile_context.h"
 #include "compiler/driver/compile_driver.h"
 #include "compiler/driver/node_file_ranges.h"
 #include "compiler/front/ast.h"
@@ -43,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   CompileErrorList::clear();
   delete program;
-  nextNodeId = 0;
+  compileContext.nextNodeId = 0;
   resetNodeFileRanges();
   // As the compiler does after each compile.
   FreeVM();

@@ -51,12 +51,12 @@ void MakeProgramState() {
   DefineGlobal("inst", ObjValue(instance));
   DefineGlobal("pair", ObjValue(NewStruct(definition)));
 
-  g_debugger.debugMode = true;
+  vm.debugger.debugMode = true;
   DebugLoadText(
       "{\"header\":{\"format\":\"ZXRDEBUG\"},\"sources\":[\"main.zrv\",\"lib/main.zrv\"],"
       "\"functions\":[{\"id\":1,\"name\":\"<main>\",\"mappings\":[{\"offset\":0,\"line\":1,\"fileIndex\":0}]}]}",
       &Client().info);
-  g_debugger.infoLoaded = Client().info.loaded;
+  vm.debugger.infoLoaded = Client().info.loaded;
 }
 
 void CheckReply(const std::string& reply) {

@@ -52,10 +52,11 @@ bool CallClosure(ObjClosure* closure, int argCount) {
 // time above. Nil when the class has none.
 static Value FindConstructor(ObjClass* klass, int argCount) {
   if (argCount < 8 && klass->initCache[argCount] != 0) return klass->initCache[argCount];
-  ConstructorName(vm.constructorName, (uint8_t)argCount);
-  int32_t length = (int32_t)strlen(vm.constructorName);
+  char text[kConstructorNameSize];
+  ConstructorName(text, (uint8_t)argCount);
+  int32_t length = (int32_t)strlen(text);
   // A name that was never interned names no method: no allocation needed.
-  ObjString* name = TableFindString(&vm.strings, vm.constructorName, length, HashString(vm.constructorName, length));
+  ObjString* name = TableFindString(&vm.strings, text, length, HashString(text, length));
   Value constructor = NIL_VAL;
   if (name == nullptr || !TableGet(&klass->methods, ObjValue(name), &constructor) ||
       !IsObjKind(OBJ_CLOSURE, constructor)) {

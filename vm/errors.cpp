@@ -14,9 +14,10 @@
 
 // The one THROW instruction outside any function: a raising operation points
 // the current frame here, so the interpreter's next step unwinds.
-static uint8_t throwCode[1] = {OP_THROW};
+// Never written: frames only read code.
+static const uint8_t kThrowCode[1] = {OP_THROW};
 
-uint8_t* ThrowCodeAddress() { return throwCode; }
+uint8_t* ThrowCodeAddress() { return const_cast<uint8_t*>(kThrowCode); }
 
 static const char* FunctionNameOf(ObjFunction* function, const char* unnamed) {
   return function->name != nullptr ? function->name->chars : unnamed;
@@ -40,9 +41,9 @@ static int FrameLine(const CallFrame* frame) {
 }
 
 const char* DebugSourceFileOf(ObjFunction* function, int offset) {
-  if (!g_debugger.debugMode || !g_debugger.infoLoaded || function == nullptr) return nullptr;
-  if (g_debugger.sourceFileOf == nullptr) return nullptr;
-  return g_debugger.sourceFileOf(function, offset);
+  if (!vm.debugger.debugMode || !vm.debugger.infoLoaded || function == nullptr) return nullptr;
+  if (vm.debugger.sourceFileOf == nullptr) return nullptr;
+  return vm.debugger.sourceFileOf(function, offset);
 }
 
 void ErrorPrint(const char* format, ...) {
@@ -101,7 +102,7 @@ Value ThrowRuntimeErrorV(ErrorCode code, const char* format, va_list args) {
   vm.stackTop -= 3;
   vm.gcEnabled = savedGC;
 
-  if (vm.frameCount > 0) vm.frames[vm.frameCount - 1].ip = throwCode;
+  if (vm.frameCount > 0) vm.frames[vm.frameCount - 1].ip = ThrowCodeAddress();
   return ObjValue(exception);
 }
 

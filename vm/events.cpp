@@ -1,4 +1,4 @@
-// The pending-event ring. One lock guards the slots, both indices and the counters.
+// The pending-event ring (its record is part of the VM state: vm.events).
 #include "vm/events.h"
 
 #include <chrono>
@@ -6,53 +6,36 @@
 
 #include "vm/vm.h"
 
-std::atomic<bool> g_eventsPending{false};
-
-namespace {
-struct EventRing {
-  PendingEvent slots[kEventRingSlots];
-  int readIndex = 0;
-  int writeIndex = 0;
-  EventRingCounters counters{};
-  std::mutex lock;
-  std::atomic<bool> ready{false};
-};
-
-EventRing g_ring;
-EventHandler g_handlers[8];
-
-constexpr int kMaxProducers = 8;
-EventProducerStop g_producerStops[kMaxProducers];
-int g_producerCount = 0;
-}  // namespace
-
 void AddEventProducerStop(EventProducerStop stop) {
-  for (int i = 0; i < g_producerCount; i++) {
-    if (g_producerStops[i] == stop) return;
+  for (int i = 0; i < vm.events.producerCount; i++) {
+    if (vm.events.producerStops[i] == stop) return;
   }
-  if (g_producerCount < kMaxProducers) g_producerStops[g_producerCount++] = stop;
+  if (vm.events.producerCount < kMaxEventProducers) vm.events.producerStops[vm.events.producerCount++] = stop;
 }
 
 // Called without the ring lock: a producer being stopped may still be pushing.
 void StopEventProducers() {
-  for (int i = 0; i < g_producerCount; i++) g_producerStops[i]();
+  for (int i = 0; i < vm.events.producerCount; i++) vm.events.producerStops[i]();
 }
 
-bool EventRingReady() { return g_ring.ready.load(); }
+bool EventRingReady() { return vm.events.ready.load(); }
 
 void InitEventRing() {
-  std::lock_guard<std::mutex> guard(g_ring.lock);
-  g_ring.readIndex = 0;
-  g_ring.writeIndex = 0;
-  g_ring.counters = {};
-  g_ring.ready = true;
+  std::lock_guard<std::mutex> guard(vm.events.lock);
+  vm.events.readIndex = 0;
+  vm.events.writeIndex = 0;
+  vm.events.counters = {};
+  vm.events.pending = false;
+  for (EventHandler& handler : vm.events.handlers) handler = nullptr;
+  vm.events.producerCount = 0;
+  vm.events.ready = true;
 }
 
 void FreeEventRing() {
   StopEventProducers();
-  std::lock_guard<std::mutex> guard(g_ring.lock);
-  g_ring.ready = false;
-  g_ring.readIndex = g_ring.writeIndex = 0;
+  std::lock_guard<std::mutex> guard(vm.events.lock);
+  vm.events.ready = false;
+  vm.events.readIndex = vm.events.writeIndex = 0;
 }
 
 uint64_t EventTimestampNow() {
@@ -62,56 +45,56 @@ uint64_t EventTimestampNow() {
 }
 
 bool PushEvent(const PendingEvent& event) {
-  if (!g_ring.ready) return false;
+  if (!vm.events.ready) return false;
   {
-    std::lock_guard<std::mutex> guard(g_ring.lock);
-    if (!g_ring.ready) return false;
-    int next = (g_ring.writeIndex + 1) % kEventRingSlots;
-    if (next == g_ring.readIndex) {
-      g_ring.counters.dropped++;
+    std::lock_guard<std::mutex> guard(vm.events.lock);
+    if (!vm.events.ready) return false;
+    int next = (vm.events.writeIndex + 1) % kEventRingSlots;
+    if (next == vm.events.readIndex) {
+      vm.events.counters.dropped++;
       return false;
     }
-    g_ring.slots[g_ring.writeIndex] = event;
-    g_ring.writeIndex = next;
-    g_ring.counters.pushed++;
+    vm.events.slots[vm.events.writeIndex] = event;
+    vm.events.writeIndex = next;
+    vm.events.counters.pushed++;
   }
-  g_eventsPending = true;
+  vm.events.pending = true;
   return true;
 }
 
 bool HasPendingEvents() {
-  if (!g_ring.ready) return false;
-  std::lock_guard<std::mutex> guard(g_ring.lock);
-  return g_ring.readIndex != g_ring.writeIndex;
+  if (!vm.events.ready) return false;
+  std::lock_guard<std::mutex> guard(vm.events.lock);
+  return vm.events.readIndex != vm.events.writeIndex;
 }
 
 bool TakePendingEvent(uint32_t type, PendingEvent* out) {
-  std::lock_guard<std::mutex> guard(g_ring.lock);
-  if (!g_ring.ready || g_ring.readIndex == g_ring.writeIndex) return false;
-  if (g_ring.slots[g_ring.readIndex].type != type) return false;
-  *out = g_ring.slots[g_ring.readIndex];
-  g_ring.readIndex = (g_ring.readIndex + 1) % kEventRingSlots;
-  g_ring.counters.taken++;
+  std::lock_guard<std::mutex> guard(vm.events.lock);
+  if (!vm.events.ready || vm.events.readIndex == vm.events.writeIndex) return false;
+  if (vm.events.slots[vm.events.readIndex].type != type) return false;
+  *out = vm.events.slots[vm.events.readIndex];
+  vm.events.readIndex = (vm.events.readIndex + 1) % kEventRingSlots;
+  vm.events.counters.taken++;
   return true;
 }
 
 static bool PeekOldestType(uint32_t* type) {
-  std::lock_guard<std::mutex> guard(g_ring.lock);
-  if (!g_ring.ready || g_ring.readIndex == g_ring.writeIndex) return false;
-  *type = g_ring.slots[g_ring.readIndex].type;
+  std::lock_guard<std::mutex> guard(vm.events.lock);
+  if (!vm.events.ready || vm.events.readIndex == vm.events.writeIndex) return false;
+  *type = vm.events.slots[vm.events.readIndex].type;
   return true;
 }
 
 void SetEventHandler(uint32_t type, EventHandler handler) {
-  if (type < 8) g_handlers[type] = handler;
+  if (type < kEventTypeLimit) vm.events.handlers[type] = handler;
 }
 
 void DispatchPendingEvent() {
   uint32_t type = 0;
   bool started = false;
   if (PeekOldestType(&type)) {
-    if (type < 8 && g_handlers[type] != nullptr) {
-      started = g_handlers[type]();
+    if (type < kEventTypeLimit && vm.events.handlers[type] != nullptr) {
+      started = vm.events.handlers[type]();
     } else {
       PendingEvent dropped;
       TakePendingEvent(type, &dropped);  // no handler installed: drop it
@@ -127,8 +110,8 @@ void DispatchPendingEvent() {
 }
 
 EventRingCounters ReadEventCounters(bool reset) {
-  std::lock_guard<std::mutex> guard(g_ring.lock);
-  EventRingCounters counters = g_ring.counters;
-  if (reset) g_ring.counters = {};
+  std::lock_guard<std::mutex> guard(vm.events.lock);
+  EventRingCounters counters = vm.events.counters;
+  if (reset) vm.events.counters = {};
   return counters;
 }

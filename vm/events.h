@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 constexpr int kEventRingSlots = 128;  // holds at most 127 waiting events
 
@@ -28,8 +29,6 @@ struct EventRingCounters {
   uint32_t dropped;
 };
 
-// Set after every successful push; the interpreter clears it when the ring is empty.
-extern std::atomic<bool> g_eventsPending;
 
 bool EventRingReady();
 void InitEventRing();
@@ -48,11 +47,29 @@ EventRingCounters ReadEventCounters(bool reset);
 // Per-type handlers installed by the modules that produce the events
 // (timer, MQTT, collision). Each returns true when it started a callback frame.
 typedef bool (*EventHandler)();
+constexpr uint32_t kEventTypeLimit = 8;
 void SetEventHandler(uint32_t type, EventHandler handler);
 
 // Producer threads (timer thread, GPIO poller, MQTT client) register how to stop
 // them. FreeEventRing stops every registered producer, in registration order,
 // before the ring goes away; the VM entry may call StopEventProducers earlier.
 typedef void (*EventProducerStop)();
+constexpr int kMaxEventProducers = 8;
+
+// The ring's part of the VM state. One lock guards the slots, both indices and
+// the counters; handlers and producers change on the interpreter thread only.
+struct EventRing {
+  PendingEvent slots[kEventRingSlots];
+  int readIndex;
+  int writeIndex;
+  EventRingCounters counters;
+  std::mutex lock;
+  std::atomic<bool> ready;
+  // Set after every successful push; the interpreter clears it when the ring is empty.
+  std::atomic<bool> pending;
+  EventHandler handlers[kEventTypeLimit];
+  EventProducerStop producerStops[kMaxEventProducers];
+  int producerCount;
+};
 void AddEventProducerStop(EventProducerStop stop);
 void StopEventProducers();

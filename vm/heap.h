@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // The counting half of ReallocAlloc(nullptr, 0, size): adds size to
 // bytesAllocated and collects when the count passes the threshold. Nothing is
@@ -24,6 +25,27 @@ void* AllocateCountedUnpooled(size_t size);
 // per-class free lists. ReallocAlloc uses the pool except under
 // AddressSanitizer, which then sees every block on its own.
 constexpr size_t kPoolLargestBlock = 2048;
+constexpr int kPoolClasses = 19;
+constexpr size_t kSlabBytes = (size_t)64 << 10;
+constexpr size_t kPoolRegionBytes = (size_t)4 << 30;  // address space only; pages come on first touch
+
+struct FreeBlock {
+  FreeBlock* next;
+};
+
+// The pool's part of the VM state. FreeVM gives the reserved range back.
+struct BlockPool {
+  uintptr_t base;  // the reserved range [base, end); both 0 until the first block
+  uintptr_t end;
+  uintptr_t nextSlab;
+  bool reserveTried;
+  FreeBlock* freeBlocks[kPoolClasses];
+  uintptr_t carve[kPoolClasses];  // unused tail of each class's newest slab
+  uintptr_t carveEnd[kPoolClasses];
+  uint8_t slabClass[kPoolRegionBytes / kSlabBytes];
+};
+// Returns the pool's range to the system and empties the record.
+void ReleasePool();
 bool PoolInUse();
 bool PoolOwns(const void* block);
 size_t PoolBlockSize(const void* block);  // the block's class size

@@ -8,6 +8,7 @@
 #include "vm/errors.h"
 #include "vm/memory.h"
 #include "vm/string.h"
+#include "vm/type_codes.h"
 
 static bool Fail(Value exception) {
   Push(exception);
@@ -106,19 +107,12 @@ bool BuildStructDefinition(ObjString* name, int fieldCount) {
 // indices lie below it, and whether an array on top is waiting at all (it may
 // be the element of a list). Records are ordered by stack slot; a record at or
 // above a slot that is being reused is stale.
-struct PendingIndices {
-  Value* arraySlot;
-  Obj* array;
-  int count;
-};
-constexpr int kMaxPendingArrays = 32;
-static PendingIndices pendingArrays[kMaxPendingArrays];
-static int pendingArrayCount = 0;
+// The records are vm.pendingArrays.
 
-void ResetPendingArrayIndices() { pendingArrayCount = 0; }
+void ResetPendingArrayIndices() { vm.pendingArrayCount = 0; }
 
 void DropPendingArrayIndices(Value* from) {
-  while (pendingArrayCount > 0 && pendingArrays[pendingArrayCount - 1].arraySlot >= from) pendingArrayCount--;
+  while (vm.pendingArrayCount > 0 && vm.pendingArrays[vm.pendingArrayCount - 1].arraySlot >= from) vm.pendingArrayCount--;
 }
 
 // Indices recorded below the array at `slot`, forgetting the record; -1 when
@@ -126,9 +120,9 @@ void DropPendingArrayIndices(Value* from) {
 static int TakePendingIndices(Value* slot, Obj* array) {
   DropPendingArrayIndices(slot + 1);
   int count = -1;
-  if (pendingArrayCount > 0 && pendingArrays[pendingArrayCount - 1].arraySlot == slot &&
-      pendingArrays[pendingArrayCount - 1].array == array) {
-    count = pendingArrays[pendingArrayCount - 1].count;
+  if (vm.pendingArrayCount > 0 && vm.pendingArrays[vm.pendingArrayCount - 1].arraySlot == slot &&
+      vm.pendingArrays[vm.pendingArrayCount - 1].array == array) {
+    count = vm.pendingArrays[vm.pendingArrayCount - 1].count;
   }
   DropPendingArrayIndices(slot);
   return count;
@@ -179,7 +173,7 @@ bool LoadIndex() {
         vm.stackTop[-2] = index;
         vm.stackTop[-1] = container;
         int count = std::max(TakePendingIndices(slot, AsObj(container)), 0) + 1;
-        if (pendingArrayCount < kMaxPendingArrays) pendingArrays[pendingArrayCount++] = {slot + 1, AsObj(container), count};
+        if (vm.pendingArrayCount < kMaxPendingArrays) vm.pendingArrays[vm.pendingArrayCount++] = {slot + 1, AsObj(container), count};
         return true;
       }
       case OBJ_LIST: {
@@ -379,14 +373,14 @@ int32_t ItemCount(Value value) {
 }
 
 int32_t TypeCode(Value value) {
-  if (IsBool(value)) return 0;
-  if (IsNil(value)) return 1;
-  if (IsInt(value)) return 2;
-  if (IsDouble(value)) return 3;
-  if (!IsObj(value)) return 5;
+  if (IsBool(value)) return kTypeCodeBool;
+  if (IsNil(value)) return kTypeCodeNil;
+  if (IsInt(value)) return kTypeCodeInteger;
+  if (IsDouble(value)) return kTypeCodeFloat;
+  if (!IsObj(value)) return kTypeCodeOtherValue;
   switch (ObjKindOf(value)) {
-    case OBJ_EXCEPTION: return 4;
-    case OBJ_CLOSURE: return OBJ_FUNCTION + 6;
-    default: return ObjKindOf(value) + 6;
+    case OBJ_EXCEPTION: return kTypeCodeException;
+    case OBJ_CLOSURE: return ObjectTypeCode(OBJ_FUNCTION);
+    default: return ObjectTypeCode(ObjKindOf(value));
   }
 }

@@ -92,6 +92,8 @@ static inline __attribute__((always_inline)) bool FastArithmetic(Value a, Value 
         if (AsDouble(b) == 0.0) return false;
         *result = DoubleValue(AsDouble(a) / AsDouble(b));
         return true;
+      default:  // MOD of two doubles takes the operator's full rules
+        break;
     }
   }
   return false;
@@ -136,9 +138,9 @@ static inline __attribute__((always_inline)) bool FastComparison(Value a, Value 
 // Takes at most one pending event. The flag is cleared before the ring is
 // asked, so a push that races with the test sets it again.
 static void TakeOnePendingEvent() {
-  g_eventsPending.store(false);
+  vm.events.pending.store(false);
   if (!HasPendingEvents()) return;
-  g_eventsPending.store(true);
+  vm.events.pending.store(true);
   // The interrupted code resumes exactly where it was, whatever a handler did
   // before it started (or failed to start) a callback frame.
   const int interrupted = vm.frameCount - 1;
@@ -286,7 +288,7 @@ int32_t RunInterpreter() {
   // First run: everything loaded so far is never collected afterwards.
   if (vm.permanentObjects == nullptr && vm.objects != nullptr) PromoteToPermanent();
 
-  const bool watched = g_debugger.debugMode;  // a debugger attached for this run
+  const bool watched = vm.debugger.debugMode;  // a debugger attached for this run
   CallFrame* frame;
   uint8_t* ip;
   Value* sp;
@@ -341,7 +343,7 @@ int32_t RunInterpreter() {
   } while (0)
 #define EVENT_CHECK()                                                                        \
   do {                                                                                       \
-    if (UNLIKELY(g_eventsPending.load(std::memory_order_relaxed)) && vm.dispatchState == DISPATCH_IDLE) { \
+    if (UNLIKELY(vm.events.pending.load(std::memory_order_relaxed)) && vm.dispatchState == DISPATCH_IDLE) { \
       SAVE();                                                                                \
       TakeOnePendingEvent();                                                                 \
       LOAD();                                                                                \
@@ -382,9 +384,9 @@ int32_t RunInterpreter() {
 // The debugger's line hook: with debugging off this costs the one test in DISPATCH.
 #define LINE_HOOK()                                                                   \
   do {                                                                                \
-    if (DebuggerWantsLineHook() && g_debugger.lineHook != nullptr && ip != ThrowCodeAddress()) { \
+    if (DebuggerWantsLineHook() && vm.debugger.lineHook != nullptr && ip != ThrowCodeAddress()) { \
       SAVE();                                                                         \
-      while (!g_debugger.lineHook(frame)) {                                           \
+      while (!vm.debugger.lineHook(frame)) {                                           \
       }                                                                               \
       ip = frame->ip;                                                                 \
     }                                                                                 \
@@ -445,7 +447,7 @@ line_hook:
   {
 #else
 next_instruction:
-  if (UNLIKELY(g_debugger.debugMode)) LINE_HOOK();
+  if (UNLIKELY(vm.debugger.debugMode)) LINE_HOOK();
   TRACE_INSTRUCTION();
   CHECK_STACK_NEEDS();
   switch (*ip++) {
@@ -1051,360 +1053,7 @@ next_instruction:
       SLOW(IteratorGet());
     }
 
-    // Superinstructions. One that cannot take its fast path executes its
-    // first instruction only; the rest of the run follows as written.
-    CASE(SETLOCAL8_POP) : {
-      Value* local = slots + ip[0];
-      if (UNLIKELY(local >= sp)) goto bad_local;
-      *local = *--sp;
-      ip = QUICK_END(SETLOCAL8_POP);
-      DISPATCH();
-    }
-    CASE(SET_PROPERTY_POP) : {
-      ObjString* name = READ_STRING();
-      if (IsInstanceValue(sp[-2])) {  // an existing field, stored as TableSet would
-        Table* fields = &AsInstance(sp[-2])->fields;
-        Entry* field = FindStringEntry(fields, name);
-        if (field != nullptr && TableHasRoomForOneMore(fields)) {
-          field->value = sp[-1];
-          sp -= 2;
-          ip++;  // the POP
-          DISPATCH();
-        }
-      }
-      SLOW(SetProperty(name));
-    }
-    // `x++` or `x--` in place on an integer local, when the plain run would
-    // have room to push its two values.
-#define STEP_LOCAL(local, up)                                              \
-  ((local) < sp && IsInt(*(local)) && sp + 1 < stackLimit &&               \
-   (*(local) = IntValue(WrapAdd(AsInt(*(local)), (up) ? 1 : -1)), true))
-    CASE(INC_LOCAL) :
-    CASE(DEC_LOCAL) : {
-      if (LIKELY(STEP_LOCAL(slots + ip[0], ip[-1] == OP_INC_LOCAL))) {
-        ip = QUICK_END(INC_LOCAL);
-        DISPATCH();
-      }
-      goto op_getlocal8;
-    }
-    CASE(INC_LOCAL_LOOP) :
-    CASE(DEC_LOCAL_LOOP) : {
-      if (LIKELY(STEP_LOCAL(slots + ip[0], ip[-1] == OP_INC_LOCAL_LOOP))) {
-        ip = QUICK_END(INC_LOCAL_LOOP);
-        ip -= (uint16_t)((ip[-2] << 8) | ip[-1]);
-        EVENT_CHECK();
-        DISPATCH();
-      }
-      goto op_getlocal8;
-    }
-    CASE(POP_RUN) : {
-      // Later POPs of the run are POP_RUN themselves, but the last.
-      uint8_t* end = ip;
-      while (*end == OP_POP || *end == OP_POP_RUN) end++;
-      const int count = (int)(end - ip) + 1;
-      if (UNLIKELY(sp - vm.stack < count)) goto stack_underflow;
-      sp -= count;
-      ip = end;
-      DISPATCH();
-    }
-    CASE(RETURN_NIL) : {
-      if (UNLIKELY(sp >= stackLimit)) goto stack_overflow;
-      *sp++ = NIL_VAL;
-      ip++;  // the RETURN
-      goto op_return;
-    }
-    CASE(RETURN_LOCAL) : {
-      Value* local = slots + ip[0];
-      if (UNLIKELY(local >= sp)) goto bad_local;
-      if (UNLIKELY(sp >= stackLimit)) goto stack_overflow;
-      *sp++ = *local;
-      ip += 2;  // past the RETURN
-      goto op_return;
-    }
-#define CONSTANT_ARITHMETIC_CASE(op)                                                   \
-  CASE(K_##op) : {                                                                     \
-    Value result_;                                                                     \
-    if (LIKELY(sp < stackLimit && FastArithmetic<OP_##op>(sp[-1], constants[ip[0]], &result_))) { \
-      sp[-1] = result_;                                                                \
-      ip = QUICK_END(K_##op);                                                          \
-      DISPATCH();                                                                      \
-    }                                                                                  \
-    PUSH(constants[READ_BYTE()]);                                                      \
-    DISPATCH();                                                                        \
-  }
-    CONSTANT_ARITHMETIC_CASE(ADD)
-    CONSTANT_ARITHMETIC_CASE(SUB)
-    CONSTANT_ARITHMETIC_CASE(MULT)
-    CONSTANT_ARITHMETIC_CASE(DIV)
-    CONSTANT_ARITHMETIC_CASE(MOD)
-#undef CONSTANT_ARITHMETIC_CASE
-    CASE(LOOP_STEP) : {
-      uint8_t* step = ip + 2 - (uint16_t)((ip[0] << 8) | ip[1]);
-      ip = step;
-      if (LIKELY(STEP_LOCAL(slots + step[1], step[0] == OP_INC_LOCAL_LOOP))) {
-        ip += QuickRunLength(OP_INC_LOCAL_LOOP);
-        ip -= (uint16_t)((ip[-2] << 8) | ip[-1]);
-        EVENT_CHECK();
-        // The usual condition of a for loop, without a dispatch.
-        if (*ip == OP_LL_LES_JUMP) {
-          ip++;
-          goto quick_LL_LES_jump;
-        }
-        if (*ip == OP_LK_LES_JUMP) {
-          ip++;
-          goto quick_LK_LES_jump;
-        }
-        DISPATCH();
-      }
-      EVENT_CHECK();
-      DISPATCH();
-    }
-#define ARITHMETIC_STORE_CASE(op)                                                         \
-  CASE(op##_STORE) : {                                                                    \
-    Value result_;                                                                        \
-    Value* local_ = slots + ip[1];                                                        \
-    if (LIKELY(local_ < sp - 1 && FastArithmetic<OP_##op>(sp[-2], sp[-1], &result_))) { \
-      *local_ = result_;                                                                  \
-      sp -= 2;                                                                            \
-      ip = QUICK_END(op##_STORE);                                                         \
-      DISPATCH();                                                                         \
-    }                                                                                     \
-    SLOW(BinaryOperation(OP_##op));                                                       \
-  }
-    ARITHMETIC_STORE_CASE(ADD)
-    ARITHMETIC_STORE_CASE(SUB)
-    ARITHMETIC_STORE_CASE(MULT)
-    ARITHMETIC_STORE_CASE(DIV)
-#undef ARITHMETIC_STORE_CASE
-    // A field of the instance in a local, found where GET_PROPERTY would find it.
-#define LOCAL_FIELD(local, nameAt) \
-  (IsInstanceValue(*(local)) ? FindStringEntry(&AsInstance(*(local))->fields, AsString(constants[((nameAt)[0] << 8) | (nameAt)[1]])) : nullptr)
-    CASE(LOCAL_PROPERTY) : {
-      Value* local = slots + ip[0];
-      if (LIKELY(local < sp && sp < stackLimit)) {
-        if (Entry* field = LOCAL_FIELD(local, ip + 2)) {
-          *sp++ = field->value;
-          ip = QUICK_END(LOCAL_PROPERTY);
-          DISPATCH();
-        }
-      }
-      goto op_getlocal8;
-    }
-    // The current item of a foreach loop's iterator over a list.
-#define ITERATOR_ITEM(local, item)                                                                  \
-  (IsObjKind(OBJ_ITERATOR, *(local)) && AsIterator(*(local))->target->kind == OBJ_LIST &&          \
-   (uint32_t)AsIterator(*(local))->position < (uint32_t)((ObjList*)AsIterator(*(local))->target)->count && \
-   ((item) = ((ObjList*)AsIterator(*(local))->target)->items[AsIterator(*(local))->position], true))
-    CASE(L_ITER_GET) : {
-      Value* local = slots + ip[0];
-      Value item;
-      if (LIKELY(local < sp && sp < stackLimit && ITERATOR_ITEM(local, item))) {
-        *sp++ = item;
-        ip = QUICK_END(L_ITER_GET);
-        DISPATCH();
-      }
-      goto op_getlocal8;
-    }
-    CASE(L_ITER_PROPERTY) : {
-      Value* local = slots + ip[0];
-      Value item;
-      if (LIKELY(local < sp && sp < stackLimit && ITERATOR_ITEM(local, item))) {
-        if (Entry* field = LOCAL_FIELD(&item, ip + 3)) {
-          *sp++ = field->value;
-          ip = QUICK_END(L_ITER_PROPERTY);
-          DISPATCH();
-        }
-      }
-      goto op_getlocal8;
-    }
-#undef ITERATOR_ITEM
-    CASE(L_LOCAL_PROPERTY) : {
-      Value* first = slots + ip[0];
-      Value* local = slots + ip[2];
-      if (LIKELY(first < sp && local < sp && sp + 1 < stackLimit)) {
-        if (Entry* field = LOCAL_FIELD(local, ip + 4)) {
-          sp[0] = *first;
-          sp[1] = field->value;
-          sp += 2;
-          ip = QUICK_END(L_LOCAL_PROPERTY);
-          DISPATCH();
-        }
-      }
-      goto op_getlocal8;
-    }
-#define LOCAL_FIELD_ARITHMETIC_CASE(op)                                                       \
-  CASE(LP_##op) : {                                                                           \
-    Value* local_ = slots + ip[0];                                                            \
-    if (LIKELY(local_ < sp && sp < stackLimit)) {                                             \
-      Entry* field_ = LOCAL_FIELD(local_, ip + 2);                                            \
-      Value result_;                                                                          \
-      if (field_ != nullptr && FastArithmetic<OP_##op>(sp[-1], field_->value, &result_)) {    \
-        sp[-1] = result_;                                                                     \
-        ip = QUICK_END(LP_##op);                                                              \
-        DISPATCH();                                                                           \
-      }                                                                                       \
-    }                                                                                         \
-    goto op_getlocal8;                                                                        \
-  }
-    LOCAL_FIELD_ARITHMETIC_CASE(ADD)
-    LOCAL_FIELD_ARITHMETIC_CASE(SUB)
-    LOCAL_FIELD_ARITHMETIC_CASE(MULT)
-    LOCAL_FIELD_ARITHMETIC_CASE(DIV)
-#undef LOCAL_FIELD_ARITHMETIC_CASE
-#undef LOCAL_FIELD
-    CASE(LL_PUSH) : {
-      Value* first = slots + ip[0];
-      Value* second = slots + ip[2];
-      if (LIKELY(first < sp && second < sp && sp + 1 < stackLimit)) {
-        sp[0] = *first;
-        sp[1] = *second;
-        sp += 2;
-        ip = QUICK_END(LL_PUSH);
-        DISPATCH();
-      }
-      goto op_getlocal8;
-    }
-    // LL_: a second local, LK_: a constant.
-#define LL_SECOND_OK() (slots + ip[2] < sp)
-#define LL_SECOND() slots[ip[2]]
-#define LK_SECOND_OK() true
-#define LK_SECOND() constants[ip[2]]
-    // A list element by an integer index. An element that is an array leaves
-    // LOAD_INDEX_END to run as written.
-#define LIST_ELEMENT(container, index, element) \
-  (IsList(container) && IsInt(index) && (uint32_t)AsInt(index) < (uint32_t)AsList(container)->count && \
-   ((element) = AsList(container)->items[AsInt(index)], true))
-#define INDEX_CASE(form)                                                                               \
-  CASE(form##_INDEX) :                                                                                 \
-  CASE(form##_INDEX_END) : {                                                                           \
-    Value* container_ = slots + ip[0];                                                                 \
-    Value element_;                                                                                    \
-    if (LIKELY(container_ < sp && form##_SECOND_OK() && sp + 1 < stackLimit &&                         \
-               LIST_ELEMENT(*container_, form##_SECOND(), element_))) {                                \
-      *sp++ = element_;                                                                                \
-      ip = QUICK_END(form##_INDEX);                                                                    \
-      if (ip[-5] == OP_##form##_INDEX_END && !IsObjKind(OBJ_ARRAY, element_)) ip += 2;                 \
-      DISPATCH();                                                                                      \
-    }                                                                                                  \
-    goto op_getlocal8;                                                                                 \
-  }
-    INDEX_CASE(LL)
-    INDEX_CASE(LK)
-#undef INDEX_CASE
-    CASE(L_INDEX) :
-    CASE(L_INDEX_END) : {
-      Value* index = slots + ip[0];
-      Value element;
-      if (LIKELY(index < sp && sp < stackLimit && LIST_ELEMENT(sp[-1], *index, element))) {
-        sp[-1] = element;
-        ip = QUICK_END(L_INDEX);
-        if (ip[-3] == OP_L_INDEX_END && !IsObjKind(OBJ_ARRAY, element)) ip += 2;
-        DISPATCH();
-      }
-      goto op_getlocal8;
-    }
-#undef LIST_ELEMENT
-#define COMPARISON_JUMP_CASE(op)                                     \
-  CASE(op##_JUMP) : {                                                \
-    bool result_;                                                    \
-    if (LIKELY(FastComparison<OP_##op>(sp[-2], sp[-1], &result_))) { \
-      sp -= 2;                                                       \
-      BRANCH_AFTER(QUICK_END(op##_JUMP), result_);                   \
-    }                                                                \
-    SLOW(BinaryOperation(OP_##op));                                  \
-  }
-    COMPARISON_JUMP_CASE(EQU)
-    COMPARISON_JUMP_CASE(NEQ)
-    COMPARISON_JUMP_CASE(GRT)
-    COMPARISON_JUMP_CASE(GEQ)
-    COMPARISON_JUMP_CASE(LES)
-    COMPARISON_JUMP_CASE(LEQ)
-#undef COMPARISON_JUMP_CASE
-// LL_: two locals, LK_: a local and a constant. Both need room for the two
-// values the plain run would push.
-#define LOCAL_OPERANDS_OK() (slots + ip[0] < sp && sp + 1 < stackLimit)
-#define QUICK_ARITHMETIC_CASE(form, op)                                                                  \
-  CASE(form##_##op) : {                                                                                  \
-    Value result_;                                                                                       \
-    if (LIKELY(LOCAL_OPERANDS_OK() && form##_SECOND_OK() &&                                              \
-               FastArithmetic<OP_##op>(slots[ip[0]], form##_SECOND(), &result_))) {                     \
-      *sp++ = result_;                                                                                   \
-      ip = QUICK_END(form##_##op);                                                                       \
-      DISPATCH();                                                                                        \
-    }                                                                                                    \
-    goto op_getlocal8;                                                                                   \
-  }
-#define QUICK_COMPARISON_CASE(form, op)                                                                  \
-  CASE(form##_##op##_JUMP) :                                                                             \
-  quick_##form##_##op##_jump : {                                                                         \
-    bool result_;                                                                                        \
-    if (LIKELY(LOCAL_OPERANDS_OK() && form##_SECOND_OK() &&                                              \
-               FastComparison<OP_##op>(slots[ip[0]], form##_SECOND(), &result_))) {                      \
-      BRANCH_AFTER(QUICK_END(form##_##op##_JUMP), result_);                                              \
-    }                                                                                                    \
-    goto op_getlocal8;                                                                                   \
-  }
-#define QUICK_STORED_CASE(op2, form, op1)                                                                \
-  CASE(op2##_##form##_##op1) : {                                                                         \
-    Value* y_ = slots + ip[0];                                                                           \
-    Value* x_ = slots + ip[8];                                                                           \
-    Value first_, result_;                                                                               \
-    ip += 2; /* the operands of the inner run, as LL_ and LK_ read them */                               \
-    if (LIKELY(y_ < sp && x_ < sp && sp + 2 < stackLimit && LOCAL_OPERANDS_OK() && form##_SECOND_OK() &&  \
-               FastArithmetic<OP_##op1>(slots[ip[0]], form##_SECOND(), &first_) &&                       \
-               FastArithmetic<OP_##op2>(*y_, first_, &result_))) {                                        \
-      *x_ = result_;                                                                                     \
-      ip += 8;                                                                                           \
-      DISPATCH();                                                                                        \
-    }                                                                                                    \
-    ip -= 2;                                                                                             \
-    goto op_getlocal8;                                                                                   \
-  }
-#define QUICK_STACK_CASE(op2, form, op1)                                                                 \
-  CASE(STACK_##op2##_##form##_##op1) : {                                                                 \
-    Value first_, result_;                                                                               \
-    if (LIKELY(LOCAL_OPERANDS_OK() && form##_SECOND_OK() &&                                              \
-               FastArithmetic<OP_##op1>(slots[ip[0]], form##_SECOND(), &first_) &&                       \
-               FastArithmetic<OP_##op2>(sp[-1], first_, &result_))) {                                     \
-      sp[-1] = result_;                                                                                  \
-      ip = QUICK_END(STACK_##op2##_##form##_##op1);                                                      \
-      DISPATCH();                                                                                        \
-    }                                                                                                    \
-    goto op_getlocal8;                                                                                   \
-  }
-// Every (ADD or SUB) x (LL or LK) x inner operator.
-#define EACH_INNER_OPERATOR(X, op2, form) X(op2, form, ADD) X(op2, form, SUB) X(op2, form, MULT) X(op2, form, DIV) X(op2, form, MOD)
-#define EACH_COMBINED_RUN(X)                                            \
-  EACH_INNER_OPERATOR(X, ADD, LL) EACH_INNER_OPERATOR(X, ADD, LK)       \
-  EACH_INNER_OPERATOR(X, SUB, LL) EACH_INNER_OPERATOR(X, SUB, LK)
-    EACH_COMBINED_RUN(QUICK_STACK_CASE)
-#undef QUICK_STACK_CASE
-    EACH_COMBINED_RUN(QUICK_STORED_CASE)
-#undef QUICK_STORED_CASE
-#undef EACH_COMBINED_RUN
-#undef EACH_INNER_OPERATOR
-#define QUICK_FORMS(form)                 \
-  QUICK_ARITHMETIC_CASE(form, ADD)        \
-  QUICK_ARITHMETIC_CASE(form, SUB)        \
-  QUICK_ARITHMETIC_CASE(form, MULT)       \
-  QUICK_ARITHMETIC_CASE(form, DIV)        \
-  QUICK_ARITHMETIC_CASE(form, MOD)        \
-  QUICK_COMPARISON_CASE(form, EQU)        \
-  QUICK_COMPARISON_CASE(form, NEQ)        \
-  QUICK_COMPARISON_CASE(form, GRT)        \
-  QUICK_COMPARISON_CASE(form, GEQ)        \
-  QUICK_COMPARISON_CASE(form, LES)        \
-  QUICK_COMPARISON_CASE(form, LEQ)
-    QUICK_FORMS(LL)
-    QUICK_FORMS(LK)
-#undef QUICK_FORMS
-#undef QUICK_COMPARISON_CASE
-#undef QUICK_ARITHMETIC_CASE
-#undef LOCAL_OPERANDS_OK
-#undef LL_SECOND_OK
-#undef LL_SECOND
-#undef LK_SECOND_OK
-#undef LK_SECOND
+#include "vm/interpreter_quick.inc"
 
     DEFAULT_CASE : FATAL("Unknown Opcode encountered.");
   }

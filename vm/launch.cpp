@@ -12,7 +12,6 @@
 #include "vm/loader.h"
 #include "vm/vm.h"
 
-DebuggerClientHooks g_debuggerClient = {};
 
 namespace {
 
@@ -37,7 +36,7 @@ bool SetProgramFolder(const char* programPath) {
 }
 
 int32_t LaunchVM(const char* path) {
-  if (g_debugger.debugMode && g_debuggerClient.waitWhilePaused) g_debuggerClient.waitWhilePaused();
+  if (vm.debugger.debugMode && vm.debuggerClient.waitWhilePaused) vm.debuggerClient.waitWhilePaused();
   std::printf("VM: Starting LaunchVM with program: %s\n", path ? path : "");
   std::fflush(stdout);
   std::fputs("VM: Loading program...\n", stdout);
@@ -58,11 +57,11 @@ int32_t LaunchVM(const char* path) {
   const int32_t result = RunInterpreter();
   vm.gcEnabled = 0;
 
-  if (g_debugger.debugMode && g_debuggerClient.sendEvent) {
+  if (vm.debugger.debugMode && vm.debuggerClient.sendEvent) {
     std::fflush(stdout);
     std::fflush(stderr);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    g_debuggerClient.sendEvent(4, "{\"reason\":\"normal\"}");
+    vm.debuggerClient.sendEvent(4, "{\"reason\":\"normal\"}");
   }
   return result;
 }

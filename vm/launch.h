@@ -1,9 +1,10 @@
-// Starting a program, and the debugger client's hooks: the client lives outside
-// the runtime library and installs them at start-up; a hook left empty means no
-// client is linked in.
+// Starting a program. The debugger client's hooks are vm.debuggerClient
+// (vm/debugger_state.h).
 #pragma once
 
 #include <cstdint>
+
+#include "vm/debugger_state.h"
 
 // Loads the program file, checks that its last function is "<main>", and runs
 // it. 0 after a normal end or `exit`; 2 after an uncaught error, a fatal
@@ -16,17 +17,6 @@ int32_t LaunchVM(const char* path);
 // the folder does not fit.
 bool SetProgramFolder(const char* programPath);
 
-struct DebuggerClientHooks {
-  // Switches debug mode on, opens the IDE link, loads the program's debug
-  // information and sends the ready event.
-  bool (*connect)(const char* pipeName, const char* programPath);
-  bool (*loadDebugInfo)(const char* programPath);
-  // Returns once the IDE has continued, stepped or stopped debugging.
-  void (*waitWhilePaused)();
-  bool (*sendEvent)(uint8_t code, const char* text);
-  void (*shutdown)();
-};
-extern DebuggerClientHooks g_debuggerClient;
 
 // The IDE's debugger socket: a name, or a path when it holds a '/'.
 constexpr const char* kDefaultDebugPipeName = "ZORVDebugger";

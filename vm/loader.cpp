@@ -295,7 +295,7 @@ bool LoadFunctions(FILE* stream, const ZxrHeader& header, LoaderRecords* grown, 
     return false;
   }
   // A debugger that stops at every instruction runs the code as written.
-  if (!g_debugger.debugMode) {
+  if (!vm.debugger.debugMode) {
     for (uint32_t i = 0; i < header.functionCount; i++) QuickenFunction(records[i].function);
   }
   *result = ObjValue(main);

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include <sys/mman.h>
 
@@ -18,29 +17,25 @@
 #include "vm/string.h"
 #include "vm/vm.h"
 
-static std::vector<RootMarker>& RootMarkers() {
-  static std::vector<RootMarker> markers;
-  return markers;
-}
-
-static BitmapReleaseFn g_bitmapRelease = nullptr;
-
-void SetBitmapReleaseFn(BitmapReleaseFn release) { g_bitmapRelease = release; }
+void SetBitmapReleaseFn(BitmapReleaseFn release) { vm.bitmapRelease = release; }
 
 void AddRootMarker(RootMarker marker) {
-  for (RootMarker existing : RootMarkers()) {
-    if (existing == marker) return;
+  for (int i = 0; i < vm.rootMarkerCount; i++) {
+    if (vm.rootMarkers[i] == marker) return;
   }
-  RootMarkers().push_back(marker);
+  if (vm.rootMarkerCount == kMaxRootMarkers) {
+    std::fprintf(stderr, "Too many root markers.\n");
+    std::exit(1);
+  }
+  vm.rootMarkers[vm.rootMarkerCount++] = marker;
 }
 
 void RemoveRootMarker(RootMarker marker) {
-  auto& markers = RootMarkers();
-  for (size_t i = 0; i < markers.size(); i++) {
-    if (markers[i] == marker) {
-      markers.erase(markers.begin() + (long)i);
-      return;
-    }
+  for (int i = 0; i < vm.rootMarkerCount; i++) {
+    if (vm.rootMarkers[i] != marker) continue;
+    for (int j = i + 1; j < vm.rootMarkerCount; j++) vm.rootMarkers[j - 1] = vm.rootMarkers[j];
+    vm.rootMarkerCount--;
+    return;
   }
 }
 
@@ -91,29 +86,10 @@ namespace {
 
 // 16-byte steps up to 256 bytes, then 512, 1024 and 2048 (list items double).
 constexpr size_t kPoolGrain = 16;
-constexpr int kPoolClasses = 19;
 constexpr uint16_t kClassBytes[kPoolClasses] = {16,  32,  48,  64,  80,  96,  112, 128, 144, 160,
                                                 176, 192, 208, 224, 240, 256, 512, 1024, 2048};
 static_assert(kClassBytes[kPoolClasses - 1] == kPoolLargestBlock);
-constexpr size_t kSlabBytes = (size_t)64 << 10;
-constexpr size_t kPoolRegionBytes = (size_t)4 << 30;  // address space only; pages come on first touch
 
-struct FreeBlock {
-  FreeBlock* next;
-};
-
-struct BlockPool {
-  uintptr_t base = 0;  // the reserved range [base, end); both 0 until the first block
-  uintptr_t end = 0;
-  uintptr_t nextSlab = 0;
-  bool reserveTried = false;
-  FreeBlock* freeBlocks[kPoolClasses] = {};
-  uintptr_t carve[kPoolClasses] = {};  // unused tail of each class's newest slab
-  uintptr_t carveEnd[kPoolClasses] = {};
-  uint8_t slabClass[kPoolRegionBytes / kSlabBytes] = {};
-};
-
-BlockPool g_pool;
 
 inline int PoolClassOf(size_t size) {
   if (size <= 256) return (int)((size - 1) / kPoolGrain);
@@ -121,54 +97,59 @@ inline int PoolClassOf(size_t size) {
 }
 
 bool ReservePoolRegion() {
-  g_pool.reserveTried = true;
+  vm.pool.reserveTried = true;
   void* region = mmap(nullptr, kPoolRegionBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
                       -1, 0);
   if (region == MAP_FAILED) return false;
-  g_pool.base = (uintptr_t)region;
-  g_pool.end = g_pool.base + kPoolRegionBytes;
-  g_pool.nextSlab = g_pool.base;
+  vm.pool.base = (uintptr_t)region;
+  vm.pool.end = vm.pool.base + kPoolRegionBytes;
+  vm.pool.nextSlab = vm.pool.base;
   return true;
 }
 
 __attribute__((noinline)) void* CarveBlock(int sizeClass) {
   size_t blockBytes = kClassBytes[sizeClass];
-  if (g_pool.carveEnd[sizeClass] - g_pool.carve[sizeClass] < blockBytes) {
-    if (g_pool.base == 0 && (g_pool.reserveTried || !ReservePoolRegion())) return nullptr;
-    if (g_pool.end - g_pool.nextSlab < kSlabBytes) return nullptr;
-    uintptr_t slab = g_pool.nextSlab;
-    g_pool.nextSlab += kSlabBytes;
-    g_pool.slabClass[(slab - g_pool.base) / kSlabBytes] = (uint8_t)sizeClass;
-    g_pool.carve[sizeClass] = slab;
-    g_pool.carveEnd[sizeClass] = slab + kSlabBytes / blockBytes * blockBytes;
+  if (vm.pool.carveEnd[sizeClass] - vm.pool.carve[sizeClass] < blockBytes) {
+    if (vm.pool.base == 0 && (vm.pool.reserveTried || !ReservePoolRegion())) return nullptr;
+    if (vm.pool.end - vm.pool.nextSlab < kSlabBytes) return nullptr;
+    uintptr_t slab = vm.pool.nextSlab;
+    vm.pool.nextSlab += kSlabBytes;
+    vm.pool.slabClass[(slab - vm.pool.base) / kSlabBytes] = (uint8_t)sizeClass;
+    vm.pool.carve[sizeClass] = slab;
+    vm.pool.carveEnd[sizeClass] = slab + kSlabBytes / blockBytes * blockBytes;
   }
-  void* block = (void*)g_pool.carve[sizeClass];
-  g_pool.carve[sizeClass] += blockBytes;
+  void* block = (void*)vm.pool.carve[sizeClass];
+  vm.pool.carve[sizeClass] += blockBytes;
   return block;
 }
 
-inline bool InPool(const void* block) { return (uintptr_t)block - g_pool.base < g_pool.end - g_pool.base; }
+inline bool InPool(const void* block) { return (uintptr_t)block - vm.pool.base < vm.pool.end - vm.pool.base; }
 
 inline void* TakePoolBlock(size_t size) {
   int sizeClass = PoolClassOf(size);
-  FreeBlock* block = g_pool.freeBlocks[sizeClass];
+  FreeBlock* block = vm.pool.freeBlocks[sizeClass];
   if (block == nullptr) return CarveBlock(sizeClass);
-  g_pool.freeBlocks[sizeClass] = block->next;
+  vm.pool.freeBlocks[sizeClass] = block->next;
   return block;
 }
 
 inline size_t PoolSizeOf(const void* block) {
-  return kClassBytes[g_pool.slabClass[((uintptr_t)block - g_pool.base) / kSlabBytes]];
+  return kClassBytes[vm.pool.slabClass[((uintptr_t)block - vm.pool.base) / kSlabBytes]];
 }
 
 inline void PutPoolBlock(void* block) {
-  int sizeClass = g_pool.slabClass[((uintptr_t)block - g_pool.base) / kSlabBytes];
+  int sizeClass = vm.pool.slabClass[((uintptr_t)block - vm.pool.base) / kSlabBytes];
   FreeBlock* freed = (FreeBlock*)block;
-  freed->next = g_pool.freeBlocks[sizeClass];
-  g_pool.freeBlocks[sizeClass] = freed;
+  freed->next = vm.pool.freeBlocks[sizeClass];
+  vm.pool.freeBlocks[sizeClass] = freed;
 }
 
 }  // namespace
+
+void ReleasePool() {
+  if (vm.pool.base != 0) munmap((void*)vm.pool.base, kPoolRegionBytes);
+  std::memset(&vm.pool, 0, sizeof vm.pool);
+}
 
 bool PoolInUse() { return kUsePool; }
 bool PoolOwns(const void* block) { return InPool(block); }
@@ -284,7 +265,7 @@ void MarkRoots() {
   MarkTable(&vm.globals);
   for (ObjString* name : vm.operatorNames) MarkObject((Obj*)name);
   for (ObjModule* module : vm.moduleCache) MarkObject((Obj*)module);
-  for (RootMarker marker : RootMarkers()) marker();
+  for (int i = 0; i < vm.rootMarkerCount; i++) vm.rootMarkers[i]();
   if (vm.frameCount > 0 && vm.frames[vm.frameCount - 1].closure != nullptr) {
     for (ObjFunction* function = vm.frames[vm.frameCount - 1].closure->function; function != nullptr;
          function = function->enclosing) {
@@ -295,10 +276,8 @@ void MarkRoots() {
 
 // Sprite, grid-map and scene payload layouts are owned by the media modules;
 // they install a tracer per subtype.
-static AbstractTraceFn g_abstractTracers[16];
-
 void SetAbstractTracer(int32_t subtype, AbstractTraceFn tracer) {
-  if (subtype >= 0 && subtype < 16) g_abstractTracers[subtype] = tracer;
+  if (subtype >= 0 && subtype < kAbstractSubtypeLimit) vm.abstractTracers[subtype] = tracer;
 }
 
 void BlackenObject(Obj* object) {
@@ -356,9 +335,9 @@ void BlackenObject(Obj* object) {
     case OBJ_ABSTRACT: {
       ObjAbstract* abstract = (ObjAbstract*)object;
       MarkTable(&abstract->properties);
-      if (abstract->payload != nullptr && abstract->subtype >= 0 && abstract->subtype < 16 &&
-          g_abstractTracers[abstract->subtype] != nullptr) {
-        g_abstractTracers[abstract->subtype](abstract);
+      if (abstract->payload != nullptr && abstract->subtype >= 0 && abstract->subtype < kAbstractSubtypeLimit &&
+          vm.abstractTracers[abstract->subtype] != nullptr) {
+        vm.abstractTracers[abstract->subtype](abstract);
       }
       break;
     }
@@ -497,7 +476,7 @@ static inline void ReleaseObject(Obj* object) {
       ObjBitmap* bitmap = (ObjBitmap*)object;
       if (bitmap->surface != nullptr || bitmap->texture != nullptr) {
         vm.nativeBytes -= bitmap->pixelBytes + 60;
-        if (g_bitmapRelease != nullptr) g_bitmapRelease(bitmap);
+        if (vm.bitmapRelease != nullptr) vm.bitmapRelease(bitmap);
       }
       GiveBack(object, sizeof(ObjBitmap));
       break;

@@ -43,12 +43,14 @@ void MakePermanentSince(Obj* before);
 // Extra roots (timer, GPIO and MQTT callbacks, collision pool): modules register
 // a marker instead of editing the collector. Markers run in registration order.
 typedef void (*RootMarker)();
+constexpr int kMaxRootMarkers = 32;
 void AddRootMarker(RootMarker marker);
 void RemoveRootMarker(RootMarker marker);
 
 // Sprite, grid-map and scene payloads hold references: the media modules install
 // a tracer per abstract subtype that marks them.
 typedef void (*AbstractTraceFn)(ObjAbstract* object);
+constexpr int kAbstractSubtypeLimit = 16;
 void SetAbstractTracer(int32_t subtype, AbstractTraceFn tracer);
 
 // Bitmaps hold SDL resources; the media layer installs the release function so

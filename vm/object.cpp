@@ -242,7 +242,7 @@ bool IsValidIndex(Value container, int32_t index) {
   return index >= 0 && index <= length - 1;
 }
 
-void ConstructorName(char* buffer, uint8_t arity) { std::snprintf(buffer, 9, "init@%u", (unsigned)arity); }
+void ConstructorName(char* buffer, uint8_t arity) { std::snprintf(buffer, kConstructorNameSize, "init@%u", (unsigned)arity); }
 
 int32_t* ComputeStrides(const Value* dims, uint8_t dimCount) {
   if (dimCount == 0) return nullptr;

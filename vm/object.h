@@ -27,7 +27,7 @@ enum ObjKind : uint8_t {
   OBJ_STRUCT = 17,
   OBJ_STRUCT_DEF = 18,
   OBJ_EXCEPTION = 19,
-  OBJ_VECTOR3D = 20,
+  OBJ_VECTOR3D = 20,  // nothing makes one: it keeps its number and its type name
 };
 constexpr int kObjKindCount = 21;
 
@@ -222,9 +222,6 @@ struct ObjException {
   struct ObjList* trace;
 };
 
-struct ObjVector3d {
-  Obj obj;
-};
 
 inline ObjKind ObjKindOf(Value v) { return AsObj(v)->kind; }
 inline bool IsObjKind(ObjKind kind, Value v) { return IsObj(v) && AsObj(v)->kind == kind; }
@@ -283,7 +280,8 @@ inline void ListSetAt(ObjList* list, int32_t index, Value value) { list->items[i
 // 0 <= index <= length - 1 for a string or a list.
 bool IsValidIndex(Value container, int32_t index);
 
-// "init@" followed by the arity; buffer of at least 9 bytes.
+// "init@" followed by the arity; buffer of at least kConstructorNameSize bytes.
+constexpr int kConstructorNameSize = 9;
 void ConstructorName(char* buffer, uint8_t arity);
 // strides[last] = 1, strides[i] = strides[i+1] * dims[i+1]; process allocator; none for 0 dims.
 int32_t* ComputeStrides(const Value* dims, uint8_t dimCount);

@@ -123,7 +123,15 @@ enum OpCode : uint8_t {
 #undef ZORV_OPCODE_ENUM
 };
 
-constexpr int kOpCodeLimit = 94;  // numbers 0..93; 25, 26, 27 and 79 are unassigned
+// One past the highest number; 25, 26, 27 and 79 are unassigned.
+constexpr int kOpCodeLimit = [] {
+  int limit = 0;
+#define ZORV_OPCODE_LIMIT(name, number, operands, pops, pushes) limit = number >= limit ? number + 1 : limit;
+  ZORV_OPCODES(ZORV_OPCODE_LIMIT)
+#undef ZORV_OPCODE_LIMIT
+  return limit;
+}();
+static_assert(kOpCodeLimit == 94, "program files number the instructions 0 to 93");
 
 struct OpCodeInfo {
   const char* name;  // null for an unassigned number

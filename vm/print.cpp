@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "vm/vm.h"
+
 static void PrintFunctionName(ObjFunction* function) {
   if (function->name == nullptr) {
     std::printf("<main>");
@@ -16,16 +18,14 @@ static void PrintFunctionName(ObjFunction* function) {
 // Lists, maps and structs being printed, outermost first. One met again on this
 // path (a cycle), or nested deeper than the path holds, prints as "[...]",
 // "{...}" or "Name{...}" instead of recursing without end.
-constexpr int kMaxPrintNesting = 512;
-static const Obj* g_printPath[kMaxPrintNesting];
-static int g_printDepth = 0;
+// The path is vm.printPath.
 
 static bool EnterContainer(const Obj* object) {
-  if (g_printDepth == kMaxPrintNesting) return false;
-  for (int i = 0; i < g_printDepth; i++) {
-    if (g_printPath[i] == object) return false;
+  if (vm.printDepth == kMaxPrintNesting) return false;
+  for (int i = 0; i < vm.printDepth; i++) {
+    if (vm.printPath[i] == object) return false;
   }
-  g_printPath[g_printDepth++] = object;
+  vm.printPath[vm.printDepth++] = object;
   return true;
 }
 
@@ -115,7 +115,7 @@ void PrintObject(Obj* object) {
     }
     case OBJ_VECTOR3D: break;
   }
-  if (container) g_printDepth--;
+  if (container) vm.printDepth--;
 }
 
 void PrintValue(Value value) {

@@ -3,6 +3,9 @@
 
 #include "object.h"
 
+// Lists, maps and structs nested deeper than this print as "[...]", "{...}" or "Name{...}".
+constexpr int kMaxPrintNesting = 512;
+
 void PrintValue(Value value);
 void PrintObject(Obj* object);
 // A newly malloc'd text, except for a string: then its own chars (not to be freed).

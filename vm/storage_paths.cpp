@@ -7,7 +7,6 @@
 
 #include "vm/vm.h"
 
-int32_t g_storageUnit = STORAGE_FLASH;
 
 namespace {
 
@@ -69,7 +68,7 @@ bool SplitUnitPath(const char* scriptPath, int32_t* unit, char* buffer, size_t s
     *unit = STORAGE_SD;
     path.remove_prefix(3);
   } else {
-    *unit = g_storageUnit;
+    *unit = vm.storageUnit;
     bool dropped = false;
     for (std::string_view prefix : {"flash/", "flash\\", "Flash/", "Flash\\"}) {
       if (!dropped && StartsWith(path, prefix)) path.remove_prefix(6), dropped = true;

@@ -12,8 +12,8 @@ enum StorageUnit : int32_t {
   STORAGE_SD = 1,
 };
 
-// The unit that paths without a "flash:" or "sd:" prefix use (File.setUnit changes it).
-extern int32_t g_storageUnit;
+// vm.storageUnit: the unit that paths without a "flash:" or "sd:" prefix use
+// (File.setUnit changes it).
 
 // Splits a script path into its unit and the unit-relative path, which always
 // starts with a separator. False (buffer empty) when the result does not fit in size bytes.

@@ -11,20 +11,9 @@
 
 static constexpr double kMaxLoad = 0.75;
 
-// Bumped whenever some table gains or loses a live key or changes its entry
-// array: a remembered position in a walk is good only while it stays the same.
-static uint64_t g_tableEdits = 0;
-
-// Where the last TableGetEntryAt found its entry, so that walking a table
-// entry by entry (map iteration) goes on from there instead of from the start.
-struct WalkPosition {
-  const Entry* entries;
-  int32_t capacity;
-  uint64_t edits;
-  int32_t n;
-  int32_t index;
-};
-static WalkPosition g_walk = {nullptr, 0, 0, 0, 0};
+// vm.tableEdits is bumped whenever some table gains or loses a live key or
+// changes its entry array: a remembered walk position (vm.tableWalk) is good
+// only while it stays the same.
 
 void InitTable(Table* table) {
   table->count = 0;
@@ -35,7 +24,7 @@ void InitTable(Table* table) {
 }
 
 void FreeTable(Table* table) {
-  g_tableEdits++;
+  vm.tableEdits++;
   if (!table->inlineEntries && table->entries != nullptr) FreeArray(table->entries, table->capacity);
   InitTable(table);
 }
@@ -157,7 +146,7 @@ void TableResize(Table* table, int32_t requested) {
     UncountBytes(sizeof(Entry) * table->capacity);
     ReleaseBlock(table->entries, sizeof(Entry) * table->capacity);
   }
-  g_tableEdits++;
+  vm.tableEdits++;
   table->entries = entries;
   table->inlineEntries = 0;
   table->capacity = capacity;
@@ -172,7 +161,7 @@ bool TableSet(Table* table, Value key, Value value) {
   Entry* entry = FindEntry(table->entries, (uint32_t)table->capacity - 1, key);
   bool isNew = entry->key == EMPTY_VAL;
   if (isNew) {
-    g_tableEdits++;
+    vm.tableEdits++;
     if (entry->value == NIL_VAL) {
       table->count++;
     } else if (table->tombstones > 0) {
@@ -188,7 +177,7 @@ bool TableDelete(Table* table, Value key) {
   if (table->count == 0) return false;
   Entry* entry = FindEntry(table->entries, (uint32_t)table->capacity - 1, key);
   if (entry->key == EMPTY_VAL) return false;
-  g_tableEdits++;
+  vm.tableEdits++;
   entry->key = EMPTY_VAL;
   entry->value = TRUE_VAL;
   table->tombstones++;
@@ -206,16 +195,16 @@ bool TableGetEntryAt(const Table* table, int32_t n, Value* key, Value* value) {
   if (n < 0 || n >= table->count - table->tombstones) return false;
   int32_t start = 0;
   int32_t skip = n;
-  if (g_walk.entries == table->entries && g_walk.capacity == table->capacity && g_walk.edits == g_tableEdits &&
-      g_walk.n <= n) {
-    start = g_walk.index;
-    skip = n - g_walk.n;
+  if (vm.tableWalk.entries == table->entries && vm.tableWalk.capacity == table->capacity && vm.tableWalk.edits == vm.tableEdits &&
+      vm.tableWalk.n <= n) {
+    start = vm.tableWalk.index;
+    skip = n - vm.tableWalk.n;
   }
   for (int32_t i = start; i < table->capacity; i++) {
     Entry* entry = &table->entries[i];
     if (entry->key == EMPTY_VAL) continue;
     if (skip-- == 0) {
-      g_walk = {table->entries, table->capacity, g_tableEdits, n, i};
+      vm.tableWalk = {table->entries, table->capacity, vm.tableEdits, n, i};
       *key = entry->key;
       *value = entry->value;
       return true;
@@ -225,7 +214,7 @@ bool TableGetEntryAt(const Table* table, int32_t n, Value* key, Value* value) {
 }
 
 int32_t TableRemoveWhite(Table* table) {
-  g_tableEdits++;
+  vm.tableEdits++;
   int32_t removed = 0;
   for (int32_t i = 0; i < table->capacity; i++) {
     Entry* entry = &table->entries[i];

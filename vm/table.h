@@ -17,6 +17,17 @@ struct Table {
   uint8_t inlineEntries;  // entries belong to the enclosing object: never freed or reallocated here
 };
 
+// Where the last TableGetEntryAt found its entry, so that walking a table entry
+// by entry (map iteration) goes on from there instead of from the start. Good
+// only while the VM state's table edit count stays `edits`.
+struct TableWalk {
+  const Entry* entries;
+  int32_t capacity;
+  uint64_t edits;
+  int32_t n;
+  int32_t index;
+};
+
 void InitTable(Table* table);
 // Releases the entry array (unless inline) and zeroes the table.
 void FreeTable(Table* table);

@@ -6,19 +6,31 @@
 #include "vm/builtins/builtins.h"
 #include "vm/events.h"
 #include "vm/memory.h"
+#include "vm/storage_paths.h"
 
-VMState vm;
+// Constant-initialized: no code runs before it is ready, and it starts as zeros.
+constinit VMState vm{};
 char g_programFolder[4096];
 
-Table* MethodTable(int index) {
-  Table* const tables[kMethodTableCount] = {
-      &vm.ListMethods,   &vm.IntegerMethods, &vm.FloatMethods,  &vm.StringMethods,
-      &vm.NilMethods,    &vm.MapMethods,     &vm.InstanceMethods, &vm.StructMethods,
-      &vm.FileMethods,   &vm.BitmapMethods,  &vm.ArrayMethods,  &vm.SpriteMethods,
-      &vm.SceneMethods,  &vm.BytesMethods,   &vm.GridMapMethods, &vm.LedStripMethods,
-  };
-  return tables[index];
-}
+namespace {
+
+void FilledByItsModule() {}
+
+constexpr Table VMState::*kMethodTables[] = {
+#define ZORV_METHOD_TABLE_MEMBER(name, filledBy) &VMState::name,
+    ZORV_METHOD_TABLES(ZORV_METHOD_TABLE_MEMBER)
+#undef ZORV_METHOD_TABLE_MEMBER
+};
+
+void (*const kMethodRegistrations[])() = {
+#define ZORV_METHOD_TABLE_REGISTRATION(name, filledBy) filledBy,
+    ZORV_METHOD_TABLES(ZORV_METHOD_TABLE_REGISTRATION)
+#undef ZORV_METHOD_TABLE_REGISTRATION
+};
+
+}  // namespace
+
+Table* MethodTable(int index) { return &(vm.*kMethodTables[index]); }
 
 static void ResetStack() {
   vm.stackTop = vm.stack;
@@ -27,7 +39,7 @@ static void ResetStack() {
   vm.openUpvalues = nullptr;
 }
 
-void InitVM(const ModuleOpenFn* moduleOpeners) {
+void InitVMWithoutBuiltins() {
   ResetStack();
   vm.objects = nullptr;
   vm.permanentObjects = nullptr;
@@ -47,36 +59,40 @@ void InitVM(const ModuleOpenFn* moduleOpeners) {
   for (ObjString*& name : vm.operatorNames) name = nullptr;
   vm.growthFactor = 1.7f;
   for (ObjModule*& module : vm.moduleCache) module = nullptr;
-  vm.moduleOpeners = moduleOpeners;
+  vm.moduleOpeners = nullptr;
 
-  // The media tables may still own entries from an earlier run.
-  for (Table* media : {&vm.SpriteMethods, &vm.SceneMethods, &vm.BytesMethods, &vm.GridMapMethods, &vm.LedStripMethods}) {
-    if (!media->inlineEntries && media->entries != nullptr) std::free(media->entries);
-  }
+  for (ModuleState*& state : vm.moduleStates) state = nullptr;
   InitTable(&vm.globals);
   InitTable(&vm.strings);
   InitTable(&vm.modules);
   for (int i = 0; i < kMethodTableCount; i++) InitTable(MethodTable(i));
 
-  RegisterGlobals();
-  RegisterIntegerMethods();
-  RegisterFloatMethods();
-  RegisterStringMethods();
-  RegisterListMethods();
-  RegisterNilMethods();
-  RegisterMapMethods();
-  RegisterInstanceMethods();
-  RegisterStructMethods();
-  RegisterFileMethods();
-  RegisterBitmapMethods();
-  RegisterArrayMethods();
+  vm.tableEdits = 0;
+  vm.tableWalk = {};
+  vm.printDepth = 0;
+  vm.pendingArrayCount = 0;
+  vm.rootMarkerCount = 0;
+  for (AbstractTraceFn& tracer : vm.abstractTracers) tracer = nullptr;
+  vm.bitmapRelease = nullptr;
+  vm.storageUnit = STORAGE_FLASH;
+  // The client's own record is made once by the client and kept for the process.
+  vm.debugger = {false, DEBUG_RUN, 0, false, nullptr, nullptr, 0, vm.debugger.client};
+  vm.debuggerClient = {};
 
   ResetStack();
   vm.frameCapacity = kInitialFrames;
   vm.frames = (CallFrame*)std::calloc(kInitialFrames, sizeof(CallFrame));
   if (vm.frames == nullptr) std::exit(1);
 
-  if (!EventRingReady()) InitEventRing();
+  InitEventRing();
+}
+
+void InitVM(const ModuleOpenFn* moduleOpeners) {
+  InitVMWithoutBuiltins();
+  vm.moduleOpeners = moduleOpeners;
+  RegisterGlobals();
+  for (void (*registration)() : kMethodRegistrations) registration();
+  ResetStack();
 }
 
 void FreeVM() {
@@ -92,6 +108,11 @@ void FreeVM() {
   FreeTable(&vm.modules);
 
   FreeAllObjects();
+  for (ModuleState*& state : vm.moduleStates) {
+    delete state;
+    state = nullptr;
+  }
+  ReleasePool();
 
   std::free(vm.grayStack);
   vm.grayStack = nullptr;

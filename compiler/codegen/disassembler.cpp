@@ -1,5 +1,6 @@
 #include "compiler/codegen/disassembler.h"
 
+#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,11 +12,13 @@
 namespace {
 
 // The listing names carry one leading blank, part of the %-16s field.
-const char* listingName(int op) {
-  static std::string names[256];
-  if (names[op].empty()) names[op] = std::string(" ") + kOpCodeInfo[op].name;
-  return names[op].c_str();
-}
+constexpr std::array<const char*, kOpCodeLimit> kListingNames = [] {
+  std::array<const char*, kOpCodeLimit> names{};
+#define ZORV_LISTING_NAME(name, number, operands, pops, pushes) names[number] = " " #name;
+  ZORV_OPCODES(ZORV_LISTING_NAME)
+#undef ZORV_LISTING_NAME
+  return names;
+}();
 
 // IDIV and THROW have no text in the listing: the compiler never writes them
 // (THROW is placed by the VM; integer division compiles to DIV or MOD).
@@ -69,22 +72,19 @@ const char* kindTag(Chunk* chunk, int index) {
   return "";
 }
 
-// The line of every code byte of the chunk being listed, so a long listing
+// The line of every code byte of a chunk, so that listing a long function
 // does not walk the run table once per instruction.
-const Chunk* g_linesChunk = nullptr;
-std::vector<int> g_lines;
-
-void cacheLines(const Chunk* chunk) {
-  g_linesChunk = chunk;
-  g_lines.assign(chunk->count, -1);
+std::vector<int> lineOfEachByte(const Chunk* chunk) {
+  std::vector<int> lines(chunk->count, -1);
   int offset = 0;
   for (int run = 0; run < chunk->lineCount; run++) {
-    for (int i = 0; i < chunk->lines[run].count && offset < chunk->count; i++) g_lines[offset++] = chunk->lines[run].line;
+    for (int i = 0; i < chunk->lines[run].count && offset < chunk->count; i++) lines[offset++] = chunk->lines[run].line;
   }
+  return lines;
 }
 
-int lineAt(Chunk* chunk, int offset) {
-  if (chunk == g_linesChunk && offset >= 0 && offset < (int)g_lines.size()) return g_lines[offset];
+int lineAt(Chunk* chunk, int offset, const std::vector<int>* lines) {
+  if (lines != nullptr && offset >= 0 && offset < (int)lines->size()) return (*lines)[offset];
   return ChunkLineAt(chunk, offset);
 }
 
@@ -167,9 +167,9 @@ int closureInstruction(ConsoleText& out, const char* name, Chunk* chunk, int off
 
 const char* functionName(ObjFunction* function) { return function->name ? function->name->chars : nullptr; }
 
-int disassembleInstruction(ConsoleText& out, Chunk* chunk, int offset) {
-  int line = lineAt(chunk, offset);
-  if (offset > 0 && line == lineAt(chunk, offset - 1)) out.put("     |   ");
+int disassembleInstruction(ConsoleText& out, Chunk* chunk, int offset, const std::vector<int>* lines = nullptr) {
+  int line = lineAt(chunk, offset, lines);
+  if (offset > 0 && line == lineAt(chunk, offset - 1, lines)) out.put("     |   ");
   else out.zeros(line, 6).put("   ");
   out.zeros(offset, 6).put(" | ");
 
@@ -178,7 +178,7 @@ int disassembleInstruction(ConsoleText& out, Chunk* chunk, int offset) {
     out.put("Unknown opcode ").num(op).put('\n');
     return offset + 1;
   }
-  const char* text = listingName(op);
+  const char* text = kListingNames[op];
   switch (op) {
     case OP_STRUCT: return structInstruction(out, text, chunk, offset);
     case OP_SUPER_INVOKE:
@@ -261,12 +261,10 @@ void disassembleChunk(ObjFunction* function) {
   out.put("=======================================================\n");
   out.str(name).put(":\n");
   Chunk* chunk = &function->chunk;
-  cacheLines(chunk);
+  const std::vector<int> lines = lineOfEachByte(chunk);
   for (int offset = 0; (unsigned)offset < (unsigned)chunk->count;) {
-    offset = disassembleInstruction(out, chunk, offset);
+    offset = disassembleInstruction(out, chunk, offset, &lines);
     out.flushIfLarge();
   }
-  g_linesChunk = nullptr;
-  g_lines.clear();
   printChunkConstants(out, chunk);
 }

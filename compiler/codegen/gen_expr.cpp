@@ -8,6 +8,7 @@
 #include "compiler/codegen/symbols.h"
 #include "vm/opcodes.h"
 #include "vm/string.h"
+#include "vm/type_codes.h"
 
 namespace {
 
@@ -21,8 +22,6 @@ constexpr InfixInstruction kInfixInstructions[] = {
     {"mod", OP_MOD}, {"<<", OP_SHL}, {">>", OP_SHR}, {"==", OP_EQU}, {"!=", OP_NEQ},   {">", OP_GRT},
     {"<", OP_LES},   {">=", OP_GEQ}, {"<=", OP_LEQ}, {"|", OP_ORB},  {"^", OP_XOR},    {"&", OP_ANDB},
 };
-
-constexpr int kMapTypeCode = 14;
 
 }  // namespace
 
@@ -169,7 +168,7 @@ void CompileSession::compileLastIndex(ASTNode* index) {
   }
   emitByte(OP_DUPTOP);
   emitByte(OP_TYPE);
-  emitConstant(IntValue(kMapTypeCode));
+  emitConstant(IntValue(ObjectTypeCode(OBJ_MAP)));
   emitByte(OP_EQU);
   int32_t notMap = emitJump(OP_JUMP_IF_FALSE_POP);
   emitByte(OP_DUPTOP);

@@ -1,19 +1,16 @@
 #include "compiler/codegen/predefined.h"
 
+#include "vm/builtins/global_functions.h"
 #include "vm/error_codes.h"
+#include "vm/type_codes.h"
 
 namespace {
 
 std::vector<PredefinedConstant> buildConstants() {
   std::vector<PredefinedConstant> list = {
-      // Type codes of the TYPE instruction.
-      {"tInteger", false, 2, 0},    {"tFloat", false, 3, 0},    {"tBool", false, 0, 0},
-      {"tNil", false, 1, 0},        {"tError", false, 4, 0},    {"tString", false, 12, 0},
-      {"tClass", false, 7, 0},      {"tFunction", false, 9, 0}, {"tInstance", false, 10, 0},
-      {"tNative", false, 11, 0},    {"tMethod", false, 6, 0},   {"tList", false, 13, 0},
-      {"tMap", false, 14, 0},       {"tArray", false, 15, 0},   {"tFile", false, 16, 0},
-      {"tBitmap", false, 17, 0},    {"tModule", false, 18, 0},  {"tAbstract", false, 20, 0},
-      {"tEnumerator", false, 22, 0},
+#define ZORV_PREDEFINED_TYPE(name, code) {#name, false, code, 0},
+      ZORV_TYPE_NAMES(ZORV_PREDEFINED_TYPE)
+#undef ZORV_PREDEFINED_TYPE
   };
 #define ZORV_PREDEFINED_ERROR(name, number) \
   if (number != 0) list.push_back({#name, false, number, 0});
@@ -36,14 +33,22 @@ const std::vector<PredefinedConstant>& predefinedConstants() {
   return constants;
 }
 
+// From the one table of built-in functions: the counts as a list, -1 for any.
 const std::map<std::string, std::vector<int>>& builtinArityTable() {
-  static const std::map<std::string, std::vector<int>> table = {
-      {"print", {-1}},    {"println", {-1}},  {"readLine", {0}},  {"chr", {1}},
-      {"len", {1}},       {"memUse", {0}},    {"memFree", {0}},   {"clock", {0}},
-      {"pause", {1}},     {"randomize", {1}}, {"random", {0, 1, 2}}, {"abs", {1}},
-      {"sqrt", {1}},      {"round", {1}},     {"int", {1}},       {"float", {1}},
-      {"vmerror", {0}},   {"platform", {0}},  {"vlenght", {2}},   {"encode64", {1}},
-      {"decode64", {1}},  {"rgb", {3}},       {"time", {0, 1}},
-  };
+  static const std::map<std::string, std::vector<int>> table = [] {
+    std::map<std::string, std::vector<int>> arities;
+    for (const BuiltinFunction& function : kBuiltinFunctions) {
+      if (function.counts == kNotCheckedByCompiler) continue;
+      std::vector<int>& counts = arities[function.name];
+      if (function.counts == kAnyArgCount) {
+        counts.push_back(-1);
+        continue;
+      }
+      for (int n = 0; n < 32; n++) {
+        if (function.counts & ArgCount(n)) counts.push_back(n);
+      }
+    }
+    return arities;
+  }();
   return table;
 }

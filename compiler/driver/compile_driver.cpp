@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "compiler/codegen/compile_session.h"
+#include "compiler/compile_context.h"
 #include "compiler/driver/node_file_ranges.h"
 #include "compiler/exit_release.h"
 #include "compiler/driver/pipe_reporter.h"
@@ -12,7 +13,6 @@
 #include "compiler/front/errors.h"
 #include "compiler/front/parser.h"
 
-std::string currentSourceText;
 
 namespace {
 
@@ -25,15 +25,15 @@ ASTProgram* parseFile(const std::string& name, const std::string& text) {
   parser.setup(name);
   parser.setSource(text);
   parser.nextToken();
-  closeNodeRange(nextNodeId);
-  openNodeRange(nextNodeId, name);
+  closeNodeRange(compileContext.nextNodeId);
+  openNodeRange(compileContext.nextNodeId, name);
   std::printf("    - [%s]\n", name.c_str());
   ASTProgram* fileProgram = new ASTProgram();
   while (parser.currentKind() != tkEndOfText) {
     if (ASTNode* statement = parser.parseStatement()) fileProgram->statements.push_back(statement);
     parser.nextToken();
   }
-  closeNodeRange(nextNodeId);
+  closeNodeRange(compileContext.nextNodeId);
   return fileProgram;
 }
 
@@ -58,7 +58,7 @@ void sendRunEvents(bool success, const std::string& inputPath, const std::string
 }  // namespace
 
 int CompileDriver(const std::string& inputPath, const std::string& outputPath, const std::string& root) {
-  currentSourceText.clear();
+  compileContext.currentSourceText.clear();
   Preprocessor preprocessor;
   ASTProgram* merged = nullptr;
   bool success = false;
@@ -94,23 +94,23 @@ bool parseSources(const std::vector<SourceEntry>& sources, ASTProgram*& holder, 
     float share = static_cast<float>(i) / static_cast<float>(count) * 95.0f;
     IdeReporter::sendProgress(static_cast<int32_t>(share), "Processing: " + entry.name);
     if (entry.isModule && entry.text.empty()) continue;
-    currentSourceText = entry.isModule ? entry.text : readSourceFile(root, entry.name);
-    if (currentSourceText.empty()) {
+    compileContext.currentSourceText = entry.isModule ? entry.text : readSourceFile(root, entry.name);
+    if (compileContext.currentSourceText.empty()) {
       CompileErrorList::report();
       return false;
     }
-    ASTProgram* fileProgram = parseFile(entry.name, currentSourceText);
+    ASTProgram* fileProgram = parseFile(entry.name, compileContext.currentSourceText);
     holder->statements.insert(holder->statements.end(), fileProgram->statements.begin(),
                               fileProgram->statements.end());
     fileProgram->statements.clear();
     delete fileProgram;
   }
-  currentSourceText.clear();
+  compileContext.currentSourceText.clear();
   if (CompileErrorList::count() != 0 || holder->statements.empty()) {
     CompileErrorList::report();
     return false;
   }
-  std::printf("    - Generated nodes: %u\n    - Analysis completed successfully.\n\n", nextNodeId);
+  std::printf("    - Generated nodes: %u\n    - Analysis completed successfully.\n\n", compileContext.nextNodeId);
   return true;
 }
 
@@ -140,7 +140,7 @@ int compileAndWrite(ASTProgram* program, const std::string& inputPath, const std
 
 void freeMergedProgram(ASTProgram*& holder) {
   if (holder == nullptr) return;
-  nextNodeId = 0;
+  compileContext.nextNodeId = 0;
   if (treesLeftToExit()) keepUntilExit(holder);
   else delete holder;
   holder = nullptr;

@@ -9,10 +9,6 @@
 
 class ASTProgram;
 
-// The current source text buffer: the text being parsed; the console also
-// reads its command lines into it.
-extern std::string currentSourceText;
-
 // 0 on success, 1 on failure. outputPath may be empty.
 int CompileDriver(const std::string& inputPath, const std::string& outputPath, const std::string& root);
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "compiler/compile_context.h"
 #include "compiler/driver/compile_driver.h"
 #include "compiler/driver/node_file_ranges.h"
 #include "compiler/driver/pipe_reporter.h"
@@ -108,8 +109,9 @@ void printConsoleHelp() {
 }
 
 int CompilerMain(int argc, char** argv, std::istream& input) {
-  // The compiler works on the runtime library's state from the start.
-  InitVM();
+  // The compiler works on the runtime library's state from the start, with no
+  // built-ins in it: a compile's globals dump reads 0.
+  InitVMWithoutBuiltins();
   if (argc <= 1) {
     printBanner();
     while (ConsoleRound(input)) resetCompilerState();
@@ -155,11 +157,11 @@ int CompilerMain(int argc, char** argv, std::istream& input) {
 bool ConsoleRound(std::istream& input) {
   std::printf("\n>> ");
   std::fflush(stdout);
-  if (!std::getline(input, currentSourceText)) {
+  if (!std::getline(input, compileContext.currentSourceText)) {
     std::printf("\n");
     return false;  // nothing more can be read: end as "exit" does
   }
-  const std::string command = currentSourceText;
+  const std::string command = compileContext.currentSourceText;
   if (command == "quit" || command == "exit") return false;
   if (command == "help") {
     printConsoleHelp();
@@ -178,16 +180,14 @@ bool promptFileName(std::istream& input, std::string* name) {
     std::printf("[Error] No file name has been entered.\n");
     return false;
   }
-  currentSourceText.clear();
+  compileContext.currentSourceText.clear();
   return true;
 }
 
 void resetCompilerState() {
   FreeVM();
-  InitVM();
-  resetNodeFileRanges();
-  currentSourceText.clear();
-  currentSourceText.shrink_to_fit();
+  InitVMWithoutBuiltins();
+  ResetCompileContext();
 }
 
 std::string deriveProjectRoot(const std::string& inputPath) {

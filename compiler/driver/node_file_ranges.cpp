@@ -2,31 +2,31 @@
 
 #include <algorithm>
 
-std::vector<NodeFileRange> nodeFileRanges;
-CurrentNodeRange currentNodeRange;
+#include "compiler/compile_context.h"
+
 
 void openNodeRange(uint32_t firstNodeId, const std::string& fileName) {
-  currentNodeRange.firstNodeId = firstNodeId;
-  currentNodeRange.fileName = fileName;
-  currentNodeRange.open = true;
+  compileContext.currentNodeRange.firstNodeId = firstNodeId;
+  compileContext.currentNodeRange.fileName = fileName;
+  compileContext.currentNodeRange.open = true;
 }
 
 void closeNodeRange(uint32_t nextNodeId) {
-  if (currentNodeRange.open && currentNodeRange.firstNodeId < nextNodeId) {
-    nodeFileRanges.push_back({currentNodeRange.firstNodeId, nextNodeId - 1, currentNodeRange.fileName});
+  if (compileContext.currentNodeRange.open && compileContext.currentNodeRange.firstNodeId < nextNodeId) {
+    compileContext.nodeFileRanges.push_back({compileContext.currentNodeRange.firstNodeId, nextNodeId - 1, compileContext.currentNodeRange.fileName});
   }
-  currentNodeRange.open = false;
+  compileContext.currentNodeRange.open = false;
 }
 
 void resetNodeFileRanges() {
-  nodeFileRanges.clear();
-  currentNodeRange = CurrentNodeRange();
+  compileContext.nodeFileRanges.clear();
+  compileContext.currentNodeRange = CurrentNodeRange();
 }
 
 const NodeFileRange* findNodeFileRange(uint32_t nodeId) {
-  auto after = std::upper_bound(nodeFileRanges.begin(), nodeFileRanges.end(), nodeId,
+  auto after = std::upper_bound(compileContext.nodeFileRanges.begin(), compileContext.nodeFileRanges.end(), nodeId,
                                 [](uint32_t id, const NodeFileRange& range) { return id < range.firstNodeId; });
-  if (after == nodeFileRanges.begin()) return nullptr;
+  if (after == compileContext.nodeFileRanges.begin()) return nullptr;
   const NodeFileRange& range = *(after - 1);
   return nodeId <= range.lastNodeId ? &range : nullptr;
 }

@@ -13,16 +13,15 @@ struct NodeFileRange {
   std::string fileName;
 };
 
-// One record per parsed file, in parse order: ascending, non-overlapping.
-extern std::vector<NodeFileRange> nodeFileRanges;
-
 // The range of the file being parsed.
 struct CurrentNodeRange {
   uint32_t firstNodeId = 0;
   std::string fileName;
   bool open = false;
 };
-extern CurrentNodeRange currentNodeRange;
+
+// The ranges are compileContext.nodeFileRanges, one record per parsed file in
+// parse order: ascending, non-overlapping.
 
 // Starts the range of fileName at node id firstNodeId.
 void openNodeRange(uint32_t firstNodeId, const std::string& fileName);

@@ -8,12 +8,11 @@
 #include <thread>
 #include <vector>
 
+#include "compiler/compile_context.h"
 #include "platform/local_socket.h"
 
 namespace {
 
-// The one process-wide connection; closed at start.
-zorv::LocalSocket ideSocket;
 
 constexpr std::string_view kCutMark = "...";
 
@@ -179,11 +178,11 @@ bool IdeReporter::connect(const std::string& pipeName) {
   std::fflush(stdout);
   int errorCode = 0;
   for (int attempt = 1; attempt <= connectAttempts; ++attempt) {
-    ideSocket = zorv::ConnectLocalSocket(path, &errorCode, sendTimeoutMs);
-    if (ideSocket.isOpen() || !zorv::LocalSocketIsAbsent(errorCode)) break;
+    compileContext.ideSocket = zorv::ConnectLocalSocket(path, &errorCode, sendTimeoutMs);
+    if (compileContext.ideSocket.isOpen() || !zorv::LocalSocketIsAbsent(errorCode)) break;
     if (attempt < connectAttempts) std::this_thread::sleep_for(std::chrono::milliseconds(retryDelayMs));
   }
-  if (!ideSocket.isOpen()) {
+  if (!compileContext.ideSocket.isOpen()) {
     std::fprintf(stderr, "[Error] No se pudo conectar con el IDE. Codigo: %d\n", errorCode);
     return false;
   }
@@ -191,22 +190,22 @@ bool IdeReporter::connect(const std::string& pipeName) {
   return true;
 }
 
-bool IdeReporter::isConnected() { return ideSocket.isOpen(); }
+bool IdeReporter::isConnected() { return compileContext.ideSocket.isOpen(); }
 
-void IdeReporter::close() { ideSocket.close(); }
+void IdeReporter::close() { compileContext.ideSocket.close(); }
 
 void IdeReporter::sendFrame(const std::string& body) {
-  if (!ideSocket.isOpen()) return;
+  if (!compileContext.ideSocket.isOpen()) return;
   uint32_t size = static_cast<uint32_t>(body.size());
   unsigned char count[4] = {static_cast<unsigned char>(size), static_cast<unsigned char>(size >> 8),
                             static_cast<unsigned char>(size >> 16),
                             static_cast<unsigned char>(size >> 24)};
-  if (ideSocket.send(count, sizeof count) != static_cast<long>(sizeof count)) {
+  if (compileContext.ideSocket.send(count, sizeof count) != static_cast<long>(sizeof count)) {
     std::fprintf(stderr, "[Error] Fallo al enviar la longitud del mensaje al IDE. Codigo: %d\n", errno);
     stopWhenTimedOut();
     return;
   }
-  if (ideSocket.send(body.data(), body.size()) != static_cast<long>(body.size())) {
+  if (compileContext.ideSocket.send(body.data(), body.size()) != static_cast<long>(body.size())) {
     std::fprintf(stderr, "[Error] Fallo al enviar el cuerpo del mensaje al IDE. Codigo: %d\n", errno);
     stopWhenTimedOut();
   }
@@ -216,7 +215,7 @@ void IdeReporter::sendFrame(const std::string& body) {
 void IdeReporter::stopWhenTimedOut() {
   if (errno != EAGAIN && errno != EWOULDBLOCK) return;
   std::fprintf(stderr, "[Error] El IDE no recibe los mensajes en %d ms; no se envian mas eventos.\n", sendTimeoutMs);
-  ideSocket.close();
+  compileContext.ideSocket.close();
 }
 
 void IdeReporter::sendProgress(int32_t percentage, std::string_view status) {

@@ -1,7 +1,5 @@
 #include "compiler/front/ast.h"
 
-uint32_t nextNodeId = 0;
-
 ASTNamedTable::~ASTNamedTable() {
   for (Entry& entry : entries_) delete entry.value;
 }

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "compiler/compile_context.h"
 #include "compiler/front/token.h"
 
 class PQSymbolNode;  // symbol tables: nodes point into them without owning anything
@@ -66,13 +67,11 @@ enum ASTNodeKind : int32_t {
   nTryCatchStmt = 49,
 };
 
-// Process-wide node counter: every node constructor takes its value as the id and adds 1.
-// Set back to 0 only when a run's merged program is freed.
-extern uint32_t nextNodeId;
-
+// Every node constructor takes compileContext.nextNodeId as its id and adds 1;
+// it goes back to 0 only when a run's merged program is freed.
 class ASTNode {
  public:
-  ASTNode() : id(nextNodeId++) {}
+  ASTNode() : id(compileContext.nextNodeId++) {}
   virtual ~ASTNode() = default;
   ASTNode(const ASTNode&) = delete;
   ASTNode& operator=(const ASTNode&) = delete;

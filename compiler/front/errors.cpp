@@ -1,14 +1,13 @@
 #include "compiler/front/errors.h"
 
+#include "compiler/compile_context.h"
+
 #include <cstdio>
 #include <vector>
 
 namespace {
 
-std::vector<CompileError>& errorList() {
-  static std::vector<CompileError> list;
-  return list;
-}
+std::vector<CompileError>& errorList() { return compileContext.errors; }
 
 // Errors added after the list was full.
 std::size_t omittedErrors = 0;

@@ -1,4 +1,4 @@
-// Compile errors: every stage adds records to one process-wide list; nothing is thrown.
+// Compile errors: every stage adds records to the compile context's one list; nothing is thrown.
 #pragma once
 
 #include <cstddef>
@@ -16,7 +16,7 @@ struct CompileError {
   std::string tokenText;
 };
 
-// The process-wide list, in the order the errors were added. All adders copy their texts.
+// The list (compileContext.errors), in the order the errors were added. All adders copy their texts.
 // Only the first kMaxListedErrors are kept; later ones are counted, not stored,
 // so a huge broken source cannot fill memory or the screen with its errors.
 // The parser's own recovery stays far below it on any one construct.

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "vm/builtins/global_functions.h"
+
 namespace {
 
 // Keywords and built-in function names by first letter: a word is compared
@@ -60,19 +62,15 @@ const WordTable& keywordTable() {
 
 }  // namespace
 
-const char* const kBuiltinFunctionNames[] = {
-    "print", "println", "readLine", "chr",      "len",    "memUse",   "memFree",  "clock",
-    "pause", "randomize", "random", "abs",      "sqrt",   "round",    "int",      "float",
-    "vmerror", "platform", "vlenght", "encode64", "decode64", "rgb",  "time",
-};
-const int kBuiltinFunctionCount = sizeof(kBuiltinFunctionNames) / sizeof(kBuiltinFunctionNames[0]);
 
 int32_t lookupKeyword(const std::string& word) { return keywordTable().find(word); }
 
 bool isBuiltinFunctionName(const std::string& word) {
   static const WordTable names = [] {
     WordTable table;
-    for (const char* name : kBuiltinFunctionNames) table.add(name, tkBuiltin);
+    for (const BuiltinFunction& function : kBuiltinFunctions) {
+      if (function.counts != kNotCheckedByCompiler) table.add(function.name, tkBuiltin);
+    }
     return table;
   }();
   return names.find(word) >= 0;

@@ -107,6 +107,4 @@ struct Token {
 int32_t lookupKeyword(const std::string& word);
 
 // The names of the compiler's built-in functions, which scan as kind 85.
-extern const char* const kBuiltinFunctionNames[];
-extern const int kBuiltinFunctionCount;
 bool isBuiltinFunctionName(const std::string& word);

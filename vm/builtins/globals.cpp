@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "vm/builtins/builtins.h"
+#include "vm/builtins/global_functions.h"
 #include "vm/builtins/native_support.h"
 #include "vm/builtins/random.h"
 
@@ -327,14 +328,9 @@ Value TimeNative(int argCount, Value* args) {
 }
 
 const NativeEntry kGlobals[] = {
-    {"readLine", ReadLineNative}, {"clock", ClockNative},       {"pause", PauseNative},
-    {"chr", ChrNative},           {"randomize", RandomizeNative}, {"random", RandomNative},
-    {"abs", AbsNative},           {"round", RoundNative},       {"sqrt", SqrtNative},
-    {"len", LenNative},           {"memUse", MemUseNative},     {"memFree", MemFreeNative},
-    {"ink", InkNative},           {"paper", PaperNative},       {"cls", ClsNative},
-    {"int", IntNative},           {"float", FloatNative},       {"vmerror", VmErrorNative},
-    {"platform", PlatformNative}, {"vlenght", VlenghtNative},   {"encode64", Encode64Native},
-    {"decode64", Decode64Native}, {"rgb", RgbNative},           {"time", TimeNative},
+#define ZORV_GLOBAL_ENTRY(name, native, counts) {#name, native},
+    ZORV_GLOBAL_NATIVES(ZORV_GLOBAL_ENTRY)
+#undef ZORV_GLOBAL_ENTRY
 };
 
 }  // namespace

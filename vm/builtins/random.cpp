@@ -2,16 +2,16 @@
 
 #include <cassert>
 
+#include "vm/vm.h"
+
 namespace {
 constexpr uint64_t kMultiplier = 6364136223846793005ULL;
 }
 
-// The generator's published default state and increment.
-RandomState g_randomState = {0x853c49e6748fea9bULL, 0xda3e39cb94b95bdbULL};
-
 uint32_t RandomNext() {
-  uint64_t old = g_randomState.state;
-  g_randomState.state = old * kMultiplier + g_randomState.increment;
+  if (!vm.random.started) vm.random = kRandomDefault;
+  uint64_t old = vm.random.state;
+  vm.random.state = old * kMultiplier + vm.random.increment;
   uint32_t xorShifted = (uint32_t)(((old >> 18) ^ old) >> 27);
   uint32_t rotation = (uint32_t)(old >> 59);
   return (xorShifted >> rotation) | (xorShifted << ((32 - rotation) & 31));
@@ -27,6 +27,7 @@ uint32_t RandomBelow(uint32_t bound) {
 }
 
 void RandomSeed(int32_t seed) {
-  g_randomState.increment = 3;
-  g_randomState.state = ((uint64_t)(int64_t)seed + 3) * kMultiplier + 3;
+  vm.random.started = true;
+  vm.random.increment = 3;
+  vm.random.state = ((uint64_t)(int64_t)seed + 3) * kMultiplier + 3;
 }

@@ -3,13 +3,15 @@
 
 #include <cstdint>
 
+// Part of the VM state (vm.random), not reset by InitVM. Until the first draw
+// or seed it stands for the generator's published default state and increment
+// (so that the VM state can start as all zeros).
 struct RandomState {
   uint64_t state;
   uint64_t increment;
+  bool started;
 };
-
-// Lives as long as the process: InitVM does not reset it.
-extern RandomState g_randomState;
+constexpr RandomState kRandomDefault = {0x853c49e6748fea9bULL, 0xda3e39cb94b95bdbULL, true};
 
 // One generator step: the 32-bit output.
 uint32_t RandomNext();

@@ -1,15 +1,15 @@
 // The VM's debugger client: the link to the IDE, breakpoints and stepping.
 //
 // Threads. The reader thread only receives: it turns each socket message into
-// a queued command (a ring of 32) and raises g_debugger.commandsWaiting. Every
+// a queued command (a ring of 32) and raises vm.debugger.commandsWaiting. Every
 // command is executed on the interpreter thread: by the line hook before the
 // next instruction while the program runs, and by the wait loop while it is
 // paused. So breakpoint edits, run-mode changes and variable requests never
 // race the interpreter, and events are sent from that one thread.
 //
 // State. All of it lives in one DebuggerClient per VM, reached through
-// g_debugger.client; `active` is g_debugger.debugMode and the run mode is
-// g_debugger.runMode, which the core reads.
+// vm.debugger.client; `active` is vm.debugger.debugMode and the run mode is
+// vm.debugger.runMode, which the core reads.
 #pragma once
 
 #include <atomic>

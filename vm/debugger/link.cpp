@@ -27,7 +27,7 @@ void Say(const char* text) {
 }
 
 void SetCommandsWaiting(bool waiting) {
-  std::atomic_ref<int32_t>(g_debugger.commandsWaiting).store(waiting ? 1 : 0, std::memory_order_relaxed);
+  std::atomic_ref<int32_t>(vm.debugger.commandsWaiting).store(waiting ? 1 : 0, std::memory_order_relaxed);
 }
 
 void ClearRing(DebuggerClient& client) {
@@ -49,8 +49,8 @@ void ResetState(DebuggerClient& client) {
   client.lastOffset = -1;
   client.lastLine = -1;
   client.lastSource = nullptr;
-  g_debugger.breakpointCount = 0;
-  g_debugger.infoLoaded = false;
+  vm.debugger.breakpointCount = 0;
+  vm.debugger.infoLoaded = false;
   SetCommandsWaiting(false);
 }
 
@@ -89,7 +89,7 @@ void ReaderThread(DebuggerClient* client) {
 // The IDE has gone: the program runs on without a debugger.
 void EndDebuggingOnLostLink() {
   Say("VM: Lost the connection to the IDE. Continuing without debugging.\n");
-  g_debugger.debugMode = false;
+  vm.debugger.debugMode = false;
   SetCommandsWaiting(false);
 }
 
@@ -115,8 +115,8 @@ bool WaitWritable(int fd, std::chrono::steady_clock::time_point deadline) {
 }  // namespace
 
 DebuggerClient& Client() {
-  if (g_debugger.client == nullptr) g_debugger.client = new DebuggerClient();
-  return *g_debugger.client;
+  if (vm.debugger.client == nullptr) vm.debugger.client = new DebuggerClient();
+  return *vm.debugger.client;
 }
 
 bool DebuggerEnqueueCommand(int32_t code, const char* text, size_t length) {
@@ -151,16 +151,16 @@ bool DebuggerTakeCommand(QueuedCommand* command) {
 
 void DebuggerRunQueuedCommands() {
   QueuedCommand command;
-  while (g_debugger.debugMode && DebuggerTakeCommand(&command)) DebuggerDispatchCommand(command.code, command.text);
+  while (vm.debugger.debugMode && DebuggerTakeCommand(&command)) DebuggerDispatchCommand(command.code, command.text);
   // Commands queued before the link broke have run; nothing more can come.
-  if (g_debugger.debugMode && Client().linkLost) EndDebuggingOnLostLink();
+  if (vm.debugger.debugMode && Client().linkLost) EndDebuggingOnLostLink();
 }
 
 bool DebuggerConnect(const char* pipeName, const char* programPath) {
   DebuggerClient& client = Client();
   ResetState(client);
-  g_debugger.debugMode = true;
-  g_debugger.runMode = DEBUG_PAUSED;
+  vm.debugger.debugMode = true;
+  vm.debugger.runMode = DEBUG_PAUSED;
 
   const std::string path = zorv::LocalSocketPath(pipeName != nullptr ? pipeName : kDefaultDebugPipeName);
   std::printf("VM: Connecting as CLIENT to pipe: %s\n", path.c_str());
@@ -183,7 +183,7 @@ bool DebuggerConnect(const char* pipeName, const char* programPath) {
     Say("VM: Error creating processing thread\n");
     client.threadRunning = false;
     client.link.close();
-    g_debugger.debugMode = false;
+    vm.debugger.debugMode = false;
     return false;
   }
 
@@ -197,10 +197,10 @@ bool DebuggerConnect(const char* pipeName, const char* programPath) {
 }
 
 bool DebuggerLoadDebugInfo(const char* programPath) {
-  if (!g_debugger.debugMode || programPath == nullptr || programPath[0] == '\0') return false;
+  if (!vm.debugger.debugMode || programPath == nullptr || programPath[0] == '\0') return false;
   DebuggerClient& client = Client();
   client.info.Clear();
-  g_debugger.infoLoaded = false;
+  vm.debugger.infoLoaded = false;
   client.lastFunction = nullptr;
   client.lastRecord = nullptr;
   const std::string path = DebugPathOf(programPath);
@@ -213,7 +213,7 @@ bool DebuggerLoadDebugInfo(const char* programPath) {
     return false;
   }
   Say("VM: JSON debug file loaded successfully\n");
-  g_debugger.infoLoaded = true;
+  vm.debugger.infoLoaded = true;
   for (Breakpoint& breakpoint : client.breakpoints) {
     breakpoint.sourceIndex = ResolveBreakpointSource(client.info, breakpoint.file);
   }
@@ -222,7 +222,7 @@ bool DebuggerLoadDebugInfo(const char* programPath) {
 
 bool DebuggerSendEvent(uint8_t code, const char* text) {
   DebuggerClient& client = Client();
-  if (!g_debugger.debugMode || !client.link.isOpen()) return false;
+  if (!vm.debugger.debugMode || !client.link.isOpen()) return false;
   const size_t length = text != nullptr ? std::strlen(text) : 0;
   if (length > kDebugPayloadMax) {
     Say("VM: Error: data too large for the buffer\n");
@@ -251,7 +251,7 @@ bool DebuggerSendEvent(uint8_t code, const char* text) {
 void DebuggerWaitWhilePaused() {
   Say("VM: Waiting for continue command from IDE...\n");
   DebuggerClient& client = Client();
-  while (g_debugger.debugMode && g_debugger.runMode == DEBUG_PAUSED) {
+  while (vm.debugger.debugMode && vm.debugger.runMode == DEBUG_PAUSED) {
     QueuedCommand command;
     if (DebuggerTakeCommand(&command)) {
       DebuggerDispatchCommand(command.code, command.text);
@@ -273,18 +273,18 @@ void DebuggerDispatchCommand(int32_t code, const std::string& text) {
       if (!text.empty()) DebuggerRemoveBreakpoint(text);
       break;
     case CMD_CONTINUE:
-      g_debugger.runMode = DEBUG_RUN;
+      vm.debugger.runMode = DEBUG_RUN;
       break;
     case CMD_STEP_OVER:
       client.stepStartDepth = vm.frameCount;
-      g_debugger.runMode = DEBUG_STEP_OVER;
+      vm.debugger.runMode = DEBUG_STEP_OVER;
       break;
     case CMD_STEP_INTO:
-      g_debugger.runMode = DEBUG_STEP_INTO;
+      vm.debugger.runMode = DEBUG_STEP_INTO;
       break;
     case CMD_STEP_OUT:
       client.stepStartDepth = vm.frameCount;
-      g_debugger.runMode = DEBUG_STEP_OUT;
+      vm.debugger.runMode = DEBUG_STEP_OUT;
       break;
     case CMD_GET_VARIABLE:
       SendReply(EVT_VARIABLE_VALUE, DebuggerGetVariable(text),
@@ -301,7 +301,7 @@ void DebuggerDispatchCommand(int32_t code, const std::string& text) {
       }
       break;
     case CMD_STOP_DEBUGGING:
-      g_debugger.debugMode = false;
+      vm.debugger.debugMode = false;
       SetCommandsWaiting(false);
       break;
     default:
@@ -310,7 +310,7 @@ void DebuggerDispatchCommand(int32_t code, const std::string& text) {
 }
 
 void DebuggerShutdown() {
-  if (!g_debugger.debugMode) return;
+  if (!vm.debugger.debugMode) return;
   DebuggerClient& client = Client();
   bool readerStopped = true;
   if (client.reader.joinable()) {
@@ -330,18 +330,18 @@ void DebuggerShutdown() {
   if (readerStopped) client.link.close();
   client.breakpoints.clear();
   client.info.Clear();
-  g_debugger.breakpointCount = 0;
-  g_debugger.infoLoaded = false;
-  g_debugger.debugMode = false;
+  vm.debugger.breakpointCount = 0;
+  vm.debugger.infoLoaded = false;
+  vm.debugger.debugMode = false;
   SetCommandsWaiting(false);
 }
 
 void InstallDebuggerClient() {
-  g_debuggerClient.connect = DebuggerConnect;
-  g_debuggerClient.loadDebugInfo = DebuggerLoadDebugInfo;
-  g_debuggerClient.waitWhilePaused = DebuggerWaitWhilePaused;
-  g_debuggerClient.sendEvent = DebuggerSendEvent;
-  g_debuggerClient.shutdown = DebuggerShutdown;
-  g_debugger.lineHook = DebuggerLineHook;
-  g_debugger.sourceFileOf = DebuggerSourceFileOf;
+  vm.debuggerClient.connect = DebuggerConnect;
+  vm.debuggerClient.loadDebugInfo = DebuggerLoadDebugInfo;
+  vm.debuggerClient.waitWhilePaused = DebuggerWaitWhilePaused;
+  vm.debuggerClient.sendEvent = DebuggerSendEvent;
+  vm.debuggerClient.shutdown = DebuggerShutdown;
+  vm.debugger.lineHook = DebuggerLineHook;
+  vm.debugger.sourceFileOf = DebuggerSourceFileOf;
 }

@@ -72,7 +72,7 @@ int32_t ResolveBreakpointSource(const DebugInfo& info, const std::string& file) 
 }
 
 bool DebuggerAddBreakpoint(const std::string& payload) {
-  if (!g_debugger.debugMode) return false;
+  if (!vm.debugger.debugMode) return false;
   std::string file;
   int32_t line;
   if (!ReadBreakpointFields(payload, &file, &line)) return false;
@@ -85,12 +85,12 @@ bool DebuggerAddBreakpoint(const std::string& payload) {
     }
   }
   client.breakpoints.push_back({file, line, sourceIndex});
-  g_debugger.breakpointCount = (int32_t)client.breakpoints.size();
+  vm.debugger.breakpointCount = (int32_t)client.breakpoints.size();
   return true;
 }
 
 void DebuggerRemoveBreakpoint(const std::string& payload) {
-  if (!g_debugger.debugMode) return;
+  if (!vm.debugger.debugMode) return;
   std::string file;
   int32_t line;
   if (!ReadBreakpointFields(payload, &file, &line)) return;
@@ -101,19 +101,19 @@ void DebuggerRemoveBreakpoint(const std::string& payload) {
       break;
     }
   }
-  g_debugger.breakpointCount = (int32_t)client.breakpoints.size();
+  vm.debugger.breakpointCount = (int32_t)client.breakpoints.size();
 }
 
 bool DebuggerCheckBreakpoint(const ObjFunction* function, const DebugFunction* record, uint32_t offset) {
   DebuggerClient& client = Client();
-  if (!g_debugger.debugMode || function == nullptr || record == nullptr || client.breakpoints.empty() ||
+  if (!vm.debugger.debugMode || function == nullptr || record == nullptr || client.breakpoints.empty() ||
       !client.info.loaded || offset >= record->lineTable.size()) {
     return false;
   }
   const LineEntry entry = record->lineTable[offset];
   for (const Breakpoint& breakpoint : client.breakpoints) {
     if (breakpoint.sourceIndex == (int32_t)entry.sourceIndex && breakpoint.line == entry.line) {
-      g_debugger.runMode = DEBUG_PAUSED;
+      vm.debugger.runMode = DEBUG_PAUSED;
       client.stopFunction = function;
       client.stopLine = entry.line;
       // The pause holds even when the IDE cannot be told.
@@ -127,11 +127,11 @@ bool DebuggerCheckBreakpoint(const ObjFunction* function, const DebugFunction* r
 // Called before an instruction while the debugger wants it. Runs what the IDE
 // sent meanwhile, then acts only where the (line, source) pair changes.
 bool DebuggerLineHook(CallFrame* frame) {
-  if (std::atomic_ref<int32_t>(g_debugger.commandsWaiting).load(std::memory_order_relaxed) != 0) {
+  if (std::atomic_ref<int32_t>(vm.debugger.commandsWaiting).load(std::memory_order_relaxed) != 0) {
     DebuggerRunQueuedCommands();
   }
-  if (!g_debugger.debugMode) return true;
-  DebuggerClient& client = *g_debugger.client;
+  if (!vm.debugger.debugMode) return true;
+  DebuggerClient& client = *vm.debugger.client;
   const ObjFunction* function = frame->closure->function;
   if (function != client.lastFunction) {
     client.lastFunction = function;
@@ -151,25 +151,25 @@ bool DebuggerLineHook(CallFrame* frame) {
   client.lastSource = source;
 
   const bool hit = !client.breakpoints.empty() && DebuggerCheckBreakpoint(function, record, (uint32_t)offset);
-  if (g_debugger.debugMode && g_debugger.runMode == DEBUG_PAUSED) DebuggerWaitWhilePaused();
+  if (vm.debugger.debugMode && vm.debugger.runMode == DEBUG_PAUSED) DebuggerWaitWhilePaused();
 
-  const int32_t mode = g_debugger.runMode;
+  const int32_t mode = vm.debugger.runMode;
   const bool stepEnds = mode == DEBUG_STEP_INTO || (mode == DEBUG_STEP_OVER && vm.frameCount <= client.stepStartDepth) ||
                         (mode == DEBUG_STEP_OUT && vm.frameCount < client.stepStartDepth);
-  if (!hit && g_debugger.debugMode && stepEnds &&
+  if (!hit && vm.debugger.debugMode && stepEnds &&
       (function != client.stopFunction || entry.line != client.stopLine)) {
-    g_debugger.runMode = DEBUG_PAUSED;
+    vm.debugger.runMode = DEBUG_PAUSED;
     client.stopFunction = function;
     client.stopLine = entry.line;
     SendLocationEvent(EVT_STEP_COMPLETE, source, entry.line);
   }
-  if (g_debugger.debugMode && g_debugger.runMode == DEBUG_PAUSED) DebuggerWaitWhilePaused();
+  if (vm.debugger.debugMode && vm.debugger.runMode == DEBUG_PAUSED) DebuggerWaitWhilePaused();
   return true;
 }
 
 const char* DebuggerSourceFileOf(const ObjFunction* function, int offset) {
-  if (g_debugger.client == nullptr || function == nullptr || offset < 0) return nullptr;
-  DebugInfo& info = g_debugger.client->info;
+  if (vm.debugger.client == nullptr || function == nullptr || offset < 0) return nullptr;
+  DebugInfo& info = vm.debugger.client->info;
   if (!info.loaded) return nullptr;
   int32_t line;
   const char* path;

@@ -657,7 +657,7 @@ std::string DebuggerGetVariable(const std::string& payload) {
                                            resolution.startOffset, resolution.endOffset));
   }
   if (path->u.array.length == 1) {
-    if (!g_debugger.debugMode || !g_debugger.infoLoaded) {
+    if (!vm.debugger.debugMode || !vm.debugger.infoLoaded) {
       return ErrorReply(&key, "base variable " + Quoted(name) + " not found", "variable_not_found", id);
     }
     return Reply(id, name, Description(resolution.current, resolution));
@@ -666,7 +666,7 @@ std::string DebuggerGetVariable(const std::string& payload) {
 }
 
 std::string DebuggerGetVariablePage(const std::string& payload) {
-  if (!g_debugger.debugMode) return Error("debugger not active");
+  if (!vm.debugger.debugMode) return Error("debugger not active");
   if (payload.empty()) return Error("invalid page request (path) - missing data");
   ParsedJson root = ParseJson(payload);
   if (root == nullptr) return Error("malformed JSON for page request (path)");

@@ -48,14 +48,14 @@ void SayLine(const char* text) {
 void AttachDebugger(const Arguments& arguments) {
   SayLine("VM: Starting ZORV VM in debug mode...\n");
   InstallDebuggerClient();
-  if (!g_debuggerClient.connect ||
-      !g_debuggerClient.connect(arguments.debugPipe.c_str(), arguments.programPath.c_str())) {
+  if (!vm.debuggerClient.connect ||
+      !vm.debuggerClient.connect(arguments.debugPipe.c_str(), arguments.programPath.c_str())) {
     SayLine("VM: Error initializing debugger. Continuing without debugging.\n");
-    g_debugger.debugMode = false;
+    vm.debugger.debugMode = false;
     return;
   }
   SayLine("VM: Debugger initialized successfully. Waiting for IDE commands...\n");
-  if (g_debugger.debugMode && g_debugger.runMode == DEBUG_PAUSED) SayLine("VM: Waiting for initial IDE command...\n");
+  if (vm.debugger.debugMode && vm.debugger.runMode == DEBUG_PAUSED) SayLine("VM: Waiting for initial IDE command...\n");
 }
 
 }  // namespace
@@ -76,12 +76,11 @@ int main(int argc, char** argv) {
 
   // Defaults are written only where there was no file; an unusable one is kept.
   if (!LoadBootConfig()) SaveBootConfig();
+  InitVM(kModuleOpeners.data());
   if (g_bootConfig.mqtt.enable) {
     MqttStart(g_bootConfig.mqtt.server, g_bootConfig.mqtt.port);
     AddEventProducerStop(MqttStop);  // stopped before FreeVM tears the event ring down
   }
-
-  InitVM(kModuleOpeners.data());
   SayLine("VM: Init OK\n");
   if (arguments.debug) AttachDebugger(arguments);
 
@@ -90,7 +89,7 @@ int main(int argc, char** argv) {
   const int32_t result = LaunchVM(arguments.programPath.c_str());
 
   FreeVM();  // stops the event producers (GPIO poller, timers, MQTT) first
-  if (arguments.debug && g_debugger.debugMode && g_debuggerClient.shutdown) g_debuggerClient.shutdown();
+  if (arguments.debug && vm.debugger.debugMode && vm.debuggerClient.shutdown) vm.debuggerClient.shutdown();
   std::fputs("\n|    ZORV VM execution ended.    |\n", stdout);
   std::fflush(stdout);
   return result == 0 ? 0 : 2;

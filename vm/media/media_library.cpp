@@ -23,7 +23,7 @@ constexpr MediaModule kMediaModules[] = {
     {NativeModuleIndexOf_Sound, OpenSoundModule},
 };
 
-MediaLibrary MakeLibrary() {
+constexpr MediaLibrary MakeLibrary() {
   MediaLibrary library = {};
   for (const MediaModule& module : kMediaModules) library.openers[module.index] = module.open;
   library.keyboardState = KeyboardState;
@@ -34,7 +34,7 @@ MediaLibrary MakeLibrary() {
 
 extern "C" __attribute__((visibility("default"))) const MediaLibrary* ZorvMediaLibrary(uint32_t interfaceVersion,
                                                                                        size_t vmStateSize) {
-  static const MediaLibrary library = MakeLibrary();
+  static constexpr MediaLibrary library = MakeLibrary();
   if (interfaceVersion != kMediaInterfaceVersion || vmStateSize != sizeof(VMState)) return nullptr;
   return &library;
 }

@@ -99,16 +99,19 @@ const NativeEntry kI2cFunctions[] = {
     {"writeReg16", I2cWriteReg16}, {"close", I2cClose},         {"setTimeOut", I2cSetTimeOut},
 };
 
-// Wake-up time in microseconds; 0 = none.
-uint64_t g_wakeTimeMicros = 0;
+struct PowerState : ModuleState {
+  uint64_t wakeTimeMicros = 0;  // 0 = none
+};
+
+uint64_t& WakeTimeMicros() { return ModuleStateOf<PowerState>(NativeModuleIndexOf_Power).wakeTimeMicros; }
 
 Value PowerWakeOnTimer(int argCount, Value* args) {
   if (argCount != 1) return kWrongCount;
   if (IsInt(args[1])) {
-    g_wakeTimeMicros = (uint64_t)(int64_t)AsInt(args[1]);
+    WakeTimeMicros() = (uint64_t)(int64_t)AsInt(args[1]);
   } else if (IsDouble(args[1])) {
     double d = AsDouble(args[1]);
-    g_wakeTimeMicros = (d > 0 && d < 18446744073709551616.0) ? (uint64_t)d : 0;
+    WakeTimeMicros() = (d > 0 && d < 18446744073709551616.0) ? (uint64_t)d : 0;
   } else {
     return ErrorValue(ERR_TYPE_MISMATCH);
   }
@@ -125,10 +128,11 @@ Value PowerWakeOnGpio(int argCount, Value*) { return argCount != 0 ? kWrongCount
 Value PowerSleep(int argCount, Value*) {
   if (argCount != 0) return kWrongCount;
   uint32_t millis = 100;
-  if (g_wakeTimeMicros != 0) {
-    millis = (uint32_t)(g_wakeTimeMicros / 1000);
+  uint64_t& wakeTime = WakeTimeMicros();
+  if (wakeTime != 0) {
+    millis = (uint32_t)(wakeTime / 1000);
     if (millis < 1) millis = 1;
-    g_wakeTimeMicros = 0;
+    wakeTime = 0;
   }
   std::fflush(stdout);
   std::this_thread::sleep_for(std::chrono::milliseconds(millis));

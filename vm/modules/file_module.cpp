@@ -325,16 +325,16 @@ Value SetUnit(int argCount, Value* args) {
   if (!IsString(args[1])) return ArgTypeError("Argument for setUnit() must be a string (\"flash:\" or \"sd:\").");
   const char* unit = AsCString(args[1]);
   if (std::strcmp(unit, "flash:") == 0) {
-    g_storageUnit = STORAGE_FLASH;
+    vm.storageUnit = STORAGE_FLASH;
   } else if (std::strcmp(unit, "sd:") == 0) {
-    g_storageUnit = STORAGE_SD;
+    vm.storageUnit = STORAGE_SD;
   } else {
     return ArgValueError("setUnit() received unknown unit '%s'. Use \"flash:\" or \"sd:\".", unit);
   }
   return TRUE_VAL;
 }
 
-Value GetUnit(int, Value*) { return ObjValue(CopyCString(g_storageUnit == STORAGE_SD ? "sd:" : "flash:")); }
+Value GetUnit(int, Value*) { return ObjValue(CopyCString(vm.storageUnit == STORAGE_SD ? "sd:" : "flash:")); }
 
 const NativeEntry kFileFunctions[] = {
     {"open", Open},   {"exists", Exists}, {"delete", Delete}, {"rename", Rename},   {"copy", Copy},     {"isDir", IsDir},

@@ -39,18 +39,32 @@ struct InterruptSlot {
   uint8_t latch;  // ONLOW / ONHIGH: fired, waiting for the opposite level
 };
 
-// Changed only by the interpreter thread (under the lock); the poller updates
-// lastLevel and latch under the lock; the dispatcher reads pin and callback.
-InterruptSlot g_interrupts[kInterruptSlots];
-std::mutex g_gpioLock;
-std::thread g_poller;
-std::atomic<bool> g_pollerStop{false};
-
 void FreeInterruptSlot(InterruptSlot* slot) { *slot = InterruptSlot{-1, NIL_VAL, 0, 0, 0}; }
 
-void FreeAllInterrupts() {
-  std::lock_guard<std::mutex> guard(g_gpioLock);
-  for (InterruptSlot& slot : g_interrupts) FreeInterruptSlot(&slot);
+struct GpioState : ModuleState {
+  // Changed only by the interpreter thread (under the lock); the poller updates
+  // lastLevel and latch under the lock; the dispatcher reads pin and callback.
+  InterruptSlot interrupts[kInterruptSlots];
+  std::mutex lock;
+  std::thread poller;
+  std::atomic<bool> pollerStop{false};
+
+  GpioState() {
+    for (InterruptSlot& slot : interrupts) FreeInterruptSlot(&slot);
+  }
+  // The event ring's teardown stops the poller first; a state that goes without
+  // it stops it here.
+  ~GpioState() override {
+    pollerStop = true;
+    if (poller.joinable()) poller.join();
+  }
+};
+
+GpioState& Gpio() { return ModuleStateOf<GpioState>(NativeModuleIndexOf_GPIO); }
+
+void FreeAllInterrupts(GpioState& state) {
+  std::lock_guard<std::mutex> guard(state.lock);
+  for (InterruptSlot& slot : state.interrupts) FreeInterruptSlot(&slot);
 }
 
 bool ValidPin(int64_t pin) { return pin >= 0 && pin < kSimPinCount; }
@@ -241,16 +255,17 @@ Value GpioOnInterrupt(int argCount, Value* args) {
   if (mode < RISING || mode > ONHIGH) return ArgValueError("Invalid interrupt mode.");
   if (!IsScriptCallback(args[3])) return ArgTypeError("Argument 3 (callback) must be a function, method or string.");
   uint8_t level = ReadLevel(pin);
-  std::lock_guard<std::mutex> guard(g_gpioLock);
+  GpioState& state = Gpio();
+  std::lock_guard<std::mutex> guard(state.lock);
   InterruptSlot* chosen = nullptr;
-  for (InterruptSlot& slot : g_interrupts) {
+  for (InterruptSlot& slot : state.interrupts) {
     if (slot.pin == pin) {
       chosen = &slot;
       break;
     }
   }
   for (int i = 0; chosen == nullptr && i < kInterruptSlots; i++) {
-    if (g_interrupts[i].pin == -1) chosen = &g_interrupts[i];
+    if (state.interrupts[i].pin == -1) chosen = &state.interrupts[i];
   }
   if (chosen == nullptr) return ThrowRuntimeError(ERR_OUT_OF_MEMORY, "Maximo de interrupciones GPIO alcanzado.");
   *chosen = InterruptSlot{pin, args[3], (uint8_t)mode, level, 0};
@@ -261,8 +276,9 @@ Value GpioOffInterrupt(int argCount, Value* args) {
   if (argCount != 1) return ArgCountError("offInterrupt() espera 1 argumento (pin).");
   int32_t pin;
   if (!CheckInt(args[1], &pin)) return ArgTypeError("Argument (pin) must be an integer.");
-  std::lock_guard<std::mutex> guard(g_gpioLock);
-  for (InterruptSlot& slot : g_interrupts) {
+  GpioState& state = Gpio();
+  std::lock_guard<std::mutex> guard(state.lock);
+  for (InterruptSlot& slot : state.interrupts) {
     if (slot.pin == pin) {
       FreeInterruptSlot(&slot);
       break;
@@ -293,9 +309,9 @@ bool EdgeFires(InterruptSlot* slot, uint8_t level) {
   }
 }
 
-void ScanInterrupts() {
-  std::lock_guard<std::mutex> guard(g_gpioLock);
-  for (InterruptSlot& slot : g_interrupts) {
+void ScanInterrupts(GpioState* state) {
+  std::lock_guard<std::mutex> guard(state->lock);
+  for (InterruptSlot& slot : state->interrupts) {
     if (slot.pin < 0) continue;
     uint8_t level = ReadLevel(slot.pin);
     if (EdgeFires(&slot, level)) {
@@ -306,9 +322,10 @@ void ScanInterrupts() {
   }
 }
 
-void PollInterrupts() {
-  while (!g_pollerStop.load()) {
-    ScanInterrupts();
+// The poller thread: it is handed the state, which outlives it.
+void PollInterrupts(GpioState* state) {
+  while (!state->pollerStop.load()) {
+    ScanInterrupts(state);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
@@ -318,7 +335,7 @@ void PollInterrupts() {
 bool DispatchGpioEvent() {
   PendingEvent event;
   if (!TakePendingEvent(EVENT_GPIO_INTERRUPT, &event)) return false;
-  for (InterruptSlot& slot : g_interrupts) {
+  for (InterruptSlot& slot : Gpio().interrupts) {
     if (slot.pin < 0 || (uint32_t)slot.pin != event.a) continue;
     if (!IsScriptCallback(slot.callback)) return false;
     Value args[2] = {IntValue((int32_t)event.a), IntValue((int32_t)event.b)};
@@ -328,22 +345,23 @@ bool DispatchGpioEvent() {
 }
 
 void MarkInterruptCallbacks() {
-  for (InterruptSlot& slot : g_interrupts) {
+  for (InterruptSlot& slot : Gpio().interrupts) {
     if (slot.pin != -1) MarkValue(slot.callback);
   }
 }
 
 void StartPoller() {
-  static bool stopAtExit = false;
-  if (g_poller.joinable()) return;
-  g_pollerStop = false;
+  GpioState& state = Gpio();
+  if (state.poller.joinable()) return;
+  state.pollerStop = false;
   try {
-    g_poller = std::thread(PollInterrupts);
+    state.poller = std::thread(PollInterrupts, &state);
   } catch (const std::system_error&) {
     return;  // no interrupts, the rest of the module works
   }
-  // A joinable thread must not reach its destructor, whatever way the process ends.
-  if (!stopAtExit) stopAtExit = std::atexit(StopGpioPoller) == 0;
+  // A process that ends without FreeVM (out of memory) stops it on the way out.
+  static const bool stopAtExit = std::atexit(StopGpioPoller) == 0;
+  (void)stopAtExit;
 }
 
 const NativeEntry kGpioNatives[] = {
@@ -364,17 +382,19 @@ const struct {
 }  // namespace
 
 void StopGpioPoller() {
-  if (g_poller.joinable()) {
-    g_pollerStop = true;
-    g_poller.join();
+  GpioState* state = ExistingModuleState<GpioState>(NativeModuleIndexOf_GPIO);
+  if (state == nullptr) return;
+  if (state->poller.joinable()) {
+    state->pollerStop = true;
+    state->poller.join();
   }
-  FreeAllInterrupts();
+  FreeAllInterrupts(*state);
 }
 
 ObjModule* OpenGpioModule() {
   SimBridgeOpen();  // without a block the board is absent
   ObjModule* module = BeginModule("GPIO");
-  FreeAllInterrupts();
+  FreeAllInterrupts(Gpio());
   RemoveRootMarker(MarkInterruptCallbacks);
   AddRootMarker(MarkInterruptCallbacks);
   SetEventHandler(EVENT_GPIO_INTERRUPT, DispatchGpioEvent);

@@ -17,17 +17,14 @@
 
 namespace {
 
-struct HttpState {
+struct HttpState : ModuleState {
   std::vector<std::pair<std::string, std::string>> headers;
   int timeoutMs = 10000;
   int lastStatus = 0;
   std::string lastError;
 };
 
-HttpState& State() {
-  static HttpState* state = new HttpState();
-  return *state;
-}
+HttpState& State() { return ModuleStateOf<HttpState>(NativeModuleIndexOf_Http); }
 
 const char* FailureText(int status) {
   switch (status) {

@@ -23,16 +23,18 @@ struct ActionSlot {
   uint32_t scancode;
 };
 
-// Lives as long as the process; not reset by InitVM.
-struct InputActions {
-  bool initialised = false;
+struct InputState : ModuleState {
+  bool initialised = false;  // Input.map has been called: the keyboard is read from then on
   uint32_t lastRefresh = 0;
   ActionSlot slots[kActionCount] = {};
-} g_input;
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+};
 
-uint32_t MillisecondsSinceStart() {
-  static const auto start = std::chrono::steady_clock::now();
-  return (uint32_t)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+InputState& Input() { return ModuleStateOf<InputState>(NativeModuleIndexOf_Input); }
+
+uint32_t MillisecondsSince(std::chrono::steady_clock::time_point start) {
+  auto elapsed = std::chrono::steady_clock::now() - start;
+  return (uint32_t)std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
 }
 
 uint32_t KeyNameToScancode(const char* name) {
@@ -55,13 +57,14 @@ uint32_t KeyNameToScancode(const char* name) {
 }
 
 void InputRefresh() {
-  if (!g_input.initialised) return;
-  uint32_t now = MillisecondsSinceStart();
-  if (now == g_input.lastRefresh) return;
-  g_input.lastRefresh = now;
+  InputState& input = Input();
+  if (!input.initialised) return;
+  uint32_t now = MillisecondsSince(input.start);
+  if (now == input.lastRefresh) return;
+  input.lastRefresh = now;
   int keyCount = 0;
   const uint8_t* keys = MediaKeyboardState(&keyCount);
-  for (ActionSlot& slot : g_input.slots) {
+  for (ActionSlot& slot : input.slots) {
     if (!slot.mapped) continue;
     slot.downBefore = slot.downNow;
     if (slot.scancode != 0) slot.downNow = keys != nullptr && (int)slot.scancode < keyCount && keys[slot.scancode];
@@ -78,10 +81,8 @@ Value CheckActionId(const char* native, Value value, int32_t* id) {
 }
 
 Value Map(int argCount, Value* args) {
-  if (!g_input.initialised) {
-    for (ActionSlot& slot : g_input.slots) slot = {};
-    g_input.initialised = true;
-  }
+  InputState& input = Input();
+  input.initialised = true;
   if (argCount != 2) {
     return ArgCountError("Function 'Input.map()' expects 2 arguments, but got %d.", argCount);
   }
@@ -93,8 +94,8 @@ Value Map(int argCount, Value* args) {
   if (scancode == 0) {
     return ArgValueError("Unknown key name for 'Input.map()': %s.", AsCString(args[2]));
   }
-  g_input.slots[id].scancode = scancode;
-  g_input.slots[id].mapped = 1;
+  input.slots[id].scancode = scancode;
+  input.slots[id].mapped = 1;
   return TRUE_VAL;
 }
 
@@ -107,8 +108,9 @@ Value QueryAction(Query query, const char* native, int argCount, Value* args) {
   int32_t id;
   Value failure = CheckActionId(native, args[1], &id);
   if (failure != kArgsOk) return failure;
-  ActionSlot& slot = g_input.slots[id];
-  if (!g_input.initialised || !slot.mapped) return FALSE_VAL;
+  InputState& input = Input();
+  ActionSlot& slot = input.slots[id];
+  if (!input.initialised || !slot.mapped) return FALSE_VAL;
   InputRefresh();
   switch (query) {
     case Query::Pressed: return BoolValue(slot.downNow);

@@ -29,9 +29,10 @@ struct StripPlacement {
   uint16_t count;
 };
 
-// Valid for the block of generation g_placementsGeneration.
-StripPlacement g_placements[kSimStripCount];
-uint32_t g_placementsGeneration;
+struct LedState : ModuleState {
+  StripPlacement placements[kSimStripCount] = {};
+  uint32_t placementsGeneration = 0;  // the block generation the placements belong to
+};
 
 struct LedStrip {
   uint8_t* pixels;      // count * 3 bytes (R, G, B); null after close
@@ -46,11 +47,12 @@ static_assert(sizeof(LedStrip) == 24, "a strip record counts 24 bytes");
 
 // The placements of the current block, dropped when the block was created anew.
 StripPlacement* Placements() {
-  if (g_placementsGeneration != SimBridgeGeneration()) {
-    std::memset(g_placements, 0, sizeof g_placements);
-    g_placementsGeneration = SimBridgeGeneration();
+  LedState& state = ModuleStateOf<LedState>(NativeModuleIndexOf_LED);
+  if (state.placementsGeneration != SimBridgeGeneration()) {
+    std::memset(state.placements, 0, sizeof state.placements);
+    state.placementsGeneration = SimBridgeGeneration();
   }
-  return g_placements;
+  return state.placements;
 }
 
 // The strip's placement when it holds one in the open block, else null.

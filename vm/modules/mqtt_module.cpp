@@ -83,9 +83,18 @@ MqttState& State() {
   return *state;
 }
 
-Value g_messageCallback = NIL_VAL;
+// The script's side; the client above belongs to the process (the VM entry
+// starts it from boot.cfg).
+struct MqttScriptState : ModuleState {
+  Value messageCallback = NIL_VAL;
+};
 
-void MarkMqttRoots() { MarkValue(g_messageCallback); }
+Value MessageCallback() {
+  MqttScriptState* state = ExistingModuleState<MqttScriptState>(NativeModuleIndexOf_MQTT);
+  return state == nullptr ? NIL_VAL : state->messageCallback;
+}
+
+void MarkMqttRoots() { MarkValue(MessageCallback()); }
 
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -131,13 +140,14 @@ bool DispatchMqttEvent() {
   MqttMessage* message = (MqttMessage*)event.b;
   if (message == nullptr) return false;
   bool started = false;
-  if (IsScriptCallback(g_messageCallback)) {
+  Value callback = MessageCallback();
+  if (IsScriptCallback(callback)) {
     Value arguments[2];
     arguments[0] = ObjValue(CopyCString(message->topic));
     Push(arguments[0]);  // reachable while the payload is interned
     arguments[1] = ObjValue(CopyCString(message->payload));
     Pop();
-    started = CallScriptCallback(arguments, 2, g_messageCallback);
+    started = CallScriptCallback(arguments, 2, callback);
   }
   FreeMessage(message);
   return started;
@@ -165,7 +175,7 @@ Value Callback(int argCount, Value* args) {
   if (argCount != 1) return kWrongCount;
   Value callback = args[1];
   if (!IsScriptCallback(callback)) return kWrongCount;
-  g_messageCallback = callback;
+  ModuleStateOf<MqttScriptState>(NativeModuleIndexOf_MQTT).messageCallback = callback;
   AddRootMarker(MarkMqttRoots);
   return TRUE_VAL;
 }

@@ -26,8 +26,12 @@ struct TimerSlot {
   uint64_t handle;  // timer-queue handle, 0 when none
 };
 
-TimerSlot g_timers[kTimerSlots];
-int32_t g_nextTimerId = 1;
+struct TimerState : ModuleState {
+  TimerSlot timers[kTimerSlots] = {};
+  int32_t nextTimerId = 1;
+};
+
+TimerState& Timers() { return ModuleStateOf<TimerState>(NativeModuleIndexOf_Timer); }
 
 void FreeTimerSlot(TimerSlot* slot) {
   slot->id = 0;
@@ -44,11 +48,12 @@ void DeleteSystemTimer(TimerSlot* slot) {
 }
 
 TimerSlot* AllocTimerSlot() {
-  for (TimerSlot& slot : g_timers) {
+  TimerState& state = Timers();
+  for (TimerSlot& slot : state.timers) {
     if (slot.id != 0) continue;
-    slot.id = g_nextTimerId;
-    g_nextTimerId = (int32_t)((uint32_t)g_nextTimerId + 1);
-    if (g_nextTimerId <= 0) g_nextTimerId = 1;
+    slot.id = state.nextTimerId;
+    state.nextTimerId = (int32_t)((uint32_t)state.nextTimerId + 1);
+    if (state.nextTimerId <= 0) state.nextTimerId = 1;
     slot.repeating = 0;
     slot.data = 0;
     slot.callback = NIL_VAL;
@@ -59,7 +64,7 @@ TimerSlot* AllocTimerSlot() {
 }
 
 TimerSlot* FindTimer(int32_t id) {
-  for (TimerSlot& slot : g_timers) {
+  for (TimerSlot& slot : Timers().timers) {
     if (slot.id == id) return &slot;
   }
   return nullptr;
@@ -93,7 +98,7 @@ bool DispatchTimerEvent() {
 }
 
 void MarkTimerCallbacks() {
-  for (TimerSlot& slot : g_timers) {
+  for (TimerSlot& slot : Timers().timers) {
     if (slot.id != 0) MarkValue(slot.callback);
   }
 }
@@ -136,9 +141,12 @@ Value TimerClear(int argCount, Value* args) {
   return TRUE_VAL;
 }
 
+// Before the module's state goes: no expiry can read a slot after this.
 void StopTimers() {
   DefaultTimerQueue().Shutdown();
-  for (TimerSlot& slot : g_timers) {
+  TimerState* state = ExistingModuleState<TimerState>(NativeModuleIndexOf_Timer);
+  if (state == nullptr) return;
+  for (TimerSlot& slot : state->timers) {
     slot.handle = 0;
     FreeTimerSlot(&slot);
   }

@@ -4,8 +4,9 @@
 
 namespace {
 
-// The generator state when the process started, before any test drew a number.
-const RandomState kStartState = g_randomState;
+// The generator state when the process started, before any test drew a number
+// (the VM state starts as zeros).
+const RandomState kStartState = vm.random;
 
 // An independent PCG32 (XSH RR, 64-bit state) written from the published algorithm.
 struct ReferencePcg32 {
@@ -38,12 +39,12 @@ struct ReferencePcg32 {
 class RandomTest : public BuiltinsTest {
  protected:
   void SetUp() override {
-    saved_ = g_randomState;
+    saved_ = vm.random;
     BuiltinsTest::SetUp();
   }
   void TearDown() override {
     BuiltinsTest::TearDown();
-    g_randomState = saved_;
+    vm.random = saved_;
   }
   RandomState saved_;
 };
@@ -55,9 +56,8 @@ TEST_F(RandomTest, ReferenceMatchesThePublishedDemoOutput) {
 }
 
 TEST_F(RandomTest, UnseededSequenceStartsFromThePublishedDefault) {
-  EXPECT_EQ(kStartState.state, 0x853c49e6748fea9bULL);
-  EXPECT_EQ(kStartState.increment, 0xda3e39cb94b95bdbULL);
-  g_randomState = kStartState;
+  EXPECT_FALSE(kStartState.started);  // stands for the default until the first draw
+  vm.random = kStartState;
   ReferencePcg32 rng{0x853c49e6748fea9bULL, 0xda3e39cb94b95bdbULL};
   for (int i = 0; i < 20; i++) {
     Scope scope;

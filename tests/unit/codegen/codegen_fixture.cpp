@@ -1,4 +1,5 @@
 #include "codegen_fixture.h"
+#include "compiler/compile_context.h"
 
 #include <unistd.h>
 
@@ -49,19 +50,19 @@ void CodegenTest::TearDown() {
 ASTProgram* parseProgram(const std::string& source) {
   CompileErrorList::clear();
   resetNodeFileRanges();
-  nextNodeId = 0;
+  compileContext.nextNodeId = 0;
   auto* program = new ASTProgram();
   {
     Parser parser;
     parser.setup("main.zrv");
     parser.setSource(source);
     parser.nextToken();
-    openNodeRange(nextNodeId, "main.zrv");
+    openNodeRange(compileContext.nextNodeId, "main.zrv");
     while (parser.currentKind() != tkEndOfText) {
       if (ASTNode* statement = parser.parseStatement()) program->statements.push_back(statement);
       parser.nextToken();
     }
-    closeNodeRange(nextNodeId);
+    closeNodeRange(compileContext.nextNodeId);
   }
   EXPECT_EQ(CompileErrorList::count(), 0u) << "parse errors in the fixture source";
   return program;
@@ -86,7 +87,7 @@ CompileOutcome CodegenTest::compile(const std::string& source) {
   for (size_t i = 0; i < CompileErrorList::count(); i++) outcome.errors.push_back(CompileErrorList::record(i));
   CompileErrorList::clear();
   delete program;
-  nextNodeId = 0;
+  compileContext.nextNodeId = 0;
   resetNodeFileRanges();
   return outcome;
 }

@@ -95,4 +95,18 @@ TEST(CommandLine, RelativeInputInASubfolderIsFoundWithoutRoot) {
   EXPECT_NE(result.out.find(" \xC3\x9B Project root: " + temp.path() + "/sub\n"), std::string::npos);
 }
 
+// The compiler's state starts empty: the globals dump of a command-line compile
+// counts none and lists nothing, whatever the program declares.
+TEST(CommandLine, GlobalsDumpOfACommandLineCompileIsEmpty) {
+  TempFolder temp;
+  temp.write("main.zrv", "var a = 1\nfunc f()\n  return a\nend\nprintln(f())\n");
+  ProcessResult result = RunProgram({CompilerPath(), "-i", temp.file("main.zrv")}, "", temp.path());
+  EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+  const std::string dump = "\nGlobales\n====================================\n\n ---> Numero de globales 0\n";
+  size_t at = result.out.find(dump);
+  ASSERT_NE(at, std::string::npos) << result.out;
+  // No entry line ("\n  0  name  =  value  ") follows.
+  EXPECT_EQ(result.out.find("\n  0  ", at), std::string::npos) << result.out.substr(at);
+}
+
 }  // namespace

@@ -1,4 +1,5 @@
 #include "compiler/driver/compile_driver.h"
+#include "compiler/compile_context.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,7 @@ ParseRun parse(const std::vector<SourceEntry>& sources, const std::string& root)
   beginParse(merged);
   ParseRun run;
   run.ok = parseSources(sources, merged, root);
-  run.nodes = nextNodeId;
+  run.nodes = compileContext.nextNodeId;
   freeMergedProgram(merged);
   CompileErrorList::clear();
   IdeReporter::close();
@@ -95,16 +96,16 @@ TEST(CompileRun, ParseStepMergesFilesAndRecordsTheirNodeRanges) {
   ASSERT_GE(run.lines.size(), tail.size());
   EXPECT_EQ(std::vector<std::string>(run.lines.end() - tail.size(), run.lines.end()), tail);
 
-  ASSERT_EQ(nodeFileRanges.size(), 3u);
-  EXPECT_EQ(nodeFileRanges[0].fileName, "Draw");
-  EXPECT_EQ(nodeFileRanges[1].fileName, "a.zrv");
-  EXPECT_EQ(nodeFileRanges[2].fileName, "main.zrv");
-  EXPECT_EQ(nodeFileRanges[0].firstNodeId, 1u) << "id 0 is the merged program";
-  for (size_t i = 1; i < nodeFileRanges.size(); ++i) {
-    EXPECT_EQ(nodeFileRanges[i].firstNodeId, nodeFileRanges[i - 1].lastNodeId + 1);
+  ASSERT_EQ(compileContext.nodeFileRanges.size(), 3u);
+  EXPECT_EQ(compileContext.nodeFileRanges[0].fileName, "Draw");
+  EXPECT_EQ(compileContext.nodeFileRanges[1].fileName, "a.zrv");
+  EXPECT_EQ(compileContext.nodeFileRanges[2].fileName, "main.zrv");
+  EXPECT_EQ(compileContext.nodeFileRanges[0].firstNodeId, 1u) << "id 0 is the merged program";
+  for (size_t i = 1; i < compileContext.nodeFileRanges.size(); ++i) {
+    EXPECT_EQ(compileContext.nodeFileRanges[i].firstNodeId, compileContext.nodeFileRanges[i - 1].lastNodeId + 1);
   }
-  EXPECT_EQ(nodeFileRanges[2].lastNodeId + 1, run.nodes);
-  EXPECT_EQ(nextNodeId, 0u) << "freeing the merged program restarts node ids";
+  EXPECT_EQ(compileContext.nodeFileRanges[2].lastNodeId + 1, run.nodes);
+  EXPECT_EQ(compileContext.nextNodeId, 0u) << "freeing the merged program restarts node ids";
   resetNodeFileRanges();
 }
 
@@ -126,7 +127,7 @@ TEST(CompileRun, ParseStepFailures) {
   ParseRun empty = parse({{0, "empty.zrv", ""}, {0, "after.zrv", ""}}, project.path());
   EXPECT_FALSE(empty.ok);
   EXPECT_EQ(empty.frames.size(), 1u);
-  EXPECT_TRUE(nodeFileRanges.empty());
+  EXPECT_TRUE(compileContext.nodeFileRanges.empty());
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "compiler/driver/node_file_ranges.h"
+#include "compiler/compile_context.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,12 @@ TEST(NodeFileRanges, RangesTouchAndEmptyFilesAddNone) {
   closeNodeRange(5);  // no node taken
   openNodeRange(5, "b.zrv");
   closeNodeRange(9);
-  ASSERT_EQ(nodeFileRanges.size(), 2u);
-  EXPECT_EQ(nodeFileRanges[0].firstNodeId, 1u);
-  EXPECT_EQ(nodeFileRanges[0].lastNodeId, 4u);
-  EXPECT_EQ(nodeFileRanges[1].firstNodeId, 5u);
-  EXPECT_EQ(nodeFileRanges[1].lastNodeId, 8u);
-  EXPECT_FALSE(currentNodeRange.open);
+  ASSERT_EQ(compileContext.nodeFileRanges.size(), 2u);
+  EXPECT_EQ(compileContext.nodeFileRanges[0].firstNodeId, 1u);
+  EXPECT_EQ(compileContext.nodeFileRanges[0].lastNodeId, 4u);
+  EXPECT_EQ(compileContext.nodeFileRanges[1].firstNodeId, 5u);
+  EXPECT_EQ(compileContext.nodeFileRanges[1].lastNodeId, 8u);
+  EXPECT_FALSE(compileContext.currentNodeRange.open);
 
   EXPECT_EQ(findNodeFileRange(0), nullptr);
   EXPECT_EQ(findNodeFileRange(4)->fileName, "a.zrv");
@@ -26,8 +27,8 @@ TEST(NodeFileRanges, RangesTouchAndEmptyFilesAddNone) {
   EXPECT_EQ(findNodeFileRange(9), nullptr);
 
   resetNodeFileRanges();
-  EXPECT_TRUE(nodeFileRanges.empty());
-  EXPECT_EQ(currentNodeRange.fileName, "");
+  EXPECT_TRUE(compileContext.nodeFileRanges.empty());
+  EXPECT_EQ(compileContext.currentNodeRange.fileName, "");
 }
 
 }  // namespace

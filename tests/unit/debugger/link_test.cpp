@@ -17,13 +17,13 @@ class DebuggerLinkTest : public ::testing::Test {
     QueuedCommand drained;
     while (DebuggerTakeCommand(&drained)) {
     }
-    g_debugger.debugMode = true;
-    g_debugger.runMode = DEBUG_PAUSED;
+    vm.debugger.debugMode = true;
+    vm.debugger.runMode = DEBUG_PAUSED;
   }
   void TearDown() override {
     Client().link.close();
-    g_debugger.debugMode = false;
-    g_debugger.breakpointCount = 0;
+    vm.debugger.debugMode = false;
+    vm.debugger.breakpointCount = 0;
   }
 
   // The VM's end of a connected pair; the test reads from the other end.
@@ -43,7 +43,7 @@ TEST_F(DebuggerLinkTest, RingHoldsThirtyTwoCommandsInOrderAndDropsTheNext) {
     ASSERT_TRUE(DebuggerEnqueueCommand(CMD_GET_VARIABLE, text.data(), text.size())) << i;
   }
   EXPECT_FALSE(DebuggerEnqueueCommand(CMD_CONTINUE, nullptr, 0));
-  EXPECT_EQ(g_debugger.commandsWaiting, 1);
+  EXPECT_EQ(vm.debugger.commandsWaiting, 1);
   QueuedCommand command;
   for (int i = 0; i < kCommandRingSize; i++) {
     ASSERT_TRUE(DebuggerTakeCommand(&command));
@@ -51,7 +51,7 @@ TEST_F(DebuggerLinkTest, RingHoldsThirtyTwoCommandsInOrderAndDropsTheNext) {
     EXPECT_EQ(command.text, std::to_string(i));
   }
   EXPECT_FALSE(DebuggerTakeCommand(&command));
-  EXPECT_EQ(g_debugger.commandsWaiting, 0);
+  EXPECT_EQ(vm.debugger.commandsWaiting, 0);
 }
 
 TEST_F(DebuggerLinkTest, FramesOverTheLimitAreNotSent) {
@@ -68,7 +68,7 @@ TEST_F(DebuggerLinkTest, FramesOverTheLimitAreNotSent) {
   EXPECT_TRUE(DebuggerSendEvent(EVT_TERMINATED, nullptr));
   EXPECT_EQ(ide.receive(frame.data(), frame.size(), 1000), 5);
 
-  g_debugger.debugMode = false;
+  vm.debugger.debugMode = false;
   EXPECT_FALSE(DebuggerSendEvent(EVT_TERMINATED, nullptr));
 }
 
@@ -105,7 +105,7 @@ TEST_F(DebuggerLinkTest, BreakpointsAreKeptOncePerFileAndLine) {
     DebuggerAddBreakpoint(c.payload);
     EXPECT_EQ(Client().breakpoints.size(), c.expectedCount) << c.payload;
   }
-  EXPECT_EQ(g_debugger.breakpointCount, 2);
+  EXPECT_EQ(vm.debugger.breakpointCount, 2);
   EXPECT_EQ(Client().breakpoints[0].sourceIndex, 0);
   EXPECT_EQ(Client().breakpoints[1].sourceIndex, 1);
   DebuggerRemoveBreakpoint(R"({"file":"Other\\main.zrv","line":4})");
@@ -113,7 +113,7 @@ TEST_F(DebuggerLinkTest, BreakpointsAreKeptOncePerFileAndLine) {
   DebuggerRemoveBreakpoint(R"({"file":"Code\\main.zrv","line":4})");
   ASSERT_EQ(Client().breakpoints.size(), 1u);
   EXPECT_EQ(Client().breakpoints[0].file, "lib/main.zrv");
-  EXPECT_EQ(g_debugger.breakpointCount, 1);
+  EXPECT_EQ(vm.debugger.breakpointCount, 1);
 }
 
 TEST(DebuggerSources, BreakpointFilesMatchWholeRelativePaths) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "parse_helpers.h"
+#include "compiler/compile_context.h"
 
 namespace {
 
@@ -66,18 +67,18 @@ TEST(SyntaxTree, DefaultsAndConstructors) {
 }
 
 TEST(SyntaxTree, IdsFollowCreationOrderAndReset) {
-  nextNodeId = 0;
+  compileContext.nextNodeId = 0;
   ASTIdentifier first;
   ASTRefStmt ref;  // the held identifier takes its own id
   EXPECT_EQ(first.id, 0u);
   EXPECT_EQ(ref.id, 1u);
   EXPECT_EQ(ref.identifier.id, 2u);
-  EXPECT_EQ(nextNodeId, 3u);
-  nextNodeId = 0;
+  EXPECT_EQ(compileContext.nextNodeId, 3u);
+  compileContext.nextNodeId = 0;
   const Parsed p = parseText("a = 1");  // program, statement, identifier, assignment, integer
   EXPECT_EQ(p.program->id, 0u);
   EXPECT_EQ(p.statement(0)->id, 1u);
-  EXPECT_EQ(nextNodeId, 5u);
+  EXPECT_EQ(compileContext.nextNodeId, 5u);
 }
 
 // Run under AddressSanitizer: shared compound targets and every owned child are freed once.
@@ -145,7 +146,7 @@ TEST(SourcePrinter, ForLoopsPrintThemselvesInnerFirst) {
 }
 
 TEST(GraphPrinter, Documents) {
-  nextNodeId = 0;
+  compileContext.nextNodeId = 0;
   const Parsed p = parseText("return 42; return; a + 1");
   const std::string expected =
       "digraph{\n"
@@ -175,7 +176,7 @@ TEST(GraphPrinter, Documents) {
 }
 
 TEST(GraphPrinter, Fragments) {
-  nextNodeId = 7;
+  compileContext.nextNodeId = 7;
   ASTInteger answer(42);
   EXPECT_EQ(answer.toGraphviz(), "7\n    7 [label=\"7 Integer\\l42\"]\n");
   ASTBlockStmt block;
@@ -186,7 +187,7 @@ TEST(GraphPrinter, Fragments) {
   text.value = "say \"hi\" \\ now";
   EXPECT_EQ(text.toGraphviz(), "10\n    10 [label=\"10 String\\lsay \\\"hi\\\" \\\\ now\"]\n");
 
-  nextNodeId = 20;
+  compileContext.nextNodeId = 20;
   auto* e = new ASTEnumStatement();  // 20
   e->members.insert("A", new ASTInteger(0));  // 21
   e->members.insert("B", new ASTInteger(1));  // 22
@@ -202,7 +203,7 @@ TEST(GraphPrinter, Fragments) {
             "    22 [label=\"22 Integer\\l1\"]\n");
   delete e;
 
-  nextNodeId = 30;
+  compileContext.nextNodeId = 30;
   auto* t = new ASTTryCatchStmt();  // 30
   t->tryBlock = new ASTBlockStmt();  // 31
   t->catchBlock = new ASTBlockStmt();  // 32

@@ -704,7 +704,7 @@ static const char* FakeSourceFile(const ObjFunction* function, int) {
 class DebuggerHookTest : public VMTest {
  protected:
   void TearDown() override {
-    g_debugger = DebuggerState{false, DEBUG_RUN, 0, false, nullptr, nullptr, 0, nullptr};
+    vm.debugger = DebuggerState{false, DEBUG_RUN, 0, false, nullptr, nullptr, 0, nullptr};
     VMTest::TearDown();
   }
 };
@@ -720,7 +720,7 @@ TEST_F(DebuggerHookTest, LineHookRunsBeforeEachInstructionOnlyWhenWanted) {
   for (const Case& c : {Case{false, DEBUG_STEP_INTO, 1, 0}, Case{true, DEBUG_RUN, 0, 0},
                         Case{true, DEBUG_STEP_INTO, 0, 5}, Case{true, DEBUG_RUN, 2, 5}}) {
     Restart();
-    g_debugger = DebuggerState{c.debugMode, c.runMode, c.breakpoints, false, CountingLineHook, nullptr, 0, nullptr};
+    vm.debugger = DebuggerState{c.debugMode, c.runMode, c.breakpoints, false, CountingLineHook, nullptr, 0, nullptr};
     g_hookCalls = 0;
     g_refuseOnce = true;
     Assembler main("<main>");
@@ -732,7 +732,7 @@ TEST_F(DebuggerHookTest, LineHookRunsBeforeEachInstructionOnlyWhenWanted) {
 }
 
 TEST_F(DebuggerHookTest, TraceNamesTheSourceFileWhenDebugInformationIsLoaded) {
-  g_debugger = DebuggerState{true, DEBUG_RUN, 0, true, nullptr, FakeSourceFile, 0, nullptr};
+  vm.debugger = DebuggerState{true, DEBUG_RUN, 0, true, nullptr, FakeSourceFile, 0, nullptr};
   Assembler main("<main>");
   int handler = main.Jump(OP_SETUP_CATCH);
   main.Line(3).Global(OP_GETGLOBAL, "missing").Op(OP_POP_CATCH);

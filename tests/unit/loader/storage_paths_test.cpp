@@ -42,14 +42,14 @@ TEST(StoragePaths, SplitUnitPathPicksTheUnitAndALeadingSeparator) {
       {"", STORAGE_FLASH, STORAGE_FLASH, "/"},
   };
   for (const SplitCase& c : cases) {
-    g_storageUnit = c.currentUnit;
+    vm.storageUnit = c.currentUnit;
     int32_t unit = -1;
     char buffer[64];
     ASSERT_TRUE(SplitUnitPath(c.scriptPath, &unit, buffer, sizeof buffer)) << c.scriptPath;
     EXPECT_EQ(unit, c.unit) << c.scriptPath;
     EXPECT_STREQ(buffer, c.rest) << c.scriptPath;
   }
-  g_storageUnit = STORAGE_FLASH;
+  vm.storageUnit = STORAGE_FLASH;
 }
 
 TEST(StoragePaths, AnOverLongPathIsRefusedNotCut) {

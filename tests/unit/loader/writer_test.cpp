@@ -262,12 +262,12 @@ TEST_F(ProgramWriterTest, LoadedCodeIsQuickenedUnlessADebuggerWatchesEachInstruc
   }
   for (const bool debugging : {false, true}) {
     SCOPED_TRACE(debugging ? "debugger attached" : "no debugger");
-    g_debugger.debugMode = debugging;
+    vm.debugger.debugMode = debugging;
     std::string output;
     const Value loaded = Load(path, &output);
-    g_debugger.debugMode = false;
+    vm.debugger.debugMode = false;
     ASSERT_TRUE(IsObjKind(OBJ_FUNCTION, loaded)) << output;
-    EXPECT_EQ(AsFunction(loaded)->chunk.code[0], debugging ? OP_GETLOCAL8 : OP_RETURN_LOCAL);
+    EXPECT_EQ(AsFunction(loaded)->chunk.code[0], debugging ? uint8_t{OP_GETLOCAL8} : uint8_t{OP_RETURN_LOCAL});
     EXPECT_EQ(AsFunction(loaded)->chunk.code[1], 0);
   }
 }

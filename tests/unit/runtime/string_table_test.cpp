@@ -153,7 +153,9 @@ TEST_F(RuntimeTest, EntryAtAgreesWithAWalkFromTheStartWhateverHappensBetween) {
     Value key = EMPTY_VAL, value;
     bool found = TableGetEntryAt(&table, n, &key, &value);
     EXPECT_EQ(found, walked(n) != EMPTY_VAL) << n;
-    if (found) EXPECT_EQ(key, walked(n)) << n;
+    if (found) {
+      EXPECT_EQ(key, walked(n)) << n;
+    }
   };
   for (int32_t n = 0; n < 50; n++) check(n);
   TableDelete(&table, walked(10));  // before the remembered position

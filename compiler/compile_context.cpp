@@ -1,0 +1,5 @@
+#include "compiler/compile_context.h"
+
+CompileContext compileContext;
+
+void ResetCompileContext() { compileContext = CompileContext(); }
