@@ -398,7 +398,7 @@ int32_t RunInterpreter() {
 #define ZORV_SET_TARGET(name, number, operands, pops, pushes) dispatchTable[number] = &&L_##name;
   ZORV_OPCODES(ZORV_SET_TARGET)
 #undef ZORV_SET_TARGET
-#define ZORV_SET_QUICK_TARGET(name, number, first, length) dispatchTable[number] = &&L_##name;
+#define ZORV_SET_QUICK_TARGET(name, first, length) dispatchTable[OP_##name] = &&L_##name;
   ZORV_QUICK_OPCODES(ZORV_SET_QUICK_TARGET)
 #undef ZORV_SET_QUICK_TARGET
 #define CASE(name) L_##name

@@ -1,9 +1,39 @@
 #include "vm/quicken.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <vector>
 
 namespace {
+
+// Match computes superinstructions as a group's first plus an index: each
+// group must stay in the order of its index.
+constexpr bool InOrder(std::initializer_list<int> group) {
+  int expected = *group.begin();
+  for (int op : group) {
+    if (op != expected++) return false;
+  }
+  return true;
+}
+// ArithmeticIndex: ADD, SUB, MULT, DIV, MOD; ComparisonIndex: EQU, NEQ, GRT, GEQ, LES, LEQ.
+static_assert(InOrder({OP_ADD_STORE, OP_SUB_STORE, OP_MULT_STORE, OP_DIV_STORE}));
+static_assert(InOrder({OP_EQU_JUMP, OP_NEQ_JUMP, OP_GRT_JUMP, OP_GEQ_JUMP, OP_LES_JUMP, OP_LEQ_JUMP}));
+static_assert(InOrder({OP_LL_EQU_JUMP, OP_LL_NEQ_JUMP, OP_LL_GRT_JUMP, OP_LL_GEQ_JUMP, OP_LL_LES_JUMP, OP_LL_LEQ_JUMP}));
+static_assert(InOrder({OP_LK_EQU_JUMP, OP_LK_NEQ_JUMP, OP_LK_GRT_JUMP, OP_LK_GEQ_JUMP, OP_LK_LES_JUMP, OP_LK_LEQ_JUMP}));
+static_assert(InOrder({OP_K_ADD, OP_K_SUB, OP_K_MULT, OP_K_DIV, OP_K_MOD}));
+static_assert(InOrder({OP_LL_ADD, OP_LL_SUB, OP_LL_MULT, OP_LL_DIV, OP_LL_MOD}));
+static_assert(InOrder({OP_LK_ADD, OP_LK_SUB, OP_LK_MULT, OP_LK_DIV, OP_LK_MOD}));
+static_assert(InOrder({OP_LP_ADD, OP_LP_SUB, OP_LP_MULT, OP_LP_DIV}));
+// ADD_ and SUB_ (+10), each with LL_ then LK_ (+5), each by ArithmeticIndex.
+static_assert(InOrder({OP_ADD_LL_ADD, OP_ADD_LL_SUB, OP_ADD_LL_MULT, OP_ADD_LL_DIV, OP_ADD_LL_MOD,
+                       OP_ADD_LK_ADD, OP_ADD_LK_SUB, OP_ADD_LK_MULT, OP_ADD_LK_DIV, OP_ADD_LK_MOD,
+                       OP_SUB_LL_ADD, OP_SUB_LL_SUB, OP_SUB_LL_MULT, OP_SUB_LL_DIV, OP_SUB_LL_MOD,
+                       OP_SUB_LK_ADD, OP_SUB_LK_SUB, OP_SUB_LK_MULT, OP_SUB_LK_DIV, OP_SUB_LK_MOD}));
+static_assert(InOrder({OP_STACK_ADD_LL_ADD, OP_STACK_ADD_LL_SUB, OP_STACK_ADD_LL_MULT, OP_STACK_ADD_LL_DIV,
+                       OP_STACK_ADD_LL_MOD, OP_STACK_ADD_LK_ADD, OP_STACK_ADD_LK_SUB, OP_STACK_ADD_LK_MULT,
+                       OP_STACK_ADD_LK_DIV, OP_STACK_ADD_LK_MOD, OP_STACK_SUB_LL_ADD, OP_STACK_SUB_LL_SUB,
+                       OP_STACK_SUB_LL_MULT, OP_STACK_SUB_LL_DIV, OP_STACK_SUB_LL_MOD, OP_STACK_SUB_LK_ADD,
+                       OP_STACK_SUB_LK_SUB, OP_STACK_SUB_LK_MULT, OP_STACK_SUB_LK_DIV, OP_STACK_SUB_LK_MOD}));
 
 int InstructionLength(const ObjFunction* function, const uint8_t* code, int pc) {
   const OperandLayout layout = kOpCodeInfo[code[pc]].operands;

@@ -48,20 +48,14 @@ ASTNode* Parser::parseClass() {
     delete node;
     return nullptr;
   };
-  if (next_.kind != tkIdentifier) {
-    peekError(tkIdentifier);
-    return fail(nullptr);
-  }
-  nextToken();
+  if (!expectPeek(tkIdentifier)) return fail(nullptr);
   node->name = current_.text;
   if (next_.kind == tkColon) {
     nextToken();
-    if (next_.kind != tkIdentifier) {
-      peekError(tkIdentifier);
+    if (!expectPeek(tkIdentifier)) {
       node->superclass = new ASTNil();  // keeps "never absent"; the class is not compiled anyway
       return node;
     }
-    nextToken();
     auto* superclass = new ASTIdentifier();
     superclass->token = current_;
     superclass->name = current_.text;
@@ -107,11 +101,7 @@ ASTNode* Parser::parseClass() {
       }
       case tkPrivate:
         do {
-          if (next_.kind != tkIdentifier) {
-            peekError(tkIdentifier);
-            return fail(", error en la definicion de propiedades privadas de la clase ");
-          }
-          nextToken();
+          if (!expectPeek(tkIdentifier)) return fail(", error en la definicion de propiedades privadas de la clase ");
           node->privateNames.push_back(current_.text);
           nextToken();
         } while (current_.kind == tkComma);
@@ -127,12 +117,10 @@ ASTNode* Parser::parseOperatorDecl() {
   node->isDef = true;
   nextToken();
   node->token = current_;
-  if (next_.kind != tkLeftParen) {
-    peekError(tkLeftParen);
+  if (!expectPeek(tkLeftParen)) {
     delete node;
     return nullptr;
   }
-  nextToken();
   node->parameters = parseParameters();
   const OperatorMethod* match = nullptr;
   const char* shownAs = nullptr;
@@ -165,22 +153,14 @@ ASTNode* Parser::parseStruct() {
     delete node;
     return nullptr;
   };
-  if (next_.kind != tkIdentifier) {
-    peekError(tkIdentifier);
-    return fail("");
-  }
-  nextToken();
+  if (!expectPeek(tkIdentifier)) return fail("");
   node->name = current_.text;
   do nextToken();
   while (current_.kind == tkSemicolon);
   if (current_.kind == tkEnd) return node;
   if (current_.kind != tkVar) return fail(", Error en la definicion de la estructura ");
   for (;;) {
-    if (next_.kind != tkIdentifier) {
-      peekError(tkIdentifier);
-      return fail("");
-    }
-    nextToken();
+    if (!expectPeek(tkIdentifier)) return fail("");
     const std::string field = current_.text;
     const std::string where = "'" + field + "' del struct '" + node->name + "' ";
     for (const ASTStructField& existing : node->fields)

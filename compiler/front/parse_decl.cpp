@@ -15,13 +15,11 @@ ASTNode* Parser::parseVar() {
   auto* statement = new ASTVarStatement();
   statement->token = current_;
   for (;;) {
-    if (next_.kind != tkIdentifier) {
-      peekError(tkIdentifier);
+    if (!expectPeek(tkIdentifier)) {
       error(", en la declaracion 'var' se esperaba identificador ");
       delete statement;
       return nullptr;
     }
-    nextToken();
     const std::string name = current_.text;
     ASTNode* value;
     if (next_.kind == tkLeftBracket) {
@@ -53,10 +51,7 @@ ASTNode* Parser::parseArrayDecl() {
   while (current_.kind == tkLeftBracket) {
     nextToken();
     if (ASTNode* dimension = parseExpression(1)) node->dimensions.push_back(dimension);
-    if (next_.kind == tkRightBracket)
-      nextToken();
-    else
-      peekError(tkRightBracket);
+    expectPeek(tkRightBracket);
     if (next_.kind == tkLeftBracket) nextToken();
   }
   return node;
@@ -75,21 +70,17 @@ ASTNode* Parser::parseIterator() {
 ASTNode* Parser::parseConstant() {
   auto* node = new ASTConstant();
   node->token = current_;
-  if (next_.kind != tkIdentifier) {
-    peekError(tkIdentifier);
+  if (!expectPeek(tkIdentifier)) {
     error(", se esperaba el nombre de la constante no ");
     delete node;
     return nullptr;
   }
-  nextToken();
   node->name = current_.text;
-  if (next_.kind != tkAssign) {
-    peekError(tkAssign);
+  if (!expectPeek(tkAssign)) {
     error(", Se esperaba el operador '=' no ");
     delete node;
     return nullptr;
   }
-  nextToken();
   nextToken();
   node->value = parseExpression(1);
   return node;
@@ -98,20 +89,16 @@ ASTNode* Parser::parseConstant() {
 ASTNode* Parser::parseRef() {
   auto* node = new ASTRefStmt();
   node->token = current_;
-  if (next_.kind != tkIdentifier) {
-    peekError(tkIdentifier);
+  if (!expectPeek(tkIdentifier)) {
     delete node;
     return nullptr;
   }
-  nextToken();
   node->identifier.token = current_;
   node->identifier.name = current_.text;
-  if (next_.kind != tkAssign) {
-    peekError(tkAssign);
+  if (!expectPeek(tkAssign)) {
     delete node;
     return nullptr;
   }
-  nextToken();
   nextToken();
   node->value = parseExpression(1);
   if (next_.kind == tkSemicolon) nextToken();
@@ -166,12 +153,10 @@ ASTNode* Parser::parseFunction() {
   nextToken();
   node->token = current_;
   node->name = current_.text;
-  if (next_.kind != tkLeftParen) {
-    peekError(tkLeftParen);
+  if (!expectPeek(tkLeftParen)) {
     delete node;
     return nullptr;
   }
-  nextToken();
   node->parameters = parseParameters();
   if (node->name == "init" && node->isDef) {
     node->isConstructor = true;
@@ -192,13 +177,11 @@ bool Parser::markModuleUsed(const std::string& name) {
 ASTNode* Parser::parseUse() {
   auto* node = new ASTUseStatement();
   node->token = current_;
-  if (next_.kind != tkIdentifier) {
-    peekError(tkIdentifier);
+  if (!expectPeek(tkIdentifier)) {
     CompileErrorList::add("Parser", "In file " + sourceFile_ + ", se esparaba nombre de modulo despues de 'use'");
     delete node;
     return nullptr;
   }
-  nextToken();
   if (!markModuleUsed(current_.text)) node->modules.push_back(current_.text);
   while (next_.kind == tkComma) {
     nextToken();

@@ -93,6 +93,15 @@ void Parser::peekError(int32_t expectedKind) {
   errorAt(next_, "In file " + sourceFile_ + ", expect to be " + tokenToString(expectedKind) + " not : ");
 }
 
+bool Parser::expectPeek(int32_t kind) {
+  if (next_.kind != kind) {
+    peekError(kind);
+    return false;
+  }
+  nextToken();
+  return true;
+}
+
 int32_t Parser::curPrecedence() const { return precedenceOf(current_.kind); }
 
 ASTNode* Parser::parseExpression(int32_t bindingPower) {
@@ -149,11 +158,7 @@ ASTNode* Parser::parsePrefix() {
 ASTNode* Parser::parseGrouped() {
   nextToken();
   ASTNode* inner = parseExpression(1);
-  if (next_.kind == tkRightParen) {
-    nextToken();
-    return inner;
-  }
-  peekError(tkRightParen);
+  if (expectPeek(tkRightParen)) return inner;
   delete inner;
   return nullptr;
 }
@@ -206,13 +211,11 @@ ASTNode* Parser::parseTernary(ASTNode* left) {
   // The then-branch's first token sets the power of both branches.
   const int32_t power = curPrecedence();
   node->thenValue = parseExpression(power);
-  if (next_.kind != tkColon) {
-    peekError(tkColon);
+  if (!expectPeek(tkColon)) {
     error(", en operador ternario se esperaba ':' , no ");
     delete node;
     return nullptr;
   }
-  nextToken();
   nextToken();
   node->elseValue = parseExpression(power);
   return node;
@@ -286,12 +289,10 @@ ASTNode* Parser::parseIndex(ASTNode* left) {
   do {
     nextToken();
     if (ASTNode* index = parseExpression(1)) node->indices.push_back(index);
-    if (next_.kind != tkRightBracket) {
-      peekError(tkRightBracket);
+    if (!expectPeek(tkRightBracket)) {
       delete node;
       return nullptr;
     }
-    nextToken();
     if (next_.kind == tkLeftBracket) nextToken();
   } while (current_.kind == tkLeftBracket);
   return node;

@@ -127,22 +127,18 @@ ASTNode* Parser::parseSuper() {
 
 ASTNode* Parser::parseType() {
   auto* node = fromToken<ASTTypeExpr>(current_);
-  if (next_.kind != tkLeftParen) {
-    peekError(tkLeftParen);
+  if (!expectPeek(tkLeftParen)) {
     errorLeadingBlank(", se esperaba '(' despues de 'type'");
     delete node;
     return nullptr;
   }
   nextToken();
-  nextToken();
   node->operand = parseExpression(1);
-  if (next_.kind != tkRightParen) {
-    peekError(tkRightParen);
+  if (!expectPeek(tkRightParen)) {
     errorLeadingBlank(", se esperaba ')' despues de 'type'");
     delete node;
     return nullptr;
   }
-  nextToken();
   return node;
 }
 
@@ -211,13 +207,11 @@ ASTNode* Parser::parseMapLiteral(ASTNode* firstKey) {
     nextToken();
     nextToken();
     ASTNode* key = parseExpression(1);
-    if (next_.kind != tkColon) {
-      peekError(tkColon);
+    if (!expectPeek(tkColon)) {
       delete key;
       delete map;
       return nullptr;
     }
-    nextToken();
     nextToken();
     map->keys.push_back(key);
     map->values.push_back(parseExpression(1));
@@ -242,30 +236,22 @@ std::vector<ASTIdentifier*> Parser::parseParameters() {
     nextToken();
     parameters.push_back(static_cast<ASTIdentifier*>(parseIdentifier()));
   }
-  if (next_.kind == tkRightParen) {
-    nextToken();
-    return parameters;
-  }
-  peekError(tkRightParen);
+  if (expectPeek(tkRightParen)) return parameters;
   freeNodes(parameters);
   return parameters;
 }
 
 ASTNode* Parser::parseFnLiteral() {
   auto* node = fromToken<ASTFunctionLiteral>(current_);
-  if (next_.kind != tkLeftParen) {
-    peekError(tkLeftParen);
+  if (!expectPeek(tkLeftParen)) {
     delete node;
     return nullptr;
   }
-  nextToken();
   node->parameters = parseParameters();
-  if (next_.kind != tkColon) {
-    peekError(tkColon);
+  if (!expectPeek(tkColon)) {
     delete node;
     return nullptr;
   }
-  nextToken();
   node->body = parseBlock();
   return node;
 }

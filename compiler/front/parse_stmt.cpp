@@ -125,11 +125,7 @@ ASTNode* Parser::parseSwitch() {
     delete node;
     return nullptr;
   };
-  if (next_.kind != tkLeftParen) {
-    peekError(tkLeftParen);
-    return fail(nullptr);
-  }
-  nextToken();
+  if (!expectPeek(tkLeftParen)) return fail(nullptr);
   node->subject = parseExpression(1);  // the grouping operation reads the parentheses
   if (current_.kind != tkRightParen) {
     error(", se esperaba ')' en la condicion del Switch");
@@ -155,11 +151,7 @@ ASTNode* Parser::parseSwitch() {
       error(", se esperaba case|default, no ");
       return fail(caseNode);
     }
-    if (next_.kind != tkColon) {
-      peekError(tkColon);
-      return fail(caseNode);
-    }
-    nextToken();
+    if (!expectPeek(tkColon)) return fail(caseNode);
     caseNode->body = fromToken<ASTBlockStmt>(current_);
     for (;;) {
       nextToken();
@@ -185,11 +177,7 @@ ASTNode* Parser::parseFor() {
     delete node;
     return nullptr;
   };
-  if (next_.kind != tkLeftParen) {
-    peekError(tkLeftParen);
-    return fail(nullptr);
-  }
-  nextToken();
+  if (!expectPeek(tkLeftParen)) return fail(nullptr);
   nextToken();
   if (current_.kind == tkVar) {
     node->initClause = parseVar();  // consumes the ";" after the declarations
@@ -216,11 +204,7 @@ ASTNode* Parser::parseFor() {
     node->condition = always;
   } else {
     node->condition = parseExpression(1);
-    if (next_.kind != tkSemicolon) {
-      peekError(tkSemicolon);
-      return fail(nullptr);
-    }
-    nextToken();
+    if (!expectPeek(tkSemicolon)) return fail(nullptr);
   }
   nextToken();
   if (current_.kind == tkRightParen || current_.kind == tkSemicolon) {
@@ -249,20 +233,16 @@ ASTNode* Parser::parseFor() {
 template <typename Loop>
 ASTNode* Parser::parseConditionLoop(const std::string& missingEndText) {
   auto* node = fromToken<Loop>(current_);
-  if (next_.kind != tkLeftParen) {
-    peekError(tkLeftParen);
+  if (!expectPeek(tkLeftParen)) {
     delete node;
     return nullptr;
   }
-  nextToken();
   nextToken();
   node->condition = parseExpression(1);
-  if (next_.kind != tkRightParen) {
-    peekError(tkRightParen);
+  if (!expectPeek(tkRightParen)) {
     delete node;
     return nullptr;
   }
-  nextToken();
   node->body = parseBlock();
   if (current_.kind != tkEnd) {
     error(missingEndText);
@@ -285,23 +265,11 @@ ASTNode* Parser::parseTry() {
   };
   node->tryBlock = parseBlock();
   if (current_.kind != tkCatch) return fail(", se esperaba 'catch' despues del bloque try");
-  if (next_.kind != tkLeftParen) {
-    peekError(tkLeftParen);
-    return fail(nullptr);
-  }
-  nextToken();
-  if (next_.kind != tkVar) {
-    peekError(tkVar);
-    return fail(", se esperaba 'var' para declarar la variable de excepcion en 'catch'");
-  }
-  nextToken();
+  if (!expectPeek(tkLeftParen)) return fail(nullptr);
+  if (!expectPeek(tkVar)) return fail(", se esperaba 'var' para declarar la variable de excepcion en 'catch'");
   node->catchDeclaration = static_cast<ASTVarStatement*>(parseVar());
   if (node->catchDeclaration == nullptr) return fail(nullptr);
-  if (next_.kind != tkRightParen) {
-    peekError(tkRightParen);
-    return fail(", se esperaba ')' para cerrar la declaracion de 'catch'");
-  }
-  nextToken();
+  if (!expectPeek(tkRightParen)) return fail(", se esperaba ')' para cerrar la declaracion de 'catch'");
   node->catchBlock = parseBlock();
   if (current_.kind != tkEnd) return fail(", se esperaba 'end' para finalizar el bloque try-catch");
   return node;
@@ -356,11 +324,7 @@ ASTNode* Parser::parseForeach() {
     delete node;
     return nullptr;
   };
-  if (next_.kind != tkLeftParen) {
-    peekError(tkLeftParen);
-    return fail(nullptr);
-  }
-  nextToken();
+  if (!expectPeek(tkLeftParen)) return fail(nullptr);
   nextToken();
   if (current_.kind != tkVar) {
     return fail(current_.kind == tkIdentifier ? ", se esperaba var en la declaracion del iterador"
@@ -386,11 +350,7 @@ ASTNode* Parser::parseForeach() {
   indexDeclaration->variables.insert(node->indexName, new ASTInteger(0, current_.line, current_.column));
   iterator->indexDeclaration = indexDeclaration;
 
-  if (next_.kind != tkRightParen) {
-    peekError(tkRightParen);
-    return fail(nullptr);
-  }
-  nextToken();
+  if (!expectPeek(tkRightParen)) return fail(nullptr);
   auto* indexRef = fromToken<ASTIdentifier>(current_);
   indexRef->name = node->indexName;
   auto* element = new ASTIndexExpr();

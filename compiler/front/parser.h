@@ -54,6 +54,10 @@ class Parser : public PQScanner {
   std::vector<ASTNode*> parseExpressionList();
   int32_t curPrecedence() const;
   void peekError(int32_t expectedKind);
+  // When the next token is `kind`, moves onto it and returns true; otherwise
+  // reports the token found instead (peekError) and returns false, and the
+  // caller frees what it built and gives up.
+  bool expectPeek(int32_t kind);
 
   // Operator forms.
   ASTNode* parsePrefix();
