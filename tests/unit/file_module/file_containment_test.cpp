@@ -57,7 +57,7 @@ class FileContainmentTest : public ::testing::Test {
   void TearDown() override {
     FreeVM();
     g_programFolder[0] = 0;
-    g_storageUnit = 0;
+    vm.storageUnit = 0;
     fs::remove_all(root_);
   }
 
