@@ -398,6 +398,24 @@ bool TZORVBeautifierAST::FormatText(const std::vector<std::string>& source, std:
 TFormatEditorResult TZORVBeautifierAST::FormatEditor(const std::string& text, const TEditorSelection& selection,
                                                      int caretLine, int caretColumn, int topLine) {
   TFormatEditorResult result;
+  // The lexer ends a text at a NUL byte: formatting would drop what follows.
+  if (text.find('\0') != std::string::npos) return result;
+  // The lines are joined with one kind of break: a text that mixes kinds
+  // (a bare CR inside a string, say) would change, so it is left alone.
+  bool crlf = false, cr = false, lf = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      if (i + 1 < text.size() && text[i + 1] == '\n') {
+        crlf = true;
+        ++i;
+      } else {
+        cr = true;
+      }
+    } else if (text[i] == '\n') {
+      lf = true;
+    }
+  }
+  if (crlf + cr + lf > 1) return result;
   // The editor's lines: a final line break ends the last line, it does not
   // start another.
   std::vector<std::string> lines;

@@ -106,6 +106,23 @@ TEST(FormatterTest, EveryKindOfLineBreakCounts) {
   }
 }
 
+// Texts the formatter could not give back token for token are left alone: a
+// NUL byte (the lexer stops there) and mixed kinds of line break (a bare CR
+// inside a string of an LF file would become an LF).
+TEST(FormatterTest, TextsItCannotKeepAreRefused) {
+  TZORVBeautifierAST formatter;
+  const std::string cases[] = {
+      std::string("// a\0b\nx=1\n", 11),
+      "s = \"a\rb\"\nx=1\n",
+      "x=1\r\ny=2\n",
+  };
+  for (const std::string& text : cases) {
+    const TFormatEditorResult result = formatter.FormatEditor(text, {}, 1, 1, 1);
+    EXPECT_FALSE(result.Ok) << text;
+    EXPECT_FALSE(result.Changed) << text;
+  }
+}
+
 TEST(FormatterTest, IndentsWithTabsWhenAsked) {
   TZORVBeautifierAST formatter;
   formatter.UseSpaces = false;
