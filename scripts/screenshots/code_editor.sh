@@ -2,12 +2,8 @@
 # The code editor with an edited file: an error underlined after the analysis,
 # a breakpoint in the gutter and the minimap, as drawn under Xvfb.
 # Usage: scripts/screenshots/code_editor.sh [OUTPUT_FOLDER]   (default build/screenshots)
-# ZORV_BIN points at the build's bin folder (default build/debug/bin).
 set -euo pipefail
-cd "$(dirname "$0")/../.."
+here=$(cd "$(dirname "$0")" && pwd)
 out=$(realpath -m "${1:-build/screenshots}")
-mkdir -p "$out"
-bin=${ZORV_BIN:-build/debug/bin}
-ZORV_SCREENSHOT_DIR=$out QT_QPA_PLATFORM=xcb ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0} \
-  xvfb-run -a -s "-screen 0 1600x1000x24" "$bin/test_ide_code_editor" --gtest_filter='*Screenshot*'
+"$here/from_test.sh" test_ide_code_editor "$out"
 echo "$out/code_editor.png"

@@ -1,12 +1,9 @@
 #!/usr/bin/env bash
 # The error list window with a few diagnostics (infos hidden), as drawn under
-# Xvfb. Usage: scripts/screenshots/error_list.sh [OUTPUT_FOLDER]   (default build/screenshots)
-# ZORV_BIN points at the build's bin folder (default build/debug/bin).
+# Xvfb.
+# Usage: scripts/screenshots/error_list.sh [OUTPUT_FOLDER]   (default build/screenshots)
 set -euo pipefail
-cd "$(dirname "$0")/../.."
+here=$(cd "$(dirname "$0")" && pwd)
 out=$(realpath -m "${1:-build/screenshots}")
-mkdir -p "$out"
-bin=${ZORV_BIN:-build/debug/bin}
-ZORV_SCREENSHOT_DIR=$out QT_QPA_PLATFORM=xcb ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0} \
-  xvfb-run -a -s "-screen 0 1600x1000x24" "$bin/test_ide_language_views" --gtest_filter='*Screenshot*'
+"$here/from_test.sh" test_ide_language_views "$out"
 echo "$out/error_list.png"
