@@ -11,8 +11,10 @@ then writes mutated copies of each program file and runs ZorvVM on every one:
 Never acceptable: death by a signal, a sanitizer report, any exit code but 0, 1
 and 2, or a truncated file that does not end. A changed program that passed the
 verifier may legitimately run long (a loop bound changed); it is stopped after
-a few seconds and counted, not failed. (The loader itself is linear; the
-loader fuzz target checks that it never hangs.)
+a few seconds and counted, not failed. A truncated file that does not end in
+time while the pool is busy is run again alone with a longer limit before it
+counts as a failure, so a loaded machine does not fail the test. (The loader
+itself is linear; the loader fuzz target checks that it never hangs.)
 
 Usage: corrupt_programs.py COMPILER VM SOURCE_DIR WORK_DIR
 Environment: ZORV_CORRUPT_RUNS (about how many VM runs, default 2000),
@@ -29,6 +31,7 @@ import sys
 import time
 
 RUN_TIMEOUT = 5
+ALONE_TIMEOUT = 60  # a second chance for a run stopped while the machine was busy
 SANITIZER_MARKS = ("AddressSanitizer", "LeakSanitizer", "UndefinedBehaviorSanitizer", "runtime error:")
 LOAD_MARK = "VM: Loading program...\n"
 HEADER_SIZE = 76
@@ -121,20 +124,20 @@ def mutations(programs, total_runs, opcodes, rng):
     return cases
 
 
-def run_case(vm, work_dir, index, case):
+def run_case(vm, work_dir, index, case, timeout=RUN_TIMEOUT):
     kind, name, at, data = case
     path = os.path.join(work_dir, "cases", "%05d_%s_%s_%d.zxr" % (index, name, kind, at))
     with open(path, "wb") as handle:
         handle.write(data)
     try:
-        result = subprocess.run([vm, path], capture_output=True, timeout=RUN_TIMEOUT,
+        result = subprocess.run([vm, path], capture_output=True, timeout=timeout,
                                 cwd=os.path.dirname(path), stdin=subprocess.DEVNULL)
         stdout, stderr, code, timed_out = result.stdout, result.stderr, result.returncode, False
     except subprocess.TimeoutExpired as expired:
         stdout, stderr, code, timed_out = expired.stdout or b"", expired.stderr or b"", None, True
     out = stdout.decode("utf-8", "replace")
     err = stderr.decode("utf-8", "replace")
-    problem = judge(kind, out, err, code, timed_out)
+    problem = judge(kind, out, err, code, timed_out, timeout)
     if problem is None:
         os.remove(path)
     return case, path, problem, timed_out, out, err, code
@@ -150,7 +153,7 @@ def loaded(out):
         "Warning: Program size is 0" in rest
 
 
-def judge(kind, out, err, code, timed_out):
+def judge(kind, out, err, code, timed_out, timeout):
     text = out + err
     for mark in SANITIZER_MARKS:
         if mark in text:
@@ -160,7 +163,7 @@ def judge(kind, out, err, code, timed_out):
     if timed_out:
         # A changed program that passed the verifier may loop (its output is
         # still in the killed VM's buffer). A truncated file never loads.
-        return None if kind == "change" else "no end within %d s" % RUN_TIMEOUT
+        return None if kind == "change" else "no end within %d s" % timeout
     if code < 0 or code > 128:
         return "ended by signal %d" % (-code if code < 0 else code - 128)
     if code not in (0, 1, 2):
@@ -190,18 +193,30 @@ def main():
     cases = mutations(programs, total_runs, opcode_numbers(source_dir), rng)
     workers = os.cpu_count() or 2
     failures, hangs, refused, ran = [], 0, 0, 0
-    with concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:
-        jobs = [pool.submit(run_case, vm, work_dir, i, case) for i, case in enumerate(cases)]
-        for job in concurrent.futures.as_completed(jobs):
-            case, path, problem, timed_out, out, err, code = job.result()
-            if problem:
-                failures.append((case, path, problem, out, err))
-            elif timed_out:
-                hangs += 1
-            elif loaded(out):
-                ran += 1
-            else:
-                refused += 1
+
+    def outcomes():
+        late = []
+        with concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:
+            jobs = {pool.submit(run_case, vm, work_dir, i, case): i for i, case in enumerate(cases)}
+            for job in concurrent.futures.as_completed(jobs):
+                outcome = job.result()
+                problem, timed_out = outcome[2], outcome[3]
+                if problem and timed_out:  # stopped by the time limit: try again alone
+                    late.append(jobs[job])
+                else:
+                    yield outcome
+        for index in late:
+            yield run_case(vm, work_dir, index, cases[index], ALONE_TIMEOUT)
+
+    for case, path, problem, timed_out, out, err, code in outcomes():
+        if problem:
+            failures.append((case, path, problem, out, err))
+        elif timed_out:
+            hangs += 1
+        elif loaded(out):
+            ran += 1
+        else:
+            refused += 1
     elapsed = time.monotonic() - started
     print("%d programs, %d mutated files in %.0f s: %d refused at load, %d ran, %d stopped while running, "
           "%d failures" % (len(programs), len(cases), elapsed, refused, ran, hangs, len(failures)))
