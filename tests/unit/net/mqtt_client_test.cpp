@@ -24,10 +24,11 @@ std::vector<uint8_t> Bytes(std::initializer_list<int> values) {
   return bytes;
 }
 
-// Runs Sync every 10 ms until the condition holds or two seconds pass.
+// Runs Sync every 10 ms until the condition holds or ten seconds pass (a
+// loaded machine can be slow; the condition normally holds at once).
 template <typename Condition>
 bool SyncUntil(std::vector<MqttClient*> clients, Condition condition) {
-  for (int i = 0; i < 200; i++) {
+  for (int i = 0; i < 1000; i++) {
     for (MqttClient* client : clients) client->Sync();
     if (condition()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -125,9 +126,15 @@ TEST_F(MqttBrokerTest, PublishAndReceiveThroughARealBroker) {
   // Nothing is published before the broker accepted the connection.
   EXPECT_FALSE(publisher.connected());
   EXPECT_FALSE(publisher.Publish("zorv/room1/data", "too early"));
-  ASSERT_TRUE(SyncUntil({&publisher}, [&] { return publisher.connected(); }));
-  // The SUBACK arrives before anything published after it.
-  SyncUntil({&subscriber}, [] { return false; });
+  ASSERT_TRUE(SyncUntil({&publisher, &subscriber}, [&] { return publisher.connected() && subscriber.connected(); }));
+  // The broker keeps one connection's packets in order: once the subscriber
+  // hears its own message, its subscription is in place.
+  ASSERT_TRUE(subscriber.Publish("zorv/barrier/data", "ready"));
+  ASSERT_TRUE(SyncUntil({&subscriber}, [&] {
+    std::lock_guard<std::mutex> guard(lock);
+    return !messages.empty();
+  }));
+  messages.clear();
   ASSERT_TRUE(publisher.Publish("zorv/room1/data", "21.5"));
   ASSERT_TRUE(publisher.Publish("other/topic", "ignored"));
   EXPECT_TRUE(SyncUntil({&publisher, &subscriber}, [&] {
@@ -159,7 +166,9 @@ TEST_F(MqttBrokerTest, PublishFromAnotherThreadWhileSyncing) {
   publisher.Start(ConnectWithRetry(port_), "zorv-pub2", 60);
   ASSERT_TRUE(subscriber.Subscribe("zorv/threads"));
   ASSERT_TRUE(SyncUntil({&publisher, &subscriber}, [&] { return publisher.connected() && subscriber.connected(); }));
-  SyncUntil({&subscriber}, [] { return false; });  // the SUBACK
+  ASSERT_TRUE(subscriber.Publish("zorv/threads", "ready"));  // heard back: the subscription is in place
+  ASSERT_TRUE(SyncUntil({&subscriber}, [&] { return received > 0; }));
+  received = 0;
   std::atomic<bool> done{false};
   std::atomic<int> queued{0};
   std::thread script([&] {
