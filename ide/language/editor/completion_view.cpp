@@ -45,6 +45,14 @@ QIcon KindIcon(int index) {
   return ZorvIcon(index < names.size() ? names[index] : QString());
 }
 
+QFont RowFont(const QFont& base, bool bold, bool italic) {
+  QFont font = base;
+  font.setPointSize(kFontSize);
+  font.setBold(bold);
+  font.setItalic(italic);
+  return font;
+}
+
 // Paints a row from its entry text: icon, kind, bold name, the rest.
 class TCompletionRowDelegate : public QStyledItemDelegate {
  public:
@@ -55,12 +63,10 @@ class TCompletionRowDelegate : public QStyledItemDelegate {
     const bool selected = option.state & QStyle::State_Selected;
     const QRect r = option.rect;
     painter->save();
-    QFont font = option.font;
-    font.setPointSize(kFontSize);
+    const QFont font = RowFont(option.font, false, false);
     if (IsNoMatchesEntry(entry)) {
       painter->fillRect(r, selected ? kSelectedPlaceholder : kListColour);
-      font.setItalic(true);
-      painter->setFont(font);
+      painter->setFont(RowFont(option.font, false, true));
       painter->setPen(kPlaceholderText);
       painter->drawText(TextRect(r, 50), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("No matches"));
       painter->restore();
@@ -75,8 +81,7 @@ class TCompletionRowDelegate : public QStyledItemDelegate {
     painter->setFont(font);
     painter->setPen(style.Colour);
     painter->drawText(TextRect(r, 50), Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(kind));
-    QFont bold = font;
-    bold.setBold(true);
+    const QFont bold = RowFont(option.font, true, false);
     const QString nameText = QString::fromStdString(name);
     painter->setFont(bold);
     painter->setPen(kNameColour);
@@ -133,6 +138,38 @@ class TCompletionGrip : public QWidget {
   QSize size_;
 };
 
+// A long row drawn whole over the list; the mouse goes through it to the row.
+class TLongLineHint : public QWidget {
+ public:
+  TLongLineHint(QListWidget* list, QWidget* parent)
+      : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
+                            Qt::WindowTransparentForInput),
+        list_(list) {
+    setObjectName(QStringLiteral("CompletionLongLineHint"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_X11DoNotAcceptFocus);
+    setFocusPolicy(Qt::NoFocus);
+  }
+  int row = -1;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    QStyleOptionViewItem option;
+    option.initFrom(list_);
+    option.rect = rect();
+    option.font = list_->font();
+    option.state |= QStyle::State_Enabled;
+    if (row == list_->currentRow()) option.state |= QStyle::State_Selected;
+    list_->itemDelegate()->paint(&painter, option, list_->model()->index(row, 0));
+    painter.setPen(kBorderColour);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+  }
+
+ private:
+  QListWidget* list_;
+};
+
 }  // namespace
 
 TCompletionKindStyle CompletionKindStyle(const std::string& kind) {
@@ -185,6 +222,14 @@ TZORVCompletionView::TZORVCompletionView(QsciScintilla* editor)
   layout->addWidget(list_);
   grip_ = new TCompletionGrip(this);
   connect(list_, &QListWidget::itemDoubleClicked, this, [this] { Choose(); });
+  list_->viewport()->setMouseTracking(true);
+  list_->viewport()->installEventFilter(this);
+  longHintTimer_.setSingleShot(true);
+  longHintTimer_.setInterval(kLongLineHintDelay);
+  connect(&longHintTimer_, &QTimer::timeout, this, &TZORVCompletionView::ShowLongLineHint);
+  connect(list_, &QListWidget::currentRowChanged, this, [this] {
+    if (longHint_) longHint_->update();
+  });
   resize(kDefaultWidth, kDefaultHeight);
   hide();
 
@@ -288,6 +333,19 @@ void TZORVCompletionView::Choose() {
 }
 
 bool TZORVCompletionView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == list_->viewport()) {
+    if (event->type() == QEvent::MouseMove) {
+      const int row = list_->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()).row();
+      if (row != hintRow_) {
+        HideLongLineHint();
+        hintRow_ = row;
+        if (row >= 0) longHintTimer_.start();
+      }
+    } else if (event->type() == QEvent::Leave) {
+      HideLongLineHint();
+    }
+    return QFrame::eventFilter(watched, event);
+  }
   switch (event->type()) {
     case QEvent::KeyPress:
       if (!forwarding_) return EditorKey(watched, static_cast<QKeyEvent&>(*event));
@@ -362,7 +420,46 @@ void TZORVCompletionView::Update() {
   Rebuild();
 }
 
+int TZORVCompletionView::RowWidth(int row) const {
+  const QListWidgetItem* item = list_->item(row);
+  if (!item) return 0;
+  const std::string entry = item->text().toStdString();
+  if (IsNoMatchesEntry(entry))
+    return 50 + QFontMetrics(RowFont(list_->font(), false, true)).horizontalAdvance(QStringLiteral("No matches")) + 10;
+  std::string name, kind, rest;
+  SplitCompletionEntry(entry, name, kind, rest);
+  return 180 + QFontMetrics(RowFont(list_->font(), true, false)).horizontalAdvance(QString::fromStdString(name)) +
+         10 + QFontMetrics(RowFont(list_->font(), false, false)).horizontalAdvance(QString::fromStdString(rest)) + 10;
+}
+
+void TZORVCompletionView::ShowLongLineHint() {
+  if (!isVisible() || hintRow_ < 0 || hintRow_ >= list_->count()) return;
+  const int width = RowWidth(hintRow_);
+  const QRect row = list_->visualItemRect(list_->item(hintRow_));
+  const int overflow = width - list_->viewport()->width();
+  if (overflow <= 0) return;
+  if (!longHint_) longHint_ = new TLongLineHint(list_, this);
+  static_cast<TLongLineHint*>(longHint_)->row = hintRow_;
+  QPoint at = list_->viewport()->mapToGlobal(QPoint(row.x() - overflow / 2, row.y()));
+  if (const QScreen* screen = this->screen()) at.setX(std::max(at.x(), screen->availableGeometry().left()));
+  longHint_->setGeometry(QRect(at, QSize(width, row.height())));
+  longHint_->show();
+  longHint_->update();
+}
+
+void TZORVCompletionView::HideLongLineHint() {
+  longHintTimer_.stop();
+  hintRow_ = -1;
+  if (longHint_) longHint_->hide();
+}
+
+void TZORVCompletionView::hideEvent(QHideEvent* event) {
+  HideLongLineHint();
+  QFrame::hideEvent(event);
+}
+
 void TZORVCompletionView::Rebuild() {
+  HideLongLineHint();
   if (onSearchPosition) onSearchPosition();
   if (list_->count() > 0) list_->setCurrentRow(0);
 }

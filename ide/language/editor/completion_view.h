@@ -14,12 +14,17 @@
 // popup opens (Ctrl+Space or Execute), `onSearchPosition` whenever the typed
 // word changes and refills the list with ClearList / AddItem / AddNoMatches.
 // UseManager ties both to a completion manager.
+//
+// A row wider than the list is shown whole when the mouse rests on it for
+// half a second, in a strip over the row that reaches half of the overflow
+// to the left.
 #pragma once
 
 #include <QColor>
 #include <QFrame>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
 #include <string>
@@ -80,6 +85,11 @@ class TZORVCompletionView : public QFrame {
   void Choose();
 
   QListWidget* List() const { return list_; }
+  // The strip that shows a long row whole; null before the first one.
+  QWidget* LongLineHint() const { return longHint_; }
+  static constexpr int kLongLineHintDelay = 500;
+  // The width a row's drawing needs.
+  int RowWidth(int row) const;
 
  signals:
   // After an entry was chosen: the text that replaced the word.
@@ -88,6 +98,7 @@ class TZORVCompletionView : public QFrame {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   bool EditorKey(QObject* target, class QKeyEvent& event);
@@ -96,6 +107,8 @@ class TZORVCompletionView : public QFrame {
   void Rebuild();
   void Place();
   void Forward(QObject* target, QEvent& event);
+  void ShowLongLineHint();
+  void HideLongLineHint();
 
   QsciScintilla* editor_;
   QListWidget* list_;
@@ -103,4 +116,7 @@ class TZORVCompletionView : public QFrame {
   QString typed_;
   long wordStart_ = 0;  // byte offset where the completed word starts
   bool forwarding_ = false;
+  QWidget* longHint_ = nullptr;
+  QTimer longHintTimer_;
+  int hintRow_ = -1;  // the row under the mouse
 };

@@ -1,6 +1,7 @@
 #include "ide/language/editor/hint_form.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -37,6 +38,10 @@ TFormHint::TFormHint(QWidget* parent)
   setAttribute(Qt::WA_X11DoNotAcceptFocus);
   setFocusPolicy(Qt::NoFocus);
   resize(479, 24);
+  // Above every window: not above other programs.
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+    if (state != Qt::ApplicationActive) hide();
+  });
 }
 
 QFont TFormHint::TextFont(bool bold) const {

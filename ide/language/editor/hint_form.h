@@ -2,7 +2,8 @@
 // bold or regular runs of text on a dark brown panel with a 2 px frame. It
 // never takes the focus: it is shown without activation, accepts no focus,
 // and a click on it leaves the editor active. Escape pressed while it has the
-// keyboard (it never should) hides it and hands the focus back.
+// keyboard (it never should) hides it and hands the focus back. It hides when
+// the user switches to another program.
 #pragma once
 
 #include <QFont>

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QRegularExpression>
 #include <QScreen>
 
@@ -129,6 +130,43 @@ TEST(CompletionViewTest, RowsAreDrawnAsIconKindBoldNameAndRest) {
   EXPECT_EQ(image.pixelColor(5, 2 * row + row / 2), QColor(0x25, 0x25, 0x25));
   EXPECT_TRUE(HasColour(image, band(2, 50, 175), QColor(0x80, 0x80, 0x80)));  // "No matches", grey
   EXPECT_FALSE(HasColour(image, band(2, 0, 45), Qt::white, 60));              // and no icon
+}
+
+TEST(CompletionViewTest, ALongRowIsShownWholeWhenTheMouseRestsOnIt) {
+  CompletionFixture f;
+  TZORVCompletionView view(f.editor);
+  view.AddItem("draw", "Function", "(x, y)", std::string(60, 'w') + " the end");
+  view.AddItem("and", "Keyword", "", "Logical AND");
+  view.move(200, 100);
+  view.show();
+  QTest::qWait(20);
+  QWidget* rows = view.List()->viewport();
+  const auto rest = [&](int row) {
+    const QPoint at = view.List()->visualItemRect(view.List()->item(row)).center();
+    QMouseEvent move(QEvent::MouseMove, at, rows->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(rows, &move);
+    QTest::qWait(TZORVCompletionView::kLongLineHintDelay + 100);
+  };
+  rest(1);  // a short row: nothing
+  EXPECT_TRUE(!view.LongLineHint() || !view.LongLineHint()->isVisible());
+  rest(0);
+  ASSERT_TRUE(view.LongLineHint() && view.LongLineHint()->isVisible());
+  const int overflow = view.RowWidth(0) - rows->width();
+  ASSERT_GT(overflow, 0);
+  const QRect hint = view.LongLineHint()->geometry();
+  EXPECT_EQ(hint.size(), QSize(view.RowWidth(0), view.List()->sizeHintForRow(0)));
+  const QPoint row = rows->mapToGlobal(QPoint(0, 0));
+  EXPECT_EQ(hint.topLeft(), QPoint(std::max(row.x() - overflow / 2, view.screen()->availableGeometry().left()), row.y()));
+  EXPECT_TRUE(view.LongLineHint()->windowFlags() & Qt::WindowTransparentForInput);  // clicks reach the row
+  EXPECT_TRUE(HasColour(view.LongLineHint()->grab().toImage(), QRect(0, 0, hint.width(), hint.height()),
+                        QColor(0xFF, 0xEF, 0x00)));  // the row, drawn as in the list
+  rest(1);
+  EXPECT_FALSE(view.LongLineHint()->isVisible());
+  rest(0);
+  view.Cancel();
+  view.hide();
+  EXPECT_FALSE(view.LongLineHint()->isVisible());
+  EXPECT_EQ(QApplication::activeWindow(), &f.host);
 }
 
 TEST(CompletionViewTest, KeysMoveChooseAndClose) {

@@ -111,6 +111,12 @@ TEST(CallHintWindowTest, HideAndEscape) {
   EXPECT_TRUE(escape.isAccepted());
   EXPECT_FALSE(hints.IsHintVisible());
   EXPECT_TRUE(f.editor->hasFocus());  // handed back
+
+  // Switching to another program hides it.
+  hints.ShowCallHint(f.editor, &f.file);
+  ASSERT_TRUE(hints.IsHintVisible());
+  emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+  EXPECT_FALSE(hints.IsHintVisible());
 }
 
 TEST(HoverHintWindowTest, ShowsTheDeclarationAboveTheWordOnce) {

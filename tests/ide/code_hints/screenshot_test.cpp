@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QRegularExpression>
 #include <QScreen>
 
 #include "hint_fixture.h"
@@ -71,8 +74,16 @@ TEST(CodeHintsTest, ScreenshotCompletionAndCallHint) {
   hints.ShowCallHint(f.editor, &f.file);
   view->Execute();
   view->SetPosition(1);
-  QTest::qWait(300);
-  ASSERT_TRUE(SaveScreen(f.host, {view, &hints.HintForm()}, QStringLiteral("code_completion.png")));
+  // The mouse rests on the long row of `platform`: it shows whole.
+  const int platform = view->ItemList().indexOf(QRegularExpression("^platform - .*"));
+  ASSERT_GE(platform, 0);
+  const QPoint at = view->List()->visualItemRect(view->List()->item(platform)).center();
+  QMouseEvent move(QEvent::MouseMove, at, view->List()->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(view->List()->viewport(), &move);
+  QTest::qWait(TZORVCompletionView::kLongLineHintDelay + 300);
+  ASSERT_TRUE(
+      SaveScreen(f.host, {view, view->LongLineHint(), &hints.HintForm()}, QStringLiteral("code_completion.png")));
 }
 
 TEST(CodeHintsTest, ScreenshotHoverHint) {
