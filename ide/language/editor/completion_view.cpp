@@ -273,8 +273,7 @@ void TZORVCompletionView::Execute() {
   wordStart_ = text.Offset({caret.Line, start});
   typed_ = QString::fromStdString(line.substr(start - 1, caret.Column - start));
   Rebuild();
-  resize(kDefaultWidth, kDefaultHeight);
-  Place();
+  Place();  // keeps the size the user gave it with the grip
   show();
   raise();
   // Looked at before every other handler of the editor's keys while open.

@@ -91,6 +91,17 @@ TEST(CompletionViewTest, OpensUnderTheCaretWithTheRowsOfTheTypedWord) {
   EXPECT_TRUE(rows.contains("Player - Class - ")) << rows.join('\n').toStdString();
   EXPECT_TRUE(rows.filter(QRegularExpression("^Display - Module - Display - .")).size() == 1)
       << rows.join('\n').toStdString();
+  // The grip's size stays for the next time.
+  QWidget* grip = f.view->childAt(695, 195);
+  ASSERT_NE(grip, nullptr);
+  QTest::mousePress(grip, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+  QMouseEvent drag(QEvent::MouseMove, QPointF(2, 2), QPointF(grip->mapToGlobal(QPoint(2 + 50, 2 + 40))),
+                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(grip, &drag);
+  EXPECT_EQ(f.view->size(), QSize(750, 240));
+  QTest::keyClick(f.editor, Qt::Key_Escape);
+  QTest::keyClick(f.editor, Qt::Key_Space, Qt::ControlModifier);
+  EXPECT_EQ(f.view->size(), QSize(750, 240));
 }
 
 TEST(CompletionViewTest, RowsAreDrawnAsIconKindBoldNameAndRest) {
@@ -130,6 +141,9 @@ TEST(CompletionViewTest, RowsAreDrawnAsIconKindBoldNameAndRest) {
   EXPECT_EQ(image.pixelColor(5, 2 * row + row / 2), QColor(0x25, 0x25, 0x25));
   EXPECT_TRUE(HasColour(image, band(2, 50, 175), QColor(0x80, 0x80, 0x80)));  // "No matches", grey
   EXPECT_FALSE(HasColour(image, band(2, 0, 45), Qt::white, 60));              // and no icon
+  view.SetPosition(2);
+  QTest::qWait(20);
+  EXPECT_EQ(view.List()->viewport()->grab().toImage().pixelColor(5, 2 * row + row / 2), QColor(0x35, 0x35, 0x35));
 }
 
 TEST(CompletionViewTest, ALongRowIsShownWholeWhenTheMouseRestsOnIt) {
@@ -150,7 +164,7 @@ TEST(CompletionViewTest, ALongRowIsShownWholeWhenTheMouseRestsOnIt) {
   rest(1);  // a short row: nothing
   EXPECT_TRUE(!view.LongLineHint() || !view.LongLineHint()->isVisible());
   rest(0);
-  ASSERT_TRUE(view.LongLineHint() && view.LongLineHint()->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view.LongLineHint() && view.LongLineHint()->isVisible(); }, 5000));
   const int overflow = view.RowWidth(0) - rows->width();
   ASSERT_GT(overflow, 0);
   const QRect hint = view.LongLineHint()->geometry();
