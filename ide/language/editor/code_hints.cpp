@@ -44,6 +44,7 @@ void TCodeHintController::ShowCallHint(QsciScintilla* editor, TCodeFile* file) {
     return;
   }
   editor_ = editor;
+  form_->SetOwnerWindow(editor->window());
   const long offset = text.Offset({caret.Line, context.NameColumn});
   const QPoint cell(static_cast<int>(editor->SendScintilla(Base::SCI_POINTXFROMPOSITION, 0UL, offset)),
                     static_cast<int>(editor->SendScintilla(Base::SCI_POINTYFROMPOSITION, 0UL, offset)));
@@ -78,7 +79,8 @@ void TModuleHoverController::ShowHover(const std::string& word, TTextPosition po
     HideHover();
     return;
   }
-  if (word == lastWord_ && pos == lastPos_) return;
+  // The window hides on its own too (its editor's window moved): then it fills again.
+  if (word == lastWord_ && pos == lastPos_ && IsHoverVisible()) return;
   lastWord_ = word;
   lastPos_ = pos;
   TSymbolNode* declaration = nullptr;
@@ -89,6 +91,7 @@ void TModuleHoverController::ShowHover(const std::string& word, TTextPosition po
     return;
   }
   if (!form_) form_ = std::make_unique<TFormHint>();
+  if (const auto* widget = dynamic_cast<const QWidget*>(&editor)) form_->SetOwnerWindow(widget->window());
   form_->SetText(resolver_.Describe(declaration, qualifier, file, pos));
   form_->FitToLines();
   const int lineHeight = form_->fontMetrics().height();

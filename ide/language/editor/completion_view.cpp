@@ -279,6 +279,7 @@ void TZORVCompletionView::Execute() {
   // Looked at before every other handler of the editor's keys while open.
   editor_->installEventFilter(this);
   editor_->viewport()->installEventFilter(this);
+  if (editor_->window() != editor_) editor_->window()->installEventFilter(this);  // moves of the window
 }
 
 void TZORVCompletionView::Cancel() {
@@ -354,6 +355,10 @@ bool TZORVCompletionView::eventFilter(QObject* watched, QEvent* event) {
       break;
     case QEvent::Hide:
       if (watched == editor_) Cancel();
+      break;
+    case QEvent::Move:
+    case QEvent::Resize:
+      if (editor_ && watched == editor_->window() && watched != editor_) Cancel();
       break;
     default:
       break;

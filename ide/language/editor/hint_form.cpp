@@ -106,6 +106,20 @@ void TFormHint::ShowAt(QPoint topLeft) {
   raise();
 }
 
+void TFormHint::SetOwnerWindow(QWidget* window) {
+  if (window == owner_) return;
+  if (owner_) owner_->removeEventFilter(this);
+  owner_ = window;
+  if (owner_) owner_->installEventFilter(this);
+}
+
+bool TFormHint::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == owner_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+                            event->type() == QEvent::Hide))
+    hide();
+  return QWidget::eventFilter(watched, event);
+}
+
 void TFormHint::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), kFrame);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QFont>
+#include <QPointer>
 #include <QSize>
 #include <QWidget>
 
@@ -42,6 +43,10 @@ class TFormHint : public QWidget {
   // taking the focus from the active window.
   void ShowAt(QPoint topLeft);
 
+  // The window the hint belongs to: the hint hides when it moves, is resized
+  // or hidden.
+  void SetOwnerWindow(QWidget* window);
+
   // Escape in the window: it hides first, then this runs (give the editor
   // its focus back).
   std::function<void()> onEscape;
@@ -51,10 +56,12 @@ class TFormHint : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   int LineHeight() const;
 
   TStyledText text_;
-  int lineHeight_ = 0;  // set by FitToLines; 0: the single line's own height
+  int lineHeight_ = 0;
+  QPointer<QWidget> owner_;  // set by FitToLines; 0: the single line's own height
 };

@@ -280,6 +280,11 @@ TEST(CompletionViewTest, LeavingTheWordCloses) {
   ASSERT_TRUE(f.view->IsActive());
   f.SetCaret(2, 1);  // a click elsewhere
   EXPECT_FALSE(f.view->IsActive());
+  f.Open(11, 9);
+  ASSERT_TRUE(f.view->IsActive());
+  f.host.move(f.host.pos() + QPoint(10, 10));  // the window moves away from it
+  f.Settle();
+  EXPECT_FALSE(f.view->IsActive());
 }
 
 TEST(CompletionViewTest, TheEditorKeepsTheFocus) {

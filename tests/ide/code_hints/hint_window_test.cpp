@@ -112,6 +112,13 @@ TEST(CallHintWindowTest, HideAndEscape) {
   EXPECT_FALSE(hints.IsHintVisible());
   EXPECT_TRUE(f.editor->hasFocus());  // handed back
 
+  // Moving the editor's window leaves it behind: it hides.
+  hints.ShowCallHint(f.editor, &f.file);
+  ASSERT_TRUE(hints.IsHintVisible());
+  f.host.move(f.host.pos() + QPoint(10, 10));
+  f.Settle();
+  EXPECT_FALSE(hints.IsHintVisible());
+
   // Switching to another program hides it.
   hints.ShowCallHint(f.editor, &f.file);
   ASSERT_TRUE(hints.IsHintVisible());
@@ -144,6 +151,13 @@ TEST(HoverHintWindowTest, ShowsTheDeclarationAboveTheWordOnce) {
   hover.ShowHover("MAX_SPEED", pos, cell, *f.editor, &f.file);
   EXPECT_TRUE(hover.IsHoverVisible());
   EXPECT_FALSE(form.Text().empty());
+
+  // So does moving the window.
+  f.host.move(f.host.pos() + QPoint(10, 10));
+  f.Settle();
+  EXPECT_FALSE(hover.IsHoverVisible());
+  hover.ShowHover("MAX_SPEED", pos, cell, *f.editor, &f.file);  // hiding made it forget the word
+  EXPECT_TRUE(hover.IsHoverVisible());
 
   // A word that names nothing hides it, and so does an empty word.
   hover.ShowHover("nothingHere", {3, 15}, cell, *f.editor, &f.file);
