@@ -1,13 +1,17 @@
 // The hint window and its two controllers over a real editor: the call hint's
 // coloured runs, size and place above the call, when it hides; the hover
-// hint's text, place and repeat rule; neither window ever takes the focus.
+// hint's text, place and repeat rule; neither window ever takes the focus;
+// both driven by the editor's timers.
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScreen>
 
 #include "hint_fixture.h"
+#include "ide/language/core/code_navigator.h"
 #include "ide/language/editor/code_hints.h"
+#include "ide/language/editor/editor_input.h"
 #include "ide/language/editor/hint_form.h"
 
 namespace {
@@ -176,6 +180,48 @@ TEST(HoverHintWindowTest, GoesBelowTheWordWhenTheScreenHasNoRoomAbove) {
   hover.ShowHover("MAX_SPEED", {7, 1}, top, *f.editor, &f.file);
   ASSERT_TRUE(hover.IsHoverVisible());
   EXPECT_GT(hover.HintForm()->y(), top.y());
+}
+
+// The editor's timers drive the controllers through the hooks, wired as the
+// code editor window wires them.
+TEST(EditorHintsTest, TheEditorsTimersShowAndEscapeHidesBothHints) {
+  HintFixture f(kSource);
+  TCodeHintController hints(&f.project);
+  TModuleHoverController hover(&f.project);
+  TEditorInput input;
+  input.hooks.showCallHint = [&](QsciScintilla* editor) { hints.ShowCallHint(editor, &f.file); };
+  input.hooks.hideHints = [&] {
+    hints.HideHint();
+    hover.HideHover();
+  };
+  input.hooks.hideHover = [&] { hover.HideHover(); };
+  input.hooks.showHover = [&](QsciScintilla*, TTextPos place, QPoint screen) {
+    const TTextPosition pos{place.Column, place.Line};
+    hover.ShowHover(TCodeNavigator::GetHoverWordAt(*f.editor, pos), pos, screen, *f.editor, &f.file);
+  };
+  input.Attach(f.editor);
+
+  f.SetCaret(13, 10);  // inside "add(1, "
+  ASSERT_TRUE(QTest::qWaitFor([&] { return hints.IsHintVisible(); }, 5000));
+  EXPECT_EQ(PlainText(hints.HintForm().Text()), "add(a,  b )");
+
+  // The mouse rests on MAX_SPEED in line 15.
+  const long offset = f.editor->PositionOf(15, 13);
+  const QPoint at(
+      static_cast<int>(f.editor->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, offset)) + 2,
+      static_cast<int>(f.editor->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, offset)) + 4);
+  QMouseEvent move(QEvent::MouseMove, at, f.editor->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(f.editor->viewport(), &move);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return hover.IsHoverVisible(); }, 5000));
+  EXPECT_EQ(PlainText(hover.HintForm()->Text()).substr(0, 15), "const MAX_SPEED");
+  EXPECT_TRUE(hints.IsHintVisible());
+  EXPECT_EQ(QApplication::activeWindow(), &f.host);
+  EXPECT_TRUE(f.editor->hasFocus());
+
+  QTest::keyClick(f.editor, Qt::Key_Escape);
+  EXPECT_FALSE(hints.IsHintVisible());
+  EXPECT_FALSE(hover.IsHoverVisible());
 }
 
 }  // namespace
