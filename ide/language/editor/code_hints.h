@@ -6,7 +6,10 @@
 // these place and show it. Neither window ever takes the focus.
 #pragma once
 
+#include <Qsci/qsciscintilla.h>
+
 #include <QPoint>
+#include <QPointer>
 
 #include <memory>
 #include <string>
@@ -15,7 +18,6 @@
 #include "ide/language/core/hover.h"
 #include "ide/language/core/text_lines.h"
 
-class QsciScintilla;
 class TCodeFile;
 class TCodeProject;
 class TFormHint;
@@ -40,7 +42,7 @@ class TCodeHintController {
 
   TCallHintResolver resolver_;
   std::unique_ptr<TFormHint> form_;
-  QsciScintilla* editor_ = nullptr;  // of the hint shown
+  QPointer<QsciScintilla> editor_;  // of the hint shown; tabs close
 };
 
 class TModuleHoverController {

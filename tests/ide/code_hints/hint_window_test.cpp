@@ -128,6 +128,14 @@ TEST(CallHintWindowTest, HideAndEscape) {
   ASSERT_TRUE(hints.IsHintVisible());
   emit qApp->applicationStateChanged(Qt::ApplicationInactive);
   EXPECT_FALSE(hints.IsHintVisible());
+
+  // The tab closes while its hint shows: Escape still only hides it.
+  hints.ShowCallHint(f.editor, &f.file);
+  delete f.editor;
+  f.editor = nullptr;
+  QKeyEvent again(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(&hints.HintForm(), &again);
+  EXPECT_FALSE(hints.IsHintVisible());
 }
 
 TEST(HoverHintWindowTest, ShowsTheDeclarationAboveTheWordOnce) {
