@@ -94,7 +94,9 @@ long RemainingBytes(FILE* stream) {
 
 bool ReadStringConstant(FILE* stream, ObjFunction* function) {
   uint64_t length;
-  if (!ReadUnsigned(stream, 10, INT32_MAX, &length)) return Report("Error: Invalid string length in ZXR program.\n");
+  if (!ReadUnsigned(stream, 10, (uint64_t)StringLengthLimit(), &length)) {
+    return Report("Error: Invalid string length in ZXR program.\n");
+  }
   const long remaining = RemainingBytes(stream);
   if (remaining < 0 || (uint64_t)remaining < length) {
     return Report("Error: Truncated string constant in ZXR program.\n");

@@ -90,9 +90,9 @@ void ConcatenateStrings() {
   ObjString* a = AsString(Peek(1));
   ObjString* b = AsString(Peek(0));
   int64_t length = (int64_t)a->length + b->length;
-  if (length >= INT32_MAX) {
+  if (!FitsInString(length)) {
     vm.stackTop -= 2;
-    Push(ThrowRuntimeError(ERR_OUT_OF_MEMORY, "String too long."));
+    Push(StringTooLongError());
     return;
   }
   // Both operands stay on the stack while the buffer and the string are allocated.

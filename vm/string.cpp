@@ -3,9 +3,23 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "vm/errors.h"
 #include "vm/heap.h"
 #include "vm/memory.h"
 #include "vm/vm.h"
+
+namespace {
+int64_t g_stringLengthLimit = kMaxStringLength;
+}  // namespace
+
+int64_t StringLengthLimit() { return g_stringLengthLimit; }
+
+void SetStringLengthLimit(int64_t bytes) { g_stringLengthLimit = bytes > 0 ? bytes : kMaxStringLength; }
+
+Value StringTooLongError() {
+  return ThrowRuntimeError(ERR_OUT_OF_MEMORY, "String too long: the limit is %lld bytes.",
+                           (long long)StringLengthLimit());
+}
 
 uint32_t HashString(const char* bytes, int32_t length) {
   uint32_t hash = 2166136261u;

@@ -3,6 +3,23 @@
 
 #include "object.h"
 
+// The longest string the runtime makes: 256 MiB. A game or a board never needs
+// more, and a runaway read or concatenation stops there with a catchable error
+// instead of taking gigabytes or overflowing the 32-bit length.
+constexpr int64_t kMaxStringLength = int64_t{1} << 28;
+// kMaxStringLength, unless a test lowered it.
+int64_t StringLengthLimit();
+// Sets the limit for this process (tests reach it with small texts); 0 restores the default.
+void SetStringLengthLimit(int64_t bytes);
+inline bool FitsInString(int64_t length) { return length <= StringLengthLimit(); }
+// The limit lowered for one scope (tests).
+struct ScopedStringLengthLimit {
+  explicit ScopedStringLengthLimit(int64_t bytes) { SetStringLengthLimit(bytes); }
+  ~ScopedStringLengthLimit() { SetStringLengthLimit(0); }
+};
+// Raises ERR_OUT_OF_MEMORY "String too long: the limit is N bytes."; natives return it.
+Value StringTooLongError();
+
 uint32_t HashString(const char* bytes, int32_t length);
 // chars: length + 1 bytes from ReallocAlloc, terminated; adopted by the new string.
 ObjString* AllocateString(char* chars, int32_t length, uint32_t hash);

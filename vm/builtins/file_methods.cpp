@@ -52,7 +52,7 @@ Value Read(int argCount, Value* args) {
     return ThrowRuntimeError(ERR_FILE_READ_FAIL, "Error reading file '%s'.", file->path);
   }
   long rest = end > position ? end - position : 0;
-  if (rest > INT32_MAX - 1) return ThrowRuntimeError(ERR_OUT_OF_MEMORY, "Not enough memory to read file '%s'.", file->path);
+  if (!FitsInString(rest)) return StringTooLongError();  // before anything is allocated
   char* buffer = AllocateArray<char>((size_t)rest + 1);
   std::clearerr(file->handle);  // a refused earlier write must not read as a read error
   size_t got = std::fread(buffer, 1, (size_t)rest, file->handle);
@@ -77,11 +77,10 @@ Value ReadLine(int argCount, Value* args) {
   for (int c = std::getc(file->handle); c != EOF; c = std::getc(file->handle)) {
     readAny = true;
     if (c == '\n') break;
-    if (line.length == INT32_MAX - 1) {
+    if (!line.Append((char)c)) {
       line.Release();
-      return ThrowRuntimeError(ERR_OUT_OF_MEMORY, "Not enough memory to read file '%s'.", file->path);
+      return StringTooLongError();
     }
-    line.Append((char)c);
   }
   if (!readAny) return NIL_VAL;
   if (line.length > 0 && line.bytes[line.length - 1] == '\r') line.length--;

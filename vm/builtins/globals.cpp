@@ -30,7 +30,10 @@ Value ReadLineNative(int argCount, Value*) {
       break;
     }
     if (byte == '\n') break;
-    line.Append((char)byte);
+    if (!line.Append((char)byte)) {
+      line.Release();
+      return StringTooLongError();
+    }
   }
   // Text-mode input: a carriage return before the line feed is not part of the line.
   if (line.length > 0 && line.bytes[line.length - 1] == '\r') line.length--;
@@ -230,7 +233,7 @@ Value Encode64Native(int argCount, Value* args) {
   if (!IsString(args[1])) return ArgTypeError("Argument for 'encode' must be a string.");
   ObjString* input = AsString(args[1]);
   int64_t outputLength = ((int64_t)input->length + 2) / 3 * 4;
-  if (outputLength > INT32_MAX - 1) return ThrowRuntimeError(ERR_OUT_OF_MEMORY, "String is too long for 'encode'.");
+  if (!FitsInString(outputLength)) return StringTooLongError();
   char* output = AllocateArray<char>((size_t)outputLength + 1);
   const uint8_t* bytes = (const uint8_t*)input->chars;
   char* out = output;

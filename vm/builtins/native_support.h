@@ -15,19 +15,21 @@ inline Value CStringValue(const char* text) { return ObjValue(CopyCString(text))
 
 // Growing byte buffer from the VM allocator (8 bytes at first, doubled when
 // full); its bytes become a string at the end and the buffer is given back.
-// A string longer than 2^31 bytes cannot exist: the caller checks the length.
 struct ScratchText {
   char* bytes = nullptr;
   size_t length = 0;
   size_t capacity = 0;
 
-  void Append(char byte) {
+  // False, and nothing added, when the text is as long as a string may be.
+  [[nodiscard]] bool Append(char byte) {
+    if (!FitsInString((int64_t)length + 1)) return false;
     if (length == capacity) {
       size_t grown = capacity == 0 ? 8 : capacity * 2;
       bytes = GrowArray<char>(bytes, capacity, grown);
       capacity = grown;
     }
     bytes[length++] = byte;
+    return true;
   }
   Value TakeAsString() {
     Value result = StringValue(bytes == nullptr ? "" : bytes, (int32_t)length);

@@ -91,7 +91,7 @@ Value Replace(int argCount, Value* args) {
   int32_t count = CountOccurrences(text, old);
   if (count == 0) return args[0];
   int64_t length = (int64_t)text->length - (int64_t)count * (old->length - replacement->length);
-  if (length > INT32_MAX - 1) return ThrowRuntimeError(ERR_OUT_OF_MEMORY, "Result of 'replace()' is too long.");
+  if (!FitsInString(length)) return StringTooLongError();
   char* bytes = AllocateArray<char>((size_t)length + 1);
   char* out = bytes;
   const char* end = text->chars + text->length;
@@ -267,7 +267,7 @@ Value Join(int argCount, Value* args) {
       joined = -1;
     }
   }
-  if (joined > INT32_MAX - 1) return ThrowRuntimeError(ERR_OUT_OF_MEMORY, "Result of 'join()' is too long.");
+  if (!FitsInString(joined)) return StringTooLongError();
   if (joined >= 0) {
     char* bytes = AllocateArray<char>((size_t)joined + 1);  // may collect: the list and its strings are reachable
     char* out = bytes;
@@ -298,8 +298,8 @@ Value Join(int argCount, Value* args) {
     length += lengths[i];
   }
   Value result;
-  if (length > INT32_MAX - 1) {
-    result = ThrowRuntimeError(ERR_OUT_OF_MEMORY, "Result of 'join()' is too long.");
+  if (!FitsInString(length)) {
+    result = StringTooLongError();
   } else {
     char* bytes = AllocateArray<char>((size_t)length + 1);
     char* out = bytes;

@@ -50,7 +50,7 @@ Value Perform(HttpRequest& request) {
     return NIL_VAL;
   }
   state.lastStatus = response.status;
-  if (response.bodyTooLarge) {
+  if (response.bodyTooLarge || !FitsInString((int64_t)response.body.size())) {
     state.lastError = "Response too large";
     return NIL_VAL;
   }

@@ -242,9 +242,9 @@ Value JsonStringifyNative(int argCount, Value* args) {
   JsonSerializeOptions options = {JSON_MODE_SINGLELINE, JSON_OPT_PACK_BRACKETS, 4};
   if (argCount == 2) options = {JSON_MODE_MULTILINE, JSON_OPT_PACK_BRACKETS, AsInt(args[2])};
   size_t size = JsonMeasure(tree, options);
-  if (size > (size_t)INT32_MAX) {
+  if (!FitsInString((int64_t)size - 1)) {  // measured with its terminator, a little over in multi-line mode
     JsonValueFree(tree);
-    return ArgValueError("JSON text would be too long.");
+    return StringTooLongError();
   }
   char* buffer = AllocateArray<char>(size);
   JsonSerialize(buffer, tree, options);

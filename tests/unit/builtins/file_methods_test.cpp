@@ -144,4 +144,20 @@ TEST_F(FileMethodsTest, ReadLineEndings) {
   EXPECT_EQ(Show(Method(vm.FileMethods, "readLine", {file})), "nil");
 }
 
+// A 2.3 GB file with one line (sparse: it takes no disk). read() refuses it
+// from the size before it allocates; readLine() stops at the string limit
+// (lowered here so the test reads 64 KiB, not 256 MiB).
+TEST_F(FileMethodsTest, HugeFileOrLineIsACatchableError) {
+  WriteBytes("huge.bin", "start");
+  ASSERT_EQ(truncate((folder_ + "/huge.bin").c_str(), 2300000000LL), 0);
+  Arg file = Open("huge.bin", "rb");
+  EXPECT_EQ(Show(Method(vm.FileMethods, "read", {file})),
+            "ERR_OUT_OF_MEMORY: String too long: the limit is 268435456 bytes.");
+  ScopedStringLengthLimit limit(64 * 1024);
+  EXPECT_EQ(Show(Method(vm.FileMethods, "readLine", {file})),
+            "ERR_OUT_OF_MEMORY: String too long: the limit is 65536 bytes.");
+  EXPECT_EQ(Show(Method(vm.FileMethods, "seek", {file, -3, 2})), "0");
+  EXPECT_EQ(Show(Method(vm.FileMethods, "read", {file})), "\"\\0\\0\\0\"");
+}
+
 }  // namespace

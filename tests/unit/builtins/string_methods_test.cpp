@@ -121,6 +121,26 @@ TEST_F(StringMethodsTest, JoinConvertsEveryElement) {
   ExpectMethods(vm.StringMethods, cases);
 }
 
+// Every native that builds a longer string checks the result against the
+// string size limit (lowered here) before it allocates.
+TEST_F(StringMethodsTest, LongerResultsStopAtTheStringLimit) {
+  ScopedStringLengthLimit limit(8);
+  const char* tooLong = "ERR_OUT_OF_MEMORY: String too long: the limit is 8 bytes.";
+  const CallCase methods[] = {
+      {"replace", {"abcd", "b", "bbb"}, "\"abbbcd\""},
+      {"replace", {"abcd", "b", "bbbbbb"}, tooLong},
+      {"join", {"--", Arg::Of(List({"abc", "def"}))}, "\"abc--def\""},
+      {"join", {"--", Arg::Of(List({"abc", "defg"}))}, tooLong},
+      {"join", {"--", Arg::Of(List({1234, 5678}))}, tooLong},  // elements turned into text
+  };
+  ExpectMethods(vm.StringMethods, methods);
+  const CallCase globals[] = {
+      {"encode64", {"abcdef"}, "\"YWJjZGVm\""},
+      {"encode64", {"abcdefg"}, tooLong},
+  };
+  ExpectGlobals(globals);
+}
+
 TEST_F(StringMethodsTest, ZeroBytesTakePartInSearches) {
   Value text = Bytes("a\0b\0c", 5);
   Value zero = Bytes("\0", 1);

@@ -204,6 +204,18 @@ TEST_F(OperatorTest, JoinedStringIsTheInternedLiteral) {
   EXPECT_EQ(GlobalValue("joined"), GlobalValue("literal"));
 }
 
+TEST_F(OperatorTest, ConcatenationStopsAtTheStringLimit) {
+  ScopedStringLengthLimit limit(8);
+  Assembler main("<main>");
+  main.Str("abcd").Str("efgh").Op(OP_ADD).Global(OP_DEFGLOBAL, "fits");
+  Guarded(main, [](Assembler& a) { a.Str("abcd").Str("efghi").Op(OP_ADD).Op(OP_POP); });
+  main.ReturnNil();
+  ASSERT_EQ(RunMain(main.function()), 0);
+  EXPECT_EQ(GlobalText("fits"), "abcdefgh");
+  EXPECT_EQ(GlobalText("errName"), "ERR_OUT_OF_MEMORY");
+  EXPECT_EQ(GlobalText("errMessage"), "String too long: the limit is 8 bytes.");
+}
+
 // Operator methods that return [this, left, right] so the test sees who ran with what.
 static ObjFunction* RecordingOperator(const char* name) {
   Assembler method(name, 2);

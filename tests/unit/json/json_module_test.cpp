@@ -156,6 +156,17 @@ TEST_F(JsonModuleTest, StringifyErrors) {
   EXPECT_EQ(Stringify({ObjValue(twice)}), "[[], []]");
 }
 
+// A JSON text longer than a string may be is refused before its buffer is made.
+TEST_F(JsonModuleTest, StringifyStopsAtTheStringLimit) {
+  ScopedStringLengthLimit limit(8);
+  ObjList* list = NewList();
+  Push(ObjValue(list));
+  for (int i = 0; i < 3; i++) ListAppend(list, IntValue(10));
+  EXPECT_EQ(Stringify({ObjValue(list)}), "error ERR_OUT_OF_MEMORY: String too long: the limit is 8 bytes.");
+  list->count = 2;
+  EXPECT_EQ(Stringify({ObjValue(list)}), "[10, 10]");
+}
+
 TEST_F(JsonModuleTest, ParseConversions) {
   Value parsed = Call(parse_, {StringValue(R"({"k": [1, 2.5, "s\u00e9", true, null], "k": 0, "z": {}})")});
   ASSERT_TRUE(IsMap(parsed));

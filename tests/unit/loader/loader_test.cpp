@@ -183,6 +183,8 @@ TEST_F(ProgramFileTest, EveryBrokenFileGetsItsOwnMessage) {
        "Error: Unsupported object constant in ZXR program.\n"},
       {"string length", MakeProgram(MainRecord(ReturnNil(), "CN 1\nO S -4 abcd\n"), 1),
        "Error: Invalid string length in ZXR program.\n"},
+      {"string above the string limit", MakeProgram(MainRecord(ReturnNil(), "CN 1\nO S 268435457 abcd\n"), 1),
+       "Error: Invalid string length in ZXR program.\n"},
       {"truncated string", MakeProgram(MainRecord(ReturnNil(), "CN 1\nO S 900 abcd\n"), 1),
        "Error: Truncated string constant in ZXR program.\n"},
       {"function reference", MakeProgram(MainRecord(ReturnNil(), "CN 1\nO F f x\n"), 1),
