@@ -1,12 +1,17 @@
 #include "vm/storage_paths.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
 
+#include "platform/contained_path.h"
 #include "vm/vm.h"
-
 
 namespace {
 
@@ -116,4 +121,49 @@ std::string ShownPath(const char* path) {
     }
   }
   return shown;
+}
+
+namespace {
+
+// The descriptor of OpenUnitFile, or -errno.
+int OpenUnitDescriptor(const char* hostPath) {
+  // The unit whose folder holds the path; the longer folder wins should one hold the other.
+  std::string folder;
+  bool found = false;
+  for (int32_t unit : {STORAGE_FLASH, STORAGE_SD}) {
+    const std::string candidate = UnitFolder(unit);
+    if (std::strncmp(hostPath, candidate.c_str(), candidate.size()) == 0 && hostPath[candidate.size()] == '/' &&
+        (!found || candidate.size() > folder.size())) {
+      folder = candidate;
+      found = true;
+    }
+  }
+  if (!found) return -EXDEV;
+  FdCloser root(OpenRootFolder(folder.empty() ? "/" : folder.c_str()));
+  if (root.get() < 0) return -errno;
+  // O_NONBLOCK keeps a FIFO from blocking the open; cleared for a regular file.
+  FdCloser fd(OpenBeneath(root.get(), hostPath + folder.size() + 1, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (fd.get() < 0) return -errno;
+  struct stat info;
+  if (fstat(fd.get(), &info) != 0) return -errno;
+  if (!S_ISREG(info.st_mode)) return S_ISDIR(info.st_mode) ? -EISDIR : -EINVAL;
+  fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+  return fd.release();
+}
+
+}  // namespace
+
+FILE* OpenUnitFile(const char* hostPath) {
+  const int fd = OpenUnitDescriptor(hostPath);
+  if (fd < 0) {
+    errno = -fd;
+    return nullptr;
+  }
+  FILE* file = fdopen(fd, "rb");
+  if (file == nullptr) {
+    const int error = errno;
+    close(fd);
+    errno = error;
+  }
+  return file;
 }

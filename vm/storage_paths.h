@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 enum StorageUnit : int32_t {
@@ -30,3 +31,9 @@ bool ResolveHostPath(char* buffer, size_t size, int32_t unit, const char* unitPa
 // A path as shown in messages: control bytes (ESC, BEL, ...) and DEL become
 // \xNN, so a file name cannot drive the terminal that shows the message.
 std::string ShownPath(const char* path);
+
+// Opens a host path that ResolveHostPath made, for reading, resolved beneath
+// its unit's folder as the File natives resolve theirs: a link that leads out
+// of the unit fails with EXDEV, a folder with EISDIR, and a FIFO or a device
+// (which could block) with EINVAL. Null with errno set on failure.
+FILE* OpenUnitFile(const char* hostPath);

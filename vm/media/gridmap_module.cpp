@@ -3,14 +3,17 @@
 // Every failure raises.
 #include <SDL.h>
 
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
 #include "vm/errors.h"
+#include "vm/media/engine/media_files.h"
 #include "vm/media/gridmap_hooks.h"
 #include "vm/media/media_modules.h"
 #include "vm/media/media_support.h"
 #include "vm/memory.h"
+#include "vm/storage_paths.h"
 #include "vm/vm.h"
 
 namespace {
@@ -70,7 +73,11 @@ Value Load(int argCount, Value* args) {
   GmapFile gmap;
   switch (OpenGmap(path, &gmap)) {
     case GmapStatus::Ok: break;
-    case GmapStatus::CannotOpen: return ThrowRuntimeError(ERR_FILE_NOT_FOUND, "Cannot open file '%s'.", path);
+    case GmapStatus::CannotOpen:
+      if (const char* problem = MediaFileProblem(errno)) {
+        return ThrowRuntimeError(ERR_FILE_NOT_FOUND, "Cannot open file '%s': %s.", ShownPath(path).c_str(), problem);
+      }
+      return ThrowRuntimeError(ERR_FILE_NOT_FOUND, "Cannot open file '%s'.", path);
     case GmapStatus::HeaderTooShort:
       return ThrowRuntimeError(ERR_INVALID_FORMAT, "Invalid GMAP file: header too short.");
     case GmapStatus::BadSignature: return ThrowRuntimeError(ERR_INVALID_FORMAT, "Invalid GMAP file: bad signature.");

@@ -7,6 +7,7 @@
 
 #include "vm/media/engine/bmp.h"
 #include "vm/media/engine/display.h"
+#include "vm/media/engine/media_files.h"
 #include "vm/media/engine/render.h"
 #include "vm/media/physics_glue.h"
 #include "vm/memory.h"
@@ -48,6 +49,7 @@ void PrepareMediaRuntime() {
   static std::once_flag once;
   std::call_once(once, [] {
     SetBitmapReleaseFn(ReleaseBitmapImage);
+    SetMediaFileOpener(OpenUnitFile);  // image and map files stay beneath their unit
     SetAbstractTracer(ABSTRACT_SPRITE, TraceSprite);
     SetAbstractTracer(ABSTRACT_GRIDMAP, TraceGridMap);
     // Sprite.hits, Sprite.hitsGrid, GridMap.hits and Draw.scene work whichever

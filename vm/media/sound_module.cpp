@@ -10,12 +10,14 @@
 // No native raises: failures are returned error values, or false.
 #include <SDL.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "vm/media/byte_buffer.h"
+#include "vm/media/engine/media_files.h"
 #include "vm/media/media_modules.h"
 #include "vm/memory.h"
 #include "vm/native_args.h"
@@ -370,8 +372,13 @@ uint8_t* ReadMusicFile(const char* scriptPath, uint32_t* length) {
       !ResolveHostPath(path, sizeof path, unit, relative)) {
     return nullptr;
   }
-  FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return nullptr;
+  FILE* file = OpenUnitFile(path);
+  if (file == nullptr) {
+    if (const char* problem = MediaFileProblem(errno)) {
+      std::printf("Cannot load music '%s': %s.\n", ShownPath(scriptPath).c_str(), problem);
+    }
+    return nullptr;
+  }
   uint8_t* block = nullptr;
   long size = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
   if (size >= 1 && size <= (long)kMaxMusicLength && std::fseek(file, 0, SEEK_SET) == 0) {

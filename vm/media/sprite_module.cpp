@@ -2,18 +2,21 @@
 // exported sprite; their 36 properties and 11 methods (the record and the
 // animation are engine/sprite_data.h). Property writes and most methods
 // return error values; new, load, hits, hitsGrid and onCollision raise.
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "vm/errors.h"
 #include "vm/media/engine/bmp.h"
+#include "vm/media/engine/media_files.h"
 #include "vm/media/media_modules.h"
 #include "vm/media/media_support.h"
 #include "vm/media/sprite_hooks.h"
 #include "vm/memory.h"
 #include "vm/physics/sprite_body.h"
 #include "vm/physics/sprite_physics.h"
+#include "vm/storage_paths.h"
 #include "vm/vm.h"
 
 namespace {
@@ -82,8 +85,9 @@ Value New(int argCount, Value* args) {
   return Pop();
 }
 
+// False when the file cannot be opened (errno tells why) or read.
 bool ReadWholeFile(const char* path, std::string* text) {
-  FILE* file = std::fopen(path, "rb");
+  FILE* file = OpenUnitFile(path);
   if (file == nullptr) return false;
   char chunk[4096];
   size_t read;
@@ -103,8 +107,14 @@ Value Load(int argCount, Value* args) {
   char hostPath[kMediaPathBuffer];
   std::string text;
   SpriteDescription d;
-  if (!MapScriptPath(description.c_str(), hostPath) || !ReadWholeFile(hostPath, &text) ||
-      !ParseSpriteDescription(text.data(), text.size(), &d)) {
+  const bool mapped = MapScriptPath(description.c_str(), hostPath);
+  const bool read = mapped && ReadWholeFile(hostPath, &text);
+  const char* problem = mapped && !read ? MediaFileProblem(errno) : nullptr;
+  if (problem != nullptr) {
+    return ThrowRuntimeError(ERR_FILE_NOT_FOUND, "Cannot load metadata file %s: %s.",
+                             ShownPath(description.c_str()).c_str(), problem);
+  }
+  if (!read || !ParseSpriteDescription(text.data(), text.size(), &d)) {
     return ThrowRuntimeError(ERR_FILE_NOT_FOUND, "Cannot load or parse metadata file: %s", description.c_str());
   }
   if (d.totalFrames > kMaxSpriteFrames) {

@@ -218,4 +218,19 @@ TEST_F(SoundDeviceTest, MusicFromAFile) {
   EXPECT_TRUE(std::equal(expected.begin(), expected.end(), captured.begin()));
 }
 
+// Music files are read beneath the storage unit: a link in the unit that leads
+// out of it is refused and said so; a link that stays inside is followed.
+TEST_F(SoundDeviceTest, MusicThroughALinkOutOfTheUnitIsRefused) {
+  const std::string outside = folder_ + "-outside.zmu";
+  { std::ofstream(outside, std::ios::binary) << Song(0x10); }
+  ASSERT_EQ(symlink(outside.c_str(), (folder_ + "/out.zmu").c_str()), 0);
+  WriteFile("song.zmu", Song(0x10));
+  ASSERT_EQ(symlink("song.zmu", (folder_ + "/alias.zmu").c_str()), 0);
+  std::string output = Run("use Sound\nprintln(Sound.loadMusic(\"out.zmu\"), \" \", Sound.loadMusic(\"alias.zmu\"))\n",
+                           {{"SDL_AUDIODRIVER", "dummy"}});
+  unlink(outside.c_str());
+  EXPECT_TRUE(HasLines(output, {"Cannot load music 'out.zmu': it leads out of its storage unit.", "false true"}))
+      << output;
+}
+
 }  // namespace

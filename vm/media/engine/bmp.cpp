@@ -1,10 +1,13 @@
 #include "vm/media/engine/bmp.h"
 
 #include <bit>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "vm/media/engine/media_files.h"
 
 namespace {
 
@@ -103,9 +106,13 @@ SDL_Surface* ReadBmpFile(const char* path, uint8_t* status) {
   uint8_t ignored;
   if (status == nullptr) status = &ignored;
   *status = BMP_FAILED;
-  FileCloser file{std::fopen(path, "rb")};
+  FileCloser file{OpenMediaFile(path)};
   if (file.file == nullptr) {
-    Refuse("File %s could not be opened.", path);
+    if (const char* problem = MediaFileProblem(errno)) {
+      Refuse("File %s could not be opened: %s.", path, problem);
+    } else {
+      Refuse("File %s could not be opened.", path);
+    }
     return nullptr;
   }
   uint8_t header[kBmpHeaderSize] = {};

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "vm/media/engine/media_files.h"
+
 const Offset kDirectionOffsets[8] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
 
 namespace {
@@ -207,8 +209,8 @@ bool LineOfSight(GridView grid, int32_t x1, int32_t y1, int32_t x2, int32_t y2, 
 
 GmapStatus OpenGmap(const char* hostPath, GmapFile* gmap) {
   *gmap = GmapFile{};
-  FILE* file = std::fopen(hostPath, "rb");
-  if (file == nullptr) return GmapStatus::CannotOpen;
+  FILE* file = OpenMediaFile(hostPath);
+  if (file == nullptr) return GmapStatus::CannotOpen;  // errno tells why
   uint8_t header[12];
   GmapStatus status = GmapStatus::Ok;
   if (std::fread(header, 1, sizeof header, file) != sizeof header) {
