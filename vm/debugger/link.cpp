@@ -310,7 +310,7 @@ void DebuggerDispatchCommand(int32_t code, const std::string& text) {
 }
 
 void DebuggerShutdown() {
-  if (!vm.debugger.debugMode) return;
+  if (vm.debugger.client == nullptr) return;  // never connected
   DebuggerClient& client = Client();
   bool readerStopped = true;
   if (client.reader.joinable()) {

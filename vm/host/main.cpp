@@ -89,7 +89,8 @@ int main(int argc, char** argv) {
   const int32_t result = LaunchVM(arguments.programPath.c_str());
 
   FreeVM();  // stops the event producers (GPIO poller, timers, MQTT) first
-  if (arguments.debug && vm.debugger.debugMode && vm.debuggerClient.shutdown) vm.debuggerClient.shutdown();
+  // Also after a lost link or a stop command: the reader thread is joined and the socket closed.
+  if (arguments.debug && vm.debuggerClient.shutdown) vm.debuggerClient.shutdown();
   std::fputs("\n|    ZORV VM execution ended.    |\n", stdout);
   std::fflush(stdout);
   return result == 0 ? 0 : 2;

@@ -1,6 +1,7 @@
 #include "vm/modules/sim_bridge.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,9 @@ static char g_blockFile[300];
 // The mapping as the SIGBUS handler sees it: whole pages.
 static std::atomic<uint8_t*> g_mappedBase{nullptr};
 static size_t g_mappedLength;
+// Set once the SIGBUS handler has put private pages in the block's place: the
+// panel can no longer see them, so the closing handler leaves them alone.
+static std::atomic<bool> g_detached{false};
 
 const char* SimBridgeName() {
   static char name[256];
@@ -44,15 +48,17 @@ uint32_t SimBridgeGeneration() { return g_generation; }
 // Async-signal-safe only: mark the block dead for the panel, then let the
 // default action end the process (SA_RESETHAND restored it).
 static void SimBridgeSignalHandler(int signal) {
+  const int savedErrno = errno;
   static const char message[] = "[SimBridge] Cerrando limpiamente...\n";
   ssize_t written = write(STDOUT_FILENO, message, sizeof message - 1);
   (void)written;
   uint8_t* view = g_view.load();
-  if (view) {
+  if (view && !g_detached.load(std::memory_order_acquire)) {
     StoreU8(view, kSimAliveOffset, 0);
     msync(view, kSimBridgeSize, MS_SYNC);
   }
   if (g_blockFile[0]) unlink(g_blockFile);  // as every other exit path does
+  errno = savedErrno;
   raise(signal);
 }
 
@@ -61,19 +67,23 @@ static void SimBridgeSignalHandler(int signal) {
 // access is repeated and the program goes on with the board detached; any
 // other SIGBUS keeps its previous action.
 static void SimBridgeBusHandler(int signal, siginfo_t* info, void*) {
+  const int savedErrno = errno;
   uint8_t* base = g_mappedBase.load();
   const uintptr_t address = (uintptr_t)info->si_addr;
   if (info->si_code > 0 && base && address >= (uintptr_t)base && address < (uintptr_t)base + g_mappedLength) {
     if (mmap(base, g_mappedLength, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) !=
         MAP_FAILED) {
+      g_detached.store(true, std::memory_order_release);
       static const char message[] =
           "[SimBridge] The shared block was truncated by another process; the simulator panel is disconnected.\n";
       ssize_t written = write(STDERR_FILENO, message, sizeof message - 1);
       (void)written;
+      errno = savedErrno;
       return;
     }
   }
   sigaction(SIGBUS, &g_previousBusAction, nullptr);
+  errno = savedErrno;
   if (info->si_code <= 0) raise(signal);  // sent by a process: returning would not repeat it
 }
 
@@ -129,6 +139,7 @@ bool SimBridgeOpen() {
     if (!SharedMemoryCreate(SimBridgeName(), kSimBridgeSize, &g_block)) return false;
     const size_t page = (size_t)sysconf(_SC_PAGESIZE);
     g_mappedLength = (kSimBridgeSize + page - 1) / page * page;
+    g_detached.store(false);
     g_mappedBase.store(g_block.base);
     std::snprintf(g_blockFile, sizeof g_blockFile, "/dev/shm%s", SimBridgeName());
     if (!g_atExitRegistered) {
