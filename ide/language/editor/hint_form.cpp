@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -110,7 +111,13 @@ void TFormHint::SetOwnerWindow(QWidget* window) {
   if (window == owner_) return;
   if (owner_) owner_->removeEventFilter(this);
   owner_ = window;
-  if (owner_) owner_->installEventFilter(this);
+  if (!owner_) return;
+  owner_->installEventFilter(this);
+  // Where windows cannot be placed freely, a hint needs its parent window.
+  if (QWindow* parent = owner_->windowHandle()) {
+    winId();
+    if (windowHandle()) windowHandle()->setTransientParent(parent);
+  }
 }
 
 bool TFormHint::eventFilter(QObject* watched, QEvent* event) {
