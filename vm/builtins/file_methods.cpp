@@ -78,6 +78,7 @@ Value ReadLine(int argCount, Value* args) {
     readAny = true;
     if (c == '\n') break;
     if (!line.Append((char)c)) {
+      std::ungetc(c, file->handle);  // the next call reads on from here
       line.Release();
       return StringTooLongError();
     }

@@ -31,6 +31,7 @@ Value ReadLineNative(int argCount, Value*) {
     }
     if (byte == '\n') break;
     if (!line.Append((char)byte)) {
+      std::ungetc(byte, stdin);  // the next call reads on from here
       line.Release();
       return StringTooLongError();
     }

@@ -189,4 +189,20 @@ TEST_F(GlobalsTest, ReadLineSplitsStandardInputAtLineFeeds) {
   unlink(path);
 }
 
+// A line longer than a string may be is a catchable error; the next call reads
+// on after the part that fitted.
+TEST_F(GlobalsTest, ReadLineStopsAtTheStringLimit) {
+  char path[] = "/tmp/zorv-readline-XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  const char input[] = "0123456789\nok\n";
+  ASSERT_EQ(write(fd, input, sizeof input - 1), (ssize_t)(sizeof input - 1));
+  close(fd);
+  ASSERT_NE(std::freopen(path, "r", stdin), nullptr);
+  ScopedStringLengthLimit limit(8);
+  const char* expected[] = {"ERR_OUT_OF_MEMORY: String too long: the limit is 8 bytes.", "\"89\"", "\"ok\""};
+  for (const char* line : expected) EXPECT_EQ(Show(Global("readLine", {})), line);
+  unlink(path);
+}
+
 }  // namespace
