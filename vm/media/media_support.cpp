@@ -46,12 +46,13 @@ bool MapScriptPath(const char* scriptPath, char hostPath[kMediaPathBuffer]) {
 }
 
 void PrepareMediaRuntime() {
+  // Hooks in the VM state: InitVM clears them, so every new VM gets them again.
+  SetBitmapReleaseFn(ReleaseBitmapImage);
+  SetAbstractTracer(ABSTRACT_SPRITE, TraceSprite);
+  SetAbstractTracer(ABSTRACT_GRIDMAP, TraceGridMap);
   static std::once_flag once;
   std::call_once(once, [] {
-    SetBitmapReleaseFn(ReleaseBitmapImage);
     SetMediaFileOpener(OpenUnitFile);  // image and map files stay beneath their unit
-    SetAbstractTracer(ABSTRACT_SPRITE, TraceSprite);
-    SetAbstractTracer(ABSTRACT_GRIDMAP, TraceGridMap);
     // Sprite.hits, Sprite.hitsGrid, GridMap.hits and Draw.scene work whichever
     // module a program opens first.
     InstallPhysicsGlue();

@@ -296,6 +296,21 @@ TEST_F(SpriteModuleTest, FramesCallbacksAndPhysicsTests) {
             "ERR_TYPE_MISMATCH: Second argument must be a tile value (integer) or a list of tile values.");
 }
 
+// The collector's hooks for sprites live in the VM state: a second VM in the
+// same process traces a loaded sprite's frames as the first one did.
+TEST_F(SpriteModuleTest, ASecondVmKeepsTheFramesOfItsSprites) {
+  FreeVM();
+  InitVM(kModuleOpeners.data());
+  vm.gcEnabled = 1;
+  sprites = Open(NativeModuleIndexOf_Sprite);
+  WriteText("again.json", R"({"frameWidth": 4, "frameHeight": 2, "totalFrames": 2, "suffix": 1})");
+  for (int i = 0; i < 2; i++) WriteBmp("again_" + std::to_string(i) + ".bmp", 4, 2, std::vector<int>(8, 0x00FF00));
+  Value sprite = Hold(Call(sprites, "load", {"again.spr"}));
+  ASSERT_TRUE(IsObjKind(OBJ_ABSTRACT, sprite)) << Show(sprite);
+  CollectGarbage();
+  EXPECT_EQ(InvokeShown(sprite, "mem", {}), "32");
+}
+
 TEST_F(SpriteModuleTest, LoadsAnExportedSprite) {
   // Sprites/hero.json with four 4 x 2 frames hero_000.bmp .. hero_003.bmp.
   WriteText("Sprites/hero.json",
