@@ -3,17 +3,21 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "ide/language/core/formatter.h"
 #include "ide/language/core/text_utils.h"
+#include "ide/language/editor/code_editor.h"
 #include "ide/language/editor/scintilla_text.h"
 #include "ide/shell/core/prompter.h"
 #include "ide/shell/views/explorer_form.h"
@@ -62,19 +66,24 @@ TEditorInput::TEditorInput(QObject* parent) : QObject(parent) {
   });
 }
 
-void TEditorInput::Attach(QsciScintilla* editor) {
+void TEditorInput::Attach(QsciScintilla* editor, bool indentWhileTyping) {
   if (!editor) return;
   editor->installEventFilter(this);
   editor->viewport()->installEventFilter(this);
   editor->viewport()->setMouseTracking(true);
   editor->setAcceptDrops(true);
   editor->viewport()->setAcceptDrops(true);
-  editor->SendScintilla(Base::SCI_INDICSETSTYLE, static_cast<unsigned long>(kLinkIndicator), Base::INDIC_SQUIGGLE);
-  editor->SendScintilla(Base::SCI_INDICSETFORE, static_cast<unsigned long>(kLinkIndicator), kLinkUnderlineColour);
-  editor->SendScintilla(Base::SCI_INDICSETSTYLE, static_cast<unsigned long>(kLinkIndicator + 1), Base::INDIC_TEXTFORE);
-  editor->SendScintilla(Base::SCI_INDICSETFORE, static_cast<unsigned long>(kLinkIndicator + 1), kLinkTextColour);
+  if (!indentWhileTyping) plainEditors_.push_back(editor);
+  if (!qobject_cast<TCodeEditor*>(editor)) {
+    editor->SendScintilla(Base::SCI_INDICSETSTYLE, static_cast<unsigned long>(kLinkIndicator), Base::INDIC_SQUIGGLE);
+    editor->SendScintilla(Base::SCI_INDICSETFORE, static_cast<unsigned long>(kLinkIndicator), kLinkUnderlineColour);
+    editor->SendScintilla(Base::SCI_INDICSETSTYLE, static_cast<unsigned long>(kLinkIndicator + 1),
+                          Base::INDIC_TEXTFORE);
+    editor->SendScintilla(Base::SCI_INDICSETFORE, static_cast<unsigned long>(kLinkIndicator + 1), kLinkTextColour);
+  }
   connect(editor, &QsciScintilla::cursorPositionChanged, this, [this, editor] { CaretMoved(*editor); });
   connect(editor, &QObject::destroyed, this, [this, editor] {
+    std::erase(plainEditors_, editor);
     if (hoverEditor_ == editor) hoverEditor_ = nullptr;
     if (hintEditor_ == editor) hintEditor_ = nullptr;
     if (dropEditor_ == editor) {
@@ -89,6 +98,7 @@ void TEditorInput::Detach(QsciScintilla* editor) {
   editor->removeEventFilter(this);
   editor->viewport()->removeEventFilter(this);
   disconnect(editor, nullptr, this, nullptr);
+  std::erase(plainEditors_, editor);
   if (hoverEditor_ == editor) hoverEditor_ = nullptr;
   if (hintEditor_ == editor) hintEditor_ = nullptr;
   if (dropEditor_ == editor) dropEditor_ = nullptr;
@@ -141,6 +151,12 @@ bool TEditorInput::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Wheel:
       if (watched == editor->viewport()) return Wheel(*editor, static_cast<QWheelEvent&>(*event));
       break;
+    case QEvent::ContextMenu: {
+      QMenu* menu = CreateContextMenu(*editor);
+      menu->setAttribute(Qt::WA_DeleteOnClose);
+      menu->popup(static_cast<QContextMenuEvent&>(*event).globalPos());
+      return true;
+    }
     case QEvent::DragEnter:
     case QEvent::DragMove:
       return DragMove(static_cast<QDropEvent&>(*event));
@@ -171,7 +187,8 @@ bool TEditorInput::KeyPress(QsciScintilla& editor, QKeyEvent& event, QObject* ta
   // step with the key itself.
   const bool lineBreak = key == Qt::Key_Return || key == Qt::Key_Enter;
   const bool typed = !event.text().isEmpty() && event.text().at(0).isPrint();
-  if (!beautifier || ctrl || (event.modifiers() & Qt::AltModifier) || editor.isReadOnly() || !(lineBreak || typed))
+  if (!beautifier || ctrl || (event.modifiers() & Qt::AltModifier) || editor.isReadOnly() || !(lineBreak || typed) ||
+      std::ranges::find(plainEditors_, &editor) != plainEditors_.end())
     return false;
   editor.SendScintilla(Base::SCI_BEGINUNDOACTION);
   inKey_ = true;
@@ -200,12 +217,32 @@ void TEditorInput::HideHover() {
   if (hooks.hideHover) hooks.hideHover();
 }
 
+void TEditorInput::ShowLink(QsciScintilla& editor, int line, TColumnRange range) {
+  ClearLink(editor);
+  if (auto* code = qobject_cast<TCodeEditor*>(&editor)) {
+    code->SetLinkRange({line, range.Start, line, range.End});
+  } else {
+    const long start = TScintillaText(editor).Offset({line, range.Start});
+    for (int indicator : {kLinkIndicator, kLinkIndicator + 1}) {
+      editor.SendScintilla(Base::SCI_SETINDICATORCURRENT, static_cast<unsigned long>(indicator));
+      editor.SendScintilla(Base::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(start),
+                           static_cast<long>(range.End - range.Start));
+    }
+  }
+  linkLine_ = line;
+  linkRange_ = range;
+}
+
 void TEditorInput::ClearLink(QsciScintilla& editor) {
   if (linkLine_ == 0) return;
-  const long length = editor.SendScintilla(Base::SCI_GETLENGTH);
-  for (int indicator : {kLinkIndicator, kLinkIndicator + 1}) {
-    editor.SendScintilla(Base::SCI_SETINDICATORCURRENT, static_cast<unsigned long>(indicator));
-    editor.SendScintilla(Base::SCI_INDICATORCLEARRANGE, 0UL, length);
+  if (auto* code = qobject_cast<TCodeEditor*>(&editor)) {
+    code->SetLinkRange({});
+  } else {
+    const long length = editor.SendScintilla(Base::SCI_GETLENGTH);
+    for (int indicator : {kLinkIndicator, kLinkIndicator + 1}) {
+      editor.SendScintilla(Base::SCI_SETINDICATORCURRENT, static_cast<unsigned long>(indicator));
+      editor.SendScintilla(Base::SCI_INDICATORCLEARRANGE, 0UL, length);
+    }
   }
   linkLine_ = 0;
   linkRange_ = {};
@@ -219,17 +256,7 @@ void TEditorInput::MouseMove(QsciScintilla& editor, QMouseEvent& event) {
     TScintillaText text(editor);
     const TColumnRange range = LinkRangeAt(text.LineText(place.Line), place.Column);
     if (!range.Empty() && hooks.hasDefinition && hooks.hasDefinition(&editor, place)) {
-      if (linkLine_ != place.Line || linkRange_.Start != range.Start) {
-        ClearLink(editor);
-        const long start = text.Offset({place.Line, range.Start});
-        for (int indicator : {kLinkIndicator, kLinkIndicator + 1}) {
-          editor.SendScintilla(Base::SCI_SETINDICATORCURRENT, static_cast<unsigned long>(indicator));
-          editor.SendScintilla(Base::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(start),
-                               static_cast<long>(range.End - range.Start));
-        }
-        linkLine_ = place.Line;
-        linkRange_ = range;
-      }
+      if (linkLine_ != place.Line || linkRange_.Start != range.Start) ShowLink(editor, place.Line, range);
       editor.viewport()->setCursor(Qt::PointingHandCursor);
     } else {
       ClearLink(editor);
@@ -370,6 +397,19 @@ void TEditorInput::AddWatch(QsciScintilla& editor) {
     expression = WatchExpressionAt(text.LineText(caret.Line), caret.Column);
   }
   if (IsWatchExpression(expression) && hooks.addWatch) hooks.addWatch(expression);
+}
+
+QMenu* TEditorInput::CreateContextMenu(QsciScintilla& editor) {
+  QMenu* menu = editor.createStandardContextMenu();
+  if (!menu) menu = new QMenu;
+  menu->setObjectName(QStringLiteral("pmEditor"));
+  menu->addSeparator();
+  QPointer<QsciScintilla> target(&editor);
+  QAction* watch = menu->addAction(QStringLiteral("Add Watch"), this, [this, target] {
+    if (target) AddWatch(*target);
+  });
+  watch->setObjectName(QStringLiteral("AddWatch"));
+  return menu;
 }
 
 bool TEditorInput::Format(QsciScintilla& editor, TZORVBeautifierAST& beautifier) {

@@ -18,6 +18,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ide/language/core/editor_interactions.h"
 #include "ide/language/core/editor_search.h"
@@ -63,17 +64,19 @@ class TEditorInput : public QObject {
   Q_OBJECT
 
  public:
-  // The indicator that draws the Ctrl+hover link.
-  static constexpr int kLinkIndicator = 12;
+  // The indicators that draw the Ctrl+hover link on editors that do not draw
+  // it themselves (a TCodeEditor shows it through SetLinkRange).
+  static constexpr int kLinkIndicator = 17;
 
   explicit TEditorInput(QObject* parent = nullptr);
 
   TEditorHooks hooks;
-  // When set, line breaks and typed closing keywords are indented by it.
+  // When set, line breaks and typed closing keywords are indented by it in
+  // the editors attached with `indentWhileTyping`.
   TZORVBeautifierAST* beautifier = nullptr;
 
   // Handles an editor's events from now on (each tab's editor once).
-  void Attach(QsciScintilla* editor);
+  void Attach(QsciScintilla* editor, bool indentWhileTyping = true);
   void Detach(QsciScintilla* editor);
 
   // The window recorded a place for Back: caret jumps count from its line.
@@ -85,6 +88,9 @@ class TEditorInput : public QObject {
 
   // Add Watch on an editor: the selection, or the identifier around the caret.
   void AddWatch(QsciScintilla& editor);
+  // The editor's pop-up menu: the editor's own items, then "Add Watch".
+  // The caller owns it.
+  QMenu* CreateContextMenu(QsciScintilla& editor);
   // The Format button: false (after the error message) when the text does not parse.
   static bool Format(QsciScintilla& editor, TZORVBeautifierAST& beautifier);
 
@@ -114,6 +120,7 @@ class TEditorInput : public QObject {
   bool DragMove(QDropEvent& event);
   bool Drop(QsciScintilla& editor, QDropEvent& event);
   void CaretMoved(QsciScintilla& editor);
+  void ShowLink(QsciScintilla& editor, int line, TColumnRange range);
   void ClearLink(QsciScintilla& editor);
   void HideHover();
   std::optional<TDroppedNode> NodeOfDrag(const QDropEvent& event) const;
@@ -130,6 +137,7 @@ class TEditorInput : public QObject {
   TTextPos lastHoverPos_{0, 0};
   int linkLine_ = 0;
   TColumnRange linkRange_;
+  std::vector<const QsciScintilla*> plainEditors_;  // attached without indentation
   std::optional<TDroppedNode> droppedNode_;
   TTextPos dropCaret_;
   QMenu* imageMenu_ = nullptr;

@@ -22,6 +22,7 @@
 #include "ide/language/core/error_manager.h"
 #include "ide/language/editor/code_editor.h"
 #include "ide/language/editor/code_minimap.h"
+#include "ide/language/editor/symbol_filter_box.h"
 #include "ide/shell/core/debug_manager.h"
 #include "ide/shell/core/ide_globals.h"
 #include "ide/shell/core/ide_utils.h"
@@ -52,6 +53,7 @@ TFormSourceCode::TFormSourceCode(TProjectManager* project, TErrorManager* errors
   analysisTimer_.setSingleShot(true);
   connect(&analysisTimer_, &QTimer::timeout, this, &TFormSourceCode::AnalysisTimerFired);
   BuildUi();
+  SetUpNavigation();
   if (project_ != nullptr) {
     // The language services read an open file's text from its tab.
     QPointer<TFormSourceCode> self(this);
@@ -104,7 +106,7 @@ void TFormSourceCode::BuildUi() {
       if (TCodeEditorTabData* tab = GetActiveTabData()) (tab->Editor->*command)();
     };
   };
-  editMenu->addAction(QStringLiteral("Find"));
+  editMenu->addAction(QStringLiteral("Find"), this, &TFormSourceCode::FindCommand);
   editMenu->addAction(QStringLiteral("Copy"), this, onEditor(&QsciScintilla::copy));
   editMenu->addAction(QStringLiteral("Cut"), this, onEditor(&QsciScintilla::cut));
   editMenu->addAction(QStringLiteral("Paste"), this, onEditor(&QsciScintilla::paste));
@@ -141,9 +143,7 @@ void TFormSourceCode::BuildUi() {
   beautifierButton_ = button(QStringLiteral("BCBBeautifier"), ZorvIcon(QStringLiteral("refresh")),
                              QStringLiteral("Format"), QStringLiteral("Code Beautifier"));
   tools->addStretch(1);
-  symbolFilter_ = new QLineEdit(toolBar);
-  symbolFilter_->setObjectName(QStringLiteral("edtSymbolFilter"));
-  symbolFilter_->setPlaceholderText(QStringLiteral("Search symbols..."));
+  symbolFilter_ = new TSymbolFilterBox(toolBar, this);
   symbolFilter_->setToolTip(QStringLiteral("Type to filter classes, methods, and functions."));
   symbolFilter_->setMaximumWidth(220);
   tools->addWidget(symbolFilter_);
@@ -322,7 +322,8 @@ void TFormSourceCode::BuildEditorTab(TCodeEditorTabData* tab, bool load) {
 }
 
 void TFormSourceCode::OpenNode(TProjectNode* node) {
-  if (!tabs_.empty()) emit aboutToNavigate();
+  const bool firstTab = tabs_.empty();
+  if (!firstTab) emit aboutToNavigate();
   SyncNodeFromTab(GetActiveTabData());
   if (node == nullptr) {
     Inform(QStringLiteral("Node not found."));
@@ -334,6 +335,8 @@ void TFormSourceCode::OpenNode(TProjectNode* node) {
   }
   OpenTab(node);
   symbolFilter_->clear();
+  // The first tab's start is a place to come back to.
+  if (firstTab) PushLocation();
 }
 
 void TFormSourceCode::OpenTab(TProjectNode* node) {

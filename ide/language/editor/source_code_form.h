@@ -7,9 +7,11 @@
 // the project or the IDE asks Save/Discard/Cancel for each modified tab, and a
 // save that fails keeps the tab modified. Saves are atomic.
 //
-// Other features plug in through the signals: the search panel, history,
-// symbol filter and pointer interactions connect to them and to the tool bar
-// widgets this window exposes.
+// Moving through the text: the floating find and replace panel (Find button,
+// Ctrl+F), Back and Forward over the places the caret jumped from, and the
+// symbol filter in the tool bar. The editors' pointer, keyboard and drop
+// handling (hints, Ctrl+click to the definition, zoom, drops from the
+// explorer) is one TEditorInput shared by every tab.
 #pragma once
 
 #include <QTimer>
@@ -21,6 +23,9 @@
 
 #include "ide/language/core/code_navigator.h"
 #include "ide/language/core/completion.h"
+#include "ide/language/core/formatter.h"
+#include "ide/language/core/navigation_history.h"
+#include "ide/language/core/symbol_filter.h"
 #include "ide/shell/core/tool_ports.h"
 
 class QLabel;
@@ -34,6 +39,9 @@ class TDebugManager;
 class TErrorManager;
 class TProjectManager;
 class TProjectNode;
+class TEditorInput;
+class TSearchPanel;
+class TSymbolFilterBox;
 
 // One tab.
 struct TCodeEditorTabData {
@@ -123,12 +131,44 @@ class TFormSourceCode : public QWidget, public CodeEditorPort {
   TProjectManager* Project() const { return project_; }
   TDebugManager* Debugger() const;
 
-  // Tool bar widgets whose behaviour other features provide.
+  // ---- search, history and the symbol filter
+  // The Find button and Ctrl+F: the selection or the word at the caret in
+  // the search panel.
+  void FindCommand();
+  // Records the active source tab's caret for Back (not while Back or
+  // Forward moves, nor for a move within the current entry's line).
+  void PushLocation();
+  void GoBack();
+  void GoForward();
+  // Shows a history entry's file and place; "File not found" in the output
+  // when the project no longer has its file.
+  void GoToLocation(const TCodeLocation& location);
+  // The active source file's classes, methods and functions for the filter.
+  void RebuildSymbolIndex();
+  void JumpToSymbol(const TSymbolEntry& entry);
+
+  // ---- editor commands
+  // Ctrl+Shift+M: shows or hides the active tab's minimap.
+  void ToggleMinimap();
+  // The Format button: formats the active editor (a message when it does not parse).
+  void FormatCommand();
+  // The editor's "Add Watch": the selection or the identifier at the caret.
+  void AddWatchCommand();
+  // Ctrl+click: the definition of the word at a place, in its file.
+  void GoToDefinition(TCodeEditor* editor, int line, int column);
+  bool HasDefinition(TCodeEditor* editor, int line, int column);
+
+  // Tool bar widgets.
   QToolButton* FindButton() const { return findButton_; }
   QToolButton* BackButton() const { return backButton_; }
   QToolButton* ForwardButton() const { return forwardButton_; }
   QToolButton* BeautifierButton() const { return beautifierButton_; }
-  QLineEdit* SymbolFilter() const { return symbolFilter_; }
+  QLineEdit* SymbolFilter() const;
+  TSymbolFilterBox* SymbolFilterBox() const { return symbolFilter_; }
+  TSearchPanel* SearchPanel() const { return searchPanel_; }
+  TNavigationHistory& History() { return history_; }
+  TEditorInput& Input() { return *input_; }
+  TZORVBeautifierAST& Beautifier() { return beautifier_; }
 
  signals:
   // Before the caret or the active tab moves somewhere else (a history point).
@@ -142,6 +182,7 @@ class TFormSourceCode : public QWidget, public CodeEditorPort {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void BuildUi();
@@ -166,6 +207,13 @@ class TFormSourceCode : public QWidget, public CodeEditorPort {
   void RefreshErrorMarks(TCodeEditorTabData* tab);
   void AnalyseLeavingTab(TCodeEditorTabData* tab);
   bool ReadEditorText(const TProjectNode& node, std::string& text) const;
+  // The search panel, history, symbol filter and editor input, wired to the
+  // tabs' signals.
+  void SetUpNavigation();
+  void InstallEditorHooks();
+  void UpdateNavButtons();
+  // The active tab's editor when the sender is it; null otherwise.
+  TCodeEditorTabData* ActiveTabOf(const QObject* editor) const;
 
   TProjectManager* project_;
   TErrorManager* errors_;
@@ -184,7 +232,11 @@ class TFormSourceCode : public QWidget, public CodeEditorPort {
   QToolButton* backButton_ = nullptr;
   QToolButton* forwardButton_ = nullptr;
   QToolButton* beautifierButton_ = nullptr;
-  QLineEdit* symbolFilter_ = nullptr;
+  TSymbolFilterBox* symbolFilter_ = nullptr;
+  TSearchPanel* searchPanel_ = nullptr;
+  TEditorInput* input_ = nullptr;
+  TNavigationHistory history_;
+  TZORVBeautifierAST beautifier_;
 };
 
 // The single code editor window; null while none is open.

@@ -94,7 +94,11 @@ void TSymbolFilterBox::FilterSymbols() {
 
 void TSymbolFilterBox::PlaceResults() {
   const QPoint below = mapTo(host_, QPoint(0, height()));
-  results_->setGeometry(below.x(), below.y(), std::max(width(), kResultsMinWidth), kResultsHeight);
+  const int width = std::max(this->width(), kResultsMinWidth);
+  // Under the box; moved left as far as needed to stay inside the window
+  // (the box sits at the right end of the tool bar).
+  const int left = std::max(0, std::min(below.x(), host_->width() - width));
+  results_->setGeometry(left, below.y(), width, kResultsHeight);
 }
 
 void TSymbolFilterBox::HideResults() { results_->hide(); }
