@@ -21,7 +21,9 @@
 #include "ide/language/core/editor_marks.h"
 #include "ide/language/core/error_manager.h"
 #include "ide/language/editor/code_editor.h"
+#include "ide/language/editor/code_hints.h"
 #include "ide/language/editor/code_minimap.h"
+#include "ide/language/editor/completion_view.h"
 #include "ide/language/editor/symbol_filter_box.h"
 #include "ide/shell/core/debug_manager.h"
 #include "ide/shell/core/ide_globals.h"
@@ -69,6 +71,11 @@ TFormSourceCode::~TFormSourceCode() {
   // its docks): nothing here touches it.
   if (FormSourceCode == this) FormSourceCode = nullptr;
   disconnect(pageControl_, nullptr, this, nullptr);
+  // The popups use their tab's completion manager, which goes first.
+  for (const auto& tab : tabs_) {
+    delete tab->CompletionView;
+    tab->CompletionView = nullptr;
+  }
 }
 
 void TFormSourceCode::BuildUi() {
@@ -306,8 +313,18 @@ void TFormSourceCode::BuildEditorTab(TCodeEditorTabData* tab, bool load) {
   tab->Minimap->SetEditor(tab->Editor);
   if (tab->IsCodeFile && project_ != nullptr) {
     tab->CompletionManager = std::make_unique<TCodeCompletionManager>(project_, tab->NodeId);
+    tab->CompletionView = new TZORVCompletionView(tab->Editor);
+    tab->CompletionView->UseManager(tab->CompletionManager.get(), [this, tab] {
+      if (tab == GetActiveTabData()) UpdateAnalysis();
+      if (TProjectNode* node = project_->FindNodeById(tab->NodeId)) {
+        tab->CompletionManager->RefreshSources(&node->AsCodeFile());
+      }
+    });
   }
   TCodeEditor* editor = tab->Editor;
+  connect(editor, &QsciScintillaBase::SCN_CHARADDED, this, [this, editor](int character) {
+    if (TCodeEditorTabData* typed = TabOfEditor(editor)) CharAdded(typed, character);
+  });
   connect(editor, &QsciScintilla::textChanged, this, [this, editor] {
     if (TCodeEditorTabData* changed = TabOfEditor(editor)) EditorChange(changed);
   });

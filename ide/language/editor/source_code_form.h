@@ -42,6 +42,9 @@ class TProjectNode;
 class TEditorInput;
 class TSearchPanel;
 class TSymbolFilterBox;
+class TCodeHintController;
+class TModuleHoverController;
+class TZORVCompletionView;
 
 // One tab.
 struct TCodeEditorTabData {
@@ -51,6 +54,7 @@ struct TCodeEditorTabData {
   TCodeEditor* Editor = nullptr;
   TCodeMinimap* Minimap = nullptr;
   std::unique_ptr<TCodeCompletionManager> CompletionManager;  // source files only
+  TZORVCompletionView* CompletionView = nullptr;  // source files only; the editor's child
   // Bytes of the file as last loaded or saved; -1 when it did not exist then;
   // 0 for a tab not loaded from a file.
   int64_t FileSize = 0;
@@ -169,6 +173,10 @@ class TFormSourceCode : public QWidget, public CodeEditorPort {
   TNavigationHistory& History() { return history_; }
   TEditorInput& Input() { return *input_; }
   TZORVBeautifierAST& Beautifier() { return beautifier_; }
+  // The call-signature hint (200 ms after the caret stops) and the hover
+  // hint (400 ms after the mouse rests on a new place).
+  TCodeHintController& HintController() { return *hintController_; }
+  TModuleHoverController& HoverController() { return *hoverController_; }
 
  signals:
   // Before the caret or the active tab moves somewhere else (a history point).
@@ -212,6 +220,11 @@ class TFormSourceCode : public QWidget, public CodeEditorPort {
   void SetUpNavigation();
   void InstallEditorHooks();
   void UpdateNavButtons();
+  void HideHints();
+  // A character typed in a tab's editor: "." after a name opens the completion.
+  void CharAdded(TCodeEditorTabData* tab, int character);
+  // The project node of a source tab; null for other tabs.
+  TProjectNode* SourceNodeOf(const TCodeEditorTabData* tab) const;
   // The active tab's editor when the sender is it; null otherwise.
   TCodeEditorTabData* ActiveTabOf(const QObject* editor) const;
 
@@ -237,6 +250,8 @@ class TFormSourceCode : public QWidget, public CodeEditorPort {
   TEditorInput* input_ = nullptr;
   TNavigationHistory history_;
   TZORVBeautifierAST beautifier_;
+  std::unique_ptr<TCodeHintController> hintController_;
+  std::unique_ptr<TModuleHoverController> hoverController_;
 };
 
 // The single code editor window; null while none is open.

@@ -1,5 +1,9 @@
 // The code editor window's search panel, Back/Forward history, symbol filter
 // and the editors' shared input handling.
+#include "ide/language/editor/source_code_form.h"
+
+#include <cctype>
+
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTabBar>
@@ -8,11 +12,13 @@
 
 #include "ide/language/core/code_navigator.h"
 #include "ide/language/core/editor_interactions.h"
+#include "ide/language/core/highlighter.h"
 #include "ide/language/editor/code_editor.h"
+#include "ide/language/editor/code_hints.h"
 #include "ide/language/editor/code_minimap.h"
+#include "ide/language/editor/completion_view.h"
 #include "ide/language/editor/editor_input.h"
 #include "ide/language/editor/search_panel.h"
-#include "ide/language/editor/source_code_form.h"
 #include "ide/language/editor/symbol_filter_box.h"
 #include "ide/shell/core/debug_manager.h"
 #include "ide/shell/core/log_output.h"
@@ -37,6 +43,8 @@ void TFormSourceCode::SetUpNavigation() {
   searchPanel_ = new TSearchPanel(this);
   searchPanel_->onBeforeFind = [this] { PushLocation(); };
 
+  hintController_ = std::make_unique<TCodeHintController>(project_);
+  hoverController_ = std::make_unique<TModuleHoverController>(project_);
   input_ = new TEditorInput(this);
   input_->beautifier = &beautifier_;
   InstallEditorHooks();
@@ -61,12 +69,14 @@ void TFormSourceCode::SetUpNavigation() {
     input_->Attach(tab->Editor, tab->IsCodeFile);
   });
   connect(this, &TFormSourceCode::tabClosing, this, [this](TCodeEditorTabData* tab) {
+    HideHints();
     input_->Detach(tab->Editor);
     if (searchPanel_->Editor() == tab->Editor) searchPanel_->SetEditor(nullptr);
   });
   connect(this, &TFormSourceCode::activeTabChanged, this, [this](TCodeEditorTabData* current, TCodeEditorTabData*) {
     searchPanel_->SetEditor(current != nullptr ? current->Editor : nullptr);
     symbolFilter_->HideResults();
+    HideHints();
     RebuildSymbolIndex();
   });
   connect(this, &TFormSourceCode::fileAnalysed, this, [this](TCodeEditorTabData* tab) {
@@ -91,6 +101,34 @@ void TFormSourceCode::InstallEditorHooks() {
     if (TCodeEditorTabData* tab = ActiveTabOf(editor)) GoToDefinition(tab->Editor, place.Line, place.Column);
   };
   hooks.hideSymbolList = [this] { symbolFilter_->HideResults(); };
+  hooks.hideHints = [this] { HideHints(); };
+  hooks.hideHover = [this] { hoverController_->HideHover(); };
+  hooks.showCallHint = [this](QsciScintilla* editor) {
+    TCodeEditorTabData* tab = ActiveTabOf(editor);
+    TProjectNode* node = SourceNodeOf(tab);
+    if (node == nullptr) {
+      hintController_->HideHint();
+      return;
+    }
+    hintController_->ShowCallHint(editor, &node->AsCodeFile());
+  };
+  hooks.showHover = [this](QsciScintilla* editor, TTextPos place, QPoint screen) {
+    TCodeEditorTabData* tab = ActiveTabOf(editor);
+    TProjectNode* node = SourceNodeOf(tab);
+    if (node == nullptr) {
+      hoverController_->HideHover();
+      return;
+    }
+    if (!node->CodeUnit.AST) tab->NeedsReparse = true;
+    if (tab->NeedsReparse) UpdateAnalysis();
+    const TTextPosition pos{place.Column, place.Line};
+    const std::string word = TCodeNavigator::GetHoverWordAt(*tab->Editor, pos);
+    if (word.empty()) {
+      hoverController_->HideHover();
+      return;
+    }
+    hoverController_->ShowHover(word, pos, screen, *tab->Editor, &node->AsCodeFile());
+  };
   hooks.pushLocation = [this](QsciScintilla* editor) {
     if (ActiveTabOf(editor) != nullptr) PushLocation();
   };
@@ -110,6 +148,10 @@ void TFormSourceCode::InstallEditorHooks() {
   };
 }
 
+TProjectNode* TFormSourceCode::SourceNodeOf(const TCodeEditorTabData* tab) const {
+  return tab != nullptr && tab->IsCodeFile && project_ != nullptr ? project_->FindNodeById(tab->NodeId) : nullptr;
+}
+
 TCodeEditorTabData* TFormSourceCode::ActiveTabOf(const QObject* editor) const {
   TCodeEditorTabData* tab = GetActiveTabData();
   return tab != nullptr && tab->Editor == editor ? tab : nullptr;
@@ -119,6 +161,42 @@ void TFormSourceCode::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (searchPanel_ != nullptr && searchPanel_->isVisible()) searchPanel_->Place();
   if (symbolFilter_ != nullptr && symbolFilter_->results()->isVisible()) symbolFilter_->FilterSymbols();
+}
+
+void TFormSourceCode::HideHints() {
+  hintController_->HideHint();
+  hoverController_->HideHover();
+}
+
+void TFormSourceCode::CharAdded(TCodeEditorTabData* tab, int character) {
+  if (character != '.' || tab != GetActiveTabData() || tab->CompletionView == nullptr ||
+      tab->CompletionView->IsActive()) {
+    return;
+  }
+  // "name." "call()." "list[i]." open the member list; "1." (a number), and
+  // dots in strings and comments do not.
+  TCodeEditor* editor = tab->Editor;
+  const TTextPosition caret = editor->Caret();
+  const std::string line = editor->Line(caret.Y);
+  const int dot = caret.X - 2;  // 0-based index of the typed "."
+  if (dot < 1 || dot >= static_cast<int>(line.size())) return;
+  auto isWordByte = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  const char before = line[static_cast<size_t>(dot - 1)];
+  if (!isWordByte(before) && before != ')' && before != ']') return;
+  if (isWordByte(before)) {
+    int start = dot - 1;
+    while (start > 0 && isWordByte(line[static_cast<size_t>(start - 1)])) --start;
+    if (std::isdigit(static_cast<unsigned char>(line[static_cast<size_t>(start)]))) return;
+  }
+  const long position = editor->PositionOf(caret.Y, caret.X - 1);
+  editor->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, position + 1);
+  const int style = static_cast<int>(editor->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT,
+                                                           static_cast<unsigned long>(position)));
+  if (editor->lexer() != nullptr &&
+      (style == HighlightAttributeIndex("Comment") || style == HighlightAttributeIndex("String"))) {
+    return;
+  }
+  tab->CompletionView->Execute();
 }
 
 // ---- find ---------------------------------------------------------------------------------
@@ -177,8 +255,7 @@ void TFormSourceCode::GoToLocation(const TCodeLocation& location) {
 
 void TFormSourceCode::RebuildSymbolIndex() {
   TCodeEditorTabData* tab = GetActiveTabData();
-  TProjectNode* node = tab != nullptr && tab->IsCodeFile && project_ != nullptr ? project_->FindNodeById(tab->NodeId)
-                                                                                : nullptr;
+  TProjectNode* node = SourceNodeOf(tab);
   if (node == nullptr || !node->CodeUnit.AST) {
     symbolFilter_->SetSymbols({});
     return;
@@ -218,8 +295,7 @@ void TFormSourceCode::AddWatchCommand() {
 
 bool TFormSourceCode::HasDefinition(TCodeEditor* editor, int line, int column) {
   TCodeEditorTabData* tab = TabOfEditor(editor);
-  TProjectNode* node = tab != nullptr && tab->IsCodeFile && project_ != nullptr ? project_->FindNodeById(tab->NodeId)
-                                                                                : nullptr;
+  TProjectNode* node = SourceNodeOf(tab);
   if (node == nullptr) return false;
   const TTextPosition place{column, line};
   if (TCodeNavigator::GetWordAtCaret(*editor, place).empty()) return false;
@@ -229,8 +305,7 @@ bool TFormSourceCode::HasDefinition(TCodeEditor* editor, int line, int column) {
 
 void TFormSourceCode::GoToDefinition(TCodeEditor* editor, int line, int column) {
   TCodeEditorTabData* tab = TabOfEditor(editor);
-  TProjectNode* node = tab != nullptr && tab->IsCodeFile && project_ != nullptr ? project_->FindNodeById(tab->NodeId)
-                                                                                : nullptr;
+  TProjectNode* node = SourceNodeOf(tab);
   if (node == nullptr) return;
   TCodeFile* declFile = nullptr;
   TSymbolNode* declaration = navigator_.FindDefinition(*editor, {column, line}, &node->AsCodeFile(), declFile);

@@ -10,15 +10,20 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
 
 #include "ide/language/core/error_manager.h"
+#include "ide/language/core/styled_text.h"
 #include "ide/language/editor/code_editor.h"
+#include "ide/language/editor/code_hints.h"
 #include "ide/language/editor/code_minimap.h"
+#include "ide/language/editor/completion_view.h"
 #include "ide/language/editor/editor_input.h"
+#include "ide/language/editor/hint_form.h"
 #include "ide/language/editor/search_panel.h"
 #include "ide/language/editor/source_code_form.h"
 #include "ide/language/editor/symbol_filter_box.h"
@@ -298,6 +303,69 @@ TEST_F(EditorWindowInput, ZoomMinimapFormatAndAddWatch) {
   EXPECT_EQ(watches.model().GetItem(0).Name, "count");
 }
 
+TEST_F(EditorWindowInput, CtrlSpaceAndADotOpenTheCompletionWhoseChoiceReplacesTheWord) {
+  TCodeEditorTabData* tab = OpenNew(QStringLiteral("main.zrv"), "var player = 1\nfunc playAll()\nend\npl");
+  ASSERT_NE(tab->CompletionView, nullptr);
+  TZORVCompletionView* view = tab->CompletionView;
+  tab->Editor->SetCaret(4, 3);
+  QTest::keyClick(tab->Editor, Qt::Key_Space, Qt::ControlModifier);
+  ASSERT_TRUE(view->IsActive());
+  auto names = [view] {
+    QStringList result;
+    for (const QString& row : view->ItemList()) result << row.section(QStringLiteral(" - "), 0, 0);
+    return result;
+  };
+  EXPECT_TRUE(names().contains("player")) << view->ItemList().join('\n').toStdString();
+  EXPECT_TRUE(names().contains("playAll"));
+  QTest::keyClicks(tab->Editor, "ayA");
+  EXPECT_EQ(names(), QStringList{"playAll"});
+  QTest::keyClick(tab->Editor, Qt::Key_Return);
+  EXPECT_FALSE(view->IsActive());
+  EXPECT_EQ(tab->Editor->Line(4), "playAll");
+
+  // A dot after a module name lists its members; after a number or in a string it does not.
+  QTest::keyClick(tab->Editor, Qt::Key_Return);
+  QTest::keyClicks(tab->Editor, "Draw.");
+  ASSERT_TRUE(view->IsActive());
+  EXPECT_TRUE(names().contains("rect")) << view->ItemList().join('\n').toStdString();
+  QTest::keyClick(tab->Editor, Qt::Key_Escape);
+  EXPECT_FALSE(view->IsActive());
+  QTest::keyClick(tab->Editor, Qt::Key_Return);
+  QTest::keyClicks(tab->Editor, "x = 1.");
+  EXPECT_FALSE(view->IsActive());
+  QTest::keyClicks(tab->Editor, "5 + \"a.");
+  EXPECT_FALSE(view->IsActive());
+}
+
+TEST_F(EditorWindowInput, CallHintWhenTheCaretRestsHoverWhenTheMouseRests) {
+  TCodeEditorTabData* tab =
+      OpenNew(QStringLiteral("main.zrv"), "func add(a, b)\n  return a + b\nend\nadd(1, \n");
+  Settle();
+  tab->Editor->SetCaret(4, 8);
+  Settle();
+  EXPECT_TRUE(window->Input().hintTimer().isActive()) << "200 ms after the caret stops";
+  QTRY_VERIFY(window->HintController().IsHintVisible());
+  EXPECT_EQ(DescribeStyledText(window->HintController().HintForm().Text()),
+            "[#FFC887]add\n"
+            "[#D6C5BB](\n"
+            "[#E9DED8]a\n"
+            "[#D6C5BB], \n"
+            "[bold #79D4FF] b \n"
+            "[#D6C5BB])\n");
+  QTest::keyClick(tab->Editor, Qt::Key_Escape);
+  EXPECT_FALSE(window->HintController().IsHintVisible());
+
+  QWidget* viewport = tab->Editor->viewport();
+  const QPoint onAdd = PointOf(tab->Editor, 4, 2);
+  QMouseEvent move(QEvent::MouseMove, onAdd, viewport->mapToGlobal(onAdd), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(viewport, &move);
+  EXPECT_TRUE(window->Input().hoverTimer().isActive()) << "400 ms after the mouse rests";
+  QTRY_VERIFY(window->HoverController().IsHoverVisible());
+  EXPECT_NE(PlainText(window->HoverController().HintForm()->Text()).find("add"), std::string::npos);
+  window->ShowTab(OpenNew(QStringLiteral("other.zrv"), "x = 1\n")->NodeId);
+  EXPECT_FALSE(window->HoverController().IsHoverVisible()) << "a tab change hides the hints";
+}
+
 // The window with its tool bar, as a person sees it
 // (scripts/screenshots/code_editor.sh): the find panel with its replace row
 // after Ctrl+F, and the symbol filter's list.
@@ -307,7 +375,7 @@ class EditorWindowPictures : public EditorWindowInput {
     folder = qEnvironmentVariable("ZORV_SCREENSHOT_DIR");
     if (folder.isEmpty()) GTEST_SKIP() << "no ZORV_SCREENSHOT_DIR";
     ApplyDarkTheme(*qApp);
-    window->resize(1100, 560);
+    window->setGeometry(40, 60, 1100, 560);
     tab = OpenNew(QStringLiteral("players.zrv"),
                   "// Players and how they are drawn.\n"
                   "class Player\n"
@@ -337,12 +405,28 @@ class EditorWindowPictures : public EditorWindowInput {
                   "func redrawAll(players)\n"
                   "  Draw.clear()\n"
                   "  drawAll(players)\n"
+                  "end\n"
+                  "\n"
+                  "func spawn(count, speed)\n"
+                  "  var players = []\n"
+                  "  var player = Player(\"hero\", 0, 0)\n"
                   "end\n");
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
   }
   void Save(const char* name) {
     QApplication::processEvents();
     ASSERT_TRUE(SaveWidgetPicture(window.get(), QDir(folder).filePath(QLatin1String(name))));
+  }
+  // The screen under the window and the popup windows shown over it.
+  void SaveScreen(const char* name, const std::vector<const QWidget*>& popups) {
+    QTest::qWait(200);
+    QRect area = window->frameGeometry();
+    for (const QWidget* popup : popups) {
+      if (popup != nullptr && popup->isVisible()) area |= popup->geometry();
+    }
+    const QPixmap picture = window->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    ASSERT_FALSE(picture.isNull());
+    ASSERT_TRUE(picture.save(QDir(folder).filePath(QLatin1String(name)), "PNG"));
   }
 
   QString folder;
@@ -361,6 +445,28 @@ TEST_F(EditorWindowPictures, SymbolFilterScreenshot) {
   window->SymbolFilterBox()->setFocus();
   QTest::keyClicks(window->SymbolFilterBox(), "draw");
   Save("code_editor_symbols.png");
+}
+
+TEST_F(EditorWindowPictures, CompletionAndCallHintScreenshot) {
+  // Typed into the window: a call, its hint after the caret rests, then Ctrl+Space.
+  tab->Editor->SetCaret(33, 10000);
+  QTest::keyClick(tab->Editor, Qt::Key_Return);
+  QTest::keyClicks(tab->Editor, "Draw.sprite(player.sprite, pla");
+  QTest::keyClick(tab->Editor, Qt::Key_Escape);  // the member list the dot opened
+  QTRY_VERIFY(window->HintController().IsHintVisible());
+  QTest::keyClick(tab->Editor, Qt::Key_Space, Qt::ControlModifier);
+  ASSERT_TRUE(tab->CompletionView->IsActive());
+  SaveScreen("code_editor_completion.png", {tab->CompletionView, &window->HintController().HintForm()});
+}
+
+TEST_F(EditorWindowPictures, HoverHintScreenshot) {
+  QWidget* viewport = tab->Editor->viewport();
+  const QPoint onCall = PointOf(tab->Editor, 28, 5);  // drawAll in "  drawAll(players)"
+  QMouseEvent move(QEvent::MouseMove, onCall, viewport->mapToGlobal(onCall), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(viewport, &move);
+  QTRY_VERIFY(window->HoverController().IsHoverVisible());
+  SaveScreen("code_editor_hover.png", {window->HoverController().HintForm()});
 }
 
 }  // namespace
