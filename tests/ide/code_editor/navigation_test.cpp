@@ -255,6 +255,26 @@ TEST_F(EditorWindowInput, ExplorerDropsInsertTheirSnippet) {
   EXPECT_TRUE(drag(util->Id, QEvent::DragEnter, QPoint(40, 5)));
   EXPECT_TRUE(drag(util->Id, QEvent::Drop, PointOf(tab->Editor, 2, 1)));
   EXPECT_EQ(tab->Editor->Utf8Text(), "x = 1\nimport \"lib/util.zrv\"\n\n");
+
+  // A sprite inserts its load call; music asks through its menu.
+  TProjectNode* sprite = project.model->AddSpriteNode(project.write(QStringLiteral("Sprites/hero.spr")),
+                                                      project.folder("Sprites")->Id);
+  TProjectNode* music = project.model->AddMusicNode(project.write(QStringLiteral("Music/song.zmm")),
+                                                    project.folder("Music")->Id);
+  tab->Editor->setText(QStringLiteral("x = \n    \n"));
+  EXPECT_TRUE(drag(sprite->Id, QEvent::Drop, PointOf(tab->Editor, 1, 5)));
+  EXPECT_EQ(tab->Editor->Line(1), "x = Sprite.load(\"Sprites/hero.spr\")");
+  EXPECT_TRUE(drag(music->Id, QEvent::Drop, PointOf(tab->Editor, 2, 5)));
+  QMenu* menu = window->Input().DropMenu(pnMusic);
+  ASSERT_NE(menu, nullptr);
+  menu->hide();
+  ASSERT_EQ(menu->actions().size(), 3);
+  menu->actions()[1]->trigger();  // "Insert as load + play"
+  EXPECT_EQ(tab->Editor->Utf8Text(),
+            "x = Sprite.load(\"Sprites/hero.spr\")\n"
+            "    if (Sound.loadMusic(\"Music/song.zmu\")) then\n"
+            "        Sound.playMusic(true)\n"
+            "    end\n");
 }
 
 TEST_F(EditorWindowInput, CtrlHoverLinksAndCtrlClickGoesToTheDefinitionInItsFile) {
