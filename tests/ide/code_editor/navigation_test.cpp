@@ -164,8 +164,7 @@ TEST_F(EditorWindowInput, BackAndForwardKeepTheLastHundredPlaces) {
   // A caret jump of 20 lines or more is a place too.
   Settle();
   tab->Editor->SetCaret(200, 1);
-  Settle();
-  EXPECT_EQ(window->History().Entries().back().Line, 200);
+  QTRY_COMPARE(window->History().Entries().back().Line, 200);
 }
 
 TEST_F(EditorWindowInput, BackToAFileRemovedFromTheProjectLogsFileNotFound) {
@@ -361,9 +360,9 @@ TEST_F(EditorWindowInput, CallHintWhenTheCaretRestsHoverWhenTheMouseRests) {
   TCodeEditorTabData* tab =
       OpenNew(QStringLiteral("main.zrv"), "func add(a, b)\n  return a + b\nend\nadd(1, \n");
   Settle();
+  EXPECT_FALSE(window->HintController().IsHintVisible());
   tab->Editor->SetCaret(4, 8);
-  Settle();
-  EXPECT_TRUE(window->Input().hintTimer().isActive()) << "200 ms after the caret stops";
+  EXPECT_EQ(window->Input().hintTimer().interval(), 200) << "200 ms after the caret stops";
   QTRY_VERIFY(window->HintController().IsHintVisible());
   EXPECT_EQ(DescribeStyledText(window->HintController().HintForm().Text()),
             "[#FFC887]add\n"
