@@ -580,6 +580,9 @@ void TFormSourceCode::CloseNodeTab(int32_t nodeId) {
 
 void TFormSourceCode::CloseAllTabs() {
   while (!tabs_.empty()) RemoveTab(tabs_.front().get());
+  // The project is closing: its node ids mean other files in the next one.
+  history_.Clear();
+  UpdateNavButtons();
 }
 
 void TFormSourceCode::closeEvent(QCloseEvent* event) {

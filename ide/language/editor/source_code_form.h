@@ -79,6 +79,7 @@ class TFormSourceCode : public QWidget, public CodeEditorPort {
   bool IsNodeOpen(int32_t nodeId) const override;
   void ShowTab(int32_t nodeId) override;
   void CloseNodeTab(int32_t nodeId) override;
+  // Also forgets Back and Forward (the shell closes the project after it).
   void CloseAllTabs() override;
   void SaveAllTabs() override;
   void UpdateTabAfterRename(int32_t nodeId) override;

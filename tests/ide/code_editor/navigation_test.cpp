@@ -165,6 +165,12 @@ TEST_F(EditorWindowInput, BackAndForwardKeepTheLastHundredPlaces) {
   Settle();
   tab->Editor->SetCaret(200, 1);
   QTRY_COMPARE(window->History().Entries().back().Line, 200);
+
+  // Closing every tab (the project closes) forgets the places: the next
+  // project numbers its files anew.
+  window->CloseAllTabs();
+  EXPECT_TRUE(window->History().Entries().empty());
+  EXPECT_FALSE(window->BackButton()->isEnabled());
 }
 
 TEST_F(EditorWindowInput, BackToAFileRemovedFromTheProjectLogsFileNotFound) {
