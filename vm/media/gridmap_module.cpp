@@ -205,7 +205,7 @@ Value OneValue(int argCount, Value* args, const char* method, uint8_t* value) {
 }
 
 Value Count(int argCount, Value* args) {
-  uint8_t value;
+  uint8_t value = 0;
   Value failure = OneValue(argCount, args, "count", &value);
   if (failure != kArgsOk) return failure;
   const GridMapData* grid = Receiver(args);
@@ -215,7 +215,7 @@ Value Count(int argCount, Value* args) {
 }
 
 Value Find(int argCount, Value* args) {
-  uint8_t value;
+  uint8_t value = 0;
   Value failure = OneValue(argCount, args, "findAll", &value);
   if (failure != kArgsOk) return failure;
   if (!StackHasRoom(1)) return NativeStackOverflow();
@@ -230,7 +230,7 @@ Value Find(int argCount, Value* args) {
 }
 
 Value Has(int argCount, Value* args) {
-  uint8_t value;
+  uint8_t value = 0;
   Value failure = OneValue(argCount, args, "contains", &value);
   if (failure != kArgsOk) return failure;
   const GridMapData* grid = Receiver(args);
