@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <iterator>
 
 #include "platform/net/tcp.h"
 
@@ -28,8 +29,8 @@ void PutRemainingLength(std::vector<uint8_t>& out, size_t length) {
 }
 
 void PutString(std::vector<uint8_t>& out, std::string_view text) {
-  out.push_back((uint8_t)(text.size() >> 8));
-  out.push_back((uint8_t)(text.size() & 0xFF));
+  const uint8_t length[] = {(uint8_t)(text.size() >> 8), (uint8_t)(text.size() & 0xFF)};
+  out.insert(out.end(), std::begin(length), std::end(length));
   out.insert(out.end(), text.begin(), text.end());
 }
 

@@ -106,7 +106,7 @@ bool StoredValue(Value value, const char* method, uint32_t* out, Value* failure)
 }
 
 Value ReadBytes(int argCount, Value* args, const char* method, int width) {
-  Value failure;
+  Value failure = kArgsOk;
   uint8_t* at = Element(argCount, args, 1, method, width, &failure);
   if (at == nullptr) return failure;
   uint32_t value = 0;
@@ -115,9 +115,9 @@ Value ReadBytes(int argCount, Value* args, const char* method, int width) {
 }
 
 Value WriteBytes(int argCount, Value* args, const char* method, int width) {
-  Value failure;
+  Value failure = kArgsOk;
   uint8_t* at = Element(argCount, args, 2, method, width, &failure);
-  uint32_t value;
+  uint32_t value = 0;
   if (at == nullptr || !StoredValue(args[2], method, &value, &failure)) return failure;
   for (int i = 0; i < width; i++) at[i] = (uint8_t)(value >> (8 * i));
   return NIL_VAL;

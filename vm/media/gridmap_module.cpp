@@ -149,7 +149,7 @@ Value Clear(int argCount, Value* args) {
 }
 
 Value Clone(int, Value* args) {
-  GridMapData* copy;
+  GridMapData* copy = nullptr;
   Value made = NewGridMapObject(Receiver(args)->width, Receiver(args)->height, &copy);
   if (IsObj(made)) std::memcpy(copy->cells, Receiver(args)->cells, copy->cellCount);
   return made;
@@ -327,6 +327,7 @@ Value NearestMethod(int argCount, Value* args) {
 
 // around and dir: the cell, then the optional switches.
 Value CellArguments(Value* args, const char* method, GridMapData* grid, int32_t* cx, int32_t* cy) {
+  *cx = *cy = 0;
   if (!CheckInt(args[1], cx) || !CheckInt(args[2], cy)) {
     return ArgTypeError("Coordinates for '%s' must be integers (x, y).", method);
   }

@@ -73,6 +73,7 @@ void InputRefresh() {
 
 // An action id argument: an integer 0..15.
 Value CheckActionId(const char* native, Value value, int32_t* id) {
+  *id = 0;
   if (!CheckInt(value, id)) return ArgTypeError("Action ID for 'Input.%s()' must be an integer.", native);
   if (*id < 0 || *id >= kActionCount) {
     return ArgValueError("Action ID for 'Input.%s()' must be between 0 and %d.", native, kActionCount - 1);

@@ -9,8 +9,9 @@
 
 namespace {
 
-// The one number argument of a unary function.
+// The one number argument of a unary function (0 when the check fails).
 Value OneNumber(const char* name, int argCount, Value* args, double* out) {
+  *out = 0;
   if (argCount != 1) return ArgCountError("Function '%s' expects 1 argument, but got %d.", name, argCount);
   if (!CheckNumber(args[1], out)) return ArgTypeError("Argument for '%s' must be a number.", name);
   return kArgsOk;
@@ -79,6 +80,7 @@ Value Sign(int argCount, Value* args) {
 // The two number arguments of a binary function; `first` and `second` name them in the texts.
 Value TwoNumbers(const char* name, const char* first, const char* second, int argCount, Value* args, double* x,
                  double* y) {
+  *x = *y = 0;
   if (argCount != 2) return ArgCountError("Function '%s' expects 2 arguments, but got %d.", name, argCount);
   if (!CheckNumber(args[1], x)) return ArgTypeError("Argument 1%s for '%s' must be a number.", first, name);
   if (!CheckNumber(args[2], y)) return ArgTypeError("Argument 2%s for '%s' must be a number.", second, name);

@@ -1,4 +1,5 @@
 // Grid-map searches and the GMAP reader.
+#include <iterator>
 #include <string>
 
 #include "media_fixture.h"
@@ -155,10 +156,10 @@ TEST(GridSearch, LineOfSight) {
 }
 
 Bytes Gmap(uint8_t version, uint16_t width, uint16_t height, Bytes cells) {
-  Bytes b = {'G', 'M', 'A', 'P', version, (uint8_t)width, (uint8_t)(width >> 8), (uint8_t)height,
-             (uint8_t)(height >> 8), 16, 16, 0};
-  b.insert(b.end(), cells.begin(), cells.end());
-  return b;
+  const uint8_t header[] = {'G', 'M', 'A', 'P', version, (uint8_t)width, (uint8_t)(width >> 8), (uint8_t)height,
+                            (uint8_t)(height >> 8), 16, 16, 0};
+  cells.insert(cells.begin(), std::begin(header), std::end(header));
+  return cells;
 }
 
 TEST(GmapReader, ReadsTheExportedExample) {

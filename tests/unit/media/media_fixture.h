@@ -97,10 +97,12 @@ inline Bytes MakeBmp24(int32_t width, int32_t height, const std::vector<uint32_t
   spec.width = width;
   spec.height = -height;
   for (int32_t r = 0; r < height; r++) {
-    Bytes row;
+    Bytes row((size_t)width * 3);
     for (int32_t c = 0; c < width; c++) {
       uint32_t colour = colours[(size_t)r * width + c];
-      row.insert(row.end(), {(uint8_t)colour, (uint8_t)(colour >> 8), (uint8_t)(colour >> 16)});
+      row[(size_t)c * 3] = (uint8_t)colour;
+      row[(size_t)c * 3 + 1] = (uint8_t)(colour >> 8);
+      row[(size_t)c * 3 + 2] = (uint8_t)(colour >> 16);
     }
     spec.rows.push_back(row);
   }
