@@ -140,10 +140,6 @@ struct VMState {
   RandomState random;  // random.h: not reset by InitVM
   DebuggerState debugger;  // debugger_state.h: filled in by the debugger client
   DebuggerClientHooks debuggerClient;
-
-  // The media library's physics record (collision-event pool, world ids),
-  // made when the Scene module opens; null until then. Not reset by InitVM.
-  void* physicsHost;
 };
 
 extern VMState vm;

@@ -12,14 +12,6 @@
 
 namespace {
 
-// The per-VM record: the engine's host and the scratch records of a step.
-struct ScenePhysicsState {
-  PhysicsHost host;
-  std::vector<SceneSprite> records;
-};
-
-ScenePhysicsState* State() { return (ScenePhysicsState*)vm.physicsHost; }
-
 // World records are counted like every VM allocation.
 void* AllocateWorld(size_t size) { return ReallocAlloc(nullptr, 0, size); }
 void ReleaseWorld(void* world, size_t size) { ReallocAlloc(world, size, 0); }
@@ -35,6 +27,22 @@ bool QueueEvent(void*, uint32_t slot) {
   PendingEvent event = {EVENT_COLLISION, 0, EventTimestampNow(), 0, slot};
   return PushEvent(event);
 }
+
+// The Scene module's state: the engine's host and the scratch records of a
+// step. FreeVM deletes it after the scenes (and their worlds) are gone.
+struct ScenePhysicsState : ModuleState {
+  PhysicsHost host;
+  std::vector<SceneSprite> records;
+
+  ScenePhysicsState() {
+    InitPhysicsHost(&host);
+    host.allocateWorld = AllocateWorld;
+    host.releaseWorld = ReleaseWorld;
+    host.sink = {this, WantsEvent, QueueEvent};
+  }
+};
+
+ScenePhysicsState* State() { return ExistingModuleState<ScenePhysicsState>(NativeModuleIndexOf_Scene); }
 
 // A sprite waiting in the pool stays alive until its event is dispatched, even
 // when nothing else holds it any more.
@@ -55,17 +63,7 @@ void ForgetPendingCollisions() {
 
 }  // namespace
 
-PhysicsHost* ScenePhysicsHost() {
-  if (State() == nullptr) {
-    ScenePhysicsState* state = new ScenePhysicsState();
-    InitPhysicsHost(&state->host);
-    state->host.allocateWorld = AllocateWorld;
-    state->host.releaseWorld = ReleaseWorld;
-    state->host.sink = {state, WantsEvent, QueueEvent};
-    vm.physicsHost = state;
-  }
-  return &State()->host;
-}
+PhysicsHost* ScenePhysicsHost() { return &ModuleStateOf<ScenePhysicsState>(NativeModuleIndexOf_Scene).host; }
 
 void RegisterScenePhysics() {
   ScenePhysicsHost();
@@ -102,8 +100,9 @@ void WriteBackSpriteRecord(const SceneSprite& r, SpriteData* d) {
 }
 
 void StepSceneWorld(SceneData* scene, float dt) {
-  PhysicsHost* host = ScenePhysicsHost();
-  std::vector<SceneSprite>& records = State()->records;
+  ScenePhysicsState& state = ModuleStateOf<ScenePhysicsState>(NativeModuleIndexOf_Scene);
+  PhysicsHost* host = &state.host;
+  std::vector<SceneSprite>& records = state.records;
   records.clear();
   for (uint16_t i = 0; i < scene->spriteCount; i++) records.push_back(SpriteRecord(scene->sprites[i]));
   ScenePhysicsSettings settings = {scene->gravity, scene->maxDelta, scene->iters, scene->sleeping};
