@@ -16,6 +16,9 @@ struct ShapeCase {
   std::vector<uint8_t> sequence;
 };
 
+// Test listings show the case by name.
+void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
+
 class CodeShapeTest : public CodegenTest, public ::testing::WithParamInterface<ShapeCase> {};
 
 std::string bytes(const std::vector<uint8_t>& code) {

@@ -95,6 +95,8 @@ struct LimitCase {
   const char* message;
 };
 
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+
 class CodegenLimitTest : public CodegenTest, public ::testing::WithParamInterface<LimitCase> {};
 
 TEST_P(CodegenLimitTest, ReportsTheLimit) {
