@@ -5,21 +5,26 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 
 class ConsoleText {
  public:
-  ConsoleText() { text_.reserve(kFlushSize); }
+  ConsoleText() : buffer_(new char[kCapacity]) {}
   ~ConsoleText() { flush(); }
   ConsoleText(const ConsoleText&) = delete;
   ConsoleText& operator=(const ConsoleText&) = delete;
 
   ConsoleText& put(char c) {
-    text_.push_back(c);
+    if (used_ == kCapacity) flush();
+    buffer_[used_++] = c;
     return *this;
   }
   ConsoleText& put(const char* text, size_t length) {
-    text_.append(text, length);
+    if (length > kCapacity - used_) return putLong(text, length);
+    std::memcpy(buffer_.get() + used_, text, length);
+    used_ += length;
     return *this;
   }
   template <size_t N>
@@ -27,7 +32,7 @@ class ConsoleText {
     return put(text, N - 1);
   }
   ConsoleText& put(const std::string& text) { return put(text.data(), text.size()); }
-  ConsoleText& str(const char* text);                     // "%s"
+  ConsoleText& str(const char* text) { return put(text, std::strlen(text)); }  // "%s"
   ConsoleText& str(const std::string& text) { return str(text.c_str()); }  // "%s" of c_str()
   ConsoleText& left(const char* text, int width);        // "%-*s"
   ConsoleText& blanks(int count);                        // "%*s" of ""
@@ -38,11 +43,19 @@ class ConsoleText {
 
   // Hands the text to stdout when it has grown large.
   void flushIfLarge() {
-    if (text_.size() >= kFlushSize) flush();
+    if (used_ >= kFlushSize) flush();
   }
   void flush();
 
  private:
+  // Text that does not fit in the room left: what is held goes first.
+  ConsoleText& putLong(const char* text, size_t length);
+  ConsoleText& fill(char c, size_t count);
+
   static constexpr size_t kFlushSize = 64 * 1024;
-  std::string text_;
+  // Room for the longest line a caller adds between two flushIfLarge() calls; longer text is
+  // handed on early, in the same order.
+  static constexpr size_t kCapacity = 256 * 1024;
+  std::unique_ptr<char[]> buffer_;
+  size_t used_ = 0;
 };

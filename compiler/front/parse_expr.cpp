@@ -73,11 +73,17 @@ void Parser::setup(const std::string& fileName) {
   nextTokenOps_ = {{tkIncrement, &Parser::parsePostfix}, {tkDecrement, &Parser::parsePostfix}};
 }
 
+// The scanner is one token ahead: it scans each token into the same record, starting from the
+// token before it (the end of the text keeps that token's text).
 void Parser::nextToken() {
-  previous_ = std::move(current_);  // current_ is the scanner's token here (peekToken restores it)
-  PQScanner::nextToken();
-  current_ = token();
-  next_ = peekToken();
+  previous_ = std::move(current_);
+  if (started_) {
+    current_ = std::move(next_);
+  } else {
+    current_ = scanNext();
+    started_ = true;
+  }
+  next_ = scanNext();
 }
 
 void Parser::error(const std::string& text) { errorAt(current_, "In file " + sourceFile_ + text); }

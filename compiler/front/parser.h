@@ -36,7 +36,11 @@ class Parser : public PQScanner {
 
   // Stores the file name (part of every message) and fills the operation tables.
   void setup(const std::string& fileName);
-  // Advances by one token: previous <- current, current <- the scanner's next, next <- peeked.
+  void setSource(const std::string& text) {
+    PQScanner::setSource(text);
+    started_ = false;
+  }
+  // Advances by one token: previous <- current, current <- next, next <- newly scanned.
   void nextToken();
 
   int32_t currentKind() const { return current_.kind; }
@@ -132,6 +136,7 @@ class Parser : public PQScanner {
   Token previous_;
   Token current_;
   Token next_;
+  bool started_ = false;  // current_ and next_ hold tokens of the text
   std::vector<std::string> usedModules_;
   std::unordered_map<int32_t, PrefixOperation> prefixOps_;
   std::unordered_map<int32_t, InfixOperation> infixOps_;

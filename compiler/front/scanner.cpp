@@ -37,11 +37,15 @@ char PQScanner::readChar() {
   atEnd_ = false;
   char c = source_[position_++];
   column_++;
+  if (c == '\r' || c == '\n') return lineBreak(c);
+  return c;
+}
+
+char PQScanner::lineBreak(char c) {
   if (c == '\r') {
     if (position_ < source_.size() && source_[position_] == '\n') {
       position_++;
       column_++;
-      c = '\n';
     } else {
       // A lone carriage return ends the token stream.
       if (position_ < source_.size()) column_++;
@@ -51,11 +55,9 @@ char PQScanner::readChar() {
       return 0;
     }
   }
-  if (c == '\n') {
-    line_++;
-    column_ = 0;
-  }
-  return c;
+  line_++;
+  column_ = 0;
+  return '\n';
 }
 
 char PQScanner::peekChar() const { return position_ < source_.size() ? source_[position_] : 0; }
@@ -137,17 +139,19 @@ void PQScanner::scanToken() {
 }
 
 void PQScanner::scanWord() {
-  std::string word;
-  while (isLetter(current_) || isDigit(current_)) {
-    word += current_;
-    current_ = readChar();
-  }
-  int32_t keyword = lookupKeyword(word);
+  // A word holds no line break, so reading it only moves the column.
+  const size_t start = position_ - 1;
+  size_t end = position_;
+  while (end < source_.size() && (isLetter(source_[end]) || isDigit(source_[end]))) end++;
+  column_ += static_cast<uint32_t>(end - position_);
+  position_ = end;
+  token_.text.assign(source_, start, end - start);
+  current_ = readChar();
+  int32_t keyword = lookupKeyword(token_.text);
   if (keyword >= 0)
     token_.kind = keyword;
   else
-    token_.kind = isBuiltinFunctionName(word) ? tkBuiltin : tkIdentifier;
-  token_.text = std::move(word);
+    token_.kind = isBuiltinFunctionName(token_.text) ? tkBuiltin : tkIdentifier;
 }
 
 void PQScanner::scanHexNumber() {
@@ -248,27 +252,32 @@ void PQScanner::scanString() {
   current_ = readChar();  // past the closing quote
 }
 
+// The kind of a two-character operator, or -1.
+int32_t PQScanner::pairKind(char c, char after) {
+  switch (c) {
+    case '!': return after == '=' ? tkNotEqual : -1;
+    case '%':
+    case '*':
+    case '/': return after == '=' ? tkAssign : -1;
+    case '+': return after == '=' ? tkAssign : after == '+' ? tkIncrement : -1;
+    case '-': return after == '=' ? tkAssign : after == '-' ? tkDecrement : -1;
+    case '.': return after == '.' ? tkRange : -1;
+    case '<': return after == '=' ? tkLessEqual : after == '<' ? tkShiftLeft : -1;
+    case '=': return after == '=' ? tkEqual : -1;
+    case '>': return after == '=' ? tkGreaterEqual : after == '>' ? tkShiftRight : -1;
+    default: return -1;
+  }
+}
+
 void PQScanner::scanSymbol() {
   const char c = current_;
   const char after = peekChar();
-  std::string two{c, after};
-  int32_t kind = -1;
-  if (after != 0) {
-    if (two == "!=") kind = tkNotEqual;
-    else if (two == "%=" || two == "*=" || two == "+=" || two == "-=" || two == "/=") kind = tkAssign;
-    else if (two == "++") kind = tkIncrement;
-    else if (two == "--") kind = tkDecrement;
-    else if (two == "..") kind = tkRange;
-    else if (two == "<=") kind = tkLessEqual;
-    else if (two == "<<") kind = tkShiftLeft;
-    else if (two == "==") kind = tkEqual;
-    else if (two == ">=") kind = tkGreaterEqual;
-    else if (two == ">>") kind = tkShiftRight;
-  }
+  int32_t kind = after != 0 ? pairKind(c, after) : -1;
   if (kind >= 0) {
     readChar();
     token_.kind = kind;
-    token_.text = two;
+    const char two[2] = {c, after};
+    token_.text.assign(two, 2);
     current_ = readChar();
     return;
   }
@@ -300,7 +309,7 @@ void PQScanner::scanSymbol() {
     default: kind = tkUnknown;
   }
   token_.kind = kind;
-  token_.text = std::string(1, c);
+  token_.text.assign(1, c);
   if (kind == tkUnknown) addError("Unrecongnised character in source code: ");
   current_ = readChar();
 }

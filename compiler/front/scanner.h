@@ -30,8 +30,17 @@ class PQScanner {
   // Debugging text of a kind; kinds 2 to 5 insert the current token's text.
   std::string tokenToString(int32_t kind) const;
 
+ protected:
+  // Scans the token after the last one scanned, past the read-ahead queue (which a caller of
+  // this keeps empty); the token stays current until the next scan.
+  const Token& scanNext() {
+    scanToken();
+    return token_;
+  }
+
  private:
   char readChar();
+  char lineBreak(char c);  // readChar's part for '\r' and '\n'
   char peekChar() const;
   void scanToken();
   void skipBlanksAndComments();
@@ -40,6 +49,7 @@ class PQScanner {
   void scanHexNumber();
   void scanString();
   void scanSymbol();
+  static int32_t pairKind(char c, char after);
   void addError(const std::string& message);
   void addErrorAt(uint32_t line, uint32_t column, const std::string& message);
 
