@@ -7,6 +7,7 @@
 // Collections run only on the interpreter thread and only while gcEnabled is set.
 #include "vm/memory.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -147,8 +148,12 @@ inline void PutPoolBlock(void* block) {
 }  // namespace
 
 void ReleasePool() {
+  // Only the slabs handed out have a class: the rest of the table was never written, and
+  // clearing it all would make a short run touch pages it never used.
+  const size_t slabsUsed = vm.pool.base != 0 ? (vm.pool.nextSlab - vm.pool.base) / kSlabBytes : 0;
   if (vm.pool.base != 0) munmap((void*)vm.pool.base, kPoolRegionBytes);
-  std::memset(&vm.pool, 0, sizeof vm.pool);
+  std::memset(vm.pool.slabClass, 0, slabsUsed);
+  std::memset(&vm.pool, 0, offsetof(BlockPool, slabClass));
 }
 
 bool PoolInUse() { return kUsePool; }
