@@ -96,7 +96,7 @@ void Parser::errorAt(const Token& at, const std::string& message) {
 }
 
 void Parser::peekError(int32_t expectedKind) {
-  errorAt(next_, "In file " + sourceFile_ + ", expect to be " + tokenToString(expectedKind) + " not : ");
+  errorAt(next_, "In file " + sourceFile_ + ", expect to be " + describeToken(expectedKind, current_.text) + " not : ");
 }
 
 bool Parser::expectPeek(int32_t kind) {

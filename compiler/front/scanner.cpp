@@ -314,13 +314,15 @@ void PQScanner::scanSymbol() {
   current_ = readChar();
 }
 
-std::string PQScanner::tokenToString(int32_t kind) const {
+std::string PQScanner::tokenToString(int32_t kind) const { return describeToken(kind, token_.text); }
+
+std::string PQScanner::describeToken(int32_t kind, const std::string& text) {
   switch (kind) {
     case 0: return "End of File";
-    case 2: return "identificador <" + token_.text + ">";
-    case 3: return "float <" + token_.text + ">";
-    case 4: return "integer <" + token_.text + ">";
-    case 5: return "string \"" + token_.text + "\"";
+    case 2: return "identificador <" + text + ">";
+    case 3: return "float <" + text + ">";
+    case 4: return "integer <" + text + ">";
+    case 5: return "string \"" + text + "\"";
     case 7: return "key word: <true>";
     case 8: return "key word: <false>";
     case 9: return "key word: <on>";

@@ -29,6 +29,8 @@ class PQScanner {
 
   // Debugging text of a kind; kinds 2 to 5 insert the current token's text.
   std::string tokenToString(int32_t kind) const;
+  // The same for a given token text.
+  static std::string describeToken(int32_t kind, const std::string& text);
 
  protected:
   // Scans the token after the last one scanned, past the read-ahead queue (which a caller of
