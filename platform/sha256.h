@@ -1,6 +1,8 @@
-// SHA-256 (FIPS 180-4): the x86 SHA extensions where the processor has them,
-// else portable code. No library to load, so a program starts without one.
+// SHA-256 of program bodies, over nettle: a small library that loads in a
+// fraction of libcrypto's time and uses the processor's SHA instructions itself.
 #pragma once
+
+#include <nettle/sha2.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -12,13 +14,7 @@ struct Sha256 {
   void Final(uint8_t digest[32]);
 
  private:
-  uint32_t state_[8];
-  uint64_t length_ = 0;  // bytes hashed so far
-  uint8_t block_[64];    // the part of a block not yet hashed: length_ % 64 bytes
+  sha256_ctx context_;
 };
 
 void Sha256Digest(const void* data, size_t size, uint8_t digest[32]);
-
-// Whether the processor's SHA instructions are used; tests turn them off to check the portable code.
-bool Sha256HardwareAvailable();
-void Sha256UseHardware(bool use);

@@ -10,7 +10,7 @@ build_pkgs=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-gfx-dev fonts-dejavu-core
-  libssl-dev libjsonparser-dev libcurl4-openssl-dev
+  nettle-dev libjsonparser-dev libcurl4-openssl-dev
   python3
 )
 # ZorvIDE: Qt 6 Widgets, QScintilla, serial port, JSON with member order.

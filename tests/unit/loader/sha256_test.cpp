@@ -14,18 +14,6 @@ std::string Hex(const uint8_t digest[32]) {
   return text;
 }
 
-// Runs a check with the processor's SHA instructions and again with the portable code.
-template <typename Check>
-void InBothModes(Check check) {
-  for (bool hardware : {true, false}) {
-    if (hardware && !Sha256HardwareAvailable()) continue;
-    SCOPED_TRACE(hardware ? "SHA instructions" : "portable code");
-    Sha256UseHardware(hardware);
-    check();
-  }
-  Sha256UseHardware(true);
-}
-
 }  // namespace
 
 class Sha256Test : public ProgramFileTest {};
@@ -41,13 +29,11 @@ TEST_F(Sha256Test, KnownDigests) {
        "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
       {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
   };
-  InBothModes([&] {
-    for (const Case& c : cases) {
-      uint8_t digest[32];
-      Sha256Digest(c.message.data(), c.message.size(), digest);
-      EXPECT_EQ(Hex(digest), c.digest) << c.message.size() << " bytes";
-    }
-  });
+  for (const Case& c : cases) {
+    uint8_t digest[32];
+    Sha256Digest(c.message.data(), c.message.size(), digest);
+    EXPECT_EQ(Hex(digest), c.digest) << c.message.size() << " bytes";
+  }
 }
 
 // Lengths around the block and padding edges, fed whole and in uneven pieces, against sha256sum.
@@ -59,16 +45,14 @@ TEST_F(Sha256Test, MatchesSha256sumAtEveryBlockEdge) {
     for (char& c : bytes) c = static_cast<char>(random());
     WriteBytes(PathOf("data.bin"), bytes);
     const std::string expected = RunProcess({"sha256sum", PathOf("data.bin")}).out.substr(0, 64);
-    InBothModes([&] {
-      uint8_t whole[32];
-      Sha256Digest(bytes.data(), bytes.size(), whole);
-      EXPECT_EQ(Hex(whole), expected) << size << " bytes";
-      Sha256 pieces;
-      for (size_t at = 0, step = 1; at < size; at += step, step = step * 3 % 97 + 1)
-        pieces.Update(bytes.data() + at, std::min(step, size - at));
-      uint8_t pieced[32];
-      pieces.Final(pieced);
-      EXPECT_EQ(Hex(pieced), expected) << size << " bytes in pieces";
-    });
+    uint8_t whole[32];
+    Sha256Digest(bytes.data(), bytes.size(), whole);
+    EXPECT_EQ(Hex(whole), expected) << size << " bytes";
+    Sha256 pieces;
+    for (size_t at = 0, step = 1; at < size; at += step, step = step * 3 % 97 + 1)
+      pieces.Update(bytes.data() + at, std::min(step, size - at));
+    uint8_t pieced[32];
+    pieces.Final(pieced);
+    EXPECT_EQ(Hex(pieced), expected) << size << " bytes in pieces";
   }
 }
