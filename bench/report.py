@@ -17,27 +17,37 @@ def geomean(values):
     return math.exp(sum(math.log(v) for v in values) / len(values))
 
 
-def main():
-    work, programs = sys.argv[1], sys.argv[2:]
-    rows = {p: medians(os.path.join(work, p + ".json")) for p in programs}
-    header = "%-14s %9s" % ("program", "ZorvVM") + "".join(" %13s" % t for _, t in PEERS)
+def print_set(title, rows, programs):
+    header = "%-18s %9s" % ("program", "ZorvVM") + "".join(" %13s" % t for _, t in PEERS)
     header += "".join(" %10s" % ("/" + t.split()[0]) for _, t in PEERS)
     print()
-    print("Time per program (seconds, median of the timed runs) and ZorvVM's ratio to each peer")
+    print(title)
     print(header)
     print("-" * len(header))
     for p in programs:
         r = rows[p]
-        line = "%-14s %9.3f" % (p, r["zorv"]) + "".join(" %13.3f" % r[k] for k, _ in PEERS)
+        line = "%-18s %9.3f" % (p, r["zorv"]) + "".join(" %13.3f" % r[k] for k, _ in PEERS)
         line += "".join(" %9.2fx" % (r["zorv"] / r[k]) for k, _ in PEERS)
         print(line)
     print("-" * len(header))
     g = {k: geomean([rows[p][k] for p in programs]) for k in ["zorv"] + [k for k, _ in PEERS]}
-    line = "%-14s %9.3f" % ("geomean", g["zorv"]) + "".join(" %13.3f" % g[k] for k, _ in PEERS)
+    line = "%-18s %9.3f" % ("geomean", g["zorv"]) + "".join(" %13.3f" % g[k] for k, _ in PEERS)
     line += "".join(" %9.2fx" % (g["zorv"] / g[k]) for k, _ in PEERS)
     print(line)
     worst = max(programs, key=lambda p: rows[p]["zorv"] / rows[p]["lua"])
     print("worst against lua5.4: %s %.2fx" % (worst, rows[worst]["zorv"] / rows[worst]["lua"]))
+
+
+def main():
+    work, programs = sys.argv[1], sys.argv[2:]
+    rows = {p: medians(os.path.join(work, p + ".json")) for p in programs}
+    timing = "seconds, median of the timed runs, and ZorvVM's ratio to each peer"
+    functions = [p for p in programs if not p.endswith("_top")]
+    scripts = [p for p in programs if p.endswith("_top")]
+    if functions:
+        print_set("Work in functions and locals (%s)" % timing, rows, functions)
+    if scripts:
+        print_set("The same work as scripts: top-level variables, global functions (%s)" % timing, rows, scripts)
 
     c = medians(os.path.join(work, "compile.json"))
     with open(os.path.join(work, "gen.zrv"), encoding="utf-8") as handle:

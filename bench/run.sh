@@ -4,6 +4,9 @@
 # Usage: bench/run.sh BIN_DIR     (the folder with ZorvVM and ZorvCompiler)
 # Environment: BENCH_RUNS (timed runs per command, default 3),
 #              BENCH_ONLY (space-separated program names to run, default all).
+# Each program comes in two forms: NAME keeps its work in functions and locals,
+# NAME_top is the same work written as a script (top-level variables, global
+# functions, loops at the top level), each against the same form in Lua and Python.
 set -euo pipefail
 
 if [ $# -ne 1 ]; then
@@ -14,7 +17,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
 bin=$(cd "$1" && pwd)
 runs=${BENCH_RUNS:-3}
-programs=${BENCH_ONLY:-"fib loop matmul binary_trees methods strings maps nbody"}
+function_level="fib loop matmul binary_trees methods strings maps nbody"
+programs=${BENCH_ONLY:-"$function_level $(for p in $function_level; do printf '%s_top ' "$p"; done)"}
 
 for tool in lua5.4 luac5.4 luajit hyperfine; do
   if ! command -v "$tool" >/dev/null; then
