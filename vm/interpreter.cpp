@@ -549,6 +549,10 @@ next_instruction:
     CASE(DEFGLOBAL) : {
       ObjString* name = READ_STRING();
       NEED(1);
+      if (Entry* global = FindGlobalEntry(&vm.globals, name)) {  // defined again
+        global->value = *--sp;
+        DISPATCH();
+      }
       SAVE();  // the value stays on the stack while the table may grow
       TableSet(&vm.globals, ObjValue(name), sp[-1]);
       sp--;
@@ -556,19 +560,17 @@ next_instruction:
     }
     CASE(GETGLOBAL) : {
       ObjString* name = READ_STRING();
-      Entry* global = FindStringEntry(&vm.globals, name);
-      if (global == nullptr) RAISE(ERR_NAME_NOT_FOUND, "Undefined variable '%s'.", name->chars);
+      Entry* global = FindGlobalEntry(&vm.globals, name);
+      if (UNLIKELY(global == nullptr)) RAISE(ERR_NAME_NOT_FOUND, "Undefined variable '%s'.", name->chars);
       PUSH(global->value);
       DISPATCH();
     }
     CASE(SETGLOBAL) : {
       ObjString* name = READ_STRING();
       NEED(1);
-      SAVE();
-      if (TableSet(&vm.globals, ObjValue(name), sp[-1])) {
-        TableDelete(&vm.globals, ObjValue(name));
-        RAISE(ERR_NAME_NOT_FOUND, "Undefined variable '%s'.", name->chars);
-      }
+      Entry* global = FindGlobalEntry(&vm.globals, name);
+      if (UNLIKELY(global == nullptr)) RAISE(ERR_NAME_NOT_FOUND, "Undefined variable '%s'.", name->chars);
+      global->value = sp[-1];
       DISPATCH();
     }
 

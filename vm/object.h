@@ -63,6 +63,7 @@ struct ObjString {
   int32_t length;  // bytes, without the terminator
   char* chars;     // length + 1 bytes, the last one 0
   uint32_t hash;
+  uint32_t globalSlot;  // where the globals table last held this name: a hint, checked on use
 };
 
 struct ObjFunction {

@@ -35,6 +35,7 @@ ObjString* AllocateString(char* chars, int32_t length, uint32_t hash) {
   string->length = length;
   string->chars = chars;
   string->hash = hash;
+  string->globalSlot = 0;
   if (vm.permanentObjects != nullptr) vm.collectableStrings++;
   // The string table may grow, and the growth may collect.
   if (vm.gcEnabled) {
