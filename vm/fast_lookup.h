@@ -23,16 +23,18 @@ inline bool TableHasRoomForOneMore(const Table* table) {
   return (double)(table->count + 1) <= (double)table->capacity * 0.75;
 }
 
-// The globals entry holding `name`, or null. The name remembers the slot where
-// it was last found, so a lookup is usually one comparison; a name that has
-// moved (the table grew) or was never seen is searched for and remembered.
-inline Entry* FindGlobalEntry(Table* globals, ObjString* name) {
-  const uint32_t slot = name->globalSlot;
+// The globals entry holding `name` (an interned string), or null. The name
+// remembers the slot where it was last found, so a lookup is usually one
+// comparison; a name that has moved (the table grew) or was never seen is
+// searched for and remembered.
+inline Entry* FindGlobalEntry(Table* globals, Value name) {
+  ObjString* string = AsString(name);
+  const uint32_t slot = string->globalSlot;
   if (slot < (uint32_t)globals->capacity) {
     Entry* entry = &globals->entries[slot];
-    if (entry->key == ObjValue(name)) return entry;
+    if (entry->key == name) return entry;
   }
-  Entry* entry = FindStringEntry(globals, name);
-  if (entry != nullptr) name->globalSlot = (uint32_t)(entry - globals->entries);
+  Entry* entry = FindStringEntry(globals, string);
+  if (entry != nullptr) string->globalSlot = (uint32_t)(entry - globals->entries);
   return entry;
 }

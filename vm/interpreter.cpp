@@ -547,29 +547,30 @@ next_instruction:
     DISPATCH();
 
     CASE(DEFGLOBAL) : {
-      ObjString* name = READ_STRING();
+      Value name = READ_CONSTANT();
       NEED(1);
       if (Entry* global = FindGlobalEntry(&vm.globals, name)) {  // defined again
         global->value = *--sp;
         DISPATCH();
       }
       SAVE();  // the value stays on the stack while the table may grow
-      TableSet(&vm.globals, ObjValue(name), sp[-1]);
+      TableSet(&vm.globals, ObjValue(AsString(name)), sp[-1]);
       sp--;
       DISPATCH();
     }
     CASE(GETGLOBAL) : {
-      ObjString* name = READ_STRING();
+      Value name = READ_CONSTANT();
       Entry* global = FindGlobalEntry(&vm.globals, name);
-      if (UNLIKELY(global == nullptr)) RAISE(ERR_NAME_NOT_FOUND, "Undefined variable '%s'.", name->chars);
+      if (UNLIKELY(global == nullptr)) RAISE(ERR_NAME_NOT_FOUND, "Undefined variable '%s'.", AsString(name)->chars);
       PUSH(global->value);
       DISPATCH();
     }
-    CASE(SETGLOBAL) : {
-      ObjString* name = READ_STRING();
+    CASE(SETGLOBAL) :
+    op_setglobal : {
+      Value name = READ_CONSTANT();
       NEED(1);
       Entry* global = FindGlobalEntry(&vm.globals, name);
-      if (UNLIKELY(global == nullptr)) RAISE(ERR_NAME_NOT_FOUND, "Undefined variable '%s'.", name->chars);
+      if (UNLIKELY(global == nullptr)) RAISE(ERR_NAME_NOT_FOUND, "Undefined variable '%s'.", AsString(name)->chars);
       global->value = sp[-1];
       DISPATCH();
     }

@@ -20,6 +20,7 @@ static_assert(InOrder({OP_ADD_STORE, OP_SUB_STORE, OP_MULT_STORE, OP_DIV_STORE})
 static_assert(InOrder({OP_EQU_JUMP, OP_NEQ_JUMP, OP_GRT_JUMP, OP_GEQ_JUMP, OP_LES_JUMP, OP_LEQ_JUMP}));
 static_assert(InOrder({OP_LL_EQU_JUMP, OP_LL_NEQ_JUMP, OP_LL_GRT_JUMP, OP_LL_GEQ_JUMP, OP_LL_LES_JUMP, OP_LL_LEQ_JUMP}));
 static_assert(InOrder({OP_LK_EQU_JUMP, OP_LK_NEQ_JUMP, OP_LK_GRT_JUMP, OP_LK_GEQ_JUMP, OP_LK_LES_JUMP, OP_LK_LEQ_JUMP}));
+static_assert(InOrder({OP_LG_EQU_JUMP, OP_LG_NEQ_JUMP, OP_LG_GRT_JUMP, OP_LG_GEQ_JUMP, OP_LG_LES_JUMP, OP_LG_LEQ_JUMP}));
 static_assert(InOrder({OP_K_ADD, OP_K_SUB, OP_K_MULT, OP_K_DIV, OP_K_MOD}));
 static_assert(InOrder({OP_LL_ADD, OP_LL_SUB, OP_LL_MULT, OP_LL_DIV, OP_LL_MOD}));
 static_assert(InOrder({OP_LK_ADD, OP_LK_SUB, OP_LK_MULT, OP_LK_DIV, OP_LK_MOD}));
@@ -79,6 +80,8 @@ int Match(const std::vector<int>& starts, size_t at, const uint8_t* code) {
       return op(1) == OP_POP ? OP_SETLOCAL8_POP : -1;
     case OP_SET_PROPERTY:
       return op(1) == OP_POP ? OP_SET_PROPERTY_POP : -1;
+    case OP_SETGLOBAL:
+      return op(1) == OP_POP ? OP_SETGLOBAL_POP : -1;
     case OP_ADD: case OP_SUB: case OP_MULT: case OP_DIV:
       return op(1) == OP_SETLOCAL8 && op(2) == OP_POP ? OP_ADD_STORE + ArithmeticIndex(code[starts[at]]) : -1;
     case OP_EQU: case OP_NEQ: case OP_GRT: case OP_GEQ: case OP_LES: case OP_LEQ:
@@ -108,6 +111,9 @@ int Match(const std::vector<int>& starts, size_t at, const uint8_t* code) {
       op(6) == OP_POP) {
     return OP_ADD_LL_ADD + (op(4) == OP_SUB ? 10 : 0) + (op(2) == OP_CONSTANT8 ? 5 : 0) +
            ArithmeticIndex((uint8_t)op(3));
+  }
+  if (op(1) == OP_GETGLOBAL && op(2) >= 0 && ComparisonIndex((uint8_t)op(2)) >= 0 && op(3) == OP_JUMP_IF_FALSE_POP) {
+    return OP_LG_EQU_JUMP + ComparisonIndex((uint8_t)op(2));
   }
   if (op(1) == OP_ITER_GET) return op(2) == OP_GET_PROPERTY ? OP_L_ITER_PROPERTY : OP_L_ITER_GET;
   if (op(1) == OP_RETURN) return OP_RETURN_LOCAL;

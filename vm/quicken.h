@@ -33,6 +33,8 @@
 // L_ITER_GET: GETLOCAL8 iterator, ITER_GET (a foreach variable); L_ITER_PROPERTY:
 // then GET_PROPERTY k.
 // LOOP_STEP: a LOOP back to an INC_LOCAL_LOOP or DEC_LOCAL_LOOP run.
+// SETGLOBAL_POP: SETGLOBAL k, POP. LG_: GETLOCAL8 a, GETGLOBAL k, a comparison
+// and JUMP_IF_FALSE_POP (`i < n` with n a global).
 #define ZORV_QUICK_OPCODES(X)                   \
   X(SETLOCAL8_POP, OP_SETLOCAL8, 3)       \
   X(SET_PROPERTY_POP, OP_SET_PROPERTY, 4) \
@@ -135,7 +137,14 @@
   X(STACK_SUB_LK_DIV, OP_GETLOCAL8, 6)    \
   X(STACK_SUB_LK_MOD, OP_GETLOCAL8, 6)    \
   X(L_ITER_GET, OP_GETLOCAL8, 3)          \
-  X(L_ITER_PROPERTY, OP_GETLOCAL8, 6)
+  X(L_ITER_PROPERTY, OP_GETLOCAL8, 6)     \
+  X(SETGLOBAL_POP, OP_SETGLOBAL, 4)       \
+  X(LG_EQU_JUMP, OP_GETLOCAL8, 9)         \
+  X(LG_NEQ_JUMP, OP_GETLOCAL8, 9)         \
+  X(LG_GRT_JUMP, OP_GETLOCAL8, 9)         \
+  X(LG_GEQ_JUMP, OP_GETLOCAL8, 9)         \
+  X(LG_LES_JUMP, OP_GETLOCAL8, 9)         \
+  X(LG_LEQ_JUMP, OP_GETLOCAL8, 9)
 
 constexpr int kFirstQuickOpCode = 128;
 static_assert(kFirstQuickOpCode >= kOpCodeLimit, "superinstructions take numbers no instruction has");

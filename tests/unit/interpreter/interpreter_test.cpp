@@ -262,6 +262,30 @@ TEST_F(InterpreterTest, SetGlobalOnAnUndefinedNameLeavesNoGlobal) {
   EXPECT_TRUE(IsEmptySlot(GlobalValue("ghost")));
 }
 
+// A name remembers where the globals table held it: after the table grows, or
+// in a VM made again, the entry is elsewhere and each use must still find it.
+TEST_F(InterpreterTest, GlobalsAreFoundAfterTheTableGrowsAndInAVMMadeAgain) {
+  for (int round = 0; round < 2; round++) {
+    Assembler main("<main>");
+    main.Int(1).Global(OP_DEFGLOBAL, "x");
+    main.Global(OP_GETGLOBAL, "x").Global(OP_DEFGLOBAL, "before");
+    for (int i = 0; i < 300; i++) main.Int(i).Global(OP_DEFGLOBAL, ("g" + std::to_string(i)).c_str());
+    main.Int(2).Global(OP_SETGLOBAL, "x").Op(OP_POP);
+    main.Global(OP_GETGLOBAL, "x").Global(OP_DEFGLOBAL, "after");
+    main.Int(3).Global(OP_DEFGLOBAL, "x");  // defined again: the same entry
+    main.Global(OP_GETGLOBAL, "g299").Global(OP_DEFGLOBAL, "last");
+    main.ReturnNil();
+    const int32_t globalsBefore = TableLiveCount(&vm.globals);
+    ASSERT_EQ(RunMain(main.function()), 0);
+    EXPECT_EQ(GlobalInt("before"), 1);
+    EXPECT_EQ(GlobalInt("after"), 2);
+    EXPECT_EQ(GlobalInt("x"), 3);
+    EXPECT_EQ(GlobalInt("last"), 299);
+    EXPECT_EQ(TableLiveCount(&vm.globals), globalsBefore + 304);
+    Restart();
+  }
+}
+
 TEST_F(InterpreterTest, IteratorsWalkStringsListsMapsAndArrays) {
   // sum of the items of the list [1, 2, 3] and the characters of "xy"
   Assembler main("<main>");

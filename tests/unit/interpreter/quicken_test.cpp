@@ -89,3 +89,35 @@ TEST_F(QuickenTest, RemaindersBySmallDivisorsMatchTheDivision) {
     }
   }
 }
+
+TEST_F(QuickenTest, GlobalRunsUseTheGlobalAndAMissingOneRaisesAsWritten) {
+  // for (i = 0; i < n; i++) last = i, with n and last globals; then the same
+  // runs on names that were never defined.
+  Assembler main("<main>");
+  main.Int(3).Global(OP_DEFGLOBAL, "n").Int(-1).Global(OP_DEFGLOBAL, "last");
+  main.Int(0);  // slot 1 (i)
+  const int top = main.Here();
+  main.GetLocal(1).Global(OP_GETGLOBAL, "n").Op(OP_LES);
+  const int done = main.Jump(OP_JUMP_IF_FALSE_POP);
+  const int store = main.Here() + 2;
+  main.GetLocal(1).Global(OP_SETGLOBAL, "last").Op(OP_POP);
+  main.GetLocal(1).Op(OP_DUPTOP).Op(OP_INC).SetLocal(1).Op(OP_POP).Op(OP_POP);
+  main.Loop(top);
+  main.Patch(done);
+  Guarded(main, [](Assembler& a) { a.Int(1).Global(OP_SETGLOBAL, "ghost").Op(OP_POP); });
+  main.Global(OP_GETGLOBAL, "errMessage").Global(OP_DEFGLOBAL, "setMissing");
+  Guarded(main, [](Assembler& a) {
+    a.GetLocal(1).Global(OP_GETGLOBAL, "nothing").Op(OP_GRT);
+    a.Patch(a.Jump(OP_JUMP_IF_FALSE_POP));
+  });
+  main.ReturnNil();
+  QuickenFunction(main.function());
+  const uint8_t* code = main.function()->chunk.code;
+  EXPECT_EQ(code[top], OP_LG_LES_JUMP);
+  EXPECT_EQ(code[store], OP_SETGLOBAL_POP);
+  ASSERT_EQ(RunMain(main.function()), 0);
+  EXPECT_EQ(GlobalInt("last"), 2);
+  EXPECT_EQ(GlobalText("setMissing"), "Undefined variable 'ghost'.");
+  EXPECT_EQ(GlobalText("errMessage"), "Undefined variable 'nothing'.");
+  EXPECT_TRUE(IsEmptySlot(GlobalValue("ghost")));
+}
