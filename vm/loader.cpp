@@ -361,9 +361,9 @@ bool VerifyProgramChecksum(FILE* stream, const ZxrHeader& header, long bodyStart
     sha.Update(piece, want);
     left -= (uint32_t)want;
   }
-  uint8_t digest[32];
+  uint8_t digest[kProgramDigestSize];
   sha.Final(digest);
-  const bool matches = std::memcmp(digest, header.digest, 32) == 0;
+  const bool matches = std::memcmp(digest, header.digest, sizeof digest) == 0;
   std::fputs(matches ? "Checksum verified successfully\n"
                      : "Warning: Checksum does not match; the program will still be loaded.\n",
              stdout);

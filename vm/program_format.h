@@ -31,6 +31,13 @@ constexpr int kProgramMarkerSearchLimit = 1024;
 // Tokens (names included) are at most this many bytes.
 constexpr int kProgramMaxTokenLength = 127;
 constexpr uint32_t kProgramMaxFunctionCount = 357913941;
+// Size of the body's SHA-256 in the header.
+constexpr int kProgramDigestSize = 32;
+// A function's parameters, captured variables and locals; a slot operand is
+// one byte, so locals and upvalues fit 256 and the arity 255 (slot 0 is the callee).
+constexpr int kProgramMaxArity = 255;
+constexpr int kProgramMaxUpvalues = 256;
+constexpr int kProgramMaxLocals = 256;
 
 constexpr uint8_t kProgramFlagDebug = 1;
 constexpr uint8_t kProgramFlagCompressed = 2;
@@ -46,7 +53,7 @@ struct ZxrHeader {
   uint16_t reserved;
   uint32_t bodySize;
   uint32_t functionCount;
-  uint8_t digest[32];
+  uint8_t digest[kProgramDigestSize];
 };
 
 // Explicit byte offsets: the layout never depends on the compiler's packing.
@@ -69,7 +76,7 @@ inline void EncodeZxrHeader(const ZxrHeader& header, uint8_t out[kProgramHeaderS
   put16(14, header.reserved);
   put32(16, header.bodySize);
   put32(20, header.functionCount);
-  std::memcpy(out + 24, header.digest, 32);
+  std::memcpy(out + 24, header.digest, kProgramDigestSize);
 }
 
 inline ZxrHeader DecodeZxrHeader(const uint8_t in[kProgramHeaderSize]) {
@@ -90,19 +97,19 @@ inline ZxrHeader DecodeZxrHeader(const uint8_t in[kProgramHeaderSize]) {
   header.reserved = get16(14);
   header.bodySize = get32(16);
   header.functionCount = get32(20);
-  std::memcpy(header.digest, in + 24, 32);
+  std::memcpy(header.digest, in + 24, kProgramDigestSize);
   return header;
 }
 
 // The digest as the consoles print it: "%02x" per byte, a space after every
 // fourth byte except the last. out holds at least 72 bytes.
-inline void FormatProgramDigest(const uint8_t digest[32], char* out) {
+inline void FormatProgramDigest(const uint8_t digest[kProgramDigestSize], char* out) {
   static const char kHex[] = "0123456789abcdef";
   char* p = out;
-  for (int i = 0; i < 32; i++) {
+  for (int i = 0; i < kProgramDigestSize; i++) {
     *p++ = kHex[digest[i] >> 4];
     *p++ = kHex[digest[i] & 15];
-    if (i % 4 == 3 && i != 31) *p++ = ' ';
+    if (i % 4 == 3 && i != kProgramDigestSize - 1) *p++ = ' ';
   }
   *p = 0;
 }

@@ -6,6 +6,7 @@
 
 #include "vm/native_modules.h"
 #include "vm/opcodes.h"
+#include "vm/program_format.h"
 
 namespace {
 
@@ -36,8 +37,8 @@ bool VerifyFunction(const ObjFunction* function, VerifyFailure* failure) {
   const Chunk& chunk = function->chunk;
   const int count = chunk.count;
   if (count <= 0 || !chunk.code) return Fail(failure, -1, "the function has no code");
-  if (function->arity < 0 || function->arity > 255) return Fail(failure, -1, "arity %d out of range", function->arity);
-  if (function->upvalueCount < 0 || function->upvalueCount > 256) {
+  if (function->arity < 0 || function->arity > kProgramMaxArity) return Fail(failure, -1, "arity %d out of range", function->arity);
+  if (function->upvalueCount < 0 || function->upvalueCount > kProgramMaxUpvalues) {
     return Fail(failure, -1, "upvalue count %d out of range", function->upvalueCount);
   }
 
@@ -74,7 +75,7 @@ bool VerifyFunction(const ObjFunction* function, VerifyFailure* failure) {
         if (layout == OPERANDS_CLOSURE) {
           if (!IsObjKind(OBJ_FUNCTION, constant)) return Fail(failure, pc, "CLOSURE constant %d is not a function", index);
           const ObjFunction* target = AsFunction(constant);
-          if (target->upvalueCount < 0 || target->upvalueCount > 256) {
+          if (target->upvalueCount < 0 || target->upvalueCount > kProgramMaxUpvalues) {
             return Fail(failure, pc, "CLOSURE function has %d upvalues", target->upvalueCount);
           }
           length += 2 * target->upvalueCount;

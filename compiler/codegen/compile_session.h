@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "vm/object.h"
+#include "vm/program_format.h"
 
 class ASTNode;
 class ASTClassDecl;
@@ -31,8 +32,8 @@ enum FunctionType : int32_t {
   TYPE_SCRIPT = 3,
 };
 
-constexpr int kMaxLocals = 256;
-constexpr int kMaxUpvalues = 256;
+constexpr int kMaxLocals = kProgramMaxLocals;
+constexpr int kMaxUpvalues = kProgramMaxUpvalues;
 
 struct Local {
   std::string name;

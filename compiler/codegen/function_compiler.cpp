@@ -312,7 +312,7 @@ void CompileSession::compileFunctionBody(ASTNode* declaration, FunctionType type
 
   for (ASTIdentifier* parameter : parameters) {
     record->function->arity++;
-    if (record->function->arity > 255) addError("Compiler", " Can't have more than 255 parameters.");
+    if (record->function->arity > kProgramMaxArity) addError("Compiler", " Can't have more than 255 parameters.");
     declareLocal(parameter->name);
     markInitialized();
   }

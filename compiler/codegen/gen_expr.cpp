@@ -120,7 +120,7 @@ void CompileSession::compileCall(ASTCallExpr* call) {
 }
 
 int CompileSession::compileArguments(ASTCallExpr* call) {
-  if (call->arguments.size() > 255) addErrorAtNode(call, "Compiler", " Can't have more than 255 arguments.");
+  if (call->arguments.size() > (size_t)kProgramMaxArity) addErrorAtNode(call, "Compiler", " Can't have more than 255 arguments.");
   for (ASTNode* argument : call->arguments) compileNode(argument);
   return (int)call->arguments.size();
 }
