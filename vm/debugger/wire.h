@@ -22,12 +22,15 @@ enum DebugCommandCode : uint8_t {
   CMD_STOP_DEBUGGING = 9,
 };
 
-// VM to IDE.
+// VM to IDE. The VM never sends 0, 3 and 6; the IDE handles them when they come.
 enum DebugEventCode : uint8_t {
+  EVT_STOPPED = 0,
   EVT_BREAKPOINT_HIT = 1,
   EVT_STEP_COMPLETE = 2,
+  EVT_EXCEPTION = 3,
   EVT_TERMINATED = 4,
   EVT_READY = 5,
+  EVT_POSITION = 6,
   EVT_VARIABLE_VALUE = 7,
   EVT_VARIABLE_PAGE = 8,
 };

@@ -8,32 +8,8 @@
 #include <cstdint>
 #include <optional>
 
-// Commands (IDE to VM) and events (VM to IDE).
-enum DebugCommand : uint8_t {
-  CMD_SET_BREAKPOINT = 1,
-  CMD_REMOVE_BREAKPOINT = 2,
-  CMD_CONTINUE = 3,
-  CMD_STEP_OVER = 4,
-  CMD_STEP_INTO = 5,
-  CMD_STEP_OUT = 6,
-  CMD_GET_VARIABLE = 7,
-  CMD_GET_VARIABLE_PAGE = 8,
-  CMD_STOP_DEBUGGING = 9,
-};
+#include "vm/debugger/wire.h"  // the codes and the header size
 
-enum DebugEvent : int {
-  EVT_STOPPED = 0,
-  EVT_BREAKPOINT_HIT = 1,
-  EVT_STEP_COMPLETE = 2,
-  EVT_EXCEPTION = 3,
-  EVT_TERMINATED = 4,
-  EVT_READY = 5,
-  EVT_POSITION = 6,
-  EVT_VARIABLE_VALUE = 7,
-  EVT_VARIABLE_PAGE = 8,
-};
-
-inline constexpr size_t kDebugFrameHeader = 5;
 // The IDE sends frames of at most this many bytes...
 inline constexpr size_t kMaxSentFrame = 65536;
 // ...and accepts payloads of at most this many.
