@@ -9,6 +9,7 @@
 
 #include <array>
 #include <atomic>
+#include <cassert>
 #include <cstdio>
 
 #include "vm/calls.h"
@@ -257,9 +258,9 @@ static void TraceInstruction(const CallFrame* frame, const uint8_t* ip, const Va
 #endif
 
 // Values an instruction reads from the stack before it checks anything itself
-// (instructions with a variable count check their operand). The verifier does
-// not follow stack depths, so a corrupt program that pops more than it pushed
-// stops here instead of reading and writing below the stack.
+// (instructions with a variable count check their operand). The verifier
+// proves depths only for some functions, so a corrupt program that pops more
+// than it pushed stops here instead of reading and writing below the stack.
 static constexpr std::array<uint8_t, 256> kStackNeeds = [] {
   std::array<uint8_t, 256> needs{};
 #define ZORV_STACK_NEED(name, number, operands, pops, pushes) needs[number] = pops == kVariable ? 0 : pops;
@@ -288,7 +289,7 @@ int32_t RunInterpreter() {
   // First run: everything loaded so far is never collected afterwards.
   if (vm.permanentObjects == nullptr && vm.objects != nullptr) PromoteToPermanent();
 
-  const bool watched = vm.debugger.debugMode;  // a debugger attached for this run
+  [[maybe_unused]] const bool watched = vm.debugger.debugMode;  // a debugger attached for this run (the computed-goto dispatch reads it)
   CallFrame* frame;
   uint8_t* ip;
   Value* sp;
@@ -305,6 +306,7 @@ int32_t RunInterpreter() {
     sp = vm.stackTop;                                   \
     slots = frame->slots;                               \
     constants = frame->closure->function->chunk.constants; \
+    PICK_TABLE();                                       \
   } while (0)
 #define READ_BYTE() (*ip++)
 #define READ_U16() (ip += 2, (uint16_t)((ip[-2] << 8) | ip[-1]))
@@ -361,6 +363,7 @@ int32_t RunInterpreter() {
       frame->ip = ip = (closure)->function->chunk.code;                                      \
       frame->slots = slots = sp - (argCount)-1;                                              \
       constants = (closure)->function->chunk.constants;                                      \
+      PICK_TABLE();                                                                          \
       EVENT_CHECK();                                                                         \
       DISPATCH();                                                                            \
     }                                                                                        \
@@ -411,6 +414,21 @@ int32_t RunInterpreter() {
     for (void*& target : hookTable) target = &&line_hook;
     table = hookTable;
   }
+  // Superinstructions without their checks, for frames whose depth the
+  // verifier proved and that fit below the limit.
+  void* fastTable[256];
+  for (int op = 0; op < 256; op++) fastTable[op] = dispatchTable[op];
+#define ZORV_SET_FAST_TARGET(name, first, length) fastTable[OP_##name] = &&F_##name;
+  ZORV_QUICK_OPCODES(ZORV_SET_FAST_TARGET)
+#undef ZORV_SET_FAST_TARGET
+  void* const* const quickTable = watched ? hookTable : fastTable;
+  void* const* const checkedTable = table;
+  // A depth of 0 (not proven) wraps to the largest unsigned number: never fits.
+#define PICK_TABLE()                                                                            \
+  do {                                                                                          \
+    const uint32_t depth_ = (uint32_t)frame->closure->function->stackDepth;                      \
+    table = depth_ - 1 < (uint32_t)(stackLimit - slots) ? quickTable : checkedTable;            \
+  } while (0)
 #ifdef ZORV_TRACE_EXECUTION
   (void)table;
 #define DISPATCH()                        \
@@ -431,6 +449,7 @@ int32_t RunInterpreter() {
 #define CASE(name) case OP_##name
 #define DEFAULT_CASE default
 #define DISPATCH() goto next_instruction
+#define PICK_TABLE() ((void)0)
 #endif
 
   LOAD();
@@ -525,6 +544,7 @@ next_instruction:
       ip = frame->ip;
       slots = frame->slots;
       constants = frame->closure->function->chunk.constants;
+      PICK_TABLE();
       EVENT_CHECK();
       DISPATCH();
     }
@@ -1056,7 +1076,26 @@ next_instruction:
       SLOW(IteratorGet());
     }
 
+#define QUICK_CHECK(condition) (condition)
+#define QUICK_LABEL(name) name##_checked
 #include "vm/interpreter_quick.inc"
+#undef QUICK_CHECK
+#undef QUICK_LABEL
+#if ZORV_COMPUTED_GOTO
+#undef CASE
+#define CASE(name) F_##name
+#ifdef NDEBUG
+#define QUICK_CHECK(condition) true
+#else
+#define QUICK_CHECK(condition) (assert(condition), true)
+#endif
+#define QUICK_LABEL(name) name##_fast
+#include "vm/interpreter_quick.inc"
+#undef QUICK_CHECK
+#undef QUICK_LABEL
+#undef CASE
+#define CASE(name) L_##name
+#endif
 
     DEFAULT_CASE : FATAL("Unknown Opcode encountered.");
   }
@@ -1092,6 +1131,7 @@ bad_local:
 #undef LINE_HOOK
 #undef ENTER_CLOSURE
 #undef BRANCH_AFTER
+#undef PICK_TABLE
 #undef QUICK_END
 #undef STEP_LOCAL
 #undef CASE

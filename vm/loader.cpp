@@ -246,12 +246,13 @@ void LinkOwners(LoaderRecord* records, uint32_t count) {
 bool VerifyFunctions(const LoaderRecord* records, uint32_t count) {
   for (uint32_t i = 0; i < count; i++) {
     VerifyFailure failure;
-    const ObjFunction* function = records[i].function;
+    ObjFunction* function = records[i].function;
     if (!VerifyFunction(function, &failure)) {
       std::printf("Error: Invalid bytecode in ZXR function %s at offset %d: %s.\n", function->name->chars,
                   failure.offset, failure.reason);
       return false;
     }
+    function->stackDepth = ProvenStackDepth(function);
   }
   return true;
 }

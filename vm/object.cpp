@@ -64,6 +64,7 @@ ObjFunction* NewFunction() {
   function->name = nullptr;
   function->kind = 0;
   function->recordId = -1;
+  function->stackDepth = 0;
   return function;
 }
 

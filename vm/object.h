@@ -75,6 +75,7 @@ struct ObjFunction {
   ObjString* name;
   int32_t kind;  // 0 ordinary, 1 private method (the loader accepts 0 to 2)
   int32_t recordId;  // id of its record in the program file; -1 when not loaded from one
+  int32_t stackDepth;  // most values its frame holds, proven at load; 0 when not proven
 };
 
 struct ObjUpvalue {

@@ -1,5 +1,6 @@
 #include "vm/program_verifier.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "vm/native_modules.h"
 #include "vm/opcodes.h"
 #include "vm/program_format.h"
+#include "vm/vm.h"
 
 namespace {
 
@@ -123,4 +125,94 @@ bool VerifyFunction(const ObjFunction* function, VerifyFailure* failure) {
   }
   if (!EndsFlow(code[last])) return Fail(failure, last, "the code can run past its end");
   return true;
+}
+
+namespace {
+
+// Stack effect of the instructions whose effect the operands fix. False for
+// those that leave a varying number of values (indexing that may stop at an
+// array, building a list from a count...): functions using them keep the checks.
+bool FixedEffect(const uint8_t* code, int pc, int* pops, int* pushes) {
+  const int op = code[pc];
+  *pushes = 1;
+  switch (op) {
+    case OP_CALL: *pops = code[pc + 1] + 1; return true;
+    case OP_INVOKE:
+    case OP_INVOKE_INSIDE: *pops = code[pc + 3] + 1; return true;
+    case OP_SUPER_INVOKE: *pops = code[pc + 3] + 2; return true;
+    case OP_BUILD_LIST: *pops = ReadU16(code + pc + 1); return true;
+    case OP_BUILD_MAP: *pops = 2 * ReadU16(code + pc + 1); return true;
+    case OP_STORE_INDEX:   // an array takes the indices pending below it
+    case OP_SET_IN_ARRAY:
+      return false;
+    default:
+      *pops = kOpCodeInfo[op].pops;
+      *pushes = kOpCodeInfo[op].pushes;
+      return *pops != kVariable && *pushes != kVariable;
+  }
+}
+
+}  // namespace
+
+int ProvenStackDepth(const ObjFunction* function) {
+  const Chunk& chunk = function->chunk;
+  const int count = chunk.count;
+  const uint8_t* code = chunk.code;
+  std::vector<int> heights(count, -1);  // values above the frame's first slot before each instruction
+  std::vector<int> pending;
+  int most = function->arity + 1;  // the callee and its arguments
+  // False when a second path reaches `to` with another height.
+  auto reach = [&](long to, int height) {
+    if (to < 0 || to >= count || height > kStackSlots) return false;
+    if (heights[to] < 0) {
+      heights[to] = height;
+      pending.push_back((int)to);
+      return true;
+    }
+    return heights[to] == height;
+  };
+  if (!reach(0, most)) return 0;
+  while (!pending.empty()) {
+    const int pc = pending.back();
+    pending.pop_back();
+    const int op = code[pc];
+    if (!IsAssignedOpCode(op)) return 0;  // quickened code: prove before quickening
+    const int height = heights[pc];
+    const OperandLayout layout = kOpCodeInfo[op].operands;
+    int length = 1 + OperandBytes(layout);
+    if (layout == OPERANDS_CLOSURE) length += 2 * AsFunction(chunk.constants[ReadU16(code + pc + 1)])->upvalueCount;
+    const long next = pc + length;
+    long target = -1;
+    if (layout == OPERANDS_JUMP) target = next + ReadU16(code + pc + 1);
+    if (layout == OPERANDS_LOOP) target = next - ReadU16(code + pc + 1);
+
+    int pops, pushes;
+    switch (op) {
+      case OP_GETLOCAL8:
+      case OP_SETLOCAL8:
+      case OP_GETLOCAL:  // the slot is the low byte
+      case OP_SETLOCAL:
+        if (code[pc + length - 1] >= height) return 0;
+        break;
+      case OP_JUMP_CMP:  // equal: both go and execution falls through; else only the case value
+        if (height < 2 || !reach(next, height - 2) || !reach(target, height - 1)) return 0;
+        continue;
+      case OP_SETUP_CATCH:  // the handler starts with the exception pushed at this height
+        most = std::max(most, height + 1);
+        if (!reach(target, height + 1) || !reach(next, height)) return 0;
+        continue;
+      case OP_RETURN:
+        if (height < 1) return 0;
+        continue;
+      default:
+        break;
+    }
+    if (!FixedEffect(code, pc, &pops, &pushes) || height < pops) return 0;
+    const int after = height - pops + pushes;
+    // A list or map is pushed above its items while they are added.
+    most = std::max(most, op == OP_BUILD_LIST || op == OP_BUILD_MAP ? height + 1 : after);
+    if (target >= 0 && !reach(target, after)) return 0;
+    if (!EndsFlow(op) && !reach(next, after)) return 0;
+  }
+  return most;
 }

@@ -18,3 +18,11 @@ struct VerifyFailure {
 // True when the function may run. Function constants must already be loaded
 // (their upvalue counts decide the length of CLOSURE).
 bool VerifyFunction(const ObjFunction* function, VerifyFailure* failure);
+
+// The most values the function's frame holds (from its first slot: the callee,
+// the arguments, then locals and temporaries), when every path through a
+// verified function is shown to keep one height at each instruction, to pop no
+// more than it holds and to name only locals below the top; else 0. The
+// interpreter runs a frame that fits below the stack limit without its
+// per-instruction checks.
+int ProvenStackDepth(const ObjFunction* function);
