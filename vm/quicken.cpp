@@ -16,7 +16,7 @@ constexpr bool InOrder(std::initializer_list<int> group) {
   return true;
 }
 // ArithmeticIndex: ADD, SUB, MULT, DIV, MOD; ComparisonIndex: EQU, NEQ, GRT, GEQ, LES, LEQ.
-static_assert(InOrder({OP_ADD_STORE, OP_SUB_STORE, OP_MULT_STORE, OP_DIV_STORE}));
+static_assert(InOrder({OP_ADD_STORE, OP_SUB_STORE}));
 static_assert(InOrder({OP_EQU_JUMP, OP_NEQ_JUMP, OP_GRT_JUMP, OP_GEQ_JUMP, OP_LES_JUMP, OP_LEQ_JUMP}));
 static_assert(InOrder({OP_LL_EQU_JUMP, OP_LL_NEQ_JUMP, OP_LL_GRT_JUMP, OP_LL_GEQ_JUMP, OP_LL_LES_JUMP, OP_LL_LEQ_JUMP}));
 static_assert(InOrder({OP_LK_EQU_JUMP, OP_LK_NEQ_JUMP, OP_LK_GRT_JUMP, OP_LK_GEQ_JUMP, OP_LK_LES_JUMP, OP_LK_LEQ_JUMP}));
@@ -25,16 +25,11 @@ static_assert(InOrder({OP_K_ADD, OP_K_SUB, OP_K_MULT, OP_K_DIV, OP_K_MOD}));
 static_assert(InOrder({OP_LL_ADD, OP_LL_SUB, OP_LL_MULT, OP_LL_DIV, OP_LL_MOD}));
 static_assert(InOrder({OP_LK_ADD, OP_LK_SUB, OP_LK_MULT, OP_LK_DIV, OP_LK_MOD}));
 static_assert(InOrder({OP_LP_ADD, OP_LP_SUB, OP_LP_MULT, OP_LP_DIV}));
-// ADD_ and SUB_ (+10), each with LL_ then LK_ (+5), each by ArithmeticIndex.
-static_assert(InOrder({OP_ADD_LL_ADD, OP_ADD_LL_SUB, OP_ADD_LL_MULT, OP_ADD_LL_DIV, OP_ADD_LL_MOD,
-                       OP_ADD_LK_ADD, OP_ADD_LK_SUB, OP_ADD_LK_MULT, OP_ADD_LK_DIV, OP_ADD_LK_MOD,
-                       OP_SUB_LL_ADD, OP_SUB_LL_SUB, OP_SUB_LL_MULT, OP_SUB_LL_DIV, OP_SUB_LL_MOD,
-                       OP_SUB_LK_ADD, OP_SUB_LK_SUB, OP_SUB_LK_MULT, OP_SUB_LK_DIV, OP_SUB_LK_MOD}));
-static_assert(InOrder({OP_STACK_ADD_LL_ADD, OP_STACK_ADD_LL_SUB, OP_STACK_ADD_LL_MULT, OP_STACK_ADD_LL_DIV,
-                       OP_STACK_ADD_LL_MOD, OP_STACK_ADD_LK_ADD, OP_STACK_ADD_LK_SUB, OP_STACK_ADD_LK_MULT,
-                       OP_STACK_ADD_LK_DIV, OP_STACK_ADD_LK_MOD, OP_STACK_SUB_LL_ADD, OP_STACK_SUB_LL_SUB,
-                       OP_STACK_SUB_LL_MULT, OP_STACK_SUB_LL_DIV, OP_STACK_SUB_LL_MOD, OP_STACK_SUB_LK_ADD,
-                       OP_STACK_SUB_LK_SUB, OP_STACK_SUB_LK_MULT, OP_STACK_SUB_LK_DIV, OP_STACK_SUB_LK_MOD}));
+// ADD_ and SUB_ (+4), each with LL_ then LK_ (+2), each with MULT then MOD (+1).
+static_assert(InOrder({OP_ADD_LL_MULT, OP_ADD_LL_MOD, OP_ADD_LK_MULT, OP_ADD_LK_MOD, OP_SUB_LL_MULT, OP_SUB_LL_MOD,
+                       OP_SUB_LK_MULT, OP_SUB_LK_MOD}));
+static_assert(InOrder({OP_STACK_ADD_LL_MULT, OP_STACK_ADD_LL_MOD, OP_STACK_ADD_LK_MULT, OP_STACK_ADD_LK_MOD,
+                       OP_STACK_SUB_LL_MULT, OP_STACK_SUB_LL_MOD, OP_STACK_SUB_LK_MULT, OP_STACK_SUB_LK_MOD}));
 
 int InstructionLength(const ObjFunction* function, const uint8_t* code, int pc) {
   const OperandLayout layout = kOpCodeInfo[code[pc]].operands;
@@ -70,6 +65,12 @@ int ArithmeticIndex(uint8_t op) {
   }
 }
 
+// A combined run of group `first` (ADD_LL_MULT or STACK_ADD_LL_MULT): the
+// outer ADD or SUB, a second local or a constant, the inner MULT or MOD.
+int CombinedRun(int first, int outer, bool local, int inner) {
+  return first + (outer == OP_SUB ? 4 : 0) + (local ? 0 : 2) + (inner == OP_MOD ? 1 : 0);
+}
+
 // The superinstruction starting at instruction `at` of `starts` (the
 // original instructions from there on), or -1.
 int Match(const std::vector<int>& starts, size_t at, const uint8_t* code) {
@@ -82,7 +83,7 @@ int Match(const std::vector<int>& starts, size_t at, const uint8_t* code) {
       return op(1) == OP_POP ? OP_SET_PROPERTY_POP : -1;
     case OP_SETGLOBAL:
       return op(1) == OP_POP ? OP_SETGLOBAL_POP : -1;
-    case OP_ADD: case OP_SUB: case OP_MULT: case OP_DIV:
+    case OP_ADD: case OP_SUB:
       return op(1) == OP_SETLOCAL8 && op(2) == OP_POP ? OP_ADD_STORE + ArithmeticIndex(code[starts[at]]) : -1;
     case OP_EQU: case OP_NEQ: case OP_GRT: case OP_GEQ: case OP_LES: case OP_LEQ:
       return op(1) == OP_JUMP_IF_FALSE_POP ? OP_EQU_JUMP + ComparisonIndex(code[starts[at]]) : -1;
@@ -105,12 +106,11 @@ int Match(const std::vector<int>& starts, size_t at, const uint8_t* code) {
     if (op(6) == OP_LOOP) return op(2) == OP_INC ? OP_INC_LOCAL_LOOP : OP_DEC_LOCAL_LOOP;
     return op(2) == OP_INC ? OP_INC_LOCAL : OP_DEC_LOCAL;
   }
-  // x = y + a op b, x = y - a op b
-  if (op(1) == OP_GETLOCAL8 && (op(2) == OP_GETLOCAL8 || op(2) == OP_CONSTANT8) && op(3) >= 0 &&
-      ArithmeticIndex((uint8_t)op(3)) >= 0 && (op(4) == OP_ADD || op(4) == OP_SUB) && op(5) == OP_SETLOCAL8 &&
+  // x = y + a * b, x = y - a % b...
+  if (op(1) == OP_GETLOCAL8 && (op(2) == OP_GETLOCAL8 || op(2) == OP_CONSTANT8) &&
+      (op(3) == OP_MULT || op(3) == OP_MOD) && (op(4) == OP_ADD || op(4) == OP_SUB) && op(5) == OP_SETLOCAL8 &&
       op(6) == OP_POP) {
-    return OP_ADD_LL_ADD + (op(4) == OP_SUB ? 10 : 0) + (op(2) == OP_CONSTANT8 ? 5 : 0) +
-           ArithmeticIndex((uint8_t)op(3));
+    return CombinedRun(OP_ADD_LL_MULT, op(4), op(2) == OP_GETLOCAL8, op(3));
   }
   if (op(1) == OP_GETGLOBAL && op(2) >= 0 && ComparisonIndex((uint8_t)op(2)) >= 0 && op(3) == OP_JUMP_IF_FALSE_POP) {
     return OP_LG_EQU_JUMP + ComparisonIndex((uint8_t)op(2));
@@ -129,11 +129,10 @@ int Match(const std::vector<int>& starts, size_t at, const uint8_t* code) {
       return local ? (end ? OP_LL_INDEX_END : OP_LL_INDEX) : (end ? OP_LK_INDEX_END : OP_LK_INDEX);
     }
     if (op(2) >= 0 && ArithmeticIndex((uint8_t)op(2)) >= 0) {
-      const int arithmetic = ArithmeticIndex((uint8_t)op(2));
-      if (op(3) == OP_ADD || op(3) == OP_SUB) {
-        return OP_STACK_ADD_LL_ADD + (op(3) == OP_SUB ? 10 : 0) + (local ? 0 : 5) + arithmetic;
+      if ((op(2) == OP_MULT || op(2) == OP_MOD) && (op(3) == OP_ADD || op(3) == OP_SUB)) {
+        return CombinedRun(OP_STACK_ADD_LL_MULT, op(3), local, op(2));
       }
-      return (local ? OP_LL_ADD : OP_LK_ADD) + arithmetic;
+      return (local ? OP_LL_ADD : OP_LK_ADD) + ArithmeticIndex((uint8_t)op(2));
     }
     if (op(2) >= 0 && ComparisonIndex((uint8_t)op(2)) >= 0 && op(3) == OP_JUMP_IF_FALSE_POP) {
       return (local ? OP_LL_EQU_JUMP : OP_LK_EQU_JUMP) + ComparisonIndex((uint8_t)op(2));

@@ -26,10 +26,10 @@
 // L_LOCAL_PROPERTY: GETLOCAL8 a, then LOCAL_PROPERTY's run; LL_PUSH: two GETLOCAL8.
 // POP_RUN: two POPs or more (the run is as long as the POPs that follow).
 // RETURN_NIL: NIL, RETURN; RETURN_LOCAL: GETLOCAL8 a, RETURN. K_: CONSTANT8 k, op (the left operand is on the stack).
-// ADD_LL_op, SUB_LK_op...: GETLOCAL8 y, an LL_op or LK_op run, then ADD or SUB
-// stored to a local (SETLOCAL8 x, POP): x = y + a op b.
-// STACK_ADD_LL_op...: an LL_op or LK_op run, then ADD or SUB with the value
-// under it: top + a op b.
+// ADD_LL_op, SUB_LK_op...: GETLOCAL8 y, an LL_op or LK_op run (op MULT or
+// MOD), then ADD or SUB stored to a local (SETLOCAL8 x, POP): x = y + a op b.
+// STACK_ADD_LL_op...: such an LL_op or LK_op run, then ADD or SUB with the
+// value under it: top + a op b.
 // L_ITER_GET: GETLOCAL8 iterator, ITER_GET (a foreach variable); L_ITER_PROPERTY:
 // then GET_PROPERTY k.
 // LOOP_STEP: a LOOP back to an INC_LOCAL_LOOP or DEC_LOCAL_LOOP run.
@@ -72,8 +72,6 @@
   X(LK_LEQ_JUMP, OP_GETLOCAL8, 8)         \
   X(ADD_STORE, OP_ADD, 4)                 \
   X(SUB_STORE, OP_SUB, 4)                 \
-  X(MULT_STORE, OP_MULT, 4)               \
-  X(DIV_STORE, OP_DIV, 4)                 \
   X(INC_LOCAL_LOOP, OP_GETLOCAL8, 11)     \
   X(DEC_LOCAL_LOOP, OP_GETLOCAL8, 11)     \
   X(LL_INDEX_END, OP_GETLOCAL8, 7)        \
@@ -96,45 +94,21 @@
   X(K_DIV, OP_CONSTANT8, 3)               \
   X(K_MOD, OP_CONSTANT8, 3)               \
   X(RETURN_LOCAL, OP_GETLOCAL8, 3)        \
-  X(ADD_LL_ADD, OP_GETLOCAL8, 11)         \
-  X(ADD_LL_SUB, OP_GETLOCAL8, 11)         \
   X(ADD_LL_MULT, OP_GETLOCAL8, 11)        \
-  X(ADD_LL_DIV, OP_GETLOCAL8, 11)         \
   X(ADD_LL_MOD, OP_GETLOCAL8, 11)         \
-  X(ADD_LK_ADD, OP_GETLOCAL8, 11)         \
-  X(ADD_LK_SUB, OP_GETLOCAL8, 11)         \
   X(ADD_LK_MULT, OP_GETLOCAL8, 11)        \
-  X(ADD_LK_DIV, OP_GETLOCAL8, 11)         \
   X(ADD_LK_MOD, OP_GETLOCAL8, 11)         \
-  X(SUB_LL_ADD, OP_GETLOCAL8, 11)         \
-  X(SUB_LL_SUB, OP_GETLOCAL8, 11)         \
   X(SUB_LL_MULT, OP_GETLOCAL8, 11)        \
-  X(SUB_LL_DIV, OP_GETLOCAL8, 11)         \
   X(SUB_LL_MOD, OP_GETLOCAL8, 11)         \
-  X(SUB_LK_ADD, OP_GETLOCAL8, 11)         \
-  X(SUB_LK_SUB, OP_GETLOCAL8, 11)         \
   X(SUB_LK_MULT, OP_GETLOCAL8, 11)        \
-  X(SUB_LK_DIV, OP_GETLOCAL8, 11)         \
   X(SUB_LK_MOD, OP_GETLOCAL8, 11)         \
-  X(STACK_ADD_LL_ADD, OP_GETLOCAL8, 6)    \
-  X(STACK_ADD_LL_SUB, OP_GETLOCAL8, 6)    \
   X(STACK_ADD_LL_MULT, OP_GETLOCAL8, 6)   \
-  X(STACK_ADD_LL_DIV, OP_GETLOCAL8, 6)    \
   X(STACK_ADD_LL_MOD, OP_GETLOCAL8, 6)    \
-  X(STACK_ADD_LK_ADD, OP_GETLOCAL8, 6)    \
-  X(STACK_ADD_LK_SUB, OP_GETLOCAL8, 6)    \
   X(STACK_ADD_LK_MULT, OP_GETLOCAL8, 6)   \
-  X(STACK_ADD_LK_DIV, OP_GETLOCAL8, 6)    \
   X(STACK_ADD_LK_MOD, OP_GETLOCAL8, 6)    \
-  X(STACK_SUB_LL_ADD, OP_GETLOCAL8, 6)    \
-  X(STACK_SUB_LL_SUB, OP_GETLOCAL8, 6)    \
   X(STACK_SUB_LL_MULT, OP_GETLOCAL8, 6)   \
-  X(STACK_SUB_LL_DIV, OP_GETLOCAL8, 6)    \
   X(STACK_SUB_LL_MOD, OP_GETLOCAL8, 6)    \
-  X(STACK_SUB_LK_ADD, OP_GETLOCAL8, 6)    \
-  X(STACK_SUB_LK_SUB, OP_GETLOCAL8, 6)    \
   X(STACK_SUB_LK_MULT, OP_GETLOCAL8, 6)   \
-  X(STACK_SUB_LK_DIV, OP_GETLOCAL8, 6)    \
   X(STACK_SUB_LK_MOD, OP_GETLOCAL8, 6)    \
   X(L_ITER_GET, OP_GETLOCAL8, 3)          \
   X(L_ITER_PROPERTY, OP_GETLOCAL8, 6)     \
