@@ -155,10 +155,16 @@ bool FixedEffect(const uint8_t* code, int pc, int* pops, int* pushes) {
 }  // namespace
 
 int ProvenStackDepth(const ObjFunction* function) {
+  std::vector<int> heights;
+  return ProvenStackHeights(function, &heights);
+}
+
+int ProvenStackHeights(const ObjFunction* function, std::vector<int>* proven) {
   const Chunk& chunk = function->chunk;
   const int count = chunk.count;
   const uint8_t* code = chunk.code;
-  std::vector<int> heights(count, -1);  // values above the frame's first slot before each instruction
+  std::vector<int>& heights = *proven;
+  heights.assign(count, -1);
   std::vector<int> pending;
   int most = function->arity + 1;  // the callee and its arguments
   // False when a second path reaches `to` with another height.

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "vm/object.h"
 
@@ -26,3 +27,6 @@ bool VerifyFunction(const ObjFunction* function, VerifyFailure* failure);
 // interpreter runs a frame that fits below the stack limit without its
 // per-instruction checks.
 int ProvenStackDepth(const ObjFunction* function);
+// The same, also giving the height before each instruction (indexed by code
+// offset; -1 inside an instruction or where no path leads).
+int ProvenStackHeights(const ObjFunction* function, std::vector<int>* heights);

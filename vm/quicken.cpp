@@ -4,6 +4,8 @@
 #include <initializer_list>
 #include <vector>
 
+#include "vm/program_verifier.h"
+
 namespace {
 
 // Match computes superinstructions as a group's first plus an index: each
@@ -142,6 +144,17 @@ int Match(const std::vector<int>& starts, size_t at, const uint8_t* code) {
   return -1;
 }
 
+// True when every local the run at `pc` names after its first instruction
+// lies below the height at which the run starts.
+bool LocalsBelowStart(const ObjFunction* function, const uint8_t* code, int pc, int length, const std::vector<int>& heights) {
+  const int start = heights[pc];
+  if (start < 0) return false;
+  for (int at = pc + InstructionLength(function, code, pc); at < pc + length; at += InstructionLength(function, code, at)) {
+    if ((code[at] == OP_GETLOCAL8 || code[at] == OP_SETLOCAL8) && code[at + 1] >= start) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void QuickenFunction(ObjFunction* function) {
@@ -164,6 +177,16 @@ void QuickenFunction(ObjFunction* function) {
     if (step == starts.end() || *step != target) continue;
     const int run = chosen[step - starts.begin()];
     if (run == OP_INC_LOCAL_LOOP || run == OP_DEC_LOCAL_LOOP) chosen[at] = OP_LOOP_STEP;
+  }
+  // A frame that runs without checks must not meet a run whose later local
+  // is a value the run itself pushes: such runs stay as written there.
+  std::vector<int> heights;
+  if (function->stackDepth > 0 && ProvenStackHeights(function, &heights) > 0) {
+    for (size_t at = 0; at < starts.size(); at++) {
+      if (chosen[at] >= 0 && !LocalsBelowStart(function, code, starts[at], QuickRunLength((uint8_t)chosen[at]), heights)) {
+        chosen[at] = -1;
+      }
+    }
   }
   for (size_t at = 0; at < starts.size(); at++) {
     if (chosen[at] >= 0) code[starts[at]] = (uint8_t)chosen[at];
