@@ -307,7 +307,7 @@ void CompileSession::compileFunctionBody(ASTNode* declaration, FunctionType type
   beginFunction(record, declaration, type);
   beginScope();
   PQSymbolScope* previousScope = symbols->currentScope;
-  if (declaration->symbolLink) symbols->currentScope = static_cast<PQSymbolScope*>(declaration->symbolLink);
+  if (PQSymbolNode* scope = symbolLinkOf(declaration)) symbols->currentScope = static_cast<PQSymbolScope*>(scope);
   if (isPrivate) record->function->kind = 1;
 
   for (ASTIdentifier* parameter : parameters) {

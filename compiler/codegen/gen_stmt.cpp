@@ -10,7 +10,8 @@ namespace {
 class ScopeGuard {
  public:
   ScopeGuard(SymbolTableBuilder* symbols, ASTNode* owner) : symbols_(symbols), previous_(symbols->currentScope) {
-    if (owner && owner->symbolLink) symbols_->currentScope = static_cast<PQSymbolScope*>(owner->symbolLink);
+    PQSymbolNode* scope = owner ? symbolLinkOf(owner) : nullptr;
+    if (scope) symbols_->currentScope = static_cast<PQSymbolScope*>(scope);
   }
   ~ScopeGuard() { symbols_->currentScope = previous_; }
 

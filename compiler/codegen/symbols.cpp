@@ -75,7 +75,7 @@ bool matchedByNameAlone(const PQSymbolNode* child) {
 
 void PQSymbolScope::indexChild(size_t position) {
   PQSymbolNode* child = children[position];
-  if (child->byNameAlone) index_->byName.try_emplace(child->name, position);
+  if (child->byNameAlone) index_->byName.try_emplace(child->name.number(), position);
   else index_->byNameAndId.try_emplace(NameAndId{child->name, static_cast<PQSymbolScope*>(child)->id}, position);
 }
 
@@ -87,7 +87,7 @@ void PQSymbolScope::rebuildIndex() {
 }
 
 // The first child in order that matches.
-PQSymbolNode* PQSymbolScope::findLocal(const std::string& wanted, uint32_t wantedId) {
+PQSymbolNode* PQSymbolScope::findLocal(TokenText wanted, uint32_t wantedId) {
   if (!index_) {
     for (PQSymbolNode* child : children) {
       if (child->name == wanted && (child->byNameAlone || static_cast<PQSymbolScope*>(child)->id == wantedId))
@@ -97,7 +97,7 @@ PQSymbolNode* PQSymbolScope::findLocal(const std::string& wanted, uint32_t wante
   }
   // The earlier of the two index hits.
   size_t first = children.size();
-  auto byName = index_->byName.find(wanted);
+  auto byName = index_->byName.find(wanted.number());
   if (byName != index_->byName.end()) first = byName->second;
   if (!index_->byNameAndId.empty()) {
     auto byNameAndId = index_->byNameAndId.find(NameAndId{wanted, wantedId});
@@ -157,8 +157,9 @@ PQSymbolNode* PQSymbolScope::find(const std::string& wanted) {
 
 PQSymbolNode* PQSymbolScope::resolve(const std::string& wanted, PQSymbolNode* start) {
   uint32_t startId = start ? start->nodeId() : 0;
+  const TokenText name(wanted);
   for (PQSymbolScope* scope = this; scope; scope = scope->parent)
-    if (PQSymbolNode* hit = scope->findLocal(wanted, startId)) return hit;
+    if (PQSymbolNode* hit = scope->findLocal(name, startId)) return hit;
   return nullptr;
 }
 
@@ -178,7 +179,7 @@ PQSymbolNode* SymbolTableBuilder::lookup(const std::string& name) {
 
 PQSymbolScope* SymbolTableBuilder::openScope(const std::string& name, ASTNode* owner) {
   auto* scope = new PQSymbolScope(name, owner->id, owner);
-  owner->symbolLink = scope;
+  if (PQSymbolNode** place = owner->symbolLinkPlace()) *place = scope;
   scope->parent = currentScope;
   // A scope refused because of a same-named function or class stays outside the
   // tree but is still used; its parent keeps it for deletion.
@@ -218,7 +219,7 @@ void SymbolTableBuilder::visit(ASTNode* statement) {
           addErrorAtNode(var, "SymTab", "Var symbol previously declared '" + name + "' on keyword");
           delete symbol;
         } else if (isArray) {
-          value->symbolLink = symbol;
+          static_cast<ASTArrayDecl*>(value)->symbolLink = symbol;
         }
         visitExpression(value);
       }

@@ -12,13 +12,17 @@
 #include <unordered_map>
 #include <vector>
 
+#include "compiler/front/node_arena.h"
+#include "compiler/front/token.h"
+
 class ASTNode;
 class ConsoleText;
 
 class PQSymbolNode {
  public:
-  PQSymbolNode(int32_t nodeKind, std::string name) : nodeKind(nodeKind), name(std::move(name)) {}
+  PQSymbolNode(int32_t nodeKind, const std::string& name) : nodeKind(nodeKind), name(name) {}
   virtual ~PQSymbolNode() = default;
+  ZORV_ALLOCATE_FROM(symbolNodeArena())
 
   virtual bool addChild(PQSymbolNode* child);
   virtual void removeChild(PQSymbolNode* child);
@@ -30,12 +34,12 @@ class PQSymbolNode {
 
   virtual uint32_t nodeId() const = 0;
 
-  int32_t nodeKind;  // 0 symbol, 1 scope
+  ASTNode* node = nullptr;  // declaring node, not owned
+  int32_t nodeKind;         // 0 symbol, 1 scope
+  TokenText name;
   // Set by the scope that holds it: found by name alone (symbols, function and
   // class scopes), or by name and id (every other scope).
   bool byNameAlone = true;
-  std::string name;
-  ASTNode* node = nullptr;  // declaring node, not owned
 };
 
 class PQSymbol : public PQSymbolNode {
@@ -67,7 +71,7 @@ class PQSymbolScope : public PQSymbolNode {
   PQSymbolNode* resolve(const std::string& name, PQSymbolNode* start) override;
   uint32_t nodeId() const override { return id; }
 
-  PQSymbolNode* findLocal(const std::string& name, uint32_t id);
+  PQSymbolNode* findLocal(TokenText name, uint32_t id);
   // What print(level) prints, into out.
   void printTo(ConsoleText& out, int level) const;
   // Deletes every symbol and scope below this one.
@@ -83,20 +87,20 @@ class PQSymbolScope : public PQSymbolNode {
 
  private:
   struct NameAndId {
-    std::string name;
+    TokenText name;
     uint32_t id;
     bool operator==(const NameAndId& other) const { return id == other.id && name == other.name; }
   };
   struct NameAndIdHash {
     size_t operator()(const NameAndId& key) const {
-      return std::hash<std::string>()(key.name) ^ (std::hash<uint32_t>()(key.id) * 0x9E3779B97F4A7C15ull);
+      return (static_cast<uint64_t>(key.name.number()) << 32 | key.id) * 0x9E3779B97F4A7C15ull;
     }
   };
   // findLocal without walking the children, for scopes with many: the position
   // of the first child found by name alone, and of the first other scope with
   // a given name and id.
   struct Index {
-    std::unordered_map<std::string, size_t> byName;
+    std::unordered_map<uint32_t, size_t> byName;  // by text number
     std::unordered_map<NameAndId, size_t, NameAndIdHash> byNameAndId;
   };
   static constexpr size_t kIndexedFrom = 16;  // children

@@ -11,17 +11,18 @@ std::size_t ASTNamedTable::position(const std::string& name) const {
     }
     return kAbsent;
   }
-  auto it = index_.find(name);
-  return it == index_.end() ? kAbsent : it->second;
+  auto it = index_->find(name);
+  return it == index_->end() ? kAbsent : it->second;
 }
 
 bool ASTNamedTable::insert(const std::string& name, ASTNode* value) {
   if (position(name) != kAbsent) return false;
   entries_.push_back(Entry{name, value});
   if (entries_.size() == kIndexedFrom) {
-    for (std::size_t i = 0; i < entries_.size(); i++) index_.emplace(entries_[i].name, i);
+    index_ = std::make_unique<std::unordered_map<std::string, std::size_t>>();
+    for (std::size_t i = 0; i < entries_.size(); i++) index_->emplace(entries_[i].name, i);
   } else if (entries_.size() > kIndexedFrom) {
-    index_.emplace(name, entries_.size() - 1);
+    index_->emplace(name, entries_.size() - 1);
   }
   return true;
 }

@@ -1,17 +1,21 @@
 // Syntax tree classes. Every node owns the nodes it points to (raw pointers, freed by its
 // destructor); the one allowed sharing is the target of a compound assignment (see ASTAssignExpr).
 // A child that the grammar requires is null only in a tree whose parse reported errors (such a
-// tree is never compiled); optional children are marked "may be null".
+// tree is never compiled); optional children are marked "may be null". Nodes are allocated
+// from syntaxNodeArena() and their texts are shared TokenTexts, so that a large program's
+// tree stays small.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "compiler/compile_context.h"
+#include "compiler/front/node_arena.h"
 #include "compiler/front/token.h"
 
 class PQSymbolNode;  // symbol tables: nodes point into them without owning anything
@@ -75,6 +79,7 @@ class ASTNode {
   virtual ~ASTNode() = default;
   ASTNode(const ASTNode&) = delete;
   ASTNode& operator=(const ASTNode&) = delete;
+  ZORV_ALLOCATE_FROM(syntaxNodeArena())
 
   virtual std::string tokenText() const = 0;
   virtual std::string toSource() const = 0;
@@ -82,10 +87,18 @@ class ASTNode {
   virtual ASTNodeKind kind() const = 0;
   // The token the node was made from; none for the program node.
   virtual const Token* sourceToken() const { return nullptr; }
+  // Where the node keeps the symbol-table entry made for it: statements, function
+  // declarations and literals and array declarations have the place, other nodes none.
+  virtual PQSymbolNode** symbolLinkPlace() { return nullptr; }
 
   uint32_t id;
-  PQSymbolNode* symbolLink = nullptr;  // set by the symbol table builder; not owned
 };
+
+// The symbol-table entry of a node (set by the symbol table builder; not owned), or null.
+inline PQSymbolNode* symbolLinkOf(ASTNode* node) {
+  PQSymbolNode** place = node->symbolLinkPlace();
+  return place ? *place : nullptr;
+}
 
 class ASTExpression : public ASTNode {
  public:
@@ -98,7 +111,9 @@ class ASTStatement : public ASTNode {
  public:
   std::string tokenText() const override { return token.text; }
   const Token* sourceToken() const override { return &token; }
+  PQSymbolNode** symbolLinkPlace() override { return &symbolLink; }
   Token token;
+  PQSymbolNode* symbolLink = nullptr;
 };
 
 // A table keyed by name (variables, enumeration members, class fields). Visited in insertion
@@ -106,7 +121,7 @@ class ASTStatement : public ASTNode {
 class ASTNamedTable {
  public:
   struct Entry {
-    std::string name;
+    TokenText name;
     ASTNode* value;
   };
   ASTNamedTable() = default;
@@ -130,7 +145,7 @@ class ASTNamedTable {
   static constexpr std::size_t kIndexedFrom = 16;  // entries; smaller tables are searched in order
   std::size_t position(const std::string& name) const;
   std::vector<Entry> entries_;
-  std::unordered_map<std::string, std::size_t> index_;  // filled once the table is large
+  std::unique_ptr<std::unordered_map<std::string, std::size_t>> index_;  // made once the table is large
 };
 
 // Frees every node of a sequence.
@@ -173,18 +188,18 @@ class ASTBoolean : public ASTExpression {
 class ASTString : public ASTExpression {
  public:
   AST_NODE_OPERATIONS(nString)
-  std::string value;
+  TokenText value;
 };
 
 class ASTNil : public ASTExpression {
  public:
   ASTNil() { token.kind = tkNil; }
   AST_NODE_OPERATIONS(nNil)
-  std::string text;
+  TokenText text;
 };
 
 struct ASTStructField {
-  std::string name;
+  TokenText name;
   ASTNode* defaultValue = nullptr;  // owned
 };
 
@@ -192,7 +207,7 @@ class ASTStructDecl : public ASTStatement {
  public:
   ~ASTStructDecl() override;
   AST_NODE_OPERATIONS(nStructDecl)
-  std::string name;
+  TokenText name;
   std::vector<ASTStructField> fields;
 };
 
@@ -200,6 +215,8 @@ class ASTFunctionLiteral : public ASTExpression {
  public:
   ~ASTFunctionLiteral() override;
   AST_NODE_OPERATIONS(nFunctionLiteral)
+  PQSymbolNode** symbolLinkPlace() override { return &symbolLink; }
+  PQSymbolNode* symbolLink = nullptr;
   std::vector<ASTIdentifier*> parameters;
   ASTBlockStmt* body = nullptr;
 };
@@ -208,7 +225,9 @@ class ASTFunctionDecl : public ASTExpression {
  public:
   ~ASTFunctionDecl() override;
   AST_NODE_OPERATIONS(nFunctionDecl)
-  std::string name;
+  PQSymbolNode** symbolLinkPlace() override { return &symbolLink; }
+  PQSymbolNode* symbolLink = nullptr;
+  TokenText name;
   std::vector<ASTIdentifier*> parameters;
   ASTBlockStmt* body = nullptr;
   bool isDef = false;
@@ -219,7 +238,7 @@ class ASTFunctionDecl : public ASTExpression {
 class ASTEnumStatement : public ASTStatement {
  public:
   AST_NODE_OPERATIONS(nEnumStatement)
-  std::string name;
+  TokenText name;
   ASTNamedTable members;
 };
 
@@ -227,7 +246,7 @@ class ASTClassDecl : public ASTStatement {
  public:
   ~ASTClassDecl() override;
   AST_NODE_OPERATIONS(nClassDecl)
-  std::string name;
+  TokenText name;
   ASTNamedTable fields;  // left empty by the parser
   std::vector<std::string> privateNames;
   std::vector<ASTFunctionDecl*> methods;
@@ -250,7 +269,7 @@ class ASTTypeExpr : public ASTExpression {
 class ASTIdentifier : public ASTExpression {
  public:
   AST_NODE_OPERATIONS(nIdentifier)
-  std::string name;
+  TokenText name;
 };
 
 class ASTCallExpr : public ASTExpression {
@@ -273,7 +292,7 @@ class ASTPrefixExpr : public ASTExpression {
  public:
   ~ASTPrefixExpr() override;
   AST_NODE_OPERATIONS(nPrefixExpr)
-  std::string operatorText;
+  TokenText operatorText;
   ASTNode* operand = nullptr;
 };
 
@@ -281,17 +300,17 @@ class ASTPostfixExpr : public ASTExpression {
  public:
   ~ASTPostfixExpr() override;
   AST_NODE_OPERATIONS(nPostfixExpr)
-  std::string operatorText;  // "++" or "--"
+  TokenText operatorText;  // "++" or "--"
+  bool isMember = false;   // the operand is a member access
   ASTNode* operand = nullptr;
-  bool isMember = false;  // the operand is a member access
 };
 
 class ASTInfixExpr : public ASTExpression {
  public:
   ~ASTInfixExpr() override;
   AST_NODE_OPERATIONS(nInfixExpr)
+  TokenText operatorText;  // as scanned: "div", "and" stay words
   ASTNode* left = nullptr;
-  std::string operatorText;  // as scanned: "div", "and" stay words
   ASTNode* right = nullptr;
 };
 
@@ -318,8 +337,8 @@ class ASTAssignExpr : public ASTExpression {
  public:
   ~ASTAssignExpr() override;
   AST_NODE_OPERATIONS(nAssignExpr)
+  TokenText operatorText;  // always "=" once built
   ASTNode* target = nullptr;
-  std::string operatorText;  // always "=" once built
   ASTNode* value = nullptr;
   bool sharesTarget() const;  // value is an infix node whose left is target
 };
@@ -374,7 +393,7 @@ class ASTForeachLoopStmt : public ASTStatement {
   ~ASTForeachLoopStmt() override;
   AST_NODE_OPERATIONS(nForeachLoopStmt)
   ASTVarStatement* iteratorDeclaration = nullptr;  // its one entry's value is an ASTIterator
-  std::string indexName;                           // "@index_<id>"
+  TokenText indexName;                             // "@index_<id>"
   ASTBlockStmt* body = nullptr;
 };
 
@@ -415,7 +434,7 @@ class ASTProgram : public ASTNode {
 class ASTImportStatement : public ASTStatement {
  public:
   AST_NODE_OPERATIONS(nImportStatement)
-  std::string fileName;
+  TokenText fileName;
 };
 
 class ASTUseStatement : public ASTStatement {
@@ -429,7 +448,7 @@ class ASTIterator : public ASTExpression {
  public:
   ~ASTIterator() override;
   AST_NODE_OPERATIONS(nIterator)
-  std::string name;                                // the loop variable
+  TokenText name;                                  // the loop variable
   ASTNode* element = nullptr;                      // collection[@index_K], its own copy
   ASTNode* collection = nullptr;
   ASTVarStatement* indexDeclaration = nullptr;
@@ -461,7 +480,7 @@ class ASTConstant : public ASTStatement {
  public:
   ~ASTConstant() override;
   AST_NODE_OPERATIONS(nConstant)
-  std::string name;
+  TokenText name;
   ASTNode* value = nullptr;
 };
 
@@ -469,7 +488,9 @@ class ASTArrayDecl : public ASTExpression {
  public:
   ~ASTArrayDecl() override;
   AST_NODE_OPERATIONS(nArrayDecl)
-  std::string name;
+  PQSymbolNode** symbolLinkPlace() override { return &symbolLink; }
+  PQSymbolNode* symbolLink = nullptr;
+  TokenText name;
   std::vector<ASTNode*> dimensions;
 };
 
@@ -500,21 +521,21 @@ class ASTThis : public ASTExpression {
   ASTThis();                              // token kind 88, token text and text "this"
   ASTThis(uint32_t line, uint32_t column);  // the same, at that position
   AST_NODE_OPERATIONS(nThis)
-  std::string text;
+  TokenText text;
 };
 
 class ASTSuper : public ASTExpression {
  public:
   ~ASTSuper() override;
   AST_NODE_OPERATIONS(nSuper)
-  std::string text;            // "super", set by its creator
+  TokenText text;             // "super", set by its creator
   ASTNode* member = nullptr;  // what follows "super."
 };
 
 class ASTNativeStd : public ASTExpression {
  public:
   AST_NODE_OPERATIONS(nNativeStd)
-  std::string name;  // a built-in function name
+  TokenText name;  // a built-in function name
 };
 
 class ASTExitStmt : public ASTStatement {

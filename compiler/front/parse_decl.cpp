@@ -160,8 +160,7 @@ ASTNode* Parser::parseFunction() {
   node->parameters = parseParameters();
   if (node->name == "init" && node->isDef) {
     node->isConstructor = true;
-    node->name += '@';
-    node->name += std::to_string(node->parameters.size());
+    node->name = node->name + '@' + std::to_string(node->parameters.size());
   }
   node->body = parseBlock();
   return node;

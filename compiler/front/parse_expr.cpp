@@ -205,7 +205,7 @@ ASTNode* Parser::parseAssign(ASTNode* left) {
     infix->right = rhs;
     node->value = infix;
   }
-  node->operatorText.assign(1, '=');
+  node->operatorText = "=";
   return node;
 }
 

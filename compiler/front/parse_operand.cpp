@@ -110,8 +110,7 @@ ASTNode* Parser::parseSuper() {
     if (call->callee && call->callee->kind() == nIdentifier) {
       auto* callee = static_cast<ASTIdentifier*>(call->callee);
       if (callee->name == "init") {
-        callee->name += '@';
-        callee->name += std::to_string(call->arguments.size());
+        callee->name = callee->name + '@' + std::to_string(call->arguments.size());
       }
     }
   } else if (memberKind != nIdentifier) {

@@ -145,7 +145,7 @@ void PQScanner::scanWord() {
   while (end < source_.size() && (isLetter(source_[end]) || isDigit(source_[end]))) end++;
   column_ += static_cast<uint32_t>(end - position_);
   position_ = end;
-  token_.text.assign(source_, start, end - start);
+  token_.text = std::string_view(source_).substr(start, end - start);
   current_ = readChar();
   int32_t keyword = lookupKeyword(token_.text);
   if (keyword >= 0)
@@ -173,34 +173,35 @@ void PQScanner::scanNumber() {
     return;
   }
   token_.kind = tkInteger;
-  token_.text.clear();
+  std::string text;
   uint64_t value = 0;
   while (isDigit(current_)) {
     if (token_.kind == tkInteger) {
       value = value * 10 + static_cast<uint64_t>(current_ - '0');
       if (value > kMaxInteger) token_.kind = tkFloat;
     }
-    token_.text += current_;
+    text += current_;
     current_ = readChar();
   }
   if (current_ == '.' && peekChar() != '.') {
     token_.kind = tkFloat;
-    token_.text += current_;
+    text += current_;
     current_ = readChar();
     while (isDigit(current_)) {
-      token_.text += current_;
+      text += current_;
       current_ = readChar();
     }
   }
   if (current_ == 'e' || current_ == 'E') {
     token_.kind = tkFloat;
-    token_.text += current_;
+    text += current_;
     current_ = readChar();
     if (current_ == '+' || current_ == '-') {
-      token_.text += current_;
+      text += current_;
       current_ = readChar();
     }
     if (!isDigit(current_)) {
+      token_.text = text;
       addError("Syntax error, number expected in exponent.");
       return;
     }
@@ -208,19 +209,21 @@ void PQScanner::scanNumber() {
     while (isDigit(current_)) {
       exponent = exponent * 10 + (current_ - '0');
       if (exponent > kMaxExponent) {
+        token_.text = text;
         addError("Exponent overflow, maximum value for exponent is: " + std::to_string(kMaxExponent));
         return;
       }
-      token_.text += current_;
+      text += current_;
       current_ = readChar();
     }
   }
+  token_.text = text;
 }
 
 void PQScanner::scanString() {
   quote_ = current_;
   token_.kind = tkString;
-  token_.text.clear();
+  token_.text = TokenText();
   std::string text;
   current_ = readChar();
   while (current_ != quote_) {
@@ -277,7 +280,7 @@ void PQScanner::scanSymbol() {
     readChar();
     token_.kind = kind;
     const char two[2] = {c, after};
-    token_.text.assign(two, 2);
+    token_.text = std::string_view(two, 2);
     current_ = readChar();
     return;
   }
@@ -309,7 +312,7 @@ void PQScanner::scanSymbol() {
     default: kind = tkUnknown;
   }
   token_.kind = kind;
-  token_.text.assign(1, c);
+  token_.text = std::string_view(&c, 1);
   if (kind == tkUnknown) addError("Unrecongnised character in source code: ");
   current_ = readChar();
 }

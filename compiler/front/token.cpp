@@ -1,6 +1,7 @@
 #include "compiler/front/token.h"
 
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "vm/builtins/global_functions.h"
@@ -62,6 +63,52 @@ const WordTable& keywordTable() {
 
 }  // namespace
 
+
+namespace {
+
+// The texts of TokenText: never freed, so a text stays valid in every token and tree to the
+// process exit. Numbers 1 to 256 are the one-character texts, made in advance.
+struct TextTable {
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
+  };
+  TextTable() {
+    texts.reserve(1024);
+    texts.push_back(new std::string());
+    for (int c = 0; c < 256; c++) texts.push_back(new std::string(1, static_cast<char>(c)));
+  }
+  std::vector<const std::string*> texts;
+  std::unordered_map<std::string_view, uint32_t, Hash> numbers;  // keys view the kept texts
+};
+
+TextTable& textTable() {
+  static TextTable* table = new TextTable();
+  return *table;
+}
+
+// The table read before the first text is kept: the empty text alone.
+const std::string kNoText;
+const std::string* const kNoTexts[1] = {&kNoText};
+
+}  // namespace
+
+const std::string* const* TokenText::textTable_ = kNoTexts;
+
+uint32_t TokenText::intern(std::string_view text) {
+  TextTable& table = textTable();
+  textTable_ = table.texts.data();
+  if (text.empty()) return 0;
+  if (text.size() == 1) return 1u + static_cast<unsigned char>(text[0]);
+  auto found = table.numbers.find(text);
+  if (found != table.numbers.end()) return found->second;
+  const auto number = static_cast<uint32_t>(table.texts.size());
+  const std::string* kept = new std::string(text);
+  table.texts.push_back(kept);
+  textTable_ = table.texts.data();
+  table.numbers.emplace(std::string_view(*kept), number);
+  return number;
+}
 
 int32_t lookupKeyword(const std::string& word) { return keywordTable().find(word); }
 

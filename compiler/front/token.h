@@ -1,8 +1,10 @@
 // Tokens, token kinds and the keyword table of the scanner.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Numbers are fixed: error records, syntax tree nodes and messages carry them.
 enum TokenKind : int32_t {
@@ -95,12 +97,53 @@ enum TokenKind : int32_t {
   tkExit = 92,
 };
 
+// The text of a token or of a name in the syntax tree. Each distinct text is kept once for
+// the whole process and referred to by a 32-bit number: a tree holds hundreds of thousands
+// of texts but only a few thousand different ones. Reads as a const std::string. Like the
+// rest of the compiler's state, it serves one thread at a time.
+class TokenText {
+ public:
+  TokenText() = default;
+  TokenText(const std::string& text) : number_(intern(text)) {}  // NOLINT: converts like a string
+  TokenText(std::string_view text) : number_(intern(text)) {}     // NOLINT
+  TokenText(const char* text) : number_(intern(text)) {}          // NOLINT
+
+  operator const std::string&() const { return str(); }  // NOLINT
+  const std::string& str() const { return *texts()[number_]; }
+  const char* c_str() const { return str().c_str(); }
+  const char* data() const { return str().data(); }
+  std::size_t size() const { return str().size(); }
+  std::size_t length() const { return str().size(); }
+  bool empty() const { return number_ == 0; }
+  // The same for equal texts, different for different ones.
+  uint32_t number() const { return number_; }
+  char operator[](std::size_t i) const { return str()[i]; }
+  std::string::const_iterator begin() const { return str().begin(); }
+  std::string::const_iterator end() const { return str().end(); }
+
+  friend bool operator==(const TokenText& a, const TokenText& b) { return a.number_ == b.number_; }
+  friend bool operator==(const TokenText& a, const std::string& b) { return a.str() == b; }
+  friend bool operator==(const TokenText& a, const char* b) { return a.str() == b; }
+  friend std::string operator+(std::string a, const TokenText& b) { return a += b.str(); }
+  friend std::string operator+(const char* a, const TokenText& b) { return a + b.str(); }
+  friend std::string operator+(const TokenText& a, const std::string& b) { return a.str() + b; }
+  friend std::string operator+(const TokenText& a, const char* b) { return a.str() + b; }
+  friend std::string operator+(const TokenText& a, char b) { return a.str() + b; }
+
+ private:
+  // Every text kept, by number; number 0 is the empty text.
+  static const std::string* const* texts() { return textTable_; }
+  static uint32_t intern(std::string_view text);
+  static const std::string* const* textTable_;
+  uint32_t number_ = 0;
+};
+
 // A token that nothing has filled is {0, 0, 8, empty}.
 struct Token {
   uint32_t line = 0;
   uint32_t column = 0;
   int32_t kind = tkFalse;
-  std::string text;
+  TokenText text;
 };
 
 // The kind of a keyword (exact, case-sensitive word), or -1 when the word is none of the 48.

@@ -1,0 +1,87 @@
+// Shared token texts and the block allocation of tree nodes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "compiler/front/ast.h"
+#include "compiler/front/node_arena.h"
+#include "compiler/front/token.h"
+
+namespace {
+
+TEST(TokenText, EqualTextsAreOneTextAndReadBackWhole) {
+  const std::string texts[] = {"", "x", "ab", "longer_name_than_fifteen_chars", std::string("a\0b", 3), "\xff"};
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    TokenText one(text);
+    TokenText two(std::string_view(text.data(), text.size()));
+    EXPECT_TRUE(one == two);
+    EXPECT_EQ(one.str(), text);
+    EXPECT_EQ(one.size(), text.size());
+    EXPECT_EQ(one.empty(), text.empty());
+    EXPECT_TRUE(one == text);
+  }
+  EXPECT_FALSE(TokenText("ab") == TokenText("abc"));
+  EXPECT_FALSE(TokenText("a") == TokenText("b"));
+  EXPECT_TRUE(TokenText() == TokenText(""));
+}
+
+TEST(TokenText, ReadsAsAString) {
+  TokenText name("init");
+  const std::string& view = name;
+  EXPECT_EQ(view, "init");
+  EXPECT_EQ(name + '@' + "2", "init@2");
+  EXPECT_EQ("super." + name, "super.init");
+  EXPECT_EQ(std::string("(") + name + ")", "(init)");
+  EXPECT_STREQ(name.c_str(), "init");
+  // Texts kept earlier stay valid while many more are added.
+  std::vector<TokenText> many;
+  for (int i = 0; i < 5000; i++) many.emplace_back("name_" + std::to_string(i));
+  EXPECT_EQ(view, "init");
+  EXPECT_EQ(many[1234].str(), "name_1234");
+}
+
+TEST(NodeArena, HandsOutSeparateObjectsAndReusesItsBlocksOnceAllAreFreed) {
+  NodeArena arena;
+  std::vector<void*> objects;
+  for (int i = 0; i < 20000; i++) {  // several blocks
+    auto* bytes = static_cast<unsigned char*>(arena.allocate(24 + (i % 5) * 8));
+    bytes[0] = static_cast<unsigned char>(i);
+    objects.push_back(bytes);
+  }
+  for (int i = 0; i < 20000; i++) EXPECT_EQ(*static_cast<unsigned char*>(objects[i]), static_cast<unsigned char>(i));
+  EXPECT_EQ(arena.liveCount(), 20000u);
+  void* first = objects[0];
+  arena.release(objects[5]);
+  void* extra = arena.allocate(24);
+  EXPECT_NE(extra, first);  // one object freed: nothing is reused yet
+  arena.release(nullptr);
+  EXPECT_EQ(arena.liveCount(), 20000u);
+  for (std::size_t i = 0; i < objects.size(); i++) {
+    if (i != 5) arena.release(objects[i]);
+  }
+  EXPECT_EQ(arena.liveCount(), 1u);
+  arena.release(extra);
+  EXPECT_EQ(arena.liveCount(), 0u);
+  EXPECT_EQ(arena.allocate(40), first);
+}
+
+TEST(NodeArena, TreesCanBeBuiltAndFreedRepeatedly) {
+  for (int round = 0; round < 3; round++) {
+    auto* program = new ASTProgram();
+    for (int i = 0; i < 2000; i++) {
+      auto* infix = new ASTInfixExpr();
+      infix->operatorText = "+";
+      infix->left = new ASTInteger(i);
+      auto* name = new ASTIdentifier();
+      name->name = "x" + std::to_string(i);
+      infix->right = name;
+      program->statements.push_back(infix);
+    }
+    EXPECT_EQ(static_cast<ASTIdentifier*>(static_cast<ASTInfixExpr*>(program->statements[1999])->right)->name, "x1999");
+    delete program;
+  }
+}
+
+}  // namespace
