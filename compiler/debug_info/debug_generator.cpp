@@ -22,8 +22,9 @@ constexpr size_t kMappingRoom = 80;  // ", { \"offset\": " and two numbers and t
 constexpr size_t kLocalRoom = 160;
 constexpr size_t kFunctionRoom = 128;
 constexpr size_t kIntegerRoom = 24;
-// Function text is handed to the file in pieces of about this size.
-constexpr size_t kFlushBytes = 1 << 20;
+// Function text is handed to the file in pieces of about this size: small
+// enough that the text never needs much fresh memory.
+constexpr size_t kFlushBytes = 1 << 18;
 constexpr unsigned kFileMode = 0644;
 
 template <size_t N>
@@ -56,26 +57,40 @@ char* PutList(char* out, size_t count, PutElement putElement) {
   return Put(out, " ]");
 }
 
-// Appends through a pointer into room made in advance; done() trims the rest.
-class TextAppender {
- public:
-  TextAppender(std::string& text, size_t room) : text_(text), start_(text.size()) {
-    text_.resize(start_ + room);
-    out = text_.data() + start_;
+}  // namespace
+
+char* DebugGenerator::PendingText::room(size_t bytes) {
+  if (capacity_ - size_ < bytes) {
+    size_t capacity = capacity_ < 4096 ? 4096 : capacity_;
+    while (capacity - size_ < bytes) capacity *= 2;
+    std::unique_ptr<char[]> grown(new char[capacity]);
+    if (size_ > 0) std::memcpy(grown.get(), data_.get(), size_);
+    data_ = std::move(grown);
+    capacity_ = capacity;
   }
-  void done() { text_.resize((size_t)(out - text_.data())); }
+  return data_.get() + size_;
+}
+
+DebugGenerator::PendingText& DebugGenerator::PendingText::operator+=(const char* text) {
+  const size_t length = std::strlen(text);
+  std::memcpy(room(length), text, length);
+  size_ += length;
+  return *this;
+}
+
+// Appends through a pointer into room made in advance; done() keeps what was written.
+class DebugGenerator::TextAppender {
+ public:
+  TextAppender(PendingText& text, size_t room) : out(text.room(room)), text_(text) {}
+  void done() { text_.setEnd(out); }
   char* out;
 
  private:
-  std::string& text_;
-  size_t start_;
+  PendingText& text_;
 };
-
-}  // namespace
 
 DebugGenerator::DebugGenerator(std::string debugFilePath)
     : path_(std::move(debugFilePath)), timestamp_((int64_t)time(nullptr)), file_(std::make_unique<StagedFile>(path_)) {
-  pending_.reserve(kFlushBytes + kFlushBytes / 2);
 }
 
 DebugGenerator::~DebugGenerator() = default;
@@ -225,7 +240,7 @@ void DebugGenerator::clearFunction() {
 }
 
 std::string DebugGenerator::documentStart() const {
-  std::string text;
+  PendingText text;
   size_t room = 192;
   for (const std::string& source : sources_) room += 2 + NameRoom(source);
   TextAppender start(text, room);
@@ -237,7 +252,7 @@ std::string DebugGenerator::documentStart() const {
   out = Put(out, ", \"functions\": ");
   start.out = out;
   start.done();
-  return text;
+  return std::string(text.data(), text.size());
 }
 
 bool DebugGenerator::flushPending() {
@@ -298,6 +313,6 @@ bool DebugGenerator::close() {
     file_->discard();
     fprintf(stderr, "Error: No se pudo abrir el archivo para escritura: %s\n", path_.c_str());
   }
-  std::string().swap(pending_);
+  pending_.release();
   return written;
 }

@@ -64,6 +64,7 @@ class DebugGenerator {
   const std::vector<DebugLocal>& locals() const { return locals_; }
 
  private:
+  class TextAppender;
   void clearFunction();
   // Appends the active function's JSON object to the pending text.
   void appendFunctionText();
@@ -83,7 +84,24 @@ class DebugGenerator {
   size_t startLength_ = 0;      // bytes of the document start in the file (0 while nothing is written)
   size_t sourcesInStart_ = 0;   // sources listed in the written start
   size_t written_ = 0;          // bytes in the file
-  std::string pending_;         // function text not yet in the file
+  // Function text not yet in the file. Room for a record is made without being
+  // filled first, since the record's text is written into it at once.
+  class PendingText {
+   public:
+    char* room(size_t bytes);  // the end of the text, with at least `bytes` free behind it
+    void setEnd(const char* end) { size_ = (size_t)(end - data_.get()); }
+    PendingText& operator+=(const char* text);
+    const char* data() const { return data_.get(); }
+    size_t size() const { return size_; }
+    void clear() { size_ = 0; }
+    void release() { data_.reset(); size_ = capacity_ = 0; }
+
+   private:
+    std::unique_ptr<char[]> data_;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+  };
+  PendingText pending_;
   int functionCount_ = 0;
   int currentId_ = 0;
   std::string currentName_;

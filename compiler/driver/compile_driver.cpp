@@ -105,7 +105,7 @@ bool parseSources(const std::vector<SourceEntry>& sources, ASTProgram*& holder, 
     fileProgram->statements.clear();
     delete fileProgram;
   }
-  compileContext.currentSourceText.clear();
+  std::string().swap(compileContext.currentSourceText);  // its memory serves the code generation
   if (CompileErrorList::count() != 0 || holder->statements.empty()) {
     CompileErrorList::report();
     return false;
