@@ -25,8 +25,13 @@ static bool HasValues(int count) { return vm.stackTop - vm.stack >= count; }
 bool BuildList(int count) {
   if (!HasValues(count)) return RAISE(ERR_INVALID_VALUE, "Stack underflow.");
   ObjList* list = NewList();
-  Push(ObjValue(list));  // the elements and the list stay reachable while the list grows
-  for (int i = 0; i < count; i++) ListAppend(list, vm.stackTop[-1 - count + i]);
+  Push(ObjValue(list));  // the elements and the list stay reachable while its items are allocated
+  if (count > 0) {  // exactly as many items as the literal has; an append grows the list as usual
+    list->items = AllocateArray<Value>((size_t)count);
+    list->capacity = count;
+    std::copy_n(vm.stackTop - 1 - count, count, list->items);
+    list->count = count;
+  }
   vm.stackTop -= count + 1;
   Push(ObjValue(list));
   return true;
