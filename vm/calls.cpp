@@ -36,6 +36,7 @@ bool CallClosure(ObjClosure* closure, int argCount) {
   if (vm.frameCount >= vm.frameCapacity) {
     int capacity = vm.frameCapacity < 1 ? 16 : vm.frameCapacity;
     while (capacity <= vm.frameCount) capacity *= 2;
+    if (capacity > kMaxFrames) capacity = kMaxFrames;  // the interpreter's push checks the capacity alone
     CallFrame* frames = (CallFrame*)realloc(vm.frames, sizeof(CallFrame) * capacity);
     if (frames == nullptr) return RAISE(ERR_OUT_OF_MEMORY, "Cannot grow call frame stack.");
     vm.frames = frames;
@@ -43,6 +44,7 @@ bool CallClosure(ObjClosure* closure, int argCount) {
   }
   CallFrame* frame = &vm.frames[vm.frameCount++];
   frame->closure = closure;
+  frame->constants = function->chunk.constants;
   frame->ip = function->chunk.code;
   frame->slots = vm.stackTop - argCount - 1;
   return true;
@@ -91,7 +93,7 @@ static bool CallStructDefinition(ObjStructDef* definition, int argCount) {
 }
 
 // Every native: element 0 is the receiver (for a global function, the native itself).
-static bool CallNative(ObjNative* native, int argCount) {
+bool CallNative(ObjNative* native, int argCount) {
   Value* receiver = vm.stackTop - argCount - 1;
   Value result = native->function(argCount, receiver);
   vm.stackTop = receiver;
@@ -172,13 +174,28 @@ bool InvokeFromClass(ObjClass* klass, ObjString* name, int argCount) {
   return RAISE(ERR_ATTRIBUTE_NOT_FOUND, "Undefined method '%s' for class '%s'.", name->chars, NameOf(klass->name, ""));
 }
 
+// The error text for a method missing from BuiltinMethodTable(receiver).
+static const char* MissingMethodText(Value receiver) {
+  if (IsInt(receiver)) return "Integer has no method '%s'.";
+  if (IsDouble(receiver)) return "Float has no method '%s'.";
+  if (IsNil(receiver)) return "Nil has no method '%s'.";
+  switch (ObjKindOf(receiver)) {
+    case OBJ_STRING: return "String has no method '%s'.";
+    case OBJ_LIST: return "List has no method '%s'.";
+    case OBJ_MAP: return "Map has no method '%s'.";
+    case OBJ_ARRAY: return "Array has no method '%s'.";
+    case OBJ_FILE: return "File has no method '%s'.";
+    default: return "Bitmap has no method '%s'.";
+  }
+}
+
 bool Invoke(ObjString* name, int argCount) {
   Value receiver = Peek(argCount);
   Value key = ObjValue(name);
   Value entry;
-  if (IsInt(receiver)) return InvokeFromTable(&vm.IntegerMethods, name, argCount, "Integer has no method '%s'.");
-  if (IsDouble(receiver)) return InvokeFromTable(&vm.FloatMethods, name, argCount, "Float has no method '%s'.");
-  if (IsNil(receiver)) return InvokeFromTable(&vm.NilMethods, name, argCount, "Nil has no method '%s'.");
+  if (Table* methods = BuiltinMethodTable(receiver)) {
+    return InvokeFromTable(methods, name, argCount, MissingMethodText(receiver));
+  }
   if (!IsObj(receiver)) return RAISE(ERR_UNKNOWN, "An unknown error occurred during method invocation.");
 
   switch (ObjKindOf(receiver)) {
@@ -188,12 +205,6 @@ bool Invoke(ObjString* name, int argCount) {
       if (TableGet(&vm.InstanceMethods, key, &entry)) return CallTableEntry(entry, argCount, true);
       return InvokeFromClass(instance->klass, name, argCount);
     }
-    case OBJ_STRING: return InvokeFromTable(&vm.StringMethods, name, argCount, "String has no method '%s'.");
-    case OBJ_LIST: return InvokeFromTable(&vm.ListMethods, name, argCount, "List has no method '%s'.");
-    case OBJ_MAP: return InvokeFromTable(&vm.MapMethods, name, argCount, "Map has no method '%s'.");
-    case OBJ_ARRAY: return InvokeFromTable(&vm.ArrayMethods, name, argCount, "Array has no method '%s'.");
-    case OBJ_FILE: return InvokeFromTable(&vm.FileMethods, name, argCount, "File has no method '%s'.");
-    case OBJ_BITMAP: return InvokeFromTable(&vm.BitmapMethods, name, argCount, "Bitmap has no method '%s'.");
     case OBJ_MODULE:
       return InvokeMember(&AsModule(receiver)->members, name, argCount, true, "Module has no function '%s'.");
     case OBJ_ABSTRACT:
@@ -440,7 +451,7 @@ bool SetProperty(ObjString* name) {
   if (IsObj(object)) {
     switch (ObjKindOf(object)) {
       case OBJ_INSTANCE:
-        TableSet(&AsInstance(object)->fields, key, Peek(0));
+        SetInstanceField(AsInstance(object), key, Peek(0));
         return KeepValue();
       case OBJ_STRUCT: {
         ObjStruct* instance = AsStruct(object);

@@ -23,6 +23,31 @@ bool CallClosure(ObjClosure* closure, int argCount);
 // CALL on any value; the callee is stack[top - argCount - 1].
 bool CallValue(int argCount, Value callee);
 
+// The method table of a receiver of a built-in kind whose methods INVOKE
+// takes from one table (integer, float, nil, string, list, map, array, file,
+// bitmap); null for any other receiver.
+inline Table* BuiltinMethodTable(Value receiver) {
+  if (IsObj(receiver)) {
+    switch (ObjKindOf(receiver)) {
+      case OBJ_STRING: return &vm.StringMethods;
+      case OBJ_LIST: return &vm.ListMethods;
+      case OBJ_MAP: return &vm.MapMethods;
+      case OBJ_ARRAY: return &vm.ArrayMethods;
+      case OBJ_FILE: return &vm.FileMethods;
+      case OBJ_BITMAP: return &vm.BitmapMethods;
+      default: return nullptr;
+    }
+  }
+  if (IsInt(receiver)) return &vm.IntegerMethods;
+  if (IsDouble(receiver)) return &vm.FloatMethods;
+  if (IsNil(receiver)) return &vm.NilMethods;
+  return nullptr;
+}
+
+// A native called as a method: the receiver and argCount arguments are on top
+// of the stack; the result replaces them.
+bool CallNative(ObjNative* native, int argCount);
+
 bool Invoke(ObjString* name, int argCount);
 bool InvokeFromClass(ObjClass* klass, ObjString* name, int argCount);
 bool InvokeInside(ObjString* name, int argCount);

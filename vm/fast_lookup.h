@@ -20,7 +20,7 @@ inline Entry* FindStringEntry(const Table* table, const ObjString* name) {
 
 // True when TableSet would store one more key without growing the table.
 inline bool TableHasRoomForOneMore(const Table* table) {
-  return (double)(table->count + 1) <= (double)table->capacity * 0.75;
+  return (int64_t)(table->count + 1) * 4 <= (int64_t)table->capacity * 3;  // a load of 0.75
 }
 
 // The globals entry holding `name` (an interned string), or null. The name
@@ -37,4 +37,39 @@ inline Entry* FindGlobalEntry(Table* globals, Value name) {
   Entry* entry = FindStringEntry(globals, string);
   if (entry != nullptr) string->globalSlot = (uint32_t)(entry - globals->entries);
   return entry;
+}
+
+// FindStringEntry that remembers in `hint` the slot where the name was found.
+inline __attribute__((noinline)) Entry* FindAndRememberEntry(const Table* table, const ObjString* name,
+                                                            uint16_t* hint) {
+  Entry* entry = FindStringEntry(table, name);
+  if (entry != nullptr) {
+    const ptrdiff_t slot = entry - table->entries;
+    *hint = slot < kNeverAFieldName ? (uint16_t)slot : 0;
+  }
+  return entry;
+}
+
+// The entry the slot `hint` of `table` holds when its key is `name`, else
+// null. A hint is only a guess: a stale one just misses.
+inline Entry* EntryAtHint(const Table* table, const ObjString* name, uint32_t hint) {
+  if (hint < (uint32_t)table->capacity) {
+    Entry* entry = &table->entries[hint];
+    if (entry->key == ObjValue(name)) return entry;
+  }
+  return nullptr;
+}
+
+// An instance's field `name`, or null.
+inline Entry* FindFieldEntry(const Table* fields, ObjString* name) {
+  const uint32_t hint = name->fieldSlot;
+  if (Entry* entry = EntryAtHint(fields, name, hint)) return entry;
+  if (hint == kNeverAFieldName) return nullptr;  // no instance has such a field
+  return FindAndRememberEntry(fields, name, &name->fieldSlot);
+}
+
+// Method `name` of a class or of a built-in kind's method table, or null.
+inline Entry* FindMethodEntry(const Table* methods, ObjString* name) {
+  if (Entry* entry = EntryAtHint(methods, name, name->methodSlot)) return entry;
+  return FindAndRememberEntry(methods, name, &name->methodSlot);
 }

@@ -305,7 +305,7 @@ int32_t RunInterpreter() {
     ip = frame->ip;                                     \
     sp = vm.stackTop;                                   \
     slots = frame->slots;                               \
-    constants = frame->closure->function->chunk.constants; \
+    constants = frame->constants;                       \
     PICK_TABLE();                                       \
   } while (0)
 #define READ_BYTE() (*ip++)
@@ -352,21 +352,24 @@ int32_t RunInterpreter() {
     }                                                                                        \
   } while (0)
 // Enters a closure called with its own arity while a frame is free; the
-// arguments and the callee (slot 0) are on the stack. Otherwise falls through.
-#define ENTER_CLOSURE(closure, argCount)                                                     \
-  do {                                                                                       \
-    if (LIKELY((closure)->function->arity == (argCount) && vm.frameCount < vm.frameCapacity && \
-               vm.frameCount < kMaxFrames)) {                                                \
-      frame->ip = ip;                                                                        \
-      frame = &vm.frames[vm.frameCount++];                                                   \
-      frame->closure = (closure);                                                            \
-      frame->ip = ip = (closure)->function->chunk.code;                                      \
-      frame->slots = slots = sp - (argCount)-1;                                              \
-      constants = (closure)->function->chunk.constants;                                      \
-      PICK_TABLE();                                                                          \
-      EVENT_CHECK();                                                                         \
-      DISPATCH();                                                                            \
-    }                                                                                        \
+// arguments and the callee (slot 0) are on the stack. Otherwise falls through
+// (CallClosure grows the frames or raises). The frame array never holds more
+// than kMaxFrames frames, so one comparison covers both limits.
+#define ENTER_CLOSURE(closure, argCount)                                        \
+  do {                                                                          \
+    ObjFunction* function_ = (closure)->function;                               \
+    if (LIKELY(function_->arity == (argCount) && vm.frameCount < vm.frameCapacity)) { \
+      frame->ip = ip;                                                           \
+      frame++;                                                                  \
+      vm.frameCount++;                                                          \
+      frame->closure = (closure);                                               \
+      frame->ip = ip = function_->chunk.code;                                   \
+      frame->slots = slots = sp - (argCount)-1;                                 \
+      frame->constants = constants = function_->chunk.constants;               \
+      PICK_TABLE();                                                             \
+      EVENT_CHECK();                                                            \
+      DISPATCH();                                                               \
+    }                                                                           \
   } while (0)
 // The end of a run whose last instruction is JUMP_IF_FALSE_POP: falls
 // through on `condition`, else jumps. A JUMP right after the run (into a
@@ -540,10 +543,10 @@ next_instruction:
         vm.dispatchState = DISPATCH_IDLE;
         sp--;  // an event callback's result is discarded
       }
-      frame = &vm.frames[vm.frameCount - 1];
+      frame--;
       ip = frame->ip;
       slots = frame->slots;
-      constants = frame->closure->function->chunk.constants;
+      constants = frame->constants;
       PICK_TABLE();
       EVENT_CHECK();
       DISPATCH();
@@ -726,7 +729,7 @@ next_instruction:
       NEED(2);
       if (IsInstanceValue(sp[-2])) {  // an existing field, stored as TableSet would
         Table* fields = &AsInstance(sp[-2])->fields;
-        Entry* field = FindStringEntry(fields, name);
+        Entry* field = FindFieldEntry(fields, name);
         if (field != nullptr && TableHasRoomForOneMore(fields)) {
           field->value = sp[-1];
           sp[-2] = sp[-1];
@@ -740,7 +743,7 @@ next_instruction:
       ObjString* name = READ_STRING();
       NEED(1);
       if (IsInstanceValue(sp[-1])) {
-        Entry* field = FindStringEntry(&AsInstance(sp[-1])->fields, name);
+        Entry* field = FindFieldEntry(&AsInstance(sp[-1])->fields, name);
         if (field != nullptr) {
           sp[-1] = field->value;
           DISPATCH();
@@ -795,6 +798,12 @@ next_instruction:
       if (IsObjKind(OBJ_CLOSURE, callee)) {
         ObjClosure* closure = AsClosure(callee);
         ENTER_CLOSURE(closure, argCount);
+      } else if (IsObjKind(OBJ_NATIVE, callee)) {  // args[0] is the native itself
+        SAVE();
+        CallNative(AsNative(callee), argCount);
+        LOAD();
+        EVENT_CHECK();
+        DISPATCH();
       }
       SAVE();
       CallValue(argCount, callee);
@@ -811,12 +820,21 @@ next_instruction:
       if (IsInstanceValue(receiver)) {
         ObjInstance* instance = AsInstance(receiver);
         Entry* method;
-        if (FindStringEntry(&instance->fields, name) == nullptr &&
+        if (FindFieldEntry(&instance->fields, name) == nullptr &&
             FindStringEntry(&vm.InstanceMethods, name) == nullptr &&
-            (method = FindStringEntry(&instance->klass->methods, name)) != nullptr &&
+            (method = FindMethodEntry(&instance->klass->methods, name)) != nullptr &&
             IsObjKind(OBJ_CLOSURE, method->value)) {
           ObjClosure* closure = AsClosure(method->value);
           ENTER_CLOSURE(closure, argCount);
+        }
+      } else if (Table* methods = BuiltinMethodTable(receiver)) {  // a native method of a built-in kind
+        Entry* method = FindMethodEntry(methods, name);
+        if (method != nullptr && IsObjKind(OBJ_NATIVE, method->value)) {
+          SAVE();
+          CallNative(AsNative(method->value), argCount);
+          LOAD();
+          EVENT_CHECK();
+          DISPATCH();
         }
       }
       SAVE();

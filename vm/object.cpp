@@ -217,6 +217,11 @@ ObjException* NewException(ObjString* name, ObjString* message, ObjList* trace) 
   return exception;
 }
 
+void SetInstanceField(ObjInstance* instance, Value key, Value value) {
+  if (IsString(key) && AsString(key)->fieldSlot == kNeverAFieldName) AsString(key)->fieldSlot = 0;
+  TableSet(&instance->fields, key, value);
+}
+
 void ListAppend(ObjList* list, Value value) {
   if (list->count + 1 > list->capacity) {
     // Held across the growth, which may collect.

@@ -61,10 +61,17 @@ struct Chunk {
 struct ObjString {
   Obj obj;
   int32_t length;  // bytes, without the terminator
-  char* chars;     // length + 1 bytes, the last one 0
   uint32_t hash;
+  char* chars;     // length + 1 bytes, the last one 0
   uint32_t globalSlot;  // where the globals table last held this name: a hint, checked on use
+  // Where an instance's fields, and a method table, last held this name: hints
+  // like globalSlot, so that objects built alike find a field or method at once.
+  // fieldSlot is kNeverAFieldName until the name first keys an instance's field
+  // (SetInstanceField), so a method call need not search the fields for it.
+  uint16_t fieldSlot;
+  uint16_t methodSlot;
 };
+constexpr uint16_t kNeverAFieldName = 0xFFFF;
 
 struct ObjFunction {
   Obj obj;
@@ -275,6 +282,9 @@ ObjEnum* NewEnum(ObjString* name);
 ObjStruct* NewStruct(ObjStructDef* definition);  // values copied from the defaults
 ObjStructDef* NewStructDef(ObjString* name, uint16_t fieldCount);
 ObjException* NewException(ObjString* name, ObjString* message, ObjList* trace);
+
+// Stores an instance's field: every new field key goes through here.
+void SetInstanceField(ObjInstance* instance, Value key, Value value);
 
 void ListAppend(ObjList* list, Value value);
 inline Value ListGetAt(ObjList* list, int32_t index) { return list->items[index]; }

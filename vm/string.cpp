@@ -36,6 +36,8 @@ ObjString* AllocateString(char* chars, int32_t length, uint32_t hash) {
   string->chars = chars;
   string->hash = hash;
   string->globalSlot = 0;
+  string->fieldSlot = kNeverAFieldName;
+  string->methodSlot = 0;
   if (vm.permanentObjects != nullptr) vm.collectableStrings++;
   // The string table may grow, and the growth may collect.
   if (vm.gcEnabled) {

@@ -20,6 +20,7 @@ struct CallFrame {
   uint8_t* ip;  // instruction position in the closure's function code
   Value* slots;  // first stack slot: the callee (closure, or receiver for methods)
   ObjClosure* closure;
+  Value* constants;  // the closure's function's constants, at hand for a return
 };
 
 struct TryHandler {

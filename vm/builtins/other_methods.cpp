@@ -91,7 +91,7 @@ Value InstanceClone(int argCount, Value* args) {
 Value InstanceSetProperty(int argCount, Value* args) {
   if (argCount != 2) return ArgCountError("Method 'setProperty' takes 2 arguments, but got %d.", argCount);
   if (!IsString(args[1])) return ArgTypeError("Argument passed to 'setProperty' must be a string.");
-  TableSet(&InstanceOf(args)->fields, args[1], args[2]);
+  SetInstanceField(InstanceOf(args), args[1], args[2]);
   return NIL_VAL;
 }
 
