@@ -16,8 +16,6 @@ static const char* const kOperatorTexts[kOperatorCount] = {
     "@opMUL", "@opDIV", "@opNOT", "@opORB", "@opANDB", "@opNEGATION", "@opMOD",
 };
 
-const char* OperatorText(int index) { return kOperatorTexts[index]; }
-
 ObjString* OperatorName(int index) {
   if (vm.operatorNames[index] == nullptr) vm.operatorNames[index] = CopyCString(kOperatorTexts[index]);
   return vm.operatorNames[index];

@@ -26,8 +26,7 @@ enum OperatorIndex : int {
   OPERATOR_MOD = 14,
 };
 
-// "@opEQU" ... "@opMOD" as texts, and interned on first use.
-const char* OperatorText(int index);
+// "@opEQU" ... "@opMOD", interned on first use.
 ObjString* OperatorName(int index);
 // Index of an operator method name, or -1.
 int OperatorIndexOf(const char* name);

@@ -157,12 +157,6 @@ TimeOfImpactResult Dispatch(const SweptShape& a, const SweptShape& b) {
 
 TimeOfImpactResult TimeOfImpact(const BodySweep& a, const BodySweep& b) { return Dispatch(ShapeOf(a), ShapeOf(b)); }
 
-TimeOfImpactResult SweepCircles(const BodySweep& a, const BodySweep& b) { return CirclesImpact(ShapeOf(a), ShapeOf(b)); }
-
-TimeOfImpactResult SweepCircleBox(const BodySweep& circle, const BodySweep& box) {
-  return CircleBoxImpact(ShapeOf(circle), ShapeOf(box));
-}
-
 TimeOfImpactResult SweepBoxes(const BodySweep& a, const BodySweep& b) { return BoxesImpact(ShapeOf(a), ShapeOf(b)); }
 
 TimeOfImpactResult SweepCircleAabb(const BodyBounds& box, float r, Vec2 s, Vec2 e) {

@@ -39,9 +39,6 @@ inline TimeOfImpactResult TimeOfImpact(const PhysicsBody& a, const PhysicsBody& 
 TimeOfImpactResult SweepCircleAabb(const BodyBounds& box, float r, Vec2 s, Vec2 e);
 // Oriented boxes by separating axes; the axes are both boxes' own (A's then B's).
 TimeOfImpactResult SweepBoxes(const BodySweep& a, const BodySweep& b);
-TimeOfImpactResult SweepCircles(const BodySweep& a, const BodySweep& b);
-// Circle first; no hit when the box rotates.
-TimeOfImpactResult SweepCircleBox(const BodySweep& circle, const BodySweep& box);
 
 // The point of an oriented box farthest along a direction. Along a face normal
 // the whole face is farthest: the face point nearest to `near` is taken.

@@ -62,8 +62,6 @@ void SetUsableBoundsQuery(UsableBoundsQuery query) {
 
 void SetDisplayClock(DisplayClock clock) { g_clock = clock != nullptr ? clock : SteadyClock; }
 
-int32_t DisplayClockNow() { return g_clock(); }
-
 int ChooseWindowScale(int configured, int width, int height, int usableWidth, int usableHeight) {
   int scale = configured < 1 ? 1 : configured > 4 ? 4 : configured;
   if (usableWidth > 0 && usableHeight > 0 && scale >= 2) {

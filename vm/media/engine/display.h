@@ -54,7 +54,6 @@ void SetUsableBoundsQuery(UsableBoundsQuery query);  // null: the SDL query
 // Milliseconds since the process started; injectable for tests.
 using DisplayClock = int32_t (*)();
 void SetDisplayClock(DisplayClock clock);  // null: the steady clock
-int32_t DisplayClockNow();
 
 // The largest magnification <= the configured one (clamped to 1..4) at which a
 // width x height display and 48 pixels of window frame fit the usable area.
