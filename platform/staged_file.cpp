@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 
@@ -14,7 +15,8 @@ bool StagedFile::open(unsigned mode) {
   const size_t slash = path_.find_last_of('/');
   const std::string folder = slash == std::string::npos ? std::string() : path_.substr(0, slash + 1);
   const std::string base = path_.substr(folder.size());
-  static unsigned counter = 0;
+  // Unique names among the process's writers, whichever thread they run on.
+  static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100 && fd_ < 0; attempt++) {
     temporaryPath_ = folder + "." + base + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
     fd_ = ::open(temporaryPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

@@ -15,12 +15,18 @@
 
 namespace {
 
-ObjModule* g_module = nullptr;
+// The running VM's Display module, whose width and height members Open updates.
+struct DisplayModuleState : ModuleState {
+  ObjModule* module = nullptr;
+};
 // The program wrote viewWidth or viewHeight since the last close: a second
 // open keeps that view (the view that open derived from the old size goes).
 bool g_viewWritten = false;
 
-void SetMember(const char* name, int32_t value) { DefineConstant(&g_module->members, name, IntValue(value)); }
+void SetMember(const char* name, int32_t value) {
+  ObjModule* module = ModuleStateOf<DisplayModuleState>(NativeModuleIndexOf_Display).module;
+  DefineConstant(&module->members, name, IntValue(value));
+}
 
 // Destroys what the window holds; the image memory count loses the background.
 void CloseWindow() {
@@ -167,7 +173,7 @@ ObjModule* OpenDisplayModule() {
   PrepareMediaRuntime();
   ObjModule* draw = OpenDrawModuleOnce();
   ObjModule* module = BeginModule("Display");
-  g_module = module;
+  ModuleStateOf<DisplayModuleState>(NativeModuleIndexOf_Display).module = module;
   DefineNatives(&module->members, kFunctions);
   DefineNativeProperty(&module->members, "posBG", BackgroundPosition);
   DefineNativeProperty(&module->members, "viewWidth", ViewWidth);

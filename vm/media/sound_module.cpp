@@ -19,6 +19,7 @@
 #include "vm/media/byte_buffer.h"
 #include "vm/media/engine/media_files.h"
 #include "vm/media/media_modules.h"
+#include "vm/media/media_support.h"
 #include "vm/memory.h"
 #include "vm/native_args.h"
 #include "vm/native_modules.h"
@@ -366,12 +367,8 @@ Value PlaySample(int argCount, Value* args) {
 // The resource's bytes in a new engine block, or null (false) when there is none to take.
 uint8_t* ReadMusicFile(const char* scriptPath, uint32_t* length) {
   if (scriptPath[0] == '\0') return nullptr;
-  int32_t unit;
-  char relative[256], path[256];
-  if (!SplitUnitPath(scriptPath, &unit, relative, sizeof relative) ||
-      !ResolveHostPath(path, sizeof path, unit, relative)) {
-    return nullptr;
-  }
+  char path[kMediaPathBuffer];
+  if (!MapScriptPath(scriptPath, path)) return nullptr;
   FILE* file = OpenUnitFile(path);
   if (file == nullptr) {
     if (const char* problem = MediaFileProblem(errno)) {
