@@ -3,17 +3,59 @@
 # symbols in writable data (.data, .bss and their thread-local forms; not the
 # read-only-after-relocation .data.rel.ro), demangled, one per line. Symbols the
 # compiler and linker make (exception personality references, sanitizer
-# bookkeeping, section bounds) are left out.
+# bookkeeping, section bounds, guard variables of function-local statics) are
+# left out.
 #   scripts/mutable_globals.sh build/release/vm/libzorv_runtime.a ...
+# With --check LIST, prints only the globals LIST does not name (one symbol per
+# line; '#' starts a comment) and fails when there is any.
+#   scripts/mutable_globals.sh --check scripts/mutable_globals.allowed lib...
 set -euo pipefail
-for file in "$@"; do
-  echo "== $file"
-  objdump -t "$file" 2>/dev/null | awk '
+export LC_ALL=C
+
+allowed=""
+if [ "${1:-}" = --check ]; then
+  allowed=$2
+  shift 2
+fi
+
+list_globals() {  # file
+  local symbols
+  if ! symbols=$(objdump -t "$1" 2>/dev/null); then
+    echo "mutable_globals: cannot read $1" >&2
+    return 1
+  fi
+  awk '
     NF >= 4 {
       name = $NF; section = $(NF - 2)
       if ($(NF - 1) == ".hidden") section = $(NF - 3)
       if (section ~ /^\.(data|bss|tdata|tbss)/ && section !~ /^\.data\.rel\.ro/) print name
-    }' |
-    grep -v -E '^(\.|DW\.ref\.|__asan|__odr_asan|__sancov|__bss_start$|_edata$|_end$|__TMC_END__$|__dso_handle$|completed\.)' |
-    c++filt | sort -u
+    }' <<<"$symbols" |
+    { grep -v -E '^(\.|DW\.ref\.|__asan|__odr_asan|__sancov|__bss_start$|_edata$|_end$|__TMC_END__$|__dso_handle$|completed\.)' || true; } |
+    sed -E 's/(\.[0-9]+)+$//' |  # parts of a global the optimiser split apart
+    c++filt | sed 's/\[abi:[a-z0-9]*\]//g' |  # as gcc and clang both show them
+    { grep -v '^guard variable for ' || true; } | sort -u
+}
+
+if [ -z "$allowed" ]; then
+  for file in "$@"; do
+    echo "== $file"
+    list_globals "$file"
+  done
+  exit 0
+fi
+
+known=$(sed -e 's/#.*//' -e 's/[[:space:]]*$//' -e '/^$/d' "$allowed" | sort -u)
+status=0
+for file in "$@"; do
+  found=$(list_globals "$file")
+  unlisted=$(comm -23 <(printf '%s\n' "$found" | sed '/^$/d') <(printf '%s\n' "$known"))
+  if [ -n "$unlisted" ]; then
+    echo "$file: mutable globals outside the VM state that $allowed does not list:"
+    sed 's/^/  /' <<<"$unlisted"
+    status=1
+  fi
 done
+if [ "$status" -ne 0 ]; then
+  echo "Move them into the VM state (vm.h, or a module's ModuleState), or list them with the reason they stay."
+fi
+exit "$status"
