@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs. Idempotent: packages already
 # present are skipped, and apt-get update runs once, only when something is missing.
-# Usage: scripts/setup.sh [build|ide|test|bench|screenshots|all]   (default: test)
+# Usage: scripts/setup.sh [build|ide|test|bench|screenshots|lint|all]   (default: test)
 set -euo pipefail
 
 profile=${1:-test}
@@ -22,6 +22,8 @@ test_pkgs=( mosquitto mosquitto-clients socat git clang libclang-rt-14-dev )
 bench_pkgs=( lua5.4 luajit hyperfine libbox2d-dev )
 # Screenshots of the windows for a person to look at (scripts/screenshots/).
 screenshot_pkgs=( xvfb xauth imagemagick x11-utils )
+# Static checks beyond the compilers' warnings (unused functions, style).
+lint_pkgs=( cppcheck )
 
 pkgs=("${build_pkgs[@]}")
 case "$profile" in
@@ -30,8 +32,9 @@ case "$profile" in
   test) pkgs+=("${ide_pkgs[@]}" "${test_pkgs[@]}") ;;
   bench) pkgs+=("${bench_pkgs[@]}") ;;
   screenshots) pkgs+=("${ide_pkgs[@]}" "${screenshot_pkgs[@]}") ;;
-  all) pkgs+=("${ide_pkgs[@]}" "${test_pkgs[@]}" "${bench_pkgs[@]}" "${screenshot_pkgs[@]}") ;;
-  *) echo "usage: $0 [build|ide|test|bench|screenshots|all]" >&2; exit 1 ;;
+  lint) pkgs+=("${lint_pkgs[@]}") ;;
+  all) pkgs+=("${ide_pkgs[@]}" "${test_pkgs[@]}" "${bench_pkgs[@]}" "${screenshot_pkgs[@]}" "${lint_pkgs[@]}") ;;
+  *) echo "usage: $0 [build|ide|test|bench|screenshots|lint|all]" >&2; exit 1 ;;
 esac
 
 missing=()
