@@ -3,6 +3,7 @@
 // it as constructed; the console resets it after every command.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 
 struct CompileContext {
   std::vector<CompileError> errors;  // front/errors.h: the error list, in the order added
+  std::size_t omittedErrors = 0;     // errors added after the list was full
   uint32_t nextNodeId = 0;           // front/ast.h: node ids in creation order
   std::vector<NodeFileRange> nodeFileRanges;  // driver/node_file_ranges.h: one per parsed file
   CurrentNodeRange currentNodeRange;
@@ -23,6 +25,6 @@ struct CompileContext {
 
 extern CompileContext compileContext;
 
-// Back to the start: no errors, node ids from 0, no file ranges, no source
+// Back to the start: no errors (listed or omitted), node ids from 0, no file ranges, no source
 // text, the IDE socket closed.
 void ResetCompileContext();

@@ -9,12 +9,9 @@ namespace {
 
 std::vector<CompileError>& errorList() { return compileContext.errors; }
 
-// Errors added after the list was full.
-std::size_t omittedErrors = 0;
-
 bool listIsFull() {
   if (errorList().size() < CompileErrorList::kMaxListedErrors) return false;
-  omittedErrors++;
+  compileContext.omittedErrors++;
   return true;
 }
 
@@ -47,7 +44,7 @@ void CompileErrorList::addDetail(const std::string& kind, const std::string& mes
   add(kind, message + detail);
 }
 
-std::size_t CompileErrorList::count() { return errorList().size() + omittedErrors; }
+std::size_t CompileErrorList::count() { return errorList().size() + compileContext.omittedErrors; }
 
 std::size_t CompileErrorList::listedCount() { return errorList().size(); }
 
@@ -55,7 +52,7 @@ const CompileError& CompileErrorList::record(std::size_t index) { return errorLi
 
 void CompileErrorList::clear() {
   errorList().clear();
-  omittedErrors = 0;
+  compileContext.omittedErrors = 0;
 }
 
 std::string CompileErrorList::reportText() {
@@ -76,7 +73,8 @@ std::string CompileErrorList::reportText() {
     out += e.kind + " Error " + "  | " + "L" + std::to_string(e.line) + " , " + "C" + std::to_string(e.column) +
            " | " + e.message + "  " + e.tokenText + "\n";
   }
-  if (omittedErrors > 0) out += "\n\u2026 " + std::to_string(omittedErrors) + " more errors\n";
+  const std::size_t omitted = compileContext.omittedErrors;
+  if (omitted > 0) out += "\n\u2026 " + std::to_string(omitted) + " more errors\n";
   return out;
 }
 

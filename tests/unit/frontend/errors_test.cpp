@@ -1,6 +1,7 @@
 // The error list and its report.
 #include <gtest/gtest.h>
 
+#include "compiler/compile_context.h"
 #include "compiler/front/errors.h"
 
 namespace {
@@ -86,4 +87,8 @@ TEST_F(ErrorListTest, ListKeepsTheFirstErrorsAndCountsTheRest) {
   CompileErrorList::add("SymTab", "after clear");
   EXPECT_EQ(CompileErrorList::count(), 1u);
   EXPECT_EQ(CompileErrorList::reportText().find("more errors"), std::string::npos);
+  // The console's reset between commands forgets the omitted count too.
+  for (std::size_t i = 0; i < limit + 3; i++) CompileErrorList::add("Parser", "again");
+  ResetCompileContext();
+  EXPECT_EQ(CompileErrorList::count(), 0u);
 }
