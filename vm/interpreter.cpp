@@ -289,7 +289,8 @@ int32_t RunInterpreter() {
   // First run: everything loaded so far is never collected afterwards.
   if (vm.permanentObjects == nullptr && vm.objects != nullptr) PromoteToPermanent();
 
-  [[maybe_unused]] const bool watched = vm.debugger.debugMode;  // a debugger attached for this run (the computed-goto dispatch reads it)
+  // A debugger attached for this run (the computed-goto dispatch reads it).
+  [[maybe_unused]] const bool watched = vm.debugger.debugMode;
   CallFrame* frame;
   uint8_t* ip;
   Value* sp;

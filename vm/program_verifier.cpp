@@ -39,7 +39,9 @@ bool VerifyFunction(const ObjFunction* function, VerifyFailure* failure) {
   const Chunk& chunk = function->chunk;
   const int count = chunk.count;
   if (count <= 0 || !chunk.code) return Fail(failure, -1, "the function has no code");
-  if (function->arity < 0 || function->arity > kProgramMaxArity) return Fail(failure, -1, "arity %d out of range", function->arity);
+  if (function->arity < 0 || function->arity > kProgramMaxArity) {
+    return Fail(failure, -1, "arity %d out of range", function->arity);
+  }
   if (function->upvalueCount < 0 || function->upvalueCount > kProgramMaxUpvalues) {
     return Fail(failure, -1, "upvalue count %d out of range", function->upvalueCount);
   }

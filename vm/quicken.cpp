@@ -146,10 +146,12 @@ int Match(const std::vector<int>& starts, size_t at, const uint8_t* code) {
 
 // True when every local the run at `pc` names after its first instruction
 // lies below the height at which the run starts.
-bool LocalsBelowStart(const ObjFunction* function, const uint8_t* code, int pc, int length, const std::vector<int>& heights) {
+bool LocalsBelowStart(const ObjFunction* function, const uint8_t* code, int pc, int length,
+                      const std::vector<int>& heights) {
   const int start = heights[pc];
   if (start < 0) return false;
-  for (int at = pc + InstructionLength(function, code, pc); at < pc + length; at += InstructionLength(function, code, at)) {
+  const int end = pc + length;
+  for (int at = pc + InstructionLength(function, code, pc); at < end; at += InstructionLength(function, code, at)) {
     if ((code[at] == OP_GETLOCAL8 || code[at] == OP_SETLOCAL8) && code[at + 1] >= start) return false;
   }
   return true;
@@ -183,9 +185,8 @@ void QuickenFunction(ObjFunction* function) {
   std::vector<int> heights;
   if (function->stackDepth > 0 && ProvenStackHeights(function, &heights) > 0) {
     for (size_t at = 0; at < starts.size(); at++) {
-      if (chosen[at] >= 0 && !LocalsBelowStart(function, code, starts[at], QuickRunLength((uint8_t)chosen[at]), heights)) {
-        chosen[at] = -1;
-      }
+      if (chosen[at] < 0) continue;
+      if (!LocalsBelowStart(function, code, starts[at], QuickRunLength((uint8_t)chosen[at]), heights)) chosen[at] = -1;
     }
   }
   for (size_t at = 0; at < starts.size(); at++) {

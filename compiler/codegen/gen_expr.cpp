@@ -120,7 +120,9 @@ void CompileSession::compileCall(ASTCallExpr* call) {
 }
 
 int CompileSession::compileArguments(ASTCallExpr* call) {
-  if (call->arguments.size() > (size_t)kProgramMaxArity) addErrorAtNode(call, "Compiler", " Can't have more than 255 arguments.");
+  if (call->arguments.size() > (size_t)kProgramMaxArity) {
+    addErrorAtNode(call, "Compiler", " Can't have more than 255 arguments.");
+  }
   for (ASTNode* argument : call->arguments) compileNode(argument);
   return (int)call->arguments.size();
 }
