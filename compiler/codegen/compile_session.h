@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "vm/object.h"
@@ -167,7 +168,7 @@ class CompileSession {
   std::vector<BreakJump> breakJumps;  // newest last
   int32_t loopStart = -1;
   int32_t loopDepth = 0;
-  std::map<std::string, ASTNode*> predefined;
+  std::unordered_map<std::string, ASTNode*> predefined;
   std::vector<std::string> usedModules;
   std::string currentSource;
   // Top-level code: offset -> debug source index from there on.

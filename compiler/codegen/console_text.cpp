@@ -12,6 +12,52 @@ size_t Digits(char (&digits)[24], uint64_t magnitude) {
 
 uint64_t Magnitude(int64_t value) { return value < 0 ? 0 - (uint64_t)value : (uint64_t)value; }
 
+// "00" to "99".
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the digits of value backwards, ending just before `end`; returns where they start.
+char* DigitsBefore(char* end, uint64_t value) {
+  while (value >= 100) {
+    const uint64_t pair = value % 100;
+    value /= 100;
+    end -= 2;
+    std::memcpy(end, kDigitPairs + 2 * pair, 2);
+  }
+  if (value >= 10) {
+    end -= 2;
+    std::memcpy(end, kDigitPairs + 2 * value, 2);
+  } else {
+    *--end = (char)('0' + value);
+  }
+  return end;
+}
+
+// 10 to the power of the index: the bound of the values a field of that width holds.
+constexpr uint64_t kPowersOfTen[] = {1u,
+                                     10u,
+                                     100u,
+                                     1000u,
+                                     10000u,
+                                     100000u,
+                                     1000000u,
+                                     10000000u,
+                                     100000000u,
+                                     1000000000u,
+                                     10000000000u,
+                                     100000000000u,
+                                     1000000000000u,
+                                     10000000000000u,
+                                     100000000000000u,
+                                     1000000000000000u,
+                                     10000000000000000u,
+                                     100000000000000000u,
+                                     1000000000000000000u,
+                                     10000000000000000000u};
+constexpr int kDirectWidth = 19;
+
 }  // namespace
 
 ConsoleText& ConsoleText::putLong(const char* text, size_t length) {
@@ -36,6 +82,17 @@ ConsoleText& ConsoleText::fill(char c, size_t count) {
   return *this;
 }
 
+bool ConsoleText::directField(int64_t value, int width, char pad) {
+  if (value < 0 || width <= 0 || width > kDirectWidth || (uint64_t)value >= kPowersOfTen[width] ||
+      kCapacity - used_ < (size_t)width)
+    return false;
+  char* field = buffer_.get() + used_;
+  char* first = DigitsBefore(field + width, (uint64_t)value);
+  std::memset(field, pad, (size_t)(first - field));
+  used_ += (size_t)width;
+  return true;
+}
+
 ConsoleText& ConsoleText::left(const char* text, int width) {
   const size_t length = std::strlen(text);
   put(text, length);
@@ -56,6 +113,7 @@ ConsoleText& ConsoleText::num(int64_t value) {
 }
 
 ConsoleText& ConsoleText::right(int64_t value, int width) {
+  if (directField(value, width, ' ')) return *this;
   char digits[24];
   const size_t length = Digits(digits, Magnitude(value));
   const size_t sign = value < 0 ? 1 : 0;
@@ -65,7 +123,7 @@ ConsoleText& ConsoleText::right(int64_t value, int width) {
 }
 
 ConsoleText& ConsoleText::zeros(int64_t value, int width) {
-  // The sign comes first and counts toward the width.
+  if (directField(value, width, '0')) return *this;
   char digits[24];
   const size_t length = Digits(digits, Magnitude(value));
   const size_t sign = value < 0 ? 1 : 0;

@@ -51,6 +51,9 @@ class ConsoleText {
   // Text that does not fit in the room left: what is held goes first.
   ConsoleText& putLong(const char* text, size_t length);
   ConsoleText& fill(char c, size_t count);
+  // A value of at most `width` digits, right-aligned and padded with `pad`, when there is
+  // room for the field; false (nothing written) otherwise.
+  bool directField(int64_t value, int width, char pad);
 
   static constexpr size_t kFlushSize = 64 * 1024;
   // Room for the longest line a caller adds between two flushIfLarge() calls; longer text is

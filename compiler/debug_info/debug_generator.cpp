@@ -45,6 +45,39 @@ char* PutName(char* out, const std::string& name) {
   return out;
 }
 
+// The decimal text of a code offset. The offsets of a function's mappings mostly count up by
+// one, so the text is counted up in place rather than made again.
+class OffsetText {
+ public:
+  void set(int32_t value) {
+    if (value_ >= 0 && (int64_t)value == (int64_t)value_ + 1) {
+      countUp();
+    } else {
+      length_ = (size_t)(std::to_chars(text_, text_ + sizeof text_, value).ptr - text_);
+    }
+    value_ = value;
+  }
+  char* put(char* out) const {
+    std::memcpy(out, text_, sizeof text_);  // the room behind out takes the whole array
+    return out + length_;
+  }
+
+ private:
+  void countUp() {
+    size_t i = length_;
+    while (i > 0 && text_[i - 1] == '9') text_[--i] = '0';
+    if (i > 0) {
+      text_[i - 1]++;
+    } else {
+      std::memmove(text_ + 1, text_, length_++);
+      text_[0] = '1';
+    }
+  }
+  char text_[16] = {};
+  size_t length_ = 0;
+  int32_t value_ = -2;
+};
+
 // A JSON list of count elements, each written by putElement(out, index).
 template <typename PutElement>
 char* PutList(char* out, size_t count, PutElement putElement) {
@@ -116,7 +149,7 @@ void DebugGenerator::beginFunction(int id, const std::string& name) {
   printf("DebugGenerator: Iniciando función %s (ID: %d)\n", name.c_str(), id);
 }
 
-void DebugGenerator::addMapping(int offset, int line) {
+void DebugGenerator::addMappingChecked(int offset, int line) {
   if (!active_) {
     fprintf(stderr, "Error: Intentando añadir mapeo sin función activa\n");
     return;
@@ -190,6 +223,7 @@ void DebugGenerator::appendMappingsText() {
   pending_ += "[ ";
   // Runs of mappings share their line and file: their common tail is made once.
   char tail[kMappingRoom];
+  OffsetText offset;
   size_t tailLength = 0;
   int32_t tailLine = 0;
   int32_t tailFile = -1;
@@ -212,7 +246,8 @@ void DebugGenerator::appendMappingsText() {
       }
       if (i > 0) out = Put(out, ", ");
       out = Put(out, "{ \"offset\": ");
-      out = PutInteger(out, mapping.offset);
+      offset.set(mapping.offset);
+      out = offset.put(out);
       std::memcpy(out, tail, tailLength);
       out += tailLength;
     }

@@ -45,7 +45,12 @@ class DebugGenerator {
   // Starts a function record (completing an active one first).
   void beginFunction(int id, const std::string& name);
   // One mapping per code byte, in offset order, with the current file.
-  void addMapping(int offset, int line);
+  void addMapping(int offset, int line) {
+    if (active_ && currentFileIndex_ >= 0 && currentFileIndex_ < (int)sources_.size())
+      mappings_.push_back({offset, line, (uint16_t)currentFileIndex_});
+    else
+      addMappingChecked(offset, line);
+  }
   // Locals gathered here belong to the function completed next.
   void addLocal(int index, int scopeDepth, const std::string& name, int startOffset);
   // Ends the first open local with this index, depth and name.
@@ -65,6 +70,8 @@ class DebugGenerator {
 
  private:
   class TextAppender;
+  // addMapping without a function or with a file index out of range: reported, then mended or dropped.
+  void addMappingChecked(int offset, int line);
   void clearFunction();
   // Appends the active function's JSON object to the pending text.
   void appendFunctionText();

@@ -20,10 +20,11 @@ using Clock = std::chrono::steady_clock;
 
 }  // namespace
 
-ASTProgram* parseFile(const std::string& name, const std::string& text) {
+ASTProgram* parseFile(const std::string& name, const std::string& text, TokenRecord tokens) {
   Parser parser;
   parser.setup(name);
-  parser.setSource(text);
+  if (tokens.empty()) parser.setSource(text);
+  else parser.replay(std::move(tokens));
   parser.nextToken();
   closeNodeRange(compileContext.nextNodeId);
   openNodeRange(compileContext.nextNodeId, name);
@@ -87,10 +88,10 @@ void beginParse(ASTProgram*& holder) {
   std::printf("\n[2] Lexical and Syntactic Analysis:\n    - Processing files...\n");
 }
 
-bool parseSources(const std::vector<SourceEntry>& sources, ASTProgram*& holder, const std::string& root) {
+bool parseSources(std::vector<SourceEntry>& sources, ASTProgram*& holder, const std::string& root) {
   const size_t count = sources.size();
   for (size_t i = 1; i <= count; ++i) {
-    const SourceEntry& entry = sources[i - 1];
+    SourceEntry& entry = sources[i - 1];
     float share = static_cast<float>(i) / static_cast<float>(count) * 95.0f;
     IdeReporter::sendProgress(static_cast<int32_t>(share), "Processing: " + entry.name);
     if (entry.isModule && entry.text.empty()) continue;
@@ -99,7 +100,8 @@ bool parseSources(const std::vector<SourceEntry>& sources, ASTProgram*& holder, 
       CompileErrorList::report();
       return false;
     }
-    ASTProgram* fileProgram = parseFile(entry.name, compileContext.currentSourceText);
+    ASTProgram* fileProgram = parseFile(entry.name, compileContext.currentSourceText, std::move(entry.tokens));
+    entry.tokens.clear();
     holder->statements.insert(holder->statements.end(), fileProgram->statements.begin(),
                               fileProgram->statements.end());
     fileProgram->statements.clear();

@@ -15,10 +15,12 @@ int CompileDriver(const std::string& inputPath, const std::string& outputPath, c
 // Creates the merged program and prints the heading of the parse step.
 void beginParse(ASTProgram*& holder);
 // Parses one file's text into a per-file program, statement by statement; a
-// statement that fails to parse is dropped (its errors are in the list).
-ASTProgram* parseFile(const std::string& name, const std::string& text);
-// Parses every entry of sources, in order, into the merged program.
-bool parseSources(const std::vector<SourceEntry>& sources, ASTProgram*& holder, const std::string& root);
+// statement that fails to parse is dropped (its errors are in the list). With
+// tokens, those are parsed in place of the text.
+ASTProgram* parseFile(const std::string& name, const std::string& text, TokenRecord tokens = {});
+// Parses every entry of sources, in order, into the merged program; the
+// entries' tokens are used up.
+bool parseSources(std::vector<SourceEntry>& sources, ASTProgram*& holder, const std::string& root);
 // Generates and writes the program; 0 on success, 1 on failure.
 int compileAndWrite(ASTProgram* program, const std::string& inputPath, const std::string& outputPath,
                     const std::string& root);

@@ -107,9 +107,10 @@ bool Preprocessor::run(const std::string& inputPath, const std::string& root) {
   std::string text = readWholeFile(path);
   if (text.empty()) return false;
   filesInProgress_.push_back(canonicalAsFarAsExists(path).string());
-  processText(path, text, root);
+  TokenRecord tokens;
+  processText(path, text, root, &tokens);
   filesInProgress_.pop_back();
-  sources_.push_back({0, entryName, std::string()});
+  sources_.push_back({0, entryName, std::string(), std::move(tokens)});
   return CompileErrorList::count() == 0;
 }
 
@@ -125,10 +126,11 @@ bool Preprocessor::hasEntry(uint8_t isModule, const std::string& name) const {
   });
 }
 
-void Preprocessor::processText(const std::string& filePath, const std::string& text,
-                               const std::string& root) {
+void Preprocessor::processText(const std::string& filePath, const std::string& text, const std::string& root,
+                               TokenRecord* tokens) {
   PQScanner scanner;
   scanner.setSource(text);
+  scanner.recordInto(tokens);
   scanner.nextToken();
   while (scanner.tokenKind() != tkEndOfText) {
     if (scanner.tokenKind() == tkImport) {
@@ -176,9 +178,10 @@ void Preprocessor::handleImport(PQScanner& scanner, const std::string& filePath,
   std::string text = readWholeFile(candidate);
   if (text.empty()) return;
   filesInProgress_.push_back(canonical);
-  processText(candidate, text, root);
+  TokenRecord tokens;
+  processText(candidate, text, root, &tokens);
   filesInProgress_.pop_back();
-  sources_.push_back({0, name, std::string()});
+  sources_.push_back({0, name, std::string(), std::move(tokens)});
 }
 
 bool Preprocessor::handleUse(PQScanner& scanner, const std::string& root, const std::string& filePath) {

@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
-class PQScanner;
+#include "compiler/front/scanner.h"
 
 struct SourceEntry {
   uint8_t isModule;  // 0: a source file; 1: a native module
   std::string name;  // file: path relative to the project root; module: its name
   std::string text;  // file: empty (read again when parsed); module: its implicit text
+  TokenRecord tokens = {};  // file: its tokens, parsed in place of its text when there are any
 };
 
 // The implicit source of a module: Display uses Draw, Draw uses Bitmap.
@@ -33,9 +34,12 @@ class Preprocessor {
   bool run(const std::string& inputPath, const std::string& root);
   void reset();
   const std::vector<SourceEntry>& sources() const { return sources_; }
+  std::vector<SourceEntry>& sources() { return sources_; }
 
  private:
-  void processText(const std::string& filePath, const std::string& text, const std::string& root);
+  // Appends the tokens of the text to `tokens` unless it is null.
+  void processText(const std::string& filePath, const std::string& text, const std::string& root,
+                   TokenRecord* tokens = nullptr);
   void handleImport(PQScanner& scanner, const std::string& filePath, const std::string& root);
   bool handleUse(PQScanner& scanner, const std::string& root, const std::string& filePath);
   bool hasEntry(uint8_t isModule, const std::string& name) const;

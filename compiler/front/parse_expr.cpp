@@ -1,13 +1,20 @@
 // Parser core: token protocol, error conventions, binding powers and the operator forms.
-#include <unordered_map>
+#include <array>
+#include <utility>
 
 #include "compiler/front/errors.h"
 #include "compiler/front/parser.h"
 
 namespace {
 
-const std::unordered_map<int32_t, int32_t>& precedenceTable() {
-  static const std::unordered_map<int32_t, int32_t> table = {
+// Binding powers by token kind; 1 for the kinds without one.
+constexpr std::array<int8_t, kTokenKindLimit> kPrecedence = [] {
+  std::array<int8_t, kTokenKindLimit> table{};
+  table.fill(1);
+  const struct {
+    int32_t kind;
+    int8_t power;
+  } powers[] = {
       {tkAssign, 2},       {tkQuestion, 3},     {tkAnd, 4},        {tkOr, 4},           {tkEqual, 5},
       {tkNotEqual, 5},     {tkLess, 6},         {tkLessEqual, 6},  {tkGreater, 6},      {tkGreaterEqual, 6},
       {tkCaret, 7},        {tkBar, 7},          {tkAmpersand, 7},  {tkShiftLeft, 8},    {tkShiftRight, 8},
@@ -15,18 +22,15 @@ const std::unordered_map<int32_t, int32_t>& precedenceTable() {
       {tkIncrement, 11},   {tkDecrement, 11},   {tkDot, 13},       {tkLeftParen, 14},   {tkRange, 15},
       {tkLeftBracket, 16},
   };
+  for (const auto& entry : powers) table[(size_t)entry.kind] = entry.power;
   return table;
-}
+}();
 
 constexpr int32_t kPrefixOperandPower = 12;
 
 }  // namespace
 
-int32_t precedenceOf(int32_t kind) {
-  const auto& table = precedenceTable();
-  auto it = table.find(kind);
-  return it == table.end() ? 1 : it->second;
-}
+int32_t precedenceOf(int32_t kind) { return kind >= 0 && kind < kTokenKindLimit ? kPrecedence[(size_t)kind] : 1; }
 
 bool Parser::enterNesting() {
   depth_++;
@@ -46,7 +50,10 @@ void Parser::reportNestingLimit() {
 
 void Parser::setup(const std::string& fileName) {
   sourceFile_ = fileName;
-  prefixOps_ = {
+  prefixOps_.fill(nullptr);
+  infixOps_.fill(nullptr);
+  nextTokenOps_.fill(nullptr);
+  const std::pair<int32_t, PrefixOperation> prefixes[] = {
       {tkIdentifier, &Parser::parseIdentifier}, {tkFloat, &Parser::parseFloat},
       {tkInteger, &Parser::parseInteger},       {tkString, &Parser::parseString},
       {tkTrue, &Parser::parseBoolean},          {tkFalse, &Parser::parseBoolean},
@@ -60,17 +67,18 @@ void Parser::setup(const std::string& fileName) {
       {tkType, &Parser::parseType},             {tkBuiltin, &Parser::parseNativeStd},
       {tkSuper, &Parser::parseSuper},           {tkThis, &Parser::parseThis},
   };
-  infixOps_.clear();
+  for (const auto& [kind, operation] : prefixes) prefixOps_[(size_t)kind] = operation;
   for (int32_t kind : {tkRange, tkPlus, tkMinus, tkStar, tkSlash, tkPercent, tkLess, tkLessEqual, tkGreater,
                        tkGreaterEqual, tkNotEqual, tkEqual, tkAnd, tkOr, tkCaret, tkBar, tkAmpersand, tkShiftLeft,
                        tkShiftRight})
-    infixOps_[kind] = &Parser::parseInfix;
+    infixOps_[(size_t)kind] = &Parser::parseInfix;
   infixOps_[tkAssign] = &Parser::parseAssign;
   infixOps_[tkQuestion] = &Parser::parseTernary;
   infixOps_[tkLeftParen] = &Parser::parseCall;
   infixOps_[tkLeftBracket] = &Parser::parseIndex;
   infixOps_[tkDot] = &Parser::parseDot;
-  nextTokenOps_ = {{tkIncrement, &Parser::parsePostfix}, {tkDecrement, &Parser::parsePostfix}};
+  nextTokenOps_[tkIncrement] = &Parser::parsePostfix;
+  nextTokenOps_[tkDecrement] = &Parser::parsePostfix;
 }
 
 // The scanner is one token ahead: it scans each token into the same record, starting from the
@@ -113,29 +121,28 @@ int32_t Parser::curPrecedence() const { return precedenceOf(current_.kind); }
 ASTNode* Parser::parseExpression(int32_t bindingPower) {
   NestingGuard guard(*this);
   if (!guard.ok()) return nullptr;
-  auto nextOp = nextTokenOps_.find(next_.kind);
-  if (nextOp != nextTokenOps_.end()) {
-    if (ASTNode* node = (this->*nextOp->second)()) return node;
+  if (PrefixOperation nextOp = operationFor(nextTokenOps_, next_.kind)) {
+    if (ASTNode* node = (this->*nextOp)()) return node;
   }
-  auto prefix = prefixOps_.find(current_.kind);
-  if (prefix == prefixOps_.end()) {
+  PrefixOperation prefix = operationFor(prefixOps_, current_.kind);
+  if (prefix == nullptr) {
     error(", no prefix parse function for ");
     return nullptr;
   }
-  ASTNode* left = (this->*prefix->second)();
+  ASTNode* left = (this->*prefix)();
   if (next_.kind == tkSemicolon) return left;
   // Each operator taken here deepens the tree by one level, like a nested call would.
   int chain = 0;
   do {
     if (bindingPower >= precedenceOf(next_.kind)) break;
-    auto infix = infixOps_.find(next_.kind);
-    if (infix == infixOps_.end()) break;
+    InfixOperation infix = operationFor(infixOps_, next_.kind);
+    if (infix == nullptr) break;
     if (depth_ + ++chain > kMaxParseDepth) {
       reportNestingLimit();
       break;
     }
     nextToken();
-    left = (this->*infix->second)(left);
+    left = (this->*infix)(left);
   } while (next_.kind != tkSemicolon);
   return left;
 }

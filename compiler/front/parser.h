@@ -12,9 +12,9 @@
 //   }
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "compiler/front/ast.h"
@@ -38,6 +38,11 @@ class Parser : public PQScanner {
   void setup(const std::string& fileName);
   void setSource(const std::string& text) {
     PQScanner::setSource(text);
+    started_ = false;
+  }
+  // The tokens of a text as another scanner recorded them, in place of the text.
+  void replay(TokenRecord tokens) {
+    PQScanner::replay(std::move(tokens));
     started_ = false;
   }
   // Advances by one token: previous <- current, current <- next, next <- newly scanned.
@@ -138,9 +143,16 @@ class Parser : public PQScanner {
   Token next_;
   bool started_ = false;  // current_ and next_ hold tokens of the text
   std::vector<std::string> usedModules_;
-  std::unordered_map<int32_t, PrefixOperation> prefixOps_;
-  std::unordered_map<int32_t, InfixOperation> infixOps_;
-  std::unordered_map<int32_t, PrefixOperation> nextTokenOps_;
+  // Operations by token kind; null for the kinds without one.
+  template <typename Operation>
+  using OperationTable = std::array<Operation, kTokenKindLimit>;
+  template <typename Operation>
+  static Operation operationFor(const OperationTable<Operation>& table, int32_t kind) {
+    return kind >= 0 && kind < kTokenKindLimit ? table[(size_t)kind] : nullptr;
+  }
+  OperationTable<PrefixOperation> prefixOps_{};
+  OperationTable<InfixOperation> infixOps_{};
+  OperationTable<PrefixOperation> nextTokenOps_{};
   std::string sourceFile_;
   int depth_ = 0;
   bool nestingExceeded_ = false;

@@ -25,7 +25,16 @@ void PQScanner::setSource(const std::string& text) {
   column_ = 0;
   inBlockComment_ = false;
   readAhead_.clear();
+  replaying_ = false;
+  replay_.clear();
   current_ = readChar();
+}
+
+void PQScanner::replay(TokenRecord tokens) {
+  source_.clear();
+  readAhead_.clear();
+  replay_ = std::move(tokens);
+  replaying_ = true;
 }
 
 // Line feeds are counted here and come back as '\n'; the callers treat them as blanks.
@@ -119,6 +128,18 @@ void PQScanner::skipBlanksAndComments() {
 }
 
 void PQScanner::scanToken() {
+  if (replaying_) {
+    if (!replay_.empty()) {
+      token_ = replay_.front();
+      replay_.pop_front();
+    }
+    return;
+  }
+  scanTextToken();
+  if (record_ != nullptr) record_->push_back(token_);
+}
+
+void PQScanner::scanTextToken() {
   skipBlanksAndComments();
   token_.line = line_;
   token_.column = column_;
@@ -147,11 +168,7 @@ void PQScanner::scanWord() {
   position_ = end;
   token_.text = std::string_view(source_).substr(start, end - start);
   current_ = readChar();
-  int32_t keyword = lookupKeyword(token_.text);
-  if (keyword >= 0)
-    token_.kind = keyword;
-  else
-    token_.kind = isBuiltinFunctionName(token_.text) ? tkBuiltin : tkIdentifier;
+  token_.kind = wordKind(token_.text);
 }
 
 void PQScanner::scanHexNumber() {

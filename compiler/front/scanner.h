@@ -8,6 +8,10 @@
 
 #include "compiler/front/token.h"
 
+// The tokens one scan of a text made, in order: a later scanner of the same text hands them
+// out again instead of scanning it a second time.
+using TokenRecord = std::deque<Token>;
+
 class PQScanner {
  public:
   PQScanner() = default;
@@ -17,6 +21,11 @@ class PQScanner {
 
   // Stores the text, starts at line 1, empties the read-ahead queue and reads the first character.
   void setSource(const std::string& text);
+  // Tokens come from `tokens` (given back as they are taken) instead of a text; the last one,
+  // the end of the text, stays current once reached. setSource ends this.
+  void replay(TokenRecord tokens);
+  // Every token scanned from the text is also appended to `record` (null: to none).
+  void recordInto(TokenRecord* record) { record_ = record; }
   // Makes the next token current: the front of the read-ahead queue, or a newly scanned token.
   void nextToken();
   // The token after the current one, without consuming it.
@@ -45,6 +54,7 @@ class PQScanner {
   char lineBreak(char c);  // readChar's part for '\r' and '\n'
   char peekChar() const;
   void scanToken();
+  void scanTextToken();
   void skipBlanksAndComments();
   void scanWord();
   void scanNumber();
@@ -65,4 +75,7 @@ class PQScanner {
   char quote_ = '"';
   std::deque<Token> readAhead_;
   Token token_;
+  bool replaying_ = false;
+  TokenRecord replay_;
+  TokenRecord* record_ = nullptr;
 };

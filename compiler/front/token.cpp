@@ -122,3 +122,15 @@ bool isBuiltinFunctionName(const std::string& word) {
   }();
   return names.find(word) >= 0;
 }
+
+int32_t wordKind(TokenText word) {
+  static std::vector<int32_t> kinds;  // by text number; 0 while not looked up
+  const uint32_t number = word.number();
+  if (number >= kinds.size()) kinds.resize(number + 1 + number / 2, 0);
+  int32_t& kind = kinds[number];
+  if (kind == 0) {
+    const int32_t keyword = lookupKeyword(word);
+    kind = keyword >= 0 ? keyword : isBuiltinFunctionName(word) ? tkBuiltin : tkIdentifier;
+  }
+  return kind;
+}

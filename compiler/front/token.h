@@ -96,6 +96,8 @@ enum TokenKind : int32_t {
   tkStruct = 91,
   tkExit = 92,
 };
+// Above every token kind.
+constexpr int32_t kTokenKindLimit = 128;
 
 // The text of a token or of a name in the syntax tree. Each distinct text is kept once for
 // the whole process and referred to by a 32-bit number: a tree holds hundreds of thousands
@@ -151,3 +153,7 @@ int32_t lookupKeyword(const std::string& word);
 
 // The names of the compiler's built-in functions, which scan as kind 85.
 bool isBuiltinFunctionName(const std::string& word);
+
+// The kind a word scans as: its keyword kind, tkBuiltin or tkIdentifier. Found once per
+// distinct text and remembered by its number.
+int32_t wordKind(TokenText word);

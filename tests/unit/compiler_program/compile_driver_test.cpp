@@ -50,7 +50,7 @@ struct ParseRun {
   uint32_t nodes = 0;
 };
 
-ParseRun parse(const std::vector<SourceEntry>& sources, const std::string& root) {
+ParseRun parse(std::vector<SourceEntry> sources, const std::string& root) {
   TempFolder sockets;
   zorv::LocalSocketServer server;
   int error = 0;

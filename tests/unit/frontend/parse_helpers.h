@@ -32,13 +32,17 @@ struct Parsed {
   ASTNode* statement(std::size_t i) const { return program->statements.at(i); }
 };
 
-inline Parsed parseText(const std::string& text, const std::string& fileName = "t.zrv") {
+// With `tokens`, those are parsed in place of the text (as the compile run does with the
+// tokens the preprocessor recorded).
+inline Parsed parseText(const std::string& text, const std::string& fileName = "t.zrv",
+                        TokenRecord* tokens = nullptr) {
   CompileErrorList::clear();
   Parsed out;
   out.program = std::make_unique<ASTProgram>();
   Parser parser;
   parser.setup(fileName);
-  parser.setSource(text);
+  if (tokens != nullptr) parser.replay(std::move(*tokens));
+  else parser.setSource(text);
   parser.nextToken();
   while (parser.currentKind() != tkEndOfText) {
     if (ASTNode* statement = parser.parseStatement()) out.program->statements.push_back(statement);

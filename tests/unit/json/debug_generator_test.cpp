@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -39,6 +40,14 @@ std::string Python(const fs::path& file, const std::string& script) {
   while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) output.append(chunk, n);
   pclose(pipe);
   return output;
+}
+
+// A generator of the file at path whose current source is p.zrv; its console output is captured.
+std::unique_ptr<DebugGenerator> GeneratorOfOneSource(const fs::path& path) {
+  auto generator = std::make_unique<DebugGenerator>(path.string());
+  generator->setCurrentFile(generator->addSource("p.zrv"));
+  testing::internal::CaptureStdout();
+  return generator;
 }
 
 TEST(DebugGenerator, SourcesAreRegisteredOnceAndOnlyZrv) {
@@ -114,9 +123,8 @@ TEST(DebugGenerator, WritesDocumentThatPythonReads) {
 TEST(DebugGenerator, SourceAddedAfterFunctionsWereWritten) {
   fs::path folder = TempFolder("late");
   fs::path path = folder / "p.zxd";
-  DebugGenerator generator(path.string());
-  generator.setCurrentFile(generator.addSource("p.zrv"));
-  testing::internal::CaptureStdout();
+  auto made = GeneratorOfOneSource(path);
+  DebugGenerator& generator = *made;
   generator.beginFunction(1, "big");
   const int kMappings = 40000;  // more text than is kept back before writing
   for (int offset = 0; offset < kMappings; offset++) generator.addMapping(offset, 1 + offset / 100);
@@ -133,6 +141,25 @@ TEST(DebugGenerator, SourceAddedAfterFunctionsWereWritten) {
             "['p.zrv', 'late.zrv'] [('big', 40000), ('<main>', 1)] "
             "{'offset': 39999, 'line': 400, 'fileIndex': 0} [{'offset': 0, 'line': 7, 'fileIndex': 1}]\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+  fs::remove_all(folder);
+}
+
+// Offsets written as they come: runs that count up across a digit more, and jumps.
+TEST(DebugGenerator, OffsetsKeepTheirValues) {
+  fs::path folder = TempFolder("offsets");
+  fs::path path = folder / "p.zxd";
+  auto made = GeneratorOfOneSource(path);
+  DebugGenerator& generator = *made;
+  const int offsets[] = {0, 1, 9, 10, 11, 99, 100, 7, 8, 999, 1000, 1001, 99999, 100000, 0, 123456789};
+  generator.beginFunction(1, "f");
+  for (int offset : offsets) generator.addMapping(offset, 1);
+  generator.beginFunction(2, "g");
+  for (int offset = 0; offset < 12000; offset++) generator.addMapping(offset, 2);
+  ASSERT_TRUE(generator.close());
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(Python(path, "print([m[\"offset\"] for m in d[\"functions\"][0][\"mappings\"]], "
+                         "[m[\"offset\"] for m in d[\"functions\"][1][\"mappings\"]] == list(range(12000)))"),
+            "[0, 1, 9, 10, 11, 99, 100, 7, 8, 999, 1000, 1001, 99999, 100000, 0, 123456789] True\n");
   fs::remove_all(folder);
 }
 
