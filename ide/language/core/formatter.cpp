@@ -367,7 +367,10 @@ bool TZORVBeautifierAST::FormatText(const std::vector<std::string>& source, std:
       }
       continue;
     }
-    if (declStartLines_.count(n) && !lastWasBlank && !dest.empty() && !IsCommentOrBlank(dest.back()))
+    // A blank line goes only between lines of code: a line that starts inside
+    // a string or comment would get it inside the string or comment.
+    if (declStartLines_.count(n) && start == TSpacedLines::lsCode && !lastWasBlank && !dest.empty() &&
+        !IsCommentOrBlank(dest.back()))
       add(std::string(), false);
     switch (start) {
       case TSpacedLines::lsInString:
@@ -382,7 +385,8 @@ bool TZORVBeautifierAST::FormatText(const std::vector<std::string>& source, std:
     }
     blankRun = 0;
     lastWasBlank = false;
-    if (declEndLines_.count(n) && (n == lineCount || !Trim(lines[index + 1]).empty())) {
+    if (declEndLines_.count(n) &&
+        (n == lineCount || (spaced.Start[index + 1] == TSpacedLines::lsCode && !Trim(lines[index + 1]).empty()))) {
       add(std::string(), false);
       lastWasBlank = true;
       blankRun = 1;
