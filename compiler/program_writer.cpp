@@ -33,6 +33,12 @@ bool IsTokenText(const std::string& text) {
   return true;
 }
 
+// Appends the decimal text of value, as std::to_string writes it.
+void AppendNumber(std::string& out, int64_t value) {
+  char digits[24];
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -88,7 +94,9 @@ std::string ProgramWriter::DebugPathFor(const std::string& outputPath) {
 bool ProgramWriter::appendConstant(Value constant) {
   char number[64];
   if (IsInt(constant)) {
-    body_ += "I " + std::to_string(AsInt(constant)) + "\n";
+    body_ += "I ";
+    AppendNumber(body_, AsInt(constant));
+    body_ += '\n';
   } else if (IsDouble(constant)) {
     // %.17g: every double reads back exactly (fixed notation would lose 1e-20).
     auto written = std::to_chars(number, number + sizeof number, AsDouble(constant), std::chars_format::general, 17);
@@ -97,7 +105,9 @@ bool ProgramWriter::appendConstant(Value constant) {
     body_ += "\n";
   } else if (IsString(constant)) {
     const ObjString* string = AsString(constant);
-    body_ += "O S " + std::to_string(string->length) + " ";
+    body_ += "O S ";
+    AppendNumber(body_, string->length);
+    body_ += ' ';
     body_.append(string->chars, string->length);
     body_ += "\n";
   } else if (IsObjKind(OBJ_FUNCTION, constant)) {
@@ -109,7 +119,11 @@ bool ProgramWriter::appendConstant(Value constant) {
       fail(" Function constant " + name + " is written before its own record.");
       return false;
     }
-    body_ += "O F " + name + " " + std::to_string(id) + "\n";
+    body_ += "O F ";
+    body_ += name;
+    body_ += ' ';
+    AppendNumber(body_, id);
+    body_ += '\n';
   } else {
     fail(" A constant of this kind cannot be written to the program file.");
     return false;
@@ -135,17 +149,34 @@ uint32_t ProgramWriter::writeFunction(ObjFunction* function, RecordTag tag, cons
   std::printf("\n\n==> Escribiendo funcion %s ==\n", isMain ? "MN <main>" : name.c_str());
 
   const Chunk& chunk = function->chunk;
-  body_ += TagText(tag) + name + " " + std::to_string(function->kind) + " " + std::to_string(id) + " " + ownerName +
-           " " + std::to_string(function->arity) + " " + std::to_string(function->upvalueCount) + " " +
-           std::to_string(chunk.count) + "\n";
+  body_ += TagText(tag);
+  body_ += name;
+  for (int64_t field : {(int64_t)function->kind, (int64_t)id}) {
+    body_ += ' ';
+    AppendNumber(body_, field);
+  }
+  body_ += ' ';
+  body_ += ownerName;
+  for (int64_t field : {(int64_t)function->arity, (int64_t)function->upvalueCount, (int64_t)chunk.count}) {
+    body_ += ' ';
+    AppendNumber(body_, field);
+  }
+  body_ += '\n';
   body_.append((const char*)chunk.code, chunk.count);
-  body_ += "\nCN " + std::to_string(chunk.constantCount) + "\n";
+  body_ += "\nCN ";
+  AppendNumber(body_, chunk.constantCount);
+  body_ += '\n';
   for (int i = 0; i < chunk.constantCount; i++) {
     if (!appendConstant(chunk.constants[i])) return 0;
   }
-  body_ += "LN " + std::to_string(chunk.lineCount) + "\n";
+  body_ += "LN ";
+  AppendNumber(body_, chunk.lineCount);
+  body_ += '\n';
   for (int i = 0; i < chunk.lineCount; i++) {
-    body_ += std::to_string(chunk.lines[i].line) + " " + std::to_string(chunk.lines[i].count) + "\n";
+    AppendNumber(body_, chunk.lines[i].line);
+    body_ += ' ';
+    AppendNumber(body_, chunk.lines[i].count);
+    body_ += '\n';
   }
   body_ += "\n";
   emitDebugInfo(function, id, name, isMain ? sourceOfOffset : nullptr);
@@ -158,11 +189,14 @@ void ProgramWriter::emitDebugInfo(const ObjFunction* function, uint32_t id, cons
   debug_->beginFunction((int)id, name);
   int offset = 0;
   const Chunk& chunk = function->chunk;
+  // The file changes are met in offset order, each as its offset comes.
+  std::map<int, int>::const_iterator nextChange;
+  if (sourceOfOffset) nextChange = sourceOfOffset->lower_bound(0);
   for (int run = 0; run < chunk.lineCount; run++) {
     for (int i = 0; i < chunk.lines[run].count; i++, offset++) {
-      if (sourceOfOffset) {
-        auto found = sourceOfOffset->find(offset);
-        if (found != sourceOfOffset->end()) debug_->setCurrentFile(found->second);
+      if (sourceOfOffset && nextChange != sourceOfOffset->end() && nextChange->first == offset) {
+        debug_->setCurrentFile(nextChange->second);
+        ++nextChange;
       }
       debug_->addMapping(offset, chunk.lines[run].line);
     }

@@ -19,9 +19,10 @@ constexpr char kDigitPairs[] =
     "8081828384858687888990919293949596979899";
 
 // Writes the digits of value backwards, ending just before `end`; returns where they start.
-char* DigitsBefore(char* end, uint64_t value) {
+template <typename Unsigned>
+char* DigitsBefore(char* end, Unsigned value) {
   while (value >= 100) {
-    const uint64_t pair = value % 100;
+    const Unsigned pair = value % 100;
     value /= 100;
     end -= 2;
     std::memcpy(end, kDigitPairs + 2 * pair, 2);
@@ -33,6 +34,11 @@ char* DigitsBefore(char* end, uint64_t value) {
     *--end = (char)('0' + value);
   }
   return end;
+}
+
+// The same, in 32-bit arithmetic when the value allows it (quicker).
+char* DigitsBefore(char* end, uint64_t value) {
+  return value <= UINT32_MAX ? DigitsBefore<uint32_t>(end, (uint32_t)value) : DigitsBefore<uint64_t>(end, value);
 }
 
 // 10 to the power of the index: the bound of the values a field of that width holds.
@@ -57,6 +63,8 @@ constexpr uint64_t kPowersOfTen[] = {1u,
                                      1000000000000000000u,
                                      10000000000000000000u};
 constexpr int kDirectWidth = 19;
+constexpr int kShortField = 8;
+constexpr int kShortText = 32;
 
 }  // namespace
 
@@ -87,14 +95,27 @@ bool ConsoleText::directField(int64_t value, int width, char pad) {
       kCapacity - used_ < (size_t)width)
     return false;
   char* field = buffer_.get() + used_;
-  char* first = DigitsBefore(field + width, (uint64_t)value);
-  std::memset(field, pad, (size_t)(first - field));
+  if (width <= kShortField && kCapacity - used_ >= (size_t)kShortField) {
+    std::memset(field, pad, kShortField);  // a fixed size, filled at once; the digits go over it
+    DigitsBefore(field + width, (uint64_t)value);
+  } else {
+    char* first = DigitsBefore(field + width, (uint64_t)value);
+    std::memset(field, pad, (size_t)(first - field));
+  }
   used_ += (size_t)width;
   return true;
 }
 
-ConsoleText& ConsoleText::left(const char* text, int width) {
-  const size_t length = std::strlen(text);
+ConsoleText& ConsoleText::left(const char* text, int width) { return left(text, std::strlen(text), width); }
+
+ConsoleText& ConsoleText::left(const char* text, size_t length, int width) {
+  if (width <= kShortText && length < (size_t)kShortText && kCapacity - used_ >= (size_t)kShortText) {
+    char* field = buffer_.get() + used_;
+    std::memset(field, ' ', kShortText);  // a fixed size, filled at once; the text goes over it
+    std::memcpy(field, text, length);
+    used_ += width > 0 && (size_t)width > length ? (size_t)width : length;
+    return *this;
+  }
   put(text, length);
   if (width > 0 && (size_t)width > length) fill(' ', (size_t)width - length);
   return *this;

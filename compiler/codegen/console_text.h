@@ -35,6 +35,7 @@ class ConsoleText {
   ConsoleText& str(const char* text) { return put(text, std::strlen(text)); }  // "%s"
   ConsoleText& str(const std::string& text) { return str(text.c_str()); }  // "%s" of c_str()
   ConsoleText& left(const char* text, int width);        // "%-*s"
+  ConsoleText& left(const char* text, size_t length, int width);  // the same, the length known
   ConsoleText& blanks(int count);                        // "%*s" of ""
   ConsoleText& num(int64_t value);                       // "%d", "%u", "%lld"
   ConsoleText& right(int64_t value, int width);          // "%*d"

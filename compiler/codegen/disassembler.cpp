@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,9 +13,13 @@
 namespace {
 
 // The listing names carry one leading blank, part of the %-16s field.
-constexpr std::array<const char*, kOpCodeLimit> kListingNames = [] {
-  std::array<const char*, kOpCodeLimit> names{};
-#define ZORV_LISTING_NAME(name, number, operands, pops, pushes) names[number] = " " #name;
+struct ListingName {
+  const char* text;
+  size_t length;
+};
+constexpr std::array<ListingName, kOpCodeLimit> kListingNames = [] {
+  std::array<ListingName, kOpCodeLimit> names{};
+#define ZORV_LISTING_NAME(name, number, operands, pops, pushes) names[number] = {" " #name, sizeof(" " #name) - 1};
   ZORV_OPCODES(ZORV_LISTING_NAME)
 #undef ZORV_LISTING_NAME
   return names;
@@ -88,69 +93,69 @@ int lineAt(Chunk* chunk, int offset, const std::vector<int>* lines) {
   return ChunkLineAt(chunk, offset);
 }
 
-int simpleInstruction(ConsoleText& out, const char* name, int offset) {
-  out.str(name).put('\n');
+int simpleInstruction(ConsoleText& out, ListingName name, int offset) {
+  out.put(name.text, name.length).put('\n');
   return offset + 1;
 }
 
-int byteInstruction(ConsoleText& out, const char* name, Chunk* chunk, int offset) {
+int byteInstruction(ConsoleText& out, ListingName name, Chunk* chunk, int offset) {
   if (truncated(out, chunk, offset, 1)) return chunk->count;
-  out.left(name, 16).put(' ').right(chunk->code[offset + 1], 6).put('\n');
+  out.left(name.text, name.length, 16).put(' ').right(chunk->code[offset + 1], 6).put('\n');
   return offset + 2;
 }
 
-int shortInstruction(ConsoleText& out, const char* name, Chunk* chunk, int offset) {
+int shortInstruction(ConsoleText& out, ListingName name, Chunk* chunk, int offset) {
   if (truncated(out, chunk, offset, 2)) return chunk->count;
-  out.left(name, 16).put(' ').right(readU16(chunk, offset + 1), 6).put('\n');
+  out.left(name.text, name.length, 16).put(' ').right(readU16(chunk, offset + 1), 6).put('\n');
   return offset + 3;
 }
 
-int jumpInstruction(ConsoleText& out, const char* name, int sign, Chunk* chunk, int offset) {
+int jumpInstruction(ConsoleText& out, ListingName name, int sign, Chunk* chunk, int offset) {
   if (truncated(out, chunk, offset, 2)) return chunk->count;
   int jump = readU16(chunk, offset + 1);
-  out.left(name, 16).put(' ').right(offset, 6).put(" -> ").num(offset + 3 + sign * jump).put('\n');
+  out.left(name.text, name.length, 16).put(' ').right(offset, 6).put(" -> ").num(offset + 3 + sign * jump).put('\n');
   return offset + 3;
 }
 
-int constantOperand(ConsoleText& out, const char* name, Chunk* chunk, int offset, int index, int length) {
-  out.left(name, 16).put(' ').right(index, 6).put(" '");
+int constantOperand(ConsoleText& out, ListingName name, Chunk* chunk, int offset, int index, int length) {
+  out.left(name.text, name.length, 16).put(' ').right(index, 6).put(" '");
   printConstantValue(out, chunk, index);
   out.str(kindTag(chunk, index)).put("'\n");
   return offset + length;
 }
 
-int constant8Instruction(ConsoleText& out, const char* name, Chunk* chunk, int offset) {
+int constant8Instruction(ConsoleText& out, ListingName name, Chunk* chunk, int offset) {
   if (truncated(out, chunk, offset, 1)) return chunk->count;
   return constantOperand(out, name, chunk, offset, chunk->code[offset + 1], 2);
 }
 
-int constantInstruction(ConsoleText& out, const char* name, Chunk* chunk, int offset) {
+int constantInstruction(ConsoleText& out, ListingName name, Chunk* chunk, int offset) {
   if (truncated(out, chunk, offset, 2)) return chunk->count;
   return constantOperand(out, name, chunk, offset, readU16(chunk, offset + 1), 3);
 }
 
-int structInstruction(ConsoleText& out, const char* name, Chunk* chunk, int offset) {
+int structInstruction(ConsoleText& out, ListingName name, Chunk* chunk, int offset) {
   if (truncated(out, chunk, offset, 3)) return chunk->count;
   int index = readU16(chunk, offset + 1);
-  out.left(name, 16).put(' ').right(index, 6).put(" '");
+  out.left(name.text, name.length, 16).put(' ').right(index, 6).put(" '");
   printConstantValue(out, chunk, index);
   out.put("' fields: ").num(chunk->code[offset + 3]).put('\n');
   return offset + 4;
 }
 
-int invokeInstruction(ConsoleText& out, const char* name, Chunk* chunk, int offset) {
+int invokeInstruction(ConsoleText& out, ListingName name, Chunk* chunk, int offset) {
   if (truncated(out, chunk, offset, 3)) return chunk->count;
   int index = readU16(chunk, offset + 1);
-  out.left(name, 16).put(" (").num(chunk->code[offset + 3]).put(" args) ").right(index, 4).put(" '");
+  out.left(name.text, name.length, 16).put(" (").num(chunk->code[offset + 3]).put(" args) ").right(index, 4).put(" '");
   printConstantValue(out, chunk, index);
   out.put("'\n");
   return offset + 4;
 }
 
-int closureInstruction(ConsoleText& out, const char* name, Chunk* chunk, int offset) {
+int closureInstruction(ConsoleText& out, ListingName name, Chunk* chunk, int offset) {
   if (truncated(out, chunk, offset, 2)) return chunk->count;
   int index = readU16(chunk, offset + 1);
-  out.left(name, 16).put(' ').right(index, 6).put(' ');
+  out.left(name.text, name.length, 16).put(' ').right(index, 6).put(' ');
   printConstantValue(out, chunk, index);
   out.put('\n');
   offset += 3;
@@ -178,7 +183,7 @@ int disassembleInstruction(ConsoleText& out, Chunk* chunk, int offset, const std
     out.put("Unknown opcode ").num(op).put('\n');
     return offset + 1;
   }
-  const char* text = kListingNames[op];
+  const ListingName text = kListingNames[op];
   switch (op) {
     case OP_STRUCT: return structInstruction(out, text, chunk, offset);
     case OP_SUPER_INVOKE:
@@ -239,7 +244,7 @@ void printChunkConstants(ConsoleText& out, Chunk* chunk) {
 
 int constantInstruction(const char* name, Chunk* chunk, int offset) {
   ConsoleText out;
-  return constantInstruction(out, name, chunk, offset);
+  return constantInstruction(out, ListingName{name, std::strlen(name)}, chunk, offset);
 }
 
 int disassembleInstruction(Chunk* chunk, int offset) {

@@ -1,6 +1,7 @@
 #include "compiler/front/token.h"
 
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -71,7 +72,12 @@ namespace {
 struct TextTable {
   struct Hash {
     using is_transparent = void;
-    std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
+    // FNV-1a: the texts are mostly short names, for which this is quicker than the library's hash.
+    std::size_t operator()(std::string_view key) const {
+      uint64_t hash = 14695981039346656037ull;
+      for (const char c : key) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+      return static_cast<std::size_t>(hash);
+    }
   };
   TextTable() {
     texts.reserve(1024);
@@ -80,6 +86,13 @@ struct TextTable {
   }
   std::vector<const std::string*> texts;
   std::unordered_map<std::string_view, uint32_t, Hash> numbers;  // keys view the kept texts
+  // The number last found in each slot of hashes: most texts are found here, without the map.
+  struct Recent {
+    uint64_t hash = 0;
+    uint32_t number = 0;  // 0: nothing yet
+  };
+  static constexpr std::size_t kRecentSlots = 4096;
+  std::unique_ptr<Recent[]> recent = std::make_unique<Recent[]>(kRecentSlots);
 };
 
 TextTable& textTable() {
@@ -100,13 +113,24 @@ uint32_t TokenText::intern(std::string_view text) {
   textTable_ = table.texts.data();
   if (text.empty()) return 0;
   if (text.size() == 1) return 1u + static_cast<unsigned char>(text[0]);
+  const uint64_t hash = TextTable::Hash()(text);
+  TextTable::Recent& recent = table.recent[hash & (TextTable::kRecentSlots - 1)];
+  if (recent.number != 0 && recent.hash == hash) {
+    const std::string& kept = *table.texts[recent.number];
+    if (kept.size() == text.size() && std::memcmp(kept.data(), text.data(), text.size()) == 0) return recent.number;
+  }
   auto found = table.numbers.find(text);
-  if (found != table.numbers.end()) return found->second;
-  const auto number = static_cast<uint32_t>(table.texts.size());
-  const std::string* kept = new std::string(text);
-  table.texts.push_back(kept);
-  textTable_ = table.texts.data();
-  table.numbers.emplace(std::string_view(*kept), number);
+  uint32_t number;
+  if (found != table.numbers.end()) {
+    number = found->second;
+  } else {
+    number = static_cast<uint32_t>(table.texts.size());
+    const std::string* kept = new std::string(text);
+    table.texts.push_back(kept);
+    textTable_ = table.texts.data();
+    table.numbers.emplace(std::string_view(*kept), number);
+  }
+  recent = {hash, number};
   return number;
 }
 

@@ -43,8 +43,11 @@ TEST(ConsoleTextTest, NumbersAsPrintfWritesThem) {
 }
 
 TEST(ConsoleTextTest, TextsAsPrintfWritesThem) {
-  for (int width : {0, 3, 16}) {
-    EXPECT_EQ(Captured([&](ConsoleText& out) { out.left(" ADD", width).put('|'); }), Printf("%-*s|", width, " ADD"));
+  for (int width : {0, 3, 16, 31, 32, 33, 40}) {
+    for (const char* text : {" ADD", " A_NAME_OF_THIRTY_ONE_LETTERS__", " A_NAME_OF_THIRTY_TWO_LETTERS___"}) {
+      EXPECT_EQ(Captured([&](ConsoleText& out) { out.left(text, width).put('|'); }), Printf("%-*s|", width, text))
+          << text << " width " << width;
+    }
     EXPECT_EQ(Captured([&](ConsoleText& out) { out.blanks(width).put('|'); }), Printf("%*s|", width, ""));
   }
   EXPECT_EQ(Captured([](ConsoleText& out) { out.real(0.1); }), Printf("%.17g", 0.1));

@@ -42,6 +42,20 @@ TEST(TokenText, ReadsAsAString) {
   EXPECT_EQ(many[1234].str(), "name_1234");
 }
 
+// More texts than the table keeps at hand, met again in another order: each keeps its one number.
+TEST(TokenText, TextsMetAgainKeepTheirNumbers) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < 20000; i++) texts.push_back("t" + std::to_string(i * 7919));
+  std::vector<uint32_t> numbers;
+  for (const std::string& text : texts) numbers.push_back(TokenText(text).number());
+  for (int i = 19999; i >= 0; i -= 3) {
+    const TokenText again(texts[i]);
+    EXPECT_EQ(again.number(), numbers[i]) << texts[i];
+    EXPECT_EQ(again.str(), texts[i]);
+  }
+  for (int i = 1; i < 20000; i++) ASSERT_NE(numbers[i], numbers[i - 1]);
+}
+
 TEST(NodeArena, HandsOutSeparateObjectsAndReusesItsBlocksOnceAllAreFreed) {
   NodeArena arena;
   std::vector<void*> objects;
