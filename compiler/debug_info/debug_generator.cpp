@@ -19,6 +19,10 @@ namespace {
 
 // Upper bounds of the text of one record, beyond its escaped names.
 constexpr size_t kMappingRoom = 80;  // ", { \"offset\": " and two numbers and the tail
+// The common tail of a mapping (its line and file, at most 43 bytes) is copied in this many
+// bytes at once; the offset before it takes at most 25.
+constexpr size_t kTailCopy = 48;
+static_assert(25 + kTailCopy <= kMappingRoom);
 constexpr size_t kLocalRoom = 160;
 constexpr size_t kFunctionRoom = 128;
 constexpr size_t kIntegerRoom = 24;
@@ -222,7 +226,7 @@ void DebugGenerator::appendMappingsText() {
   }
   pending_ += "[ ";
   // Runs of mappings share their line and file: their common tail is made once.
-  char tail[kMappingRoom];
+  char tail[kMappingRoom] = {};
   OffsetText offset;
   size_t tailLength = 0;
   int32_t tailLine = 0;
@@ -248,7 +252,7 @@ void DebugGenerator::appendMappingsText() {
       out = Put(out, "{ \"offset\": ");
       offset.set(mapping.offset);
       out = offset.put(out);
-      std::memcpy(out, tail, tailLength);
+      std::memcpy(out, tail, kTailCopy);  // a fixed size: the room behind out takes it
       out += tailLength;
     }
     text.out = out;

@@ -38,7 +38,7 @@ void PQScanner::replay(TokenRecord tokens) {
 }
 
 // Line feeds are counted here and come back as '\n'; the callers treat them as blanks.
-char PQScanner::readChar() {
+char PQScanner::readOtherChar() {
   if (position_ >= source_.size()) {
     atEnd_ = true;
     return 0;

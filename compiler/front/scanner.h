@@ -50,7 +50,20 @@ class PQScanner {
   }
 
  private:
-  char readChar();
+  // The next character of the text; line feeds are counted and come back as '\n'; 0 at the end.
+  char readChar() {
+    if (position_ < source_.size()) {
+      const char c = source_[position_];
+      if (c != '\r' && c != '\n') {
+        position_++;
+        column_++;
+        atEnd_ = false;
+        return c;
+      }
+    }
+    return readOtherChar();
+  }
+  char readOtherChar();    // readChar's part for the end of the text and line breaks
   char lineBreak(char c);  // readChar's part for '\r' and '\n'
   char peekChar() const;
   void scanToken();
