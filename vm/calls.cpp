@@ -47,6 +47,10 @@ bool CallClosure(ObjClosure* closure, int argCount) {
   frame->constants = function->chunk.constants;
   frame->ip = function->chunk.code;
   frame->slots = vm.stackTop - argCount - 1;
+  // A depth of 0 (not proven) wraps to the largest unsigned number: never fits.
+  const Value* limit = vm.stack + kStackSlots - kStackReserve;
+  frame->proven = (uint32_t)function->stackDepth - 1 < (uint32_t)(limit - frame->slots);
+  frame->plainReturn = false;
   return true;
 }
 

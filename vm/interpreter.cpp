@@ -367,6 +367,8 @@ int32_t RunInterpreter() {
       frame->ip = ip = function_->chunk.code;                                   \
       frame->slots = slots = sp - (argCount)-1;                                 \
       frame->constants = constants = function_->chunk.constants;               \
+      frame->proven = (uint32_t)function_->stackDepth - 1 < (uint32_t)(stackLimit - slots); \
+      frame->plainReturn = true;                                                \
       PICK_TABLE();                                                             \
       EVENT_CHECK();                                                            \
       DISPATCH();                                                               \
@@ -427,12 +429,7 @@ int32_t RunInterpreter() {
 #undef ZORV_SET_FAST_TARGET
   void* const* const quickTable = watched ? hookTable : fastTable;
   void* const* const checkedTable = table;
-  // A depth of 0 (not proven) wraps to the largest unsigned number: never fits.
-#define PICK_TABLE()                                                                            \
-  do {                                                                                          \
-    const uint32_t depth_ = (uint32_t)frame->closure->function->stackDepth;                      \
-    table = depth_ - 1 < (uint32_t)(stackLimit - slots) ? quickTable : checkedTable;            \
-  } while (0)
+#define PICK_TABLE() (table = frame->proven ? quickTable : checkedTable)
 #ifdef ZORV_TRACE_EXECUTION
   (void)table;
 #define DISPATCH()                        \
@@ -527,6 +524,22 @@ next_instruction:
 
     CASE(RETURN) :
     op_return : {
+      // A frame the interpreter entered with nothing to end: the first frame
+      // came from CallClosure, so there is always a caller.
+      if (UNLIKELY(!frame->plainReturn)) goto full_return;
+      slots[0] = sp[-1];
+      sp = slots + 1;
+      vm.frameCount--;
+    resume_caller:
+      frame--;
+      ip = frame->ip;
+      slots = frame->slots;
+      constants = frame->constants;
+      PICK_TABLE();
+      EVENT_CHECK();
+      DISPATCH();
+    }
+    full_return : {
       Value result = *--sp;
       if (vm.openUpvalues != nullptr) CloseUpvalues(slots);
       const int index = vm.frameCount - 1;
@@ -544,13 +557,7 @@ next_instruction:
         vm.dispatchState = DISPATCH_IDLE;
         sp--;  // an event callback's result is discarded
       }
-      frame--;
-      ip = frame->ip;
-      slots = frame->slots;
-      constants = frame->constants;
-      PICK_TABLE();
-      EVENT_CHECK();
-      DISPATCH();
+      goto resume_caller;
     }
 
     CASE(CONSTANT) : {
@@ -655,6 +662,7 @@ next_instruction:
         if (isLocal) {
           if (UNLIKELY(slots + index >= sp)) goto bad_local;
           closure->upvalues[i] = CaptureUpvalue(slots + index);
+          frame->plainReturn = false;  // its return closes the upvalue
         } else {
           if (UNLIKELY(index >= frame->closure->upvalueCount)) goto bad_upvalue;
           closure->upvalues[i] = frame->closure->upvalues[index];
@@ -792,9 +800,11 @@ next_instruction:
       SLOW(SetEnumMember(name));
     }
 
-    CASE(CALL) : {
-      uint8_t argCount = READ_BYTE();
-      NEED(argCount + 1);
+    CASE(CALL) :
+      NEED(*ip + 1);
+      ip++;
+    op_call : {  // ip is past the count of arguments, which are on the stack
+      const uint8_t argCount = ip[-1];
       Value callee = sp[-1 - argCount];
       if (IsObjKind(OBJ_CLOSURE, callee)) {
         ObjClosure* closure = AsClosure(callee);
@@ -1045,6 +1055,7 @@ next_instruction:
       uint16_t offset = READ_U16();
       if (vm.tryCount >= kMaxTryHandlers) FATAL("Too many nested try-catch blocks.");
       vm.tryHandlers[vm.tryCount++] = TryHandler{vm.frameCount - 1, ip + offset, sp};
+      frame->plainReturn = false;  // its return ends the try block
       DISPATCH();
     }
     CASE(POP_CATCH) : {

@@ -117,6 +117,10 @@ int Match(const std::vector<int>& starts, size_t at, const uint8_t* code) {
   if (op(1) == OP_GETGLOBAL && op(2) >= 0 && ComparisonIndex((uint8_t)op(2)) >= 0 && op(3) == OP_JUMP_IF_FALSE_POP) {
     return OP_LG_EQU_JUMP + ComparisonIndex((uint8_t)op(2));
   }
+  if (op(1) == OP_CALL) return OP_L_CALL;
+  if (op(1) == OP_CONSTANT8 && (op(2) == OP_ADD || op(2) == OP_SUB) && op(3) == OP_CALL) {
+    return op(2) == OP_ADD ? OP_LK_ADD_CALL : OP_LK_SUB_CALL;
+  }
   if (op(1) == OP_ITER_GET) return op(2) == OP_GET_PROPERTY ? OP_L_ITER_PROPERTY : OP_L_ITER_GET;
   if (op(1) == OP_RETURN) return OP_RETURN_LOCAL;
   if (op(1) == OP_GET_PROPERTY) {

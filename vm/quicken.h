@@ -35,6 +35,8 @@
 // LOOP_STEP: a LOOP back to an INC_LOCAL_LOOP or DEC_LOCAL_LOOP run.
 // SETGLOBAL_POP: SETGLOBAL k, POP. LG_: GETLOCAL8 a, GETGLOBAL k, a comparison
 // and JUMP_IF_FALSE_POP (`i < n` with n a global).
+// L_CALL: GETLOCAL8 a, CALL n; LK_ADD_CALL, LK_SUB_CALL: an LK_ADD or LK_SUB
+// run, then CALL n (`f(a)`, `f(n - 1)` as the last argument).
 #define ZORV_QUICK_OPCODES(X)                   \
   X(SETLOCAL8_POP, OP_SETLOCAL8, 3)       \
   X(SET_PROPERTY_POP, OP_SET_PROPERTY, 4) \
@@ -118,7 +120,10 @@
   X(LG_GRT_JUMP, OP_GETLOCAL8, 9)         \
   X(LG_GEQ_JUMP, OP_GETLOCAL8, 9)         \
   X(LG_LES_JUMP, OP_GETLOCAL8, 9)         \
-  X(LG_LEQ_JUMP, OP_GETLOCAL8, 9)
+  X(LG_LEQ_JUMP, OP_GETLOCAL8, 9)         \
+  X(L_CALL, OP_GETLOCAL8, 4)              \
+  X(LK_ADD_CALL, OP_GETLOCAL8, 7)         \
+  X(LK_SUB_CALL, OP_GETLOCAL8, 7)
 
 constexpr int kFirstQuickOpCode = 128;
 static_assert(kFirstQuickOpCode >= kOpCodeLimit, "superinstructions take numbers no instruction has");

@@ -21,6 +21,12 @@ struct CallFrame {
   Value* slots;  // first stack slot: the callee (closure, or receiver for methods)
   ObjClosure* closure;
   Value* constants;  // the closure's function's constants, at hand for a return
+  // Its depth is proven and fits below the stack limit: it runs without the
+  // per-instruction checks.
+  bool proven;
+  // Entered by the interpreter's own call, with no try block, captured local or
+  // event callback to end when it returns.
+  bool plainReturn;
 };
 
 struct TryHandler {
