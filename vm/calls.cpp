@@ -6,6 +6,7 @@
 #include <string>
 
 #include "vm/errors.h"
+#include "vm/fast_lookup.h"
 #include "vm/memory.h"
 #include "vm/operators.h"
 #include "vm/print.h"
@@ -292,6 +293,18 @@ static void ClearInitCache(ObjClass* klass) {
   for (Value& entry : klass->initCache) entry = 0;
 }
 
+static void ForgetInvokedMethods(ObjClass* klass) {
+  for (InvokedMethod& entry : klass->invokedMethods) entry = InvokedMethod{nullptr, nullptr};
+}
+
+ObjClosure* FindAndRememberInvokedMethod(ObjClass* klass, ObjString* name) {
+  if (FindStringEntry(&vm.InstanceMethods, name) != nullptr) return nullptr;
+  Entry* method = FindMethodEntry(&klass->methods, name);
+  if (method == nullptr || !IsObjKind(OBJ_CLOSURE, method->value)) return nullptr;
+  klass->invokedMethods[name->hash & (kInvokedMethodCount - 1)] = InvokedMethod{name, AsClosure(method->value)};
+  return AsClosure(method->value);
+}
+
 bool DefineMethod(ObjString* name) {
   Value method = Peek(0);
   if (!IsObjKind(OBJ_CLASS, Peek(1)) || !IsObjKind(OBJ_CLOSURE, method)) {
@@ -302,6 +315,7 @@ bool DefineMethod(ObjString* name) {
     TableSet(&klass->privateMethods, ObjValue(name), method);
   } else {
     TableSet(&klass->methods, ObjValue(name), method);
+    ForgetInvokedMethods(klass);
     if (name->length > 3 && name->chars[0] == '@') {
       int index = OperatorIndexOf(name->chars);
       if (index >= 0) klass->operatorMask |= 1u << index;
@@ -321,6 +335,7 @@ bool InheritClass() {
   TableAddAll(&AsClass(superclass)->methods, &klass->methods);
   klass->operatorMask |= AsClass(superclass)->operatorMask;
   ClearInitCache(klass);
+  ForgetInvokedMethods(klass);
   Pop();
   return true;
 }

@@ -48,6 +48,16 @@ inline Table* BuiltinMethodTable(Value receiver) {
 // of the stack; the result replaces them.
 bool CallNative(ObjNative* native, int argCount);
 
+// The closure INVOKE calls for method `name` of an instance of `klass` that
+// has no field of that name: a class method no built-in instance method
+// hides; null when there is none (Invoke decides).
+ObjClosure* FindAndRememberInvokedMethod(ObjClass* klass, ObjString* name);
+inline ObjClosure* FindInvokedMethod(ObjClass* klass, ObjString* name) {
+  const InvokedMethod& entry = klass->invokedMethods[name->hash & (kInvokedMethodCount - 1)];
+  if (entry.name == name) return entry.method;
+  return FindAndRememberInvokedMethod(klass, name);
+}
+
 bool Invoke(ObjString* name, int argCount);
 bool InvokeFromClass(ObjClass* klass, ObjString* name, int argCount);
 bool InvokeInside(ObjString* name, int argCount);

@@ -830,13 +830,8 @@ next_instruction:
       // A class method of an instance: no field and no built-in instance method of that name.
       if (IsInstanceValue(receiver)) {
         ObjInstance* instance = AsInstance(receiver);
-        Entry* method;
-        if (FindFieldEntry(&instance->fields, name) == nullptr &&
-            FindStringEntry(&vm.InstanceMethods, name) == nullptr &&
-            (method = FindMethodEntry(&instance->klass->methods, name)) != nullptr &&
-            IsObjKind(OBJ_CLOSURE, method->value)) {
-          ObjClosure* closure = AsClosure(method->value);
-          ENTER_CLOSURE(closure, argCount);
+        if (FindFieldEntry(&instance->fields, name) == nullptr) {
+          if (ObjClosure* closure = FindInvokedMethod(instance->klass, name)) ENTER_CLOSURE(closure, argCount);
         }
       } else if (Table* methods = BuiltinMethodTable(receiver)) {  // a native method of a built-in kind
         Entry* method = FindMethodEntry(methods, name);

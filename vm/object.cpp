@@ -37,6 +37,7 @@ ObjClass* NewClass(ObjString* name) {
   InitTable(&klass->privateMethods);
   klass->operatorMask = 0;
   for (Value& entry : klass->initCache) entry = 0;
+  for (InvokedMethod& entry : klass->invokedMethods) entry = InvokedMethod{nullptr, nullptr};
   return klass;
 }
 

@@ -99,6 +99,14 @@ struct ObjClosure {
   int32_t upvalueCount;
 };
 
+// A method that INVOKE found on an instance of the class: a closure in the
+// class's methods that no built-in instance method hides.
+struct InvokedMethod {
+  ObjString* name;  // null: empty
+  ObjClosure* method;
+};
+constexpr int kInvokedMethodCount = 4;  // a power of two
+
 struct ObjClass {
   Obj obj;
   ObjString* name;
@@ -106,6 +114,9 @@ struct ObjClass {
   Table privateMethods;
   uint32_t operatorMask;  // bit i: the class defines operator method i
   Value initCache[8];     // constructor per arity 0..7; 0 = not looked up yet
+  // By the name's hash; emptied whenever the methods change, so an entry always
+  // repeats what the methods table holds (and the class keeps it reachable).
+  InvokedMethod invokedMethods[kInvokedMethodCount];
 };
 
 constexpr int kInstanceInlineEntries = 8;
