@@ -822,10 +822,12 @@ next_instruction:
       EVENT_CHECK();
       DISPATCH();
     }
-    CASE(INVOKE) : {
-      ObjString* name = READ_STRING();
-      uint8_t argCount = READ_BYTE();
-      NEED(argCount + 1);
+    CASE(INVOKE) :
+      NEED(ip[2] + 1);
+      ip += 3;
+    op_invoke : {  // ip is past the name and the count of arguments, which are on the stack
+      ObjString* name = AsString(constants[(ip[-3] << 8) | ip[-2]]);
+      const uint8_t argCount = ip[-1];
       Value receiver = sp[-1 - argCount];
       // A class method of an instance: no field and no built-in instance method of that name.
       if (IsInstanceValue(receiver)) {

@@ -118,6 +118,7 @@ int Match(const std::vector<int>& starts, size_t at, const uint8_t* code) {
     return OP_LG_EQU_JUMP + ComparisonIndex((uint8_t)op(2));
   }
   if (op(1) == OP_CALL) return OP_L_CALL;
+  if (op(1) == OP_INVOKE) return OP_L_INVOKE;
   if (op(1) == OP_CONSTANT8 && (op(2) == OP_ADD || op(2) == OP_SUB) && op(3) == OP_CALL) {
     return op(2) == OP_ADD ? OP_LK_ADD_CALL : OP_LK_SUB_CALL;
   }

@@ -36,7 +36,8 @@
 // SETGLOBAL_POP: SETGLOBAL k, POP. LG_: GETLOCAL8 a, GETGLOBAL k, a comparison
 // and JUMP_IF_FALSE_POP (`i < n` with n a global).
 // L_CALL: GETLOCAL8 a, CALL n; LK_ADD_CALL, LK_SUB_CALL: an LK_ADD or LK_SUB
-// run, then CALL n (`f(a)`, `f(n - 1)` as the last argument).
+// run, then CALL n (`f(a)`, `f(n - 1)` as the last argument). L_INVOKE:
+// GETLOCAL8 a, INVOKE k n (`a.m()`, or `o.m(a)` with a as the last argument).
 #define ZORV_QUICK_OPCODES(X)                   \
   X(SETLOCAL8_POP, OP_SETLOCAL8, 3)       \
   X(SET_PROPERTY_POP, OP_SET_PROPERTY, 4) \
@@ -123,7 +124,8 @@
   X(LG_LEQ_JUMP, OP_GETLOCAL8, 9)         \
   X(L_CALL, OP_GETLOCAL8, 4)              \
   X(LK_ADD_CALL, OP_GETLOCAL8, 7)         \
-  X(LK_SUB_CALL, OP_GETLOCAL8, 7)
+  X(LK_SUB_CALL, OP_GETLOCAL8, 7)         \
+  X(L_INVOKE, OP_GETLOCAL8, 6)
 
 constexpr int kFirstQuickOpCode = 128;
 static_assert(kFirstQuickOpCode >= kOpCodeLimit, "superinstructions take numbers no instruction has");
