@@ -32,8 +32,9 @@ class NodeArena {
   void release(void* object) noexcept;
   std::size_t liveCount() const { return live_; }
 
- private:
   static constexpr std::size_t kBlockBytes = std::size_t(256) << 10;
+
+ private:
   static constexpr std::size_t kAlignment = 8;  // enough for every object given out
   void* allocateSlow(std::size_t size);
 

@@ -1,5 +1,8 @@
 #include "compiler/front/scanner.h"
 
+#include <cstdlib>
+#include <new>
+
 #include "compiler/front/errors.h"
 
 namespace {
@@ -17,6 +20,61 @@ constexpr uint64_t kMaxInteger = 2147483647u;
 constexpr int kMaxExponent = 308;
 
 }  // namespace
+
+TokenRecord& TokenRecord::operator=(TokenRecord&& other) noexcept {
+  if (this != &other) {
+    clear();
+    blocks_ = std::move(other.blocks_);
+    first_ = other.first_;
+    last_ = other.last_;
+    begin_ = other.begin_;
+    end_ = other.end_;
+    other.blocks_.clear();
+    other.first_ = other.last_ = nullptr;
+    other.begin_ = other.end_ = 0;
+  }
+  return *this;
+}
+
+TokenRecord& TokenRecord::operator=(const TokenRecord& other) {
+  if (this != &other) {
+    clear();
+    for (size_t block = 0; block < other.blocks_.size(); block++) {
+      const size_t from = block == 0 ? other.begin_ : 0;
+      const size_t to = block + 1 == other.blocks_.size() ? other.end_ : kBlockTokens;
+      for (size_t i = from; i < to; i++) push_back(other.blocks_[block][i]);
+    }
+  }
+  return *this;
+}
+
+void TokenRecord::addBlock() {
+  void* block = std::malloc(NodeArena::kBlockBytes);
+  if (block == nullptr) throw std::bad_alloc();
+  blocks_.push_back(static_cast<Token*>(block));
+  last_ = blocks_.back();
+  if (first_ == nullptr) first_ = last_;
+  end_ = 0;
+}
+
+void TokenRecord::dropFirstBlock() {
+  std::free(blocks_.front());  // tokens need no destructor
+  blocks_.pop_front();
+  begin_ = 0;
+  if (blocks_.empty()) {
+    first_ = last_ = nullptr;
+    end_ = 0;
+  } else {
+    first_ = blocks_.front();
+  }
+}
+
+void TokenRecord::clear() {
+  for (Token* block : blocks_) std::free(block);
+  blocks_.clear();
+  first_ = last_ = nullptr;
+  begin_ = end_ = 0;
+}
 
 void PQScanner::setSource(const std::string& text) {
   source_ = text;

@@ -4,13 +4,51 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <new>
 #include <string>
+#include <type_traits>
+#include <utility>
 
+#include "compiler/front/node_arena.h"
 #include "compiler/front/token.h"
 
 // The tokens one scan of a text made, in order: a later scanner of the same text hands them
-// out again instead of scanning it a second time.
-using TokenRecord = std::deque<Token>;
+// out again instead of scanning it a second time. They are kept in blocks of the size of a
+// tree-node block, each given back once its tokens are taken, so that the tree being built
+// from them meanwhile takes that memory again.
+class TokenRecord {
+ public:
+  TokenRecord() = default;
+  ~TokenRecord() { clear(); }
+  TokenRecord(TokenRecord&& other) noexcept { *this = std::move(other); }
+  TokenRecord& operator=(TokenRecord&& other) noexcept;
+  TokenRecord(const TokenRecord& other) { *this = other; }
+  TokenRecord& operator=(const TokenRecord& other);
+
+  void push_back(const Token& token) {
+    if (last_ == nullptr || end_ == kBlockTokens) addBlock();
+    new (&last_[end_++]) Token(token);
+  }
+  bool empty() const { return first_ == nullptr; }
+  const Token& front() const { return first_[begin_]; }
+  void pop_front() {
+    ++begin_;
+    if (begin_ == kBlockTokens || (begin_ == end_ && first_ == last_)) dropFirstBlock();
+  }
+  void clear();
+
+ private:
+  static_assert(std::is_trivially_copyable_v<Token> && std::is_trivially_destructible_v<Token>);
+  static constexpr std::size_t kBlockTokens = NodeArena::kBlockBytes / sizeof(Token);
+  void addBlock();
+  void dropFirstBlock();
+
+  std::deque<Token*> blocks_;
+  Token* first_ = nullptr;  // the first and the last block (null when there are none)
+  Token* last_ = nullptr;
+  std::size_t begin_ = 0;   // the first token left, in the first block
+  std::size_t end_ = 0;     // the tokens in the last block
+};
 
 class PQScanner {
  public:

@@ -52,4 +52,31 @@ TEST(TokenReplay, ParsesAndFailsLikeTheText) {
   }
 }
 
+// Records longer than a block: handed out whole and in order, also after being moved.
+TEST(TokenReplay, RecordKeepsOrderAcrossBlocks) {
+  for (uint32_t count : {1u, 16383u, 16384u, 16385u, 40000u}) {
+    TokenRecord record;
+    for (uint32_t i = 0; i < count; i++) record.push_back(Token{i + 1, i, tkIdentifier, TokenText()});
+    const TokenRecord copy = record;
+    TokenRecord moved = std::move(record);
+    EXPECT_TRUE(record.empty());
+    TokenRecord again = copy;
+    uint32_t taken = 0;
+    for (; !moved.empty() && taken <= count; taken++) {
+      ASSERT_EQ(moved.front().line, taken + 1) << count;
+      ASSERT_EQ(moved.front().column, taken) << count;
+      moved.pop_front();
+    }
+    EXPECT_EQ(taken, count);
+    for (taken = 0; !again.empty(); taken++) again.pop_front();
+    EXPECT_EQ(taken, count);
+  }
+  TokenRecord partly;
+  for (uint32_t i = 0; i < 20000; i++) partly.push_back(Token{i, i, tkInteger, TokenText()});
+  for (int i = 0; i < 17000; i++) partly.pop_front();
+  EXPECT_EQ(partly.front().line, 17000u);
+  partly.clear();
+  EXPECT_TRUE(partly.empty());
+}
+
 }  // namespace
