@@ -23,22 +23,6 @@ inline bool TableHasRoomForOneMore(const Table* table) {
   return (int64_t)(table->count + 1) * 4 <= (int64_t)table->capacity * 3;  // a load of 0.75
 }
 
-// The globals entry holding `name` (an interned string), or null. The name
-// remembers the slot where it was last found, so a lookup is usually one
-// comparison; a name that has moved (the table grew) or was never seen is
-// searched for and remembered.
-inline Entry* FindGlobalEntry(Table* globals, Value name) {
-  ObjString* string = AsString(name);
-  const uint32_t slot = string->globalSlot;
-  if (slot < (uint32_t)globals->capacity) {
-    Entry* entry = &globals->entries[slot];
-    if (entry->key == name) return entry;
-  }
-  Entry* entry = FindStringEntry(globals, string);
-  if (entry != nullptr) string->globalSlot = (uint32_t)(entry - globals->entries);
-  return entry;
-}
-
 // FindStringEntry that remembers in `hint` the slot where the name was found.
 inline __attribute__((noinline)) Entry* FindAndRememberEntry(const Table* table, const ObjString* name,
                                                             uint16_t* hint) {

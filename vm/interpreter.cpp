@@ -17,6 +17,7 @@
 #include "vm/errors.h"
 #include "vm/events.h"
 #include "vm/fast_lookup.h"
+#include "vm/globals.h"
 #include "vm/indexing.h"
 #include "vm/memory.h"
 #include "vm/native_modules.h"
@@ -277,7 +278,10 @@ static constexpr uint8_t kMostStackNeeded = [] {
   for (uint8_t need : kStackNeeds) most = need > most ? need : most;
   return most;
 }();
-// Above stackFloor every instruction has what it needs: one comparison.
+// Above stackFloor every instruction has what it needs: one comparison. A
+// frame whose depth the verifier proved pops no more than it pushed, so its
+// floor is the stack's bottom (PICK_TABLE): a script's top level, which sits
+// there, runs without the test.
 #define CHECK_STACK_NEEDS() \
   if (UNLIKELY(sp < stackFloor) && sp - vm.stack < kStackNeeds[*ip]) goto stack_underflow
 
@@ -297,7 +301,8 @@ int32_t RunInterpreter() {
   Value* slots;
   Value* constants;
   Value* const stackLimit = vm.stack + kStackSlots - kStackReserve;
-  Value* const stackFloor = vm.stack + kMostStackNeeded;
+  Value* const checkedFloor = vm.stack + kMostStackNeeded;
+  Value* stackFloor = checkedFloor;
 
 #define SAVE() (frame->ip = ip, vm.stackTop = sp)
 #define LOAD()                                          \
@@ -429,7 +434,11 @@ int32_t RunInterpreter() {
 #undef ZORV_SET_FAST_TARGET
   void* const* const quickTable = watched ? hookTable : fastTable;
   void* const* const checkedTable = table;
-#define PICK_TABLE() (table = frame->proven ? quickTable : checkedTable)
+#define PICK_TABLE()                                      \
+  do {                                                    \
+    table = frame->proven ? quickTable : checkedTable;    \
+    stackFloor = frame->proven ? vm.stack : checkedFloor; \
+  } while (0)
 #ifdef ZORV_TRACE_EXECUTION
   (void)table;
 #define DISPATCH()                        \
@@ -580,7 +589,7 @@ next_instruction:
     CASE(DEFGLOBAL) : {
       Value name = READ_CONSTANT();
       NEED(1);
-      if (Entry* global = FindGlobalEntry(&vm.globals, name)) {  // defined again
+      if (Entry* global = FindGlobalEntry(name)) {  // defined again
         global->value = *--sp;
         DISPATCH();
       }
@@ -589,9 +598,10 @@ next_instruction:
       sp--;
       DISPATCH();
     }
-    CASE(GETGLOBAL) : {
+    CASE(GETGLOBAL) :
+    op_getglobal : {
       Value name = READ_CONSTANT();
-      Entry* global = FindGlobalEntry(&vm.globals, name);
+      Entry* global = FindGlobalEntry(name);
       if (UNLIKELY(global == nullptr)) RAISE(ERR_NAME_NOT_FOUND, "Undefined variable '%s'.", AsString(name)->chars);
       PUSH(global->value);
       DISPATCH();
@@ -600,7 +610,7 @@ next_instruction:
     op_setglobal : {
       Value name = READ_CONSTANT();
       NEED(1);
-      Entry* global = FindGlobalEntry(&vm.globals, name);
+      Entry* global = FindGlobalEntry(name);
       if (UNLIKELY(global == nullptr)) RAISE(ERR_NAME_NOT_FOUND, "Undefined variable '%s'.", AsString(name)->chars);
       global->value = sp[-1];
       DISPATCH();

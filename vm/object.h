@@ -63,15 +63,18 @@ struct ObjString {
   int32_t length;  // bytes, without the terminator
   uint32_t hash;
   char* chars;     // length + 1 bytes, the last one 0
-  uint32_t globalSlot;  // where the globals table last held this name: a hint, checked on use
-  // Where an instance's fields, and a method table, last held this name: hints
-  // like globalSlot, so that objects built alike find a field or method at once.
+  // The entry of vm.globals keyed by this name, kNotAGlobal when it keys none.
+  // Exact, not a hint: the table updates it whenever the entry moves (table.cpp).
+  uint32_t globalSlot;
+  // Where an instance's fields, and a method table, last held this name:
+  // hints, checked on use, so that objects built alike find a field or method at once.
   // fieldSlot is kNeverAFieldName until the name first keys an instance's field
   // (SetInstanceField), so a method call need not search the fields for it.
   uint16_t fieldSlot;
   uint16_t methodSlot;
 };
 constexpr uint16_t kNeverAFieldName = 0xFFFF;
+constexpr uint32_t kNotAGlobal = 0xFFFFFFFF;
 
 struct ObjFunction {
   Obj obj;

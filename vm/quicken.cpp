@@ -23,6 +23,8 @@ static_assert(InOrder({OP_EQU_JUMP, OP_NEQ_JUMP, OP_GRT_JUMP, OP_GEQ_JUMP, OP_LE
 static_assert(InOrder({OP_LL_EQU_JUMP, OP_LL_NEQ_JUMP, OP_LL_GRT_JUMP, OP_LL_GEQ_JUMP, OP_LL_LES_JUMP, OP_LL_LEQ_JUMP}));
 static_assert(InOrder({OP_LK_EQU_JUMP, OP_LK_NEQ_JUMP, OP_LK_GRT_JUMP, OP_LK_GEQ_JUMP, OP_LK_LES_JUMP, OP_LK_LEQ_JUMP}));
 static_assert(InOrder({OP_LG_EQU_JUMP, OP_LG_NEQ_JUMP, OP_LG_GRT_JUMP, OP_LG_GEQ_JUMP, OP_LG_LES_JUMP, OP_LG_LEQ_JUMP}));
+static_assert(InOrder({OP_GG_EQU_JUMP, OP_GG_NEQ_JUMP, OP_GG_GRT_JUMP, OP_GG_GEQ_JUMP, OP_GG_LES_JUMP, OP_GG_LEQ_JUMP}));
+static_assert(InOrder({OP_GLOBAL_ADD_L, OP_GLOBAL_SUB_L, OP_GLOBAL_ADD_K, OP_GLOBAL_SUB_K}));
 static_assert(InOrder({OP_K_ADD, OP_K_SUB, OP_K_MULT, OP_K_DIV, OP_K_MOD}));
 static_assert(InOrder({OP_LL_ADD, OP_LL_SUB, OP_LL_MULT, OP_LL_DIV, OP_LL_MOD}));
 static_assert(InOrder({OP_LK_ADD, OP_LK_SUB, OP_LK_MULT, OP_LK_DIV, OP_LK_MOD}));
@@ -30,6 +32,8 @@ static_assert(InOrder({OP_LP_ADD, OP_LP_SUB, OP_LP_MULT, OP_LP_DIV}));
 // ADD_ and SUB_ (+4), each with LL_ then LK_ (+2), each with MULT then MOD (+1).
 static_assert(InOrder({OP_ADD_LL_MULT, OP_ADD_LL_MOD, OP_ADD_LK_MULT, OP_ADD_LK_MOD, OP_SUB_LL_MULT, OP_SUB_LL_MOD,
                        OP_SUB_LK_MULT, OP_SUB_LK_MOD}));
+static_assert(InOrder({OP_GLOBAL_ADD_LL_MULT, OP_GLOBAL_ADD_LL_MOD, OP_GLOBAL_ADD_LK_MULT, OP_GLOBAL_ADD_LK_MOD,
+                       OP_GLOBAL_SUB_LL_MULT, OP_GLOBAL_SUB_LL_MOD, OP_GLOBAL_SUB_LK_MULT, OP_GLOBAL_SUB_LK_MOD}));
 static_assert(InOrder({OP_STACK_ADD_LL_MULT, OP_STACK_ADD_LL_MOD, OP_STACK_ADD_LK_MULT, OP_STACK_ADD_LK_MOD,
                        OP_STACK_SUB_LL_MULT, OP_STACK_SUB_LL_MOD, OP_STACK_SUB_LK_MULT, OP_STACK_SUB_LK_MOD}));
 
@@ -149,6 +153,34 @@ int Match(const std::vector<int>& starts, size_t at, const uint8_t* code) {
   return -1;
 }
 
+// The superinstruction starting at the GETGLOBAL `at`, or -1. A statement on
+// one global names it twice, as equal constants (the same interned string).
+int MatchGlobal(const ObjFunction* function, const std::vector<int>& starts, size_t at) {
+  const uint8_t* code = function->chunk.code;
+  auto op = [&](size_t k) { return at + k < starts.size() ? code[starts[at + k]] : -1; };
+  auto name = [&](size_t k) {
+    const int pc = starts[at + k];
+    return function->chunk.constants[(code[pc + 1] << 8) | code[pc + 2]];
+  };
+  auto storedBack = [&](size_t k) { return op(k) == OP_SETGLOBAL && name(k) == name(0) && op(k + 1) == OP_POP; };
+  const bool local = op(1) == OP_GETLOCAL8;
+  if (op(1) == OP_DUPTOP && (op(2) == OP_INC || op(2) == OP_DEC) && storedBack(3) && op(5) == OP_POP) {
+    return OP_GLOBAL_STEP;
+  }
+  if ((local || op(1) == OP_CONSTANT8) && (op(2) == OP_ADD || op(2) == OP_SUB) && storedBack(3)) {
+    return (local ? OP_GLOBAL_ADD_L : OP_GLOBAL_ADD_K) + ArithmeticIndex((uint8_t)op(2));
+  }
+  if (local && (op(2) == OP_GETLOCAL8 || op(2) == OP_CONSTANT8) && (op(3) == OP_MULT || op(3) == OP_MOD) &&
+      (op(4) == OP_ADD || op(4) == OP_SUB) && storedBack(5)) {
+    return CombinedRun(OP_GLOBAL_ADD_LL_MULT, op(4), op(2) == OP_GETLOCAL8, op(3));
+  }
+  if (local && op(2) == OP_LOAD_INDEX) return op(3) == OP_LOAD_INDEX_END ? OP_GL_INDEX_END : OP_GL_INDEX;
+  if (op(1) == OP_GETGLOBAL && op(2) >= 0 && ComparisonIndex((uint8_t)op(2)) >= 0 && op(3) == OP_JUMP_IF_FALSE_POP) {
+    return OP_GG_EQU_JUMP + ComparisonIndex((uint8_t)op(2));
+  }
+  return -1;
+}
+
 // True when every local the run at `pc` names after its first instruction
 // lies below the height at which the run starts.
 bool LocalsBelowStart(const ObjFunction* function, const uint8_t* code, int pc, int length,
@@ -174,7 +206,9 @@ void QuickenFunction(ObjFunction* function) {
   }
   // Decide on the original code first: a run reads the opcodes after its first.
   std::vector<int> chosen(starts.size(), -1);
-  for (size_t at = 0; at < starts.size(); at++) chosen[at] = Match(starts, at, code);
+  for (size_t at = 0; at < starts.size(); at++) {
+    chosen[at] = code[starts[at]] == OP_GETGLOBAL ? MatchGlobal(function, starts, at) : Match(starts, at, code);
+  }
   // A loop body's LOOP back to the step of a for loop.
   for (size_t at = 0; at < starts.size(); at++) {
     const int pc = starts[at];

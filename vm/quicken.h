@@ -34,7 +34,13 @@
 // then GET_PROPERTY k.
 // LOOP_STEP: a LOOP back to an INC_LOCAL_LOOP or DEC_LOCAL_LOOP run.
 // SETGLOBAL_POP: SETGLOBAL k, POP. LG_: GETLOCAL8 a, GETGLOBAL k, a comparison
-// and JUMP_IF_FALSE_POP (`i < n` with n a global).
+// and JUMP_IF_FALSE_POP (`i < n` with n a global); GG_: the same with
+// GETGLOBAL k, GETGLOBAL m. Statements on one global g (the GETGLOBAL and the
+// SETGLOBAL name the same): GLOBAL_STEP: `g++` or `g--` (GETGLOBAL, DUPTOP,
+// INC or DEC, SETGLOBAL, POP, POP); GLOBAL_ADD_L, GLOBAL_SUB_K...: g = g + a,
+// g = g - k (GETGLOBAL, GETLOCAL8 or CONSTANT8, the operator, SETGLOBAL, POP);
+// GLOBAL_ADD_LL_MULT...: g = g + a * b (an LL_ or LK_ run between them).
+// GL_INDEX, GL_INDEX_END: GETGLOBAL k, GETLOCAL8 a, LOAD_INDEX (LOAD_INDEX_END).
 // L_CALL: GETLOCAL8 a, CALL n; LK_ADD_CALL, LK_SUB_CALL: an LK_ADD or LK_SUB
 // run, then CALL n (`f(a)`, `f(n - 1)` as the last argument). L_INVOKE:
 // GETLOCAL8 a, INVOKE k n (`a.m()`, or `o.m(a)` with a as the last argument).
@@ -125,7 +131,28 @@
   X(L_CALL, OP_GETLOCAL8, 4)              \
   X(LK_ADD_CALL, OP_GETLOCAL8, 7)         \
   X(LK_SUB_CALL, OP_GETLOCAL8, 7)         \
-  X(L_INVOKE, OP_GETLOCAL8, 6)
+  X(L_INVOKE, OP_GETLOCAL8, 6)            \
+  X(GG_EQU_JUMP, OP_GETGLOBAL, 10)        \
+  X(GG_NEQ_JUMP, OP_GETGLOBAL, 10)        \
+  X(GG_GRT_JUMP, OP_GETGLOBAL, 10)        \
+  X(GG_GEQ_JUMP, OP_GETGLOBAL, 10)        \
+  X(GG_LES_JUMP, OP_GETGLOBAL, 10)        \
+  X(GG_LEQ_JUMP, OP_GETGLOBAL, 10)        \
+  X(GLOBAL_STEP, OP_GETGLOBAL, 10)        \
+  X(GLOBAL_ADD_L, OP_GETGLOBAL, 10)       \
+  X(GLOBAL_SUB_L, OP_GETGLOBAL, 10)       \
+  X(GLOBAL_ADD_K, OP_GETGLOBAL, 10)       \
+  X(GLOBAL_SUB_K, OP_GETGLOBAL, 10)       \
+  X(GLOBAL_ADD_LL_MULT, OP_GETGLOBAL, 13) \
+  X(GLOBAL_ADD_LL_MOD, OP_GETGLOBAL, 13)  \
+  X(GLOBAL_ADD_LK_MULT, OP_GETGLOBAL, 13) \
+  X(GLOBAL_ADD_LK_MOD, OP_GETGLOBAL, 13)  \
+  X(GLOBAL_SUB_LL_MULT, OP_GETGLOBAL, 13) \
+  X(GLOBAL_SUB_LL_MOD, OP_GETGLOBAL, 13)  \
+  X(GLOBAL_SUB_LK_MULT, OP_GETGLOBAL, 13) \
+  X(GLOBAL_SUB_LK_MOD, OP_GETGLOBAL, 13)  \
+  X(GL_INDEX, OP_GETGLOBAL, 6)            \
+  X(GL_INDEX_END, OP_GETGLOBAL, 8)
 
 constexpr int kFirstQuickOpCode = 128;
 static_assert(kFirstQuickOpCode >= kOpCodeLimit, "superinstructions take numbers no instruction has");

@@ -35,7 +35,7 @@ ObjString* AllocateString(char* chars, int32_t length, uint32_t hash) {
   string->length = length;
   string->chars = chars;
   string->hash = hash;
-  string->globalSlot = 0;
+  string->globalSlot = kNotAGlobal;
   string->fieldSlot = kNeverAFieldName;
   string->methodSlot = 0;
   if (vm.permanentObjects != nullptr) vm.collectableStrings++;

@@ -15,6 +15,22 @@ static constexpr double kMaxLoad = 0.75;
 // changes its entry array: a remembered walk position (vm.tableWalk) is good
 // only while it stays the same.
 
+// In vm.globals each name's globalSlot is the index of its entry (object.h):
+// set when the name is entered, renewed when the entries move, kNotAGlobal
+// again when it leaves. The interpreter reads a global through it at once.
+static inline bool NamesKnowTheirSlot(const Table* table) { return table == &vm.globals; }
+
+static inline void SetGlobalSlot(Value key, uint32_t slot) {
+  if (IsObjKind(OBJ_STRING, key)) AsString(key)->globalSlot = slot;
+}
+
+static void SetGlobalSlots(Table* table, bool entered) {
+  for (int32_t i = 0; i < table->capacity; i++) {
+    const Value key = table->entries[i].key;
+    if (key != EMPTY_VAL) SetGlobalSlot(key, entered ? (uint32_t)i : kNotAGlobal);
+  }
+}
+
 void InitTable(Table* table) {
   table->count = 0;
   table->capacity = 0;
@@ -25,6 +41,7 @@ void InitTable(Table* table) {
 
 void FreeTable(Table* table) {
   vm.tableEdits++;
+  if (NamesKnowTheirSlot(table)) SetGlobalSlots(table, false);
   if (!table->inlineEntries && table->entries != nullptr) FreeArray(table->entries, table->capacity);
   InitTable(table);
 }
@@ -152,6 +169,7 @@ void TableResize(Table* table, int32_t requested) {
   table->capacity = capacity;
   table->count = count;
   table->tombstones = 0;
+  if (NamesKnowTheirSlot(table)) SetGlobalSlots(table, true);
 }
 
 bool TableSet(Table* table, Value key, Value value) {
@@ -167,6 +185,7 @@ bool TableSet(Table* table, Value key, Value value) {
     } else if (table->tombstones > 0) {
       table->tombstones--;
     }
+    if (NamesKnowTheirSlot(table)) SetGlobalSlot(key, (uint32_t)(entry - table->entries));
   }
   entry->key = key;
   entry->value = value;
@@ -178,6 +197,7 @@ bool TableDelete(Table* table, Value key) {
   Entry* entry = FindEntry(table->entries, (uint32_t)table->capacity - 1, key);
   if (entry->key == EMPTY_VAL) return false;
   vm.tableEdits++;
+  if (NamesKnowTheirSlot(table)) SetGlobalSlot(entry->key, kNotAGlobal);
   entry->key = EMPTY_VAL;
   entry->value = TRUE_VAL;
   table->tombstones++;
@@ -219,6 +239,7 @@ int32_t TableRemoveWhite(Table* table) {
   for (int32_t i = 0; i < table->capacity; i++) {
     Entry* entry = &table->entries[i];
     if (entry->key != EMPTY_VAL && IsObj(entry->key) && !AsObj(entry->key)->mark) {
+      if (NamesKnowTheirSlot(table)) SetGlobalSlot(entry->key, kNotAGlobal);
       entry->key = EMPTY_VAL;
       entry->value = TRUE_VAL;
       table->tombstones++;

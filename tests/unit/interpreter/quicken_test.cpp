@@ -1,5 +1,6 @@
 // Superinstructions: what quickening rewrites, and that the original code
 // still runs wherever execution enters it.
+#include <string>
 #include <vector>
 
 #include "tests/unit/interpreter/test_support.h"
@@ -120,4 +121,60 @@ TEST_F(QuickenTest, GlobalRunsUseTheGlobalAndAMissingOneRaisesAsWritten) {
   EXPECT_EQ(GlobalText("setMissing"), "Undefined variable 'ghost'.");
   EXPECT_EQ(GlobalText("errMessage"), "Undefined variable 'nothing'.");
   EXPECT_TRUE(IsEmptySlot(GlobalValue("ghost")));
+}
+
+// grow(): defines ten new globals, so the globals table grows under the caller.
+static Value GrowNative(int, Value*) {
+  for (int i = 0; i < 10; i++) {
+    const std::string name = "made" + std::to_string(TableLiveCount(&vm.globals));
+    Push(ObjValue(CopyCString(name.c_str())));  // reachable while the table grows
+    TableSet(&vm.globals, Peek(0), IntValue(TableLiveCount(&vm.globals)));
+    Pop();
+  }
+  return NIL_VAL;
+}
+
+TEST_F(QuickenTest, StatementsOnAGlobalAreOneRunAndFollowTheTableAsItGrows) {
+  // while (k < limit): grow(); total = total + step; total = total - step % 3;
+  // other = total + step; k++. Then limit is defined again.
+  DefineNative(&vm.globals, "grow", GrowNative);
+  Assembler main("<main>");
+  const uint8_t three = (uint8_t)main.Constant(IntValue(3));
+  main.Int(3).Global(OP_DEFGLOBAL, "limit").Int(0).Global(OP_DEFGLOBAL, "k");
+  main.Int(0).Global(OP_DEFGLOBAL, "total").Int(0).Global(OP_DEFGLOBAL, "other");
+  main.Int(5);  // slot 1 (step)
+  const int top = main.Here();
+  main.Global(OP_GETGLOBAL, "k").Global(OP_GETGLOBAL, "limit").Op(OP_LES);
+  const int done = main.Jump(OP_JUMP_IF_FALSE_POP);
+  main.Global(OP_GETGLOBAL, "grow").Call(0).Op(OP_POP);
+  const int add = main.Here();
+  main.Global(OP_GETGLOBAL, "total").GetLocal(1).Op(OP_ADD).Global(OP_SETGLOBAL, "total").Op(OP_POP);
+  const int subtract = main.Here();
+  main.Global(OP_GETGLOBAL, "total").GetLocal(1).Op(OP_CONSTANT8, three).Op(OP_MOD).Op(OP_SUB);
+  main.Global(OP_SETGLOBAL, "total").Op(OP_POP);
+  const int copy = main.Here();
+  main.Global(OP_GETGLOBAL, "total").GetLocal(1).Op(OP_ADD).Global(OP_SETGLOBAL, "other").Op(OP_POP);
+  const int step = main.Here();
+  main.Global(OP_GETGLOBAL, "k").Op(OP_DUPTOP).Op(OP_INC).Global(OP_SETGLOBAL, "k").Op(OP_POP).Op(OP_POP);
+  main.Loop(top);
+  main.Patch(done);
+  main.Int(100).Global(OP_DEFGLOBAL, "limit");
+  main.ReturnNil();
+  QuickenFunction(main.function());
+  const uint8_t* code = main.function()->chunk.code;
+  EXPECT_EQ(code[top], OP_GG_LES_JUMP);
+  EXPECT_EQ(code[add], OP_GLOBAL_ADD_L);
+  EXPECT_EQ(code[subtract], OP_GLOBAL_SUB_LK_MOD);
+  EXPECT_EQ(code[copy], OP_GETGLOBAL);  // stored to another name: as written
+  EXPECT_EQ(code[step], OP_GLOBAL_STEP);
+
+  const int32_t before = TableLiveCount(&vm.globals);
+  ASSERT_EQ(RunMain(main.function()), 0);
+  EXPECT_EQ(GlobalInt("total"), 9);
+  EXPECT_EQ(GlobalInt("other"), 14);
+  EXPECT_EQ(GlobalInt("k"), 3);
+  EXPECT_EQ(GlobalInt("limit"), 100);
+  EXPECT_EQ(TableLiveCount(&vm.globals), before + 4 + 30);
+  const int32_t last = before + 4 + 29;  // the last name grow() made
+  EXPECT_EQ(GlobalInt(("made" + std::to_string(last)).c_str()), last);
 }

@@ -1,6 +1,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "runtime_fixture.h"
 
@@ -226,4 +228,41 @@ TEST_F(RuntimeTest, ObjectHelpers) {
   ListAppend(list, IntValue(2));
   EXPECT_EQ(list->capacity, 8);
   EXPECT_EQ(iterator->count, 1);  // fixed at creation
+}
+
+// Each name keyed in vm.globals knows the index of its entry, however the table
+// moves; a name that keys no global, or keys another table, knows it is none.
+TEST_F(RuntimeTest, GlobalNamesKeepTheIndexOfTheirEntry) {
+  auto expectExact = [](const char* when) {
+    for (int32_t i = 0; i < vm.globals.capacity; i++) {
+      const Value key = vm.globals.entries[i].key;
+      if (key == EMPTY_VAL) continue;
+      EXPECT_EQ(AsString(key)->globalSlot, (uint32_t)i) << when << " " << AsString(key)->chars;
+    }
+  };
+  expectExact("built-ins");
+  std::vector<ObjString*> names;
+  for (int i = 0; i < 200; i++) {
+    names.push_back(CopyCString(("name" + std::to_string(i)).c_str()));
+    EXPECT_EQ(names.back()->globalSlot, kNotAGlobal);
+    TableSet(&vm.globals, ObjValue(names.back()), IntValue(i));
+  }
+  expectExact("after growing");
+  for (int i = 0; i < 200; i += 2) TableDelete(&vm.globals, ObjValue(names[i]));
+  EXPECT_EQ(names[0]->globalSlot, kNotAGlobal);
+  TableSet(&vm.globals, ObjValue(names[0]), NIL_VAL);  // into a tombstone
+  expectExact("after deleting");
+
+  Table other;
+  InitTable(&other);
+  ObjString* elsewhere = CopyCString("only in another table");
+  TableSet(&other, ObjValue(elsewhere), TRUE_VAL);
+  TableSet(&other, ObjValue(names[1]), TRUE_VAL);
+  TableDelete(&other, ObjValue(names[1]));
+  FreeTable(&other);
+  EXPECT_EQ(elsewhere->globalSlot, kNotAGlobal);
+  expectExact("after another table used the names");
+
+  FreeTable(&vm.globals);
+  for (ObjString* name : names) EXPECT_EQ(name->globalSlot, kNotAGlobal) << name->chars;
 }
