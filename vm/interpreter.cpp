@@ -9,8 +9,10 @@
 
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cassert>
 #include <cstdio>
+#include <cstring>
 
 #include "vm/calls.h"
 #include "vm/debug_hooks.h"
@@ -36,6 +38,14 @@
 #define LIKELY(x) __builtin_expect(!!(x), 1)
 #define UNLIKELY(x) __builtin_expect(!!(x), 0)
 
+// A u16 operand (big-endian in the code) in one load.
+static inline uint16_t OperandU16(const uint8_t* at) {
+  uint16_t value;
+  std::memcpy(&value, at, sizeof value);
+  if constexpr (std::endian::native == std::endian::little) value = __builtin_bswap16(value);
+  return value;
+}
+
 static inline bool IsIntPair(Value a, Value b) { return IsInt(a) && IsInt(b); }
 static inline bool IsDoublePair(Value a, Value b) { return IsDouble(a) && IsDouble(b); }
 static inline bool IsInstanceValue(Value v) { return IsObjKind(OBJ_INSTANCE, v); }
@@ -56,13 +66,11 @@ static constexpr std::array<DivisorMagic, 256> kDivisorMagic = [] {
   return magic;
 }();
 
-static inline int32_t FastRemainder(int32_t a, int32_t b) {
-  if (a >= 0 && b > 1 && b < 256) {
-    const DivisorMagic& magic = kDivisorMagic[b];
-    const int32_t quotient = (int32_t)(((uint64_t)a * magic.multiplier) >> magic.shift);
-    return a - quotient * b;
-  }
-  return IntRemainder(a, b);
+static inline bool IsSmallRemainder(int32_t a, int32_t b) { return a >= 0 && (uint32_t)b - 2 < 254; }
+static inline int32_t SmallRemainder(int32_t a, int32_t b) {
+  const DivisorMagic& magic = kDivisorMagic[b];
+  const int32_t quotient = (int32_t)(((uint64_t)(uint32_t)a * magic.multiplier) >> magic.shift);
+  return a - quotient * b;
 }
 
 // The operators' fast paths, shared by the plain instructions and the
@@ -80,8 +88,12 @@ static inline __attribute__((always_inline)) bool FastArithmetic(Value a, Value 
         *result = DoubleValue((double)((float)x / (float)y));
         return true;
       case OP_MOD:
+        if (LIKELY(IsSmallRemainder(x, y))) {
+          *result = IntValue(SmallRemainder(x, y));
+          return true;
+        }
         if (y == 0) return false;
-        *result = IntValue(FastRemainder(x, y));
+        *result = IntValue(IntRemainder(x, y));
         return true;
     }
   }
@@ -315,7 +327,7 @@ int32_t RunInterpreter() {
     PICK_TABLE();                                       \
   } while (0)
 #define READ_BYTE() (*ip++)
-#define READ_U16() (ip += 2, (uint16_t)((ip[-2] << 8) | ip[-1]))
+#define READ_U16() (ip += 2, OperandU16(ip - 2))
 #define READ_CONSTANT() (constants[READ_U16()])
 #define READ_STRING() AsString(READ_CONSTANT())
 #define PUSH(value)                                    \
@@ -384,14 +396,13 @@ int32_t RunInterpreter() {
 // loop's body) is taken at once.
 #define BRANCH_AFTER(end, condition)                         \
   do {                                                       \
-    const uint16_t offset_ = (uint16_t)(((end)[-2] << 8) | (end)[-1]); \
     ip = (end);                                              \
     if (!(condition)) {                                      \
-      ip += offset_;                                         \
+      ip += OperandU16(ip - 2);                              \
     } else if (*ip == OP_JUMP) {                             \
-      ip += 3 + ((ip[1] << 8) | ip[2]);                      \
+      ip += 3 + OperandU16(ip + 1);                          \
     }                                                        \
-    DISPATCH();                                              \
+    QUICK_DISPATCH();                                        \
   } while (0)
 // Superinstructions read their operands in place: ip is past the first opcode.
 #define QUICK_END(name) (ip + QuickRunLength(OP_##name) - 1)
@@ -1115,9 +1126,11 @@ next_instruction:
 
 #define QUICK_CHECK(condition) (condition)
 #define QUICK_LABEL(name) name##_checked
+#define QUICK_DISPATCH() DISPATCH()
 #include "vm/interpreter_quick.inc"
 #undef QUICK_CHECK
 #undef QUICK_LABEL
+#undef QUICK_DISPATCH
 #if ZORV_COMPUTED_GOTO
 #undef CASE
 #define CASE(name) F_##name
@@ -1127,9 +1140,16 @@ next_instruction:
 #define QUICK_CHECK(condition) (assert(condition), true)
 #endif
 #define QUICK_LABEL(name) name##_fast
+// Within a proven frame no instruction can find too few values on the stack.
+#ifdef ZORV_TRACE_EXECUTION
+#define QUICK_DISPATCH() DISPATCH()
+#else
+#define QUICK_DISPATCH() goto* table[*ip++]
+#endif
 #include "vm/interpreter_quick.inc"
 #undef QUICK_CHECK
 #undef QUICK_LABEL
+#undef QUICK_DISPATCH
 #undef CASE
 #define CASE(name) L_##name
 #endif

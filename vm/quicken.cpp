@@ -194,6 +194,28 @@ bool LocalsBelowStart(const ObjFunction* function, const uint8_t* code, int pc, 
   return true;
 }
 
+// The step `i++` and the condition `i < n` a LOOP_STEP at `at` runs, laid
+// out as a for loop lays them out: condition, JUMP over the step into the
+// body, step, body. Where heights are proven, the three start at one height.
+bool IsCountingLoop(const std::vector<int>& starts, const std::vector<int>& chosen, size_t at, const uint8_t* code,
+                    const std::vector<int>& heights) {
+  auto chosenAt = [&](int pc) {
+    const auto found = std::lower_bound(starts.begin(), starts.end(), pc);
+    return found != starts.end() && *found == pc ? chosen[found - starts.begin()] : -1;
+  };
+  const int loop = starts[at];
+  const int step = loop + 3 - ((code[loop + 1] << 8) | code[loop + 2]);
+  const int condition = step - kCountingConditionLength;
+  if (chosenAt(step) != OP_INC_LOCAL_LOOP || condition < 0 || chosenAt(condition) != OP_LL_LES_JUMP) return false;
+  const int stepEnd = step + QuickRunLength(OP_INC_LOCAL_LOOP);
+  if (stepEnd - ((code[stepEnd - 2] << 8) | code[stepEnd - 1]) != condition) return false;
+  const int jump = step - 3;
+  if (code[jump] != OP_JUMP || jump + 3 + ((code[jump + 1] << 8) | code[jump + 2]) != stepEnd) return false;
+  if (code[condition + 1] != code[step + 1]) return false;
+  if (heights.empty()) return true;
+  return heights[loop] >= 0 && heights[loop] == heights[step] && heights[loop] == heights[condition];
+}
+
 }  // namespace
 
 void QuickenFunction(ObjFunction* function) {
@@ -227,6 +249,9 @@ void QuickenFunction(ObjFunction* function) {
       if (chosen[at] < 0) continue;
       if (!LocalsBelowStart(function, code, starts[at], QuickRunLength((uint8_t)chosen[at]), heights)) chosen[at] = -1;
     }
+  }
+  for (size_t at = 0; at < starts.size(); at++) {
+    if (chosen[at] == OP_LOOP_STEP && IsCountingLoop(starts, chosen, at, code, heights)) chosen[at] = OP_LOOP_LL_LES;
   }
   for (size_t at = 0; at < starts.size(); at++) {
     if (chosen[at] >= 0) code[starts[at]] = (uint8_t)chosen[at];

@@ -33,6 +33,8 @@
 // L_ITER_GET: GETLOCAL8 iterator, ITER_GET (a foreach variable); L_ITER_PROPERTY:
 // then GET_PROPERTY k.
 // LOOP_STEP: a LOOP back to an INC_LOCAL_LOOP or DEC_LOCAL_LOOP run.
+// LOOP_LL_LES: a LOOP_STEP of `for (...; i < n; i++)`: INC_LOCAL_LOOP of i
+// between its condition (LL_LES_JUMP on i, then a JUMP) and the loop's body.
 // SETGLOBAL_POP: SETGLOBAL k, POP. LG_: GETLOCAL8 a, GETGLOBAL k, a comparison
 // and JUMP_IF_FALSE_POP (`i < n` with n a global); GG_: the same with
 // GETGLOBAL k, GETGLOBAL m. Statements on one global g (the GETGLOBAL and the
@@ -87,6 +89,7 @@
   X(L_INDEX, OP_GETLOCAL8, 3)             \
   X(L_INDEX_END, OP_GETLOCAL8, 5)         \
   X(LOOP_STEP, OP_LOOP, 3)                \
+  X(LOOP_LL_LES, OP_LOOP, 3)              \
   X(LP_ADD, OP_GETLOCAL8, 6)              \
   X(LP_SUB, OP_GETLOCAL8, 6)              \
   X(LP_MULT, OP_GETLOCAL8, 6)             \
@@ -185,6 +188,8 @@ constexpr QuickOpInfo QuickInfo(uint8_t op) {
 }
 constexpr OpCode OriginalOpCode(uint8_t op) { return QuickInfo(op).first; }
 constexpr int QuickRunLength(uint8_t op) { return QuickInfo(op).length; }
+// A LOOP_LL_LES's condition and the JUMP after it, right before the step.
+constexpr int kCountingConditionLength = QuickRunLength(OP_LL_LES_JUMP) + 3;
 
 // Rewrites the function's code with superinstructions. The code must have
 // passed the verifier. A debugger that stops at each instruction needs the

@@ -177,4 +177,42 @@ TEST_F(QuickenTest, StatementsOnAGlobalAreOneRunAndFollowTheTableAsItGrows) {
   EXPECT_EQ(TableLiveCount(&vm.globals), before + 4 + 30);
   const int32_t last = before + 4 + 29;  // the last name grow() made
   EXPECT_EQ(GlobalInt(("made" + std::to_string(last)).c_str()), last);
+
+TEST_F(QuickenTest, ForLoopsTakeTheirStepAndConditionAtTheEndOfTheBody) {
+  // for (i = 0; i < n; i++) total = total + i, as for loops are laid out:
+  // condition, JUMP into the body, step, body. Only `i < n` on the counter
+  // runs step and condition at the body's LOOP; the others loop as written.
+  struct Case {
+    OpCode comparison;
+    uint8_t compared;  // the condition's first local
+    uint8_t expected;  // the body's LOOP
+    int32_t total;
+  };
+  const Case cases[] = {
+      {OP_LES, 1, OP_LOOP_LL_LES, 0 + 1 + 2 + 3},
+      {OP_LEQ, 1, OP_LOOP_STEP, 0 + 1 + 2 + 3 + 4},
+      {OP_LES, 3, OP_LOOP_STEP, 0 + 1 + 2 + 3},  // total < n
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(kOpCodeInfo[c.comparison].name);
+    Assembler main("<main>");
+    main.Int(0).Int(4).Int(0);  // slots 1 (i), 2 (n), 3 (total)
+    const int condition = main.Here();
+    main.GetLocal(c.compared).GetLocal(2).Op(c.comparison);
+    const int done = main.Jump(OP_JUMP_IF_FALSE_POP);
+    const int toBody = main.Jump(OP_JUMP);
+    const int step = main.Here();
+    main.GetLocal(1).Op(OP_DUPTOP).Op(OP_INC).SetLocal(1).Op(OP_POP).Op(OP_POP);
+    main.Loop(condition);
+    main.Patch(toBody);
+    main.GetLocal(3).GetLocal(1).Op(OP_ADD).SetLocal(3).Op(OP_POP);
+    const int loop = main.Here();
+    main.Loop(step);
+    main.Patch(done);
+    main.GetLocal(3).Global(OP_DEFGLOBAL, "total").ReturnNil();
+    QuickenFunction(main.function());
+    EXPECT_EQ(main.function()->chunk.code[loop], c.expected);
+    ASSERT_EQ(RunMain(main.function()), 0);
+    EXPECT_EQ(GlobalInt("total"), c.total);
+  }
 }
