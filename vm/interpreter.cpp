@@ -283,6 +283,7 @@ static constexpr std::array<uint8_t, 256> kStackNeeds = [] {
   needs[OP_SWAP] = 0;    // reports its own underflow
   for (int op = kOpCodeLimit; op < 256; op++) needs[op] = needs[OriginalOpCode((uint8_t)op)];
   for (int op = OP_K_ADD; op <= OP_K_MOD; op++) needs[op] = 1;  // the left operand
+  needs[OP_MULT_ADD] = needs[OP_MULT_ADD_STORE] = 3;                // and the sum's
   return needs;
 }();
 static constexpr uint8_t kMostStackNeeded = [] {

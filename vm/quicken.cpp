@@ -93,6 +93,9 @@ int Match(const std::vector<int>& starts, size_t at, const uint8_t* code) {
       return op(1) == OP_SETLOCAL8 && op(2) == OP_POP ? OP_ADD_STORE + ArithmeticIndex(code[starts[at]]) : -1;
     case OP_EQU: case OP_NEQ: case OP_GRT: case OP_GEQ: case OP_LES: case OP_LEQ:
       return op(1) == OP_JUMP_IF_FALSE_POP ? OP_EQU_JUMP + ComparisonIndex(code[starts[at]]) : -1;
+    case OP_MULT:
+      if (op(1) != OP_ADD) return -1;
+      return op(2) == OP_SETLOCAL8 && op(3) == OP_POP ? OP_MULT_ADD_STORE : OP_MULT_ADD;
     case OP_POP:
       return op(1) == OP_POP ? OP_POP_RUN : -1;
     case OP_NIL:
@@ -135,6 +138,10 @@ int Match(const std::vector<int>& starts, size_t at, const uint8_t* code) {
   if (op(1) == OP_LOAD_INDEX) return op(2) == OP_LOAD_INDEX_END ? OP_L_INDEX_END : OP_L_INDEX;
   if (op(1) == OP_GETLOCAL8 || op(1) == OP_CONSTANT8) {
     const bool local = op(1) == OP_GETLOCAL8;
+    if (local && op(2) == OP_LOAD_INDEX && op(3) == OP_GETLOCAL8 && op(4) == OP_LOAD_INDEX &&
+        op(5) == OP_LOAD_INDEX_END) {
+      return OP_LLL_INDEX_END;
+    }
     if (op(2) == OP_LOAD_INDEX) {
       const bool end = op(3) == OP_LOAD_INDEX_END;
       return local ? (end ? OP_LL_INDEX_END : OP_LL_INDEX) : (end ? OP_LK_INDEX_END : OP_LK_INDEX);

@@ -46,6 +46,10 @@
 // L_CALL: GETLOCAL8 a, CALL n; LK_ADD_CALL, LK_SUB_CALL: an LK_ADD or LK_SUB
 // run, then CALL n (`f(a)`, `f(n - 1)` as the last argument). L_INVOKE:
 // GETLOCAL8 a, INVOKE k n (`a.m()`, or `o.m(a)` with a as the last argument).
+// LLL_INDEX_END: GETLOCAL8 c, GETLOCAL8 i, LOAD_INDEX, GETLOCAL8 j, LOAD_INDEX,
+// LOAD_INDEX_END (c[i][j]).
+// MULT_ADD: MULT, ADD (s + a * b on the stack); MULT_ADD_STORE: then stored to
+// a local (SETLOCAL8 x, POP).
 #define ZORV_QUICK_OPCODES(X)                   \
   X(SETLOCAL8_POP, OP_SETLOCAL8, 3)       \
   X(SET_PROPERTY_POP, OP_SET_PROPERTY, 4) \
@@ -155,7 +159,10 @@
   X(GLOBAL_SUB_LK_MULT, OP_GETGLOBAL, 13) \
   X(GLOBAL_SUB_LK_MOD, OP_GETGLOBAL, 13)  \
   X(GL_INDEX, OP_GETGLOBAL, 6)            \
-  X(GL_INDEX_END, OP_GETGLOBAL, 8)
+  X(GL_INDEX_END, OP_GETGLOBAL, 8)         \
+  X(MULT_ADD, OP_MULT, 2)                 \
+  X(MULT_ADD_STORE, OP_MULT, 5)           \
+  X(LLL_INDEX_END, OP_GETLOCAL8, 10)
 
 constexpr int kFirstQuickOpCode = 128;
 static_assert(kFirstQuickOpCode >= kOpCodeLimit, "superinstructions take numbers no instruction has");
