@@ -164,7 +164,7 @@
   X(MULT_ADD_STORE, OP_MULT, 5)           \
   X(LLL_INDEX_END, OP_GETLOCAL8, 10)
 
-constexpr int kFirstQuickOpCode = 128;
+constexpr int kFirstQuickOpCode = 96;
 static_assert(kFirstQuickOpCode >= kOpCodeLimit, "superinstructions take numbers no instruction has");
 
 enum QuickOpCode : uint8_t {
