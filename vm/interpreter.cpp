@@ -848,7 +848,7 @@ next_instruction:
       NEED(ip[2] + 1);
       ip += 3;
     op_invoke : {  // ip is past the name and the count of arguments, which are on the stack
-      ObjString* name = AsString(constants[(ip[-3] << 8) | ip[-2]]);
+      ObjString* name = AsString(constants[OperandU16(ip - 3)]);
       const uint8_t argCount = ip[-1];
       Value receiver = sp[-1 - argCount];
       // A class method of an instance: no field and no built-in instance method of that name.
