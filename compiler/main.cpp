@@ -1,11 +1,14 @@
 #include <malloc.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 
 #include "compiler/driver/console.h"
+#include "vm/heap.h"
 
 namespace {
 
@@ -26,6 +29,18 @@ void ReserveHeap() {
   uintptr_t end = (reinterpret_cast<uintptr_t>(block) + kReserve) & ~(kHugePage - 1);
   if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
   free(block);
+  // The heap's first allocations would land below the first huge page, each 4 KB
+  // faulting on its own: a never-touched pad takes that stretch.
+  const size_t below = start - reinterpret_cast<uintptr_t>(block);
+  static void* pad = below > 64 ? malloc(below - 32) : nullptr;
+  static_cast<void>(pad);
+  // The runtime's small blocks (code, constants, functions) come from their own region.
+  if (void* first = PoolAllocate(16)) {
+    uintptr_t poolStart = (reinterpret_cast<uintptr_t>(first) + kHugePage - 1) & ~(kHugePage - 1);
+    uintptr_t poolEnd = (reinterpret_cast<uintptr_t>(first) + kPoolRegionBytes) & ~(kHugePage - 1);
+    if (poolEnd > poolStart) madvise(reinterpret_cast<void*>(poolStart), poolEnd - poolStart, MADV_HUGEPAGE);
+    PoolRelease(first);
+  }
 }
 #endif
 
@@ -33,5 +48,9 @@ void ReserveHeap() {
 
 int main(int argc, char** argv) {
   ReserveHeap();
+  // The listing runs to megabytes: written to a file or pipe in large pieces, not 4 KB ones.
+  constexpr size_t kOutputBuffer = size_t(1) << 16;
+  static char* outputBuffer = isatty(STDOUT_FILENO) ? nullptr : static_cast<char*>(malloc(kOutputBuffer));
+  if (outputBuffer != nullptr) std::setvbuf(stdout, outputBuffer, _IOFBF, kOutputBuffer);
   return CompilerMain(argc, argv, std::cin);
 }
