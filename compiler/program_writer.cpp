@@ -193,12 +193,20 @@ void ProgramWriter::emitDebugInfo(const ObjFunction* function, uint32_t id, cons
   std::map<int, int>::const_iterator nextChange;
   if (sourceOfOffset) nextChange = sourceOfOffset->lower_bound(0);
   for (int run = 0; run < chunk.lineCount; run++) {
-    for (int i = 0; i < chunk.lines[run].count; i++, offset++) {
+    const int line = chunk.lines[run].line;
+    const int end = offset + chunk.lines[run].count;
+    while (offset < end) {
       if (sourceOfOffset && nextChange != sourceOfOffset->end() && nextChange->first == offset) {
         debug_->setCurrentFile(nextChange->second);
         ++nextChange;
       }
-      debug_->addMapping(offset, chunk.lines[run].line);
+      // Up to the run's end or the next file change, whichever comes first.
+      int stop = end;
+      if (sourceOfOffset && nextChange != sourceOfOffset->end() && nextChange->first > offset &&
+          nextChange->first < stop)
+        stop = nextChange->first;
+      debug_->addMappings(offset, stop - offset, line);
+      offset = stop;
     }
   }
   debug_->completeFunction();

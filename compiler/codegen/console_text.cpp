@@ -3,6 +3,11 @@
 #include <charconv>
 #include <cstdio>
 
+const char ConsoleText::kDigitPairs[201] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 namespace {
 
 // The decimal digits of the magnitude, without a sign.
@@ -12,12 +17,6 @@ size_t Digits(char (&digits)[24], uint64_t magnitude) {
 
 uint64_t Magnitude(int64_t value) { return value < 0 ? 0 - (uint64_t)value : (uint64_t)value; }
 
-// "00" to "99".
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
 // Writes the digits of value backwards, ending just before `end`; returns where they start.
 template <typename Unsigned>
 char* DigitsBefore(char* end, Unsigned value) {
@@ -25,11 +24,11 @@ char* DigitsBefore(char* end, Unsigned value) {
     const Unsigned pair = value % 100;
     value /= 100;
     end -= 2;
-    std::memcpy(end, kDigitPairs + 2 * pair, 2);
+    std::memcpy(end, ConsoleText::kDigitPairs + 2 * pair, 2);
   }
   if (value >= 10) {
     end -= 2;
-    std::memcpy(end, kDigitPairs + 2 * value, 2);
+    std::memcpy(end, ConsoleText::kDigitPairs + 2 * value, 2);
   } else {
     *--end = (char)('0' + value);
   }
@@ -133,7 +132,7 @@ ConsoleText& ConsoleText::num(int64_t value) {
   return put(digits, length);
 }
 
-ConsoleText& ConsoleText::right(int64_t value, int width) {
+ConsoleText& ConsoleText::rightSlow(int64_t value, int width) {
   if (directField(value, width, ' ')) return *this;
   char digits[24];
   const size_t length = Digits(digits, Magnitude(value));
@@ -143,7 +142,7 @@ ConsoleText& ConsoleText::right(int64_t value, int width) {
   return put(digits, length);
 }
 
-ConsoleText& ConsoleText::zeros(int64_t value, int width) {
+ConsoleText& ConsoleText::zerosSlow(int64_t value, int width) {
   if (directField(value, width, '0')) return *this;
   char digits[24];
   const size_t length = Digits(digits, Magnitude(value));

@@ -25,6 +25,28 @@ constexpr std::array<ListingName, kOpCodeLimit> kListingNames = [] {
   return names;
 }();
 
+// The name as the operand formats start it: left-aligned in 16 columns, then a blank.
+struct ListingField {
+  char text[32];
+  uint8_t length;
+};
+constexpr std::array<ListingField, kOpCodeLimit> kListingFields = [] {
+  std::array<ListingField, kOpCodeLimit> fields{};
+  for (size_t op = 0; op < fields.size(); op++) {
+    ListingField& field = fields[op];
+    for (char& c : field.text) c = ' ';
+    const ListingName name = kListingNames[op];
+    for (size_t i = 0; i < name.length; i++) field.text[i] = name.text[i];
+    field.length = (uint8_t)((name.length > 16 ? name.length : 16) + 1);
+  }
+  return fields;
+}();
+static_assert([] {
+  for (const ListingName& name : kListingNames)
+    if (name.length + 1 > sizeof(ListingField::text)) return false;
+  return true;
+}());
+
 // IDIV and THROW have no text in the listing: the compiler never writes them
 // (THROW is placed by the VM; integer division compiles to DIV or MOD).
 bool hasListingRule(int op) { return IsAssignedOpCode(op) && op != OP_IDIV && op != OP_THROW; }
@@ -172,9 +194,125 @@ int closureInstruction(ConsoleText& out, ListingName name, Chunk* chunk, int off
 
 const char* functionName(ObjFunction* function) { return function->name ? function->name->chars : nullptr; }
 
+// Room for a listing line written in place, beyond its constant's text.
+constexpr size_t kLineRoom = 160;
+// Constants' texts longer than this take the general path.
+constexpr size_t kLongestQuickText = 256;
+
+// A value below a million right-aligned in six columns ("%6d").
+char* PutSixRight(char* out, uint32_t value) {
+  ConsoleText::sixDigits(out, value);
+  for (int i = 0; i < 5 && out[i] == '0'; i++) out[i] = ' ';
+  return out + 6;
+}
+
+template <size_t N>
+char* Put(char* out, const char (&text)[N]) {
+  std::memcpy(out, text, N - 1);
+  return out + N - 1;
+}
+
+// The instructions of most listing lines, written straight into the buffer: operands in range,
+// line and offset below a million, constants that are integers or short strings. False (nothing
+// written) for any other; the general path writes those.
+bool quickInstruction(ConsoleText& out, Chunk* chunk, int offset, int line, bool sameLine, int* next) {
+  if ((unsigned)line >= 1000000u || (unsigned)offset >= 1000000u) return false;
+  const int op = chunk->code[offset];
+  if (!hasListingRule(op) || op == OP_STRUCT || op == OP_INVOKE || op == OP_INVOKE_INSIDE || op == OP_SUPER_INVOKE)
+    return false;
+  const OperandLayout layout = kOpCodeInfo[op].operands;
+  if (offset + 1 + OperandBytes(layout) > chunk->count) return false;
+  int index = 0;
+  const char* text = nullptr;
+  size_t textLength = 0;
+  switch (layout) {
+    case OPERANDS_NONE:
+    case OPERANDS_U8:
+    case OPERANDS_U16:
+    case OPERANDS_SLOT:
+    case OPERANDS_JUMP:
+    case OPERANDS_LOOP: break;
+    case OPERANDS_K:
+    case OPERANDS_K8: {
+      index = layout == OPERANDS_K ? readU16(chunk, offset + 1) : chunk->code[offset + 1];
+      if (index >= chunk->constantCount) return false;
+      const Value value = chunk->constants[index];
+      if (IsObjKind(OBJ_STRING, value)) {
+        text = AsCString(value);
+        textLength = std::strlen(text);
+        if (textLength > kLongestQuickText) return false;
+      } else if (!IsInt(value)) {
+        return false;
+      }
+      break;
+    }
+    default: return false;
+  }
+  char* p = out.room(kLineRoom + kLongestQuickText);
+  if (sameLine) {
+    p = Put(p, "     |   ");
+  } else {
+    p = Put(ConsoleText::sixDigits(p, (uint32_t)line), "   ");
+  }
+  p = Put(ConsoleText::sixDigits(p, (uint32_t)offset), " | ");
+  const ListingField& field = kListingFields[op];
+  switch (layout) {
+    case OPERANDS_NONE:
+      std::memcpy(p, field.text, sizeof field.text);
+      p += kListingNames[op].length;
+      *p++ = '\n';
+      *next = offset + 1;
+      break;
+    case OPERANDS_U8:
+      std::memcpy(p, field.text, sizeof field.text);
+      p = PutSixRight(p + field.length, chunk->code[offset + 1]);
+      *p++ = '\n';
+      *next = offset + 2;
+      break;
+    case OPERANDS_U16:
+    case OPERANDS_SLOT:
+      std::memcpy(p, field.text, sizeof field.text);
+      p = PutSixRight(p + field.length, readU16(chunk, offset + 1));
+      *p++ = '\n';
+      *next = offset + 3;
+      break;
+    case OPERANDS_JUMP:
+    case OPERANDS_LOOP: {
+      const int jump = readU16(chunk, offset + 1);
+      const int target = offset + 3 + (layout == OPERANDS_JUMP ? jump : -jump);
+      std::memcpy(p, field.text, sizeof field.text);
+      p = Put(PutSixRight(p + field.length, (uint32_t)offset), " -> ");
+      out.written(p);
+      out.num(target).put('\n');
+      *next = offset + 3;
+      return true;
+    }
+    default: {  // a constant
+      std::memcpy(p, field.text, sizeof field.text);
+      p = Put(PutSixRight(p + field.length, (uint32_t)index), " '");
+      if (text != nullptr) {
+        std::memcpy(p, text, textLength);
+        p = Put(p + textLength, "\tObj '\n");
+      } else {
+        out.written(p);
+        out.num(AsInt(chunk->constants[index])).put("\tI '\n");
+        *next = offset + 1 + OperandBytes(layout);
+        return true;
+      }
+      *next = offset + 1 + OperandBytes(layout);
+      break;
+    }
+  }
+  out.written(p);
+  return true;
+}
+
 int disassembleInstruction(ConsoleText& out, Chunk* chunk, int offset, const std::vector<int>* lines = nullptr) {
   int line = lineAt(chunk, offset, lines);
-  if (offset > 0 && line == lineAt(chunk, offset - 1, lines)) out.put("     |   ");
+  const bool sameLine = offset > 0 && line == lineAt(chunk, offset - 1, lines);
+  int next = 0;
+  if (quickInstruction(out, chunk, offset, line, sameLine, &next)) return next;
+  if (sameLine) out.put("     |   ");
   else out.zeros(line, 6).put("   ");
   out.zeros(offset, 6).put(" | ");
 

@@ -19,10 +19,10 @@ namespace {
 
 // Upper bounds of the text of one record, beyond its escaped names.
 constexpr size_t kMappingRoom = 80;  // ", { \"offset\": " and two numbers and the tail
-// The common tail of a mapping (its line and file, at most 43 bytes) is copied in this many
-// bytes at once; the offset before it takes at most 25.
+// The common tail of a mapping (its line and file and the separator after it, at most 45 bytes)
+// is copied in this many bytes at once; the offset before it takes at most 28.
 constexpr size_t kTailCopy = 48;
-static_assert(25 + kTailCopy <= kMappingRoom);
+static_assert(28 + kTailCopy <= kMappingRoom);
 constexpr size_t kLocalRoom = 160;
 constexpr size_t kFunctionRoom = 128;
 constexpr size_t kIntegerRoom = 24;
@@ -234,8 +234,10 @@ void DebugGenerator::appendMappingsText() {
   for (size_t first = 0; first < mappings_.size(); first += kSlice) {
     if (pending_.size() >= kFlushBytes) flushPending();
     const size_t last = std::min(mappings_.size(), first + kSlice);
-    TextAppender text(pending_, kMappingRoom * (last - first));
+    TextAppender text(pending_, kMappingRoom * (last - first) + 2);
     char* out = text.out;
+    if (first > 0) out = Put(out, ", ");
+    // Each mapping is followed by the separator; the slice's last one gives it back.
     for (size_t i = first; i < last; i++) {
       const DebugMapping& mapping = mappings_[i];
       if (mapping.line != tailLine || mapping.fileIndex != tailFile) {
@@ -243,19 +245,18 @@ void DebugGenerator::appendMappingsText() {
         end = PutInteger(end, mapping.line);
         end = Put(end, ", \"fileIndex\": ");
         end = PutInteger(end, mapping.fileIndex);
-        end = Put(end, " }");
+        end = Put(end, " }, ");
         tailLength = (size_t)(end - tail);
         tailLine = mapping.line;
         tailFile = mapping.fileIndex;
       }
-      if (i > 0) out = Put(out, ", ");
       out = Put(out, "{ \"offset\": ");
       offset.set(mapping.offset);
       out = offset.put(out);
       std::memcpy(out, tail, kTailCopy);  // a fixed size: the room behind out takes it
       out += tailLength;
     }
-    text.out = out;
+    text.out = out - 2;
     text.done();
   }
   pending_ += " ]";

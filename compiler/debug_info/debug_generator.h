@@ -51,6 +51,17 @@ class DebugGenerator {
     else
       addMappingChecked(offset, line);
   }
+  // `count` mappings of the same line, from firstOffset on; the same as addMapping for each.
+  void addMappings(int firstOffset, int count, int line) {
+    if (!active_ || currentFileIndex_ < 0 || currentFileIndex_ >= (int)sources_.size()) {
+      for (int i = 0; i < count; i++) addMapping(firstOffset + i, line);
+      return;
+    }
+    const size_t first = mappings_.size();
+    mappings_.resize(first + (size_t)count);
+    DebugMapping* out = mappings_.data() + first;
+    for (int i = 0; i < count; i++) out[i] = {firstOffset + i, line, (uint16_t)currentFileIndex_};
+  }
   // Locals gathered here belong to the function completed next.
   void addLocal(int index, int scopeDepth, const std::string& name, int startOffset);
   // Ends the first open local with this index, depth and name.

@@ -29,7 +29,7 @@ std::string Printf(const char* format, Args... args) {
 }  // namespace
 
 TEST(ConsoleTextTest, NumbersAsPrintfWritesThem) {
-  const long long values[] = {0, 7, -7, 123456, -123456, LLONG_MAX, LLONG_MIN};
+  const long long values[] = {0, 7, -7, 100000, 123456, -123456, 999999, 1000000, LLONG_MAX, LLONG_MIN};
   const int widths[] = {0, 1, 4, 6, 7, 19, 20, 25};
   for (long long value : values) {
     EXPECT_EQ(Captured([&](ConsoleText& out) { out.num(value); }), Printf("%lld", value));

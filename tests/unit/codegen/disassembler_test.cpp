@@ -91,3 +91,35 @@ TEST_F(DisassemblerTest, EmptyPoolAndUntypedConstants) {
   out = listing();
   EXPECT_NE(out.find("000000 Error : Encontrada global sin tipo definido\n'\n"), std::string::npos);
 }
+
+// Lines written in place (integer and short string constants, long names) read exactly as those
+// of the general path (long texts, a text cut at its zero byte, operands cut off).
+TEST_F(DisassemblerTest, ConstantsAndLongNames) {
+  const std::string longText(300, 'x');
+  int negative = constant(IntValue(-42));
+  int big = constant(IntValue(1234567));
+  int shortText = constant(ObjValue(CopyCString("total")));
+  int longConstant = constant(ObjValue(CopyCString(longText.c_str())));
+  int cut = constant(ObjValue(CopyString("ab\0cd", 5)));
+
+  emit({OP_CONSTANT8, (uint8_t)negative}, 65535);                    // 0
+  emit({OP_CONSTANT, 0x00, (uint8_t)big}, 65535);                    // 2
+  emit({OP_GET_PROPERTY_PRIVATE, 0x00, (uint8_t)shortText}, 2);      // 5
+  emit({OP_CONSTANT, 0x00, (uint8_t)longConstant}, 2);               // 8
+  emit({OP_CONSTANT8, (uint8_t)cut}, 3);                             // 11
+  emit({OP_GETLOCAL8, 200}, 3);                                      // 13
+  emit({OP_JUMP_IF_TRUE_POP, 0x01, 0x00}, 7);                          // 15
+  emit({OP_CONSTANT, 0x00}, 7);                                        // 18: cut off
+
+  const std::string listed = listing();
+  const std::string expected =
+      "065535   000000 |  CONSTANT8            0 '-42\tI '\n"
+      "     |   000002 |  CONSTANT             1 '1234567\tI '\n"
+      "000002   000005 |  GET_PROPERTY_PRIVATE      2 'total\tObj '\n"
+      "     |   000008 |  CONSTANT             3 '" + longText + "\tObj '\n"
+      "000003   000011 |  CONSTANT8            4 'ab\tObj '\n"
+      "     |   000013 |  GETLOCAL8          200\n"
+      "000007   000015 |  JUMP_IF_TRUE_POP     15 -> 274\n"
+      "     |   000018 | (instruction cut off by the end of the code)\n";
+  EXPECT_NE(listed.find(expected), std::string::npos) << listed;
+}

@@ -10,6 +10,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -180,6 +182,29 @@ TEST(DebugGenerator, BadFileIndexFallsBackToZeroOnce) {
             "Error: Índice de archivo inválido: -1\n");
   ASSERT_EQ(generator.mappings().size(), 2u);
   EXPECT_EQ(generator.mappings()[1].fileIndex, 0);
+  fs::remove_all(folder);
+}
+
+// A run of mappings is what its mappings one by one would be, the bad file index mended once.
+TEST(DebugGenerator, RunsOfMappingsAsSingleOnes) {
+  fs::path folder = TempFolder("runs");
+  DebugGenerator generator((folder / "p.zxd").string());
+  generator.addSource("p.zrv");
+  generator.addSource("q.zrv");
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  generator.beginFunction(1, "<main>");
+  generator.addMappings(0, 2, 5);  // no file selected yet
+  generator.setCurrentFile(1);
+  generator.addMappings(2, 3, 6);
+  generator.addMappings(5, 0, 7);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: Índice de archivo inválido: -1\n");
+  testing::internal::GetCapturedStdout();
+  const std::vector<std::tuple<int, int, int>> expected = {{0, 5, 0}, {1, 5, 0}, {2, 6, 1}, {3, 6, 1}, {4, 6, 1}};
+  std::vector<std::tuple<int, int, int>> made;
+  for (const DebugMapping& mapping : generator.mappings())
+    made.emplace_back(mapping.offset, mapping.line, mapping.fileIndex);
+  EXPECT_EQ(made, expected);
   fs::remove_all(folder);
 }
 
