@@ -111,7 +111,9 @@ bool BuildStructDefinition(ObjString* name, int fieldCount) {
 // index ([i, array]); LOAD_INDEX_END and STORE_INDEX must then know how many
 // indices lie below it, and whether an array on top is waiting at all (it may
 // be the element of a list). Records are ordered by stack slot; a record at or
-// above a slot that is being reused is stale.
+// above a slot that is being reused is stale. The verifier counts on two
+// things whatever records a program left behind: an array taken as an element
+// finds no record, and LOAD_INDEX on an array always records its index.
 // The records are vm.pendingArrays.
 
 void ResetPendingArrayIndices() { vm.pendingArrayCount = 0; }
@@ -168,6 +170,13 @@ static bool ArrayIndexError(int drop, IndexResult result) {
   return DROP_AND_RAISE(drop, ERR_INDEX_OUT_OF_RANGE, "Array index out of range.");
 }
 
+// An element replacing its container and index: an array among them was
+// read as an element, not left waiting for indices.
+static void PushElement(Value element) {
+  if (IsObjKind(OBJ_ARRAY, element)) DropPendingArrayIndices(vm.stackTop);
+  Push(element);
+}
+
 bool LoadIndex() {
   Value index = Peek(0);
   Value container = Peek(1);
@@ -178,7 +187,11 @@ bool LoadIndex() {
         vm.stackTop[-2] = index;
         vm.stackTop[-1] = container;
         int count = std::max(TakePendingIndices(slot, AsObj(container)), 0) + 1;
-        if (vm.pendingArrayCount < kMaxPendingArrays) vm.pendingArrays[vm.pendingArrayCount++] = {slot + 1, AsObj(container), count};
+        if (vm.pendingArrayCount == kMaxPendingArrays) {  // the oldest gives way
+          std::copy(vm.pendingArrays + 1, vm.pendingArrays + kMaxPendingArrays, vm.pendingArrays);
+          vm.pendingArrayCount--;
+        }
+        vm.pendingArrays[vm.pendingArrayCount++] = {slot + 1, AsObj(container), count};
         return true;
       }
       case OBJ_LIST: {
@@ -188,7 +201,7 @@ bool LoadIndex() {
         }
         Value element = ListGetAt(AsList(container), AsInt(index));
         vm.stackTop -= 2;
-        Push(element);
+        PushElement(element);
         return true;
       }
       case OBJ_STRING: {
@@ -208,7 +221,7 @@ bool LoadIndex() {
           return DROP_AND_RAISE(2, ERR_KEY_NOT_FOUND, "The given key was not present in the map.");
         }
         vm.stackTop -= 2;
-        Push(value);
+        PushElement(value);
         return true;
       }
       default:
@@ -219,13 +232,15 @@ bool LoadIndex() {
 }
 
 // The compiler's count is that of the whole access (a list element may be the
-// array); the indices that belong to the array are those recorded below it.
-bool LoadIndexEnd(int) {
+// array); the indices that belong to the array are those recorded below it,
+// never more than the access has.
+bool LoadIndexEnd(int accessCount) {
   Value top = Peek(0);
   if (!IsObjKind(OBJ_ARRAY, top)) return true;
   Value* arraySlot = vm.stackTop - 1;
   int indexCount = TakePendingIndices(arraySlot, AsObj(top));
   if (indexCount < 0) return true;  // an array read as an element: nothing to index
+  if (accessCount > 0) indexCount = std::min(indexCount, accessCount);
   ObjArray* array = AsArray(top);
   int32_t position;
   IndexResult result = ArrayPosition(array, arraySlot - indexCount, indexCount, &position);

@@ -11,9 +11,10 @@ bool BuildArray(int dimensions);
 bool BuildStructDefinition(ObjString* name, int fieldCount);
 
 bool LoadIndex();
-// The indices used are those LOAD_INDEX left below the array; an array that
-// was read as an element (nothing pending) stays as it is.
-bool LoadIndexEnd(int indexCount);
+// The indices used are those LOAD_INDEX left below the array, at most
+// `accessCount` (the access's own; 0: all); an array that was read as an
+// element (nothing pending) stays as it is.
+bool LoadIndexEnd(int accessCount);
 bool StoreIndex();
 bool SetInArray();
 // Forgets which arrays are waiting for further indices: all of them at the

@@ -733,7 +733,8 @@ next_instruction:
       NEED(2);
       Value index = sp[-1];
       Value container = sp[-2];
-      if (IsList(container) && IsInt(index) && AsInt(index) >= 0 && AsInt(index) < AsList(container)->count) {
+      if (IsList(container) && IsInt(index) && AsInt(index) >= 0 && AsInt(index) < AsList(container)->count &&
+          !IsObjKind(OBJ_ARRAY, AsList(container)->items[AsInt(index)])) {  // an array element: LoadIndex
         sp[-2] = AsList(container)->items[AsInt(index)];
         sp--;
         DISPATCH();

@@ -154,6 +154,53 @@ bool FixedEffect(const uint8_t* code, int pc, int* pops, int* pushes) {
   }
 }
 
+// An instruction that only pushes one value, as a name or a constant used as
+// an index does.
+bool PushesOneValue(int op) {
+  switch (op) {
+    case OP_GETLOCAL8: case OP_GETLOCAL: case OP_GET_UPVALUE: case OP_GETGLOBAL:
+    case OP_CONSTANT8: case OP_CONSTANT: case OP_NIL: case OP_TRUE: case OP_FALSE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// An element access as the compiler writes a[i], a[i][j]...: from the first
+// LOAD_INDEX on (the container and its first index pushed), each further index
+// pushed by one instruction and taken by a LOAD_INDEX, then LOAD_INDEX_END
+// naming as many indices. Each LOAD_INDEX either takes an element (two values
+// become one) or keeps the index below an array, for LOAD_INDEX_END to take the
+// array's element by the indices kept; either way the access ends with the
+// element where the container was (indexing.cpp keeps it so whatever a program
+// left behind: an element taken the first way never finds indices recorded
+// for it, and LOAD_INDEX_END takes no more indices than it names). Between
+// the instructions the stack is lowest when every LOAD_INDEX took an element,
+// highest when all kept their index.
+struct IndexAccess {
+  int indices = 0;
+  std::vector<int> inside;  // offsets of the instructions after the first LOAD_INDEX
+  int end = 0;              // offset after the LOAD_INDEX_END
+};
+
+bool FindIndexAccess(const uint8_t* code, int count, int pc, IndexAccess* access) {
+  access->indices = 1;
+  access->inside.clear();
+  int at = pc + 1;
+  while (at < count && PushesOneValue(code[at])) {
+    const int next = at + 1 + OperandBytes(kOpCodeInfo[code[at]].operands);
+    if (next >= count || code[next] != OP_LOAD_INDEX) return false;
+    access->inside.push_back(at);
+    access->inside.push_back(next);
+    access->indices++;
+    at = next + 1;
+  }
+  if (at + 1 >= count || code[at] != OP_LOAD_INDEX_END || code[at + 1] != access->indices) return false;
+  access->inside.push_back(at);
+  access->end = at + 2;
+  return true;
+}
+
 }  // namespace
 
 int ProvenStackDepth(const ObjFunction* function) {
@@ -168,10 +215,12 @@ int ProvenStackHeights(const ObjFunction* function, std::vector<int>* proven) {
   std::vector<int>& heights = *proven;
   heights.assign(count, -1);
   std::vector<int> pending;
+  std::vector<bool> inAccess(count, false);  // reached only through the access's first LOAD_INDEX
+  IndexAccess access;
   int most = function->arity + 1;  // the callee and its arguments
   // False when a second path reaches `to` with another height.
   auto reach = [&](long to, int height) {
-    if (to < 0 || to >= count || height > kStackSlots) return false;
+    if (to < 0 || to >= count || height > kStackSlots || inAccess[to]) return false;
     if (heights[to] < 0) {
       heights[to] = height;
       pending.push_back((int)to);
@@ -212,6 +261,22 @@ int ProvenStackHeights(const ObjFunction* function, std::vector<int>* proven) {
       case OP_RETURN:
         if (height < 1) return 0;
         continue;
+      case OP_LOAD_INDEX: {
+        if (height < 2 || !FindIndexAccess(code, count, pc, &access)) return 0;
+        // Heights inside are the lowest, where every LOAD_INDEX took an element.
+        int low = height - 1;
+        for (int at : access.inside) {
+          if (heights[at] >= 0) return 0;
+          const bool local = code[at] == OP_GETLOCAL8 || code[at] == OP_GETLOCAL;
+          if (local && code[at + OperandBytes(kOpCodeInfo[code[at]].operands)] >= low) return 0;
+          heights[at] = low;
+          inAccess[at] = true;
+          low += PushesOneValue(code[at]) ? 1 : -1;
+        }
+        most = std::max(most, height + access.indices - 1);
+        if (most > kStackSlots || !reach(access.end, height - 1)) return 0;
+        continue;
+      }
       default:
         break;
     }

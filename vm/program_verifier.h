@@ -22,11 +22,13 @@ bool VerifyFunction(const ObjFunction* function, VerifyFailure* failure);
 
 // The most values the function's frame holds (from its first slot: the callee,
 // the arguments, then locals and temporaries), when every path through a
-// verified function is shown to keep one height at each instruction, to pop no
-// more than it holds and to name only locals below the top; else 0. The
+// verified function is shown to keep one height at each instruction (an
+// element access a[i][j] counts as one), to pop no more than it holds and to
+// name only locals below the top; else 0. The
 // interpreter runs a frame that fits below the stack limit without its
 // per-instruction checks.
 int ProvenStackDepth(const ObjFunction* function);
 // The same, also giving the height before each instruction (indexed by code
-// offset; -1 inside an instruction or where no path leads).
+// offset; -1 inside an instruction or where no path leads; inside an element
+// access, the lowest the access can leave there).
 int ProvenStackHeights(const ObjFunction* function, std::vector<int>* heights);

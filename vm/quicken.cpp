@@ -181,6 +181,10 @@ int MatchGlobal(const ObjFunction* function, const std::vector<int>& starts, siz
       (op(4) == OP_ADD || op(4) == OP_SUB) && storedBack(5)) {
     return CombinedRun(OP_GLOBAL_ADD_LL_MULT, op(4), op(2) == OP_GETLOCAL8, op(3));
   }
+  if (local && op(2) == OP_LOAD_INDEX && op(3) == OP_GETLOCAL8 && op(4) == OP_LOAD_INDEX &&
+      op(5) == OP_LOAD_INDEX_END) {
+    return OP_GLL_INDEX_END;
+  }
   if (local && op(2) == OP_LOAD_INDEX) return op(3) == OP_LOAD_INDEX_END ? OP_GL_INDEX_END : OP_GL_INDEX;
   if (op(1) == OP_GETGLOBAL && op(2) >= 0 && ComparisonIndex((uint8_t)op(2)) >= 0 && op(3) == OP_JUMP_IF_FALSE_POP) {
     return OP_GG_EQU_JUMP + ComparisonIndex((uint8_t)op(2));

@@ -43,6 +43,8 @@
 // g = g - k (GETGLOBAL, GETLOCAL8 or CONSTANT8, the operator, SETGLOBAL, POP);
 // GLOBAL_ADD_LL_MULT...: g = g + a * b (an LL_ or LK_ run between them).
 // GL_INDEX, GL_INDEX_END: GETGLOBAL k, GETLOCAL8 a, LOAD_INDEX (LOAD_INDEX_END).
+// GLL_INDEX_END: GETGLOBAL k, GETLOCAL8 i, LOAD_INDEX, GETLOCAL8 j, LOAD_INDEX,
+// LOAD_INDEX_END (b[i][j] with b a global).
 // L_CALL: GETLOCAL8 a, CALL n; LK_ADD_CALL, LK_SUB_CALL: an LK_ADD or LK_SUB
 // run, then CALL n (`f(a)`, `f(n - 1)` as the last argument). L_INVOKE:
 // GETLOCAL8 a, INVOKE k n (`a.m()`, or `o.m(a)` with a as the last argument).
@@ -162,7 +164,8 @@
   X(GL_INDEX_END, OP_GETGLOBAL, 8)         \
   X(MULT_ADD, OP_MULT, 2)                 \
   X(MULT_ADD_STORE, OP_MULT, 5)           \
-  X(LLL_INDEX_END, OP_GETLOCAL8, 10)
+  X(LLL_INDEX_END, OP_GETLOCAL8, 10)     \
+  X(GLL_INDEX_END, OP_GETGLOBAL, 11)
 
 constexpr int kFirstQuickOpCode = 96;
 static_assert(kFirstQuickOpCode >= kOpCodeLimit, "superinstructions take numbers no instruction has");

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tests/unit/interpreter/test_support.h"
+#include "vm/program_verifier.h"
 #include "vm/quicken.h"
 
 using QuickenTest = VMTest;
@@ -219,30 +220,46 @@ TEST_F(QuickenTest, ForLoopsTakeTheirStepAndConditionAtTheEndOfTheBody) {
 }
 
 TEST_F(QuickenTest, SumsOfProductsAndElementsOfRowsAreOneInstruction) {
-  // total = total + a * b; pushed = total + a * b; element = c[i][j].
-  Assembler main("<main>");
-  main.Int(1).Int(6).Int(7);  // slots 1 (total), 2 (a), 3 (b)
-  main.Int(10).Int(20).Op(OP_BUILD_LIST).Short(2);
-  main.Int(30).Int(40).Op(OP_BUILD_LIST).Short(2);
-  main.Op(OP_BUILD_LIST).Short(2);  // slot 4 (c)
-  main.Int(1).Int(0);              // slots 5 (i), 6 (j)
-  main.GetLocal(1).GetLocal(2).GetLocal(3);
-  const int stored = main.Here();
-  main.Op(OP_MULT).Op(OP_ADD).SetLocal(1).Op(OP_POP);
-  main.GetLocal(1).GetLocal(2).GetLocal(3);
-  const int pushed = main.Here();
-  main.Op(OP_MULT).Op(OP_ADD).Global(OP_DEFGLOBAL, "pushed");
-  const int element = main.Here();
-  main.GetLocal(4).GetLocal(5).Op(OP_LOAD_INDEX).GetLocal(6).Op(OP_LOAD_INDEX).Op(OP_LOAD_INDEX_END, 2);
-  main.Global(OP_DEFGLOBAL, "element");
-  main.GetLocal(1).Global(OP_DEFGLOBAL, "total").ReturnNil();
-  QuickenFunction(main.function());
-  const uint8_t* code = main.function()->chunk.code;
-  EXPECT_EQ(code[stored], OP_MULT_ADD_STORE);
-  EXPECT_EQ(code[pushed], OP_MULT_ADD);
-  EXPECT_EQ(code[element], OP_LLL_INDEX_END);
-  ASSERT_EQ(RunMain(main.function()), 0);
-  EXPECT_EQ(GlobalInt("total"), 43);
-  EXPECT_EQ(GlobalInt("pushed"), 85);
-  EXPECT_EQ(GlobalInt("element"), 30);
+  // total = total + a * b; pushed = total + a * b; element = c[i][j]; the same
+  // element of rows, a global: in a frame that keeps its checks and in one
+  // whose depth is proven.
+  for (const bool proven : {false, true}) {
+    SCOPED_TRACE(proven ? "proven" : "checked");
+    Restart();
+    Assembler main("<main>");
+    main.Int(1).Int(6).Int(7);  // slots 1 (total), 2 (a), 3 (b)
+    main.Int(10).Int(20).Op(OP_BUILD_LIST).Short(2);
+    main.Int(30).Int(40).Op(OP_BUILD_LIST).Short(2);
+    main.Op(OP_BUILD_LIST).Short(2);  // slot 4 (c)
+    main.Int(1).Int(0);              // slots 5 (i), 6 (j)
+    main.GetLocal(1).GetLocal(2).GetLocal(3);
+    const int stored = main.Here();
+    main.Op(OP_MULT).Op(OP_ADD).SetLocal(1).Op(OP_POP);
+    main.GetLocal(1).GetLocal(2).GetLocal(3);
+    const int pushed = main.Here();
+    main.Op(OP_MULT).Op(OP_ADD).Global(OP_DEFGLOBAL, "pushed");
+    const int element = main.Here();
+    main.GetLocal(4).GetLocal(5).Op(OP_LOAD_INDEX).GetLocal(6).Op(OP_LOAD_INDEX).Op(OP_LOAD_INDEX_END, 2);
+    main.Global(OP_DEFGLOBAL, "element");
+    main.GetLocal(4).Global(OP_DEFGLOBAL, "rows");
+    const int globalElement = main.Here();
+    main.Global(OP_GETGLOBAL, "rows").GetLocal(5).Op(OP_LOAD_INDEX).GetLocal(6).Op(OP_LOAD_INDEX);
+    main.Op(OP_LOAD_INDEX_END, 2).Global(OP_DEFGLOBAL, "globalElement");
+    main.GetLocal(1).Global(OP_DEFGLOBAL, "total").ReturnNil();
+    if (proven) {
+      main.function()->stackDepth = ProvenStackDepth(main.function());
+      ASSERT_GT(main.function()->stackDepth, 0);
+    }
+    QuickenFunction(main.function());
+    const uint8_t* code = main.function()->chunk.code;
+    EXPECT_EQ(code[stored], OP_MULT_ADD_STORE);
+    EXPECT_EQ(code[pushed], OP_MULT_ADD);
+    EXPECT_EQ(code[element], OP_LLL_INDEX_END);
+    EXPECT_EQ(code[globalElement], OP_GLL_INDEX_END);
+    ASSERT_EQ(RunMain(main.function()), 0);
+    EXPECT_EQ(GlobalInt("total"), 43);
+    EXPECT_EQ(GlobalInt("pushed"), 85);
+    EXPECT_EQ(GlobalInt("element"), 30);
+    EXPECT_EQ(GlobalInt("globalElement"), 30);
+  }
 }

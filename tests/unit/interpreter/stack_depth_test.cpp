@@ -67,6 +67,55 @@ TEST_F(StackDepthTest, ProvesTheDeepestPointOrNothing) {
       {"more pops than values", 0, [](Assembler& a) { a.Op(OP_POP).Op(OP_POP).ReturnNil(); }, 0},
       {"indexing that may leave an array's indices", 0,
        [](Assembler& a) { a.Op(OP_BUILD_LIST).Short(0).Int(0).Op(OP_LOAD_INDEX).Return(); }, 0},
+      {"a[i] ends where its container was", 0,
+       [](Assembler& a) {
+         a.Op(OP_BUILD_LIST).Short(0).Int(0).Op(OP_LOAD_INDEX).Op(OP_LOAD_INDEX_END, 1).Op(OP_POP).ReturnNil();
+       },
+       3},
+      {"a[i][j] may keep both indices below an array", 2,
+       [](Assembler& a) {
+         a.GetLocal(1).GetLocal(2).Op(OP_LOAD_INDEX).GetLocal(2).Op(OP_LOAD_INDEX).Op(OP_LOAD_INDEX_END, 2).Return();
+       },
+       6},
+      {"a[i][j][k] with constant and global indices", 0,
+       [](Assembler& a) {
+         a.Global(OP_GETGLOBAL, "a").Int(0).Op(OP_LOAD_INDEX).Op(OP_CONSTANT8, 0).Op(OP_LOAD_INDEX);
+         a.Global(OP_GETGLOBAL, "k").Op(OP_LOAD_INDEX).Op(OP_LOAD_INDEX_END, 3).Return();
+       },
+       5},
+      {"an access that names fewer indices than it has", 0,
+       [](Assembler& a) {
+         a.Global(OP_GETGLOBAL, "a").Int(0).Op(OP_LOAD_INDEX).Int(1).Op(OP_LOAD_INDEX).Op(OP_LOAD_INDEX_END, 1).Return();
+       },
+       0},
+      {"an access that names more indices than it has", 0,
+       [](Assembler& a) { a.Global(OP_GETGLOBAL, "a").Int(0).Op(OP_LOAD_INDEX).Op(OP_LOAD_INDEX_END, 2).Return(); },
+       0},
+      {"an index computed inside an access", 0,
+       [](Assembler& a) {
+         a.Global(OP_GETGLOBAL, "a").Int(0).Op(OP_LOAD_INDEX).Int(1).Int(1).Op(OP_ADD).Op(OP_LOAD_INDEX);
+         a.Op(OP_LOAD_INDEX_END, 2).Return();
+       },
+       0},
+      {"an index in a local that only an array's kept index would fill", 0,
+       [](Assembler& a) {
+         a.Global(OP_GETGLOBAL, "a").Int(0).Op(OP_LOAD_INDEX).GetLocal(2).Op(OP_LOAD_INDEX).Op(OP_LOAD_INDEX_END, 2);
+         a.Return();
+       },
+       0},
+      {"a jump into an access", 0,
+       [](Assembler& a) {
+         a.Global(OP_GETGLOBAL, "a").Int(0).Op(OP_FALSE);
+         const int skip = a.Jump(OP_JUMP_IF_FALSE_POP);
+         a.Op(OP_LOAD_INDEX);
+         a.Patch(skip);
+         a.Op(OP_LOAD_INDEX_END, 1).Return();
+       },
+       0},
+      {"an access cut short by the end of the code", 0,
+       [](Assembler& a) { a.Global(OP_GETGLOBAL, "a").Int(0).Op(OP_LOAD_INDEX).Op(OP_CONSTANT8, 0); }, 0},
+      {"an access with only one value below it", 0,
+       [](Assembler& a) { a.Op(OP_LOAD_INDEX).Op(OP_LOAD_INDEX_END, 1).Return(); }, 0},
       {"more values than the stack holds", 0,
        [](Assembler& a) {
          for (int i = 0; i < kStackSlots; i++) a.Int(i);
@@ -112,4 +161,59 @@ TEST_F(StackDepthTest, AProvenFunctionOverflowsWhereAnUncheckedOneWould) {
   EXPECT_EQ(message[1], message[0]);
   EXPECT_GT(reached[0], 10);
   EXPECT_EQ(reached[1], reached[0]);
+}
+
+// g drops below its own frame and leaves an array at f's next slot waiting for
+// indices, f's access reads that very array at that slot, a hundred times.
+// Were the access to take the indices g left, f would sink one value deeper
+// each time, below its locals and the stack: it must end where it started.
+TEST_F(StackDepthTest, AProvenAccessEndsWhereItStartedWhateverIndicesAProgramLeft) {
+  for (const char* container : {"arr", "list"}) {
+    SCOPED_TRACE(container);
+    Restart();
+    Assembler g("g");
+    g.Op(OP_POP).Op(OP_POP).Global(OP_GETGLOBAL, "arr").Int(0).Op(OP_LOAD_INDEX).ReturnNil();
+    ASSERT_EQ(ProvenStackDepth(g.function()), 0);
+    Assembler f("f");
+    f.Int(0).Op(OP_NIL);  // a counter, and the slot g writes over
+    const int top = f.Here();
+    f.GetLocal(1).Int(100).Op(OP_LES);
+    const int done = f.Jump(OP_JUMP_IF_FALSE_POP);
+    f.Global(OP_GETGLOBAL, "g").Call(0).Op(OP_POP);
+    f.Global(OP_GETGLOBAL, container).Int(0).Op(OP_LOAD_INDEX).Op(OP_LOAD_INDEX_END, 1).Op(OP_POP);
+    f.GetLocal(1).Op(OP_INC).SetLocal(1).Op(OP_POP);
+    f.Loop(top);
+    f.Patch(done);
+    f.GetLocal(1).Return();
+    f.function()->stackDepth = ProvenStackDepth(f.function());
+    ASSERT_EQ(f.function()->stackDepth, 5);
+    QuickenFunction(f.function());
+    Assembler main("<main>");
+    main.Int(2).Op(OP_BUILD_ARRAY, 1).Global(OP_DEFGLOBAL, "arr");
+    main.Global(OP_GETGLOBAL, "arr").Op(OP_BUILD_LIST).Short(1).Global(OP_DEFGLOBAL, "list");
+    main.Closure(g.function()).Global(OP_DEFGLOBAL, "g");
+    main.Closure(f.function()).Global(OP_DEFGLOBAL, "f");
+    main.Global(OP_GETGLOBAL, "f").Call(0).Global(OP_DEFGLOBAL, "result");
+    main.ReturnNil();
+    ASSERT_EQ(RunMain(main.function()), 0);
+    EXPECT_EQ(GlobalInt("result"), 100);
+  }
+}
+
+// Arrays still waiting for indices fill the records; an access started after
+// them still takes its element.
+TEST_F(StackDepthTest, AnAccessTakesItsElementAfterManyArraysWaitForIndices) {
+  Assembler f("f");
+  f.Global(OP_GETGLOBAL, "arr").Int(1).Op(OP_LOAD_INDEX).Op(OP_LOAD_INDEX_END, 1).Return();
+  f.function()->stackDepth = ProvenStackDepth(f.function());
+  ASSERT_GT(f.function()->stackDepth, 0);
+  Assembler main("<main>");
+  main.Int(2).Op(OP_BUILD_ARRAY, 1).Global(OP_DEFGLOBAL, "arr");
+  main.Global(OP_GETGLOBAL, "arr").Int(1).Int(5).Op(OP_SET_IN_ARRAY).Op(OP_POP);
+  main.Closure(f.function()).Global(OP_DEFGLOBAL, "f");
+  for (int i = 0; i < kMaxPendingArrays + 2; i++) main.Global(OP_GETGLOBAL, "arr").Int(0).Op(OP_LOAD_INDEX);
+  main.Global(OP_GETGLOBAL, "f").Call(0).Global(OP_DEFGLOBAL, "result");
+  main.ReturnNil();
+  ASSERT_EQ(RunMain(main.function()), 0);
+  EXPECT_EQ(GlobalInt("result"), 5);
 }
