@@ -173,7 +173,7 @@ static bool ArrayIndexError(int drop, IndexResult result) {
 // An element replacing its container and index: an array among them was
 // read as an element, not left waiting for indices.
 static void PushElement(Value element) {
-  if (IsObjKind(OBJ_ARRAY, element)) DropPendingArrayIndices(vm.stackTop);
+  if (vm.pendingArrayCount > 0 && IsObjKind(OBJ_ARRAY, element)) DropPendingArrayIndices(vm.stackTop);
   Push(element);
 }
 

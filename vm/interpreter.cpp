@@ -734,7 +734,7 @@ next_instruction:
       Value index = sp[-1];
       Value container = sp[-2];
       if (IsList(container) && IsInt(index) && AsInt(index) >= 0 && AsInt(index) < AsList(container)->count &&
-          !IsObjKind(OBJ_ARRAY, AsList(container)->items[AsInt(index)])) {  // an array element: LoadIndex
+          (vm.pendingArrayCount == 0 || !IsObjKind(OBJ_ARRAY, AsList(container)->items[AsInt(index)]))) {
         sp[-2] = AsList(container)->items[AsInt(index)];
         sp--;
         DISPATCH();
