@@ -7,8 +7,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "vm/json_writer.h"
 
@@ -107,6 +112,78 @@ char* DebugGenerator::PendingText::room(size_t bytes) {
   }
   return data_.get() + size_;
 }
+
+std::unique_ptr<char[]> DebugGenerator::PendingText::take() {
+  std::unique_ptr<char[]> text = std::move(data_);
+  data_.reset(new char[capacity_]);
+  size_ = 0;
+  return text;
+}
+
+// Writes the pieces of text handed to it, in order, on a thread of its own; a failed write is
+// kept (the pieces after it are dropped) and reported by wait().
+class DebugGenerator::BackgroundWrites {
+ public:
+  BackgroundWrites() : thread_([this] { run(); }) {}
+  ~BackgroundWrites() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();  // after the pieces left are written
+  }
+  BackgroundWrites(const BackgroundWrites&) = delete;
+  BackgroundWrites& operator=(const BackgroundWrites&) = delete;
+
+  // Waits while a few pieces are still queued, so that little text is held at once.
+  void write(StagedFile* file, std::unique_ptr<char[]> text, size_t size) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return queue_.size() < kQueuedPieces; });
+    queue_.push_back({file, std::move(text), size});
+    changed_.notify_all();
+  }
+  // Waits until every piece handed over is written; false when a write failed.
+  bool wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return queue_.empty() && !busy_; });
+    return !failed_;
+  }
+
+ private:
+  static constexpr size_t kQueuedPieces = 8;
+  struct Piece {
+    StagedFile* file;
+    std::unique_ptr<char[]> text;
+    size_t size;
+  };
+  void run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      if (queue_.empty()) return;
+      Piece piece = std::move(queue_.front());
+      queue_.pop_front();
+      busy_ = true;
+      const bool skip = failed_;
+      lock.unlock();
+      const bool ok = skip || piece.file->write(piece.text.get(), piece.size);
+      piece.text.reset();
+      lock.lock();
+      failed_ = failed_ || !ok;
+      busy_ = false;
+      changed_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Piece> queue_;
+  bool busy_ = false;  // a piece taken from the queue is being written
+  bool failed_ = false;
+  bool stopping_ = false;
+  std::thread thread_;  // last: it starts once the rest is made
+};
 
 DebugGenerator::PendingText& DebugGenerator::PendingText::operator+=(const char* text) {
   const size_t length = std::strlen(text);
@@ -295,21 +372,41 @@ std::string DebugGenerator::documentStart() const {
   return std::string(text.data(), text.size());
 }
 
-bool DebugGenerator::flushPending() {
+bool DebugGenerator::flushPending(bool last) {
   if (!fileFailed_ && !file_->open(kFileMode)) fileFailed_ = true;
+  if (!fileFailed_ && !last && !writes_) {
+    try {
+      writes_ = std::make_unique<BackgroundWrites>();
+    } catch (const std::system_error&) {
+      // No thread to be had: the text is written at once.
+    }
+  }
   if (!fileFailed_ && startLength_ == 0) {
     const std::string start = documentStart();
-    fileFailed_ = !file_->write(start.data(), start.size());
+    std::unique_ptr<char[]> text(new char[start.size()]);
+    std::memcpy(text.get(), start.data(), start.size());
+    send(std::move(text), start.size(), !last);
     startLength_ = start.size();
     sourcesInStart_ = sources_.size();
     written_ += start.size();
   }
   if (!fileFailed_) {
-    fileFailed_ = !file_->write(pending_.data(), pending_.size());
     written_ += pending_.size();
+    const size_t size = pending_.size();
+    send(pending_.take(), size, !last);
   }
   pending_.clear();
+  if (last && writes_ && !writes_->wait()) fileFailed_ = true;
   return !fileFailed_;
+}
+
+void DebugGenerator::send(std::unique_ptr<char[]> text, size_t size, bool inBackground) {
+  if (inBackground && writes_) {
+    writes_->write(file_.get(), std::move(text), size);
+  } else {
+    if (writes_ && !writes_->wait()) fileFailed_ = true;  // what was handed over goes first
+    if (!fileFailed_) fileFailed_ = !file_->write(text.get(), size);
+  }
 }
 
 // Copies the functions written so far behind the start as it reads now.
@@ -343,8 +440,9 @@ bool DebugGenerator::close() {
   if (closed_) return false;
   closed_ = true;
   pending_ += functionCount_ == 0 ? "[] }" : " ] }";
+  if (writes_ && !writes_->wait()) fileFailed_ = true;  // the file holds all handed over so far
   if (!fileFailed_ && startLength_ != 0 && sourcesInStart_ != sources_.size()) fileFailed_ = !rewriteStart();
-  bool written = flushPending() && file_->commit();
+  bool written = flushPending(true) && file_->commit();
   if (written) {
     printf("DebugGenerator: Archivo ZXD escrito correctamente: %s\n", path_.c_str());
     printf("                Tamaño: %zu bytes\n", written_ + 1);  // with the terminator, as measured

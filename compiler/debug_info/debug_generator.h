@@ -81,6 +81,7 @@ class DebugGenerator {
 
  private:
   class TextAppender;
+  class BackgroundWrites;
   // addMapping without a function or with a file index out of range: reported, then mended or dropped.
   void addMappingChecked(int offset, int line);
   void clearFunction();
@@ -89,8 +90,11 @@ class DebugGenerator {
   void appendMappingsText();
   // Everything before the first function: header, sources, "functions": [.
   std::string documentStart() const;
-  // Writes the pending text to the temporary file (the document start first).
-  bool flushPending();
+  // Writes the pending text to the temporary file (the document start first): on a thread of its
+  // own while the compile goes on, the last text at once. False once a write failed.
+  bool flushPending(bool last = false);
+  // Hands text to the file, in the background or at once.
+  void send(std::unique_ptr<char[]> text, size_t size, bool inBackground);
   // The temporary file again, when sources were added after its start was written.
   bool rewriteStart();
 
@@ -98,6 +102,7 @@ class DebugGenerator {
   std::vector<std::string> sources_;
   int64_t timestamp_ = 0;
   std::unique_ptr<StagedFile> file_;
+  std::unique_ptr<BackgroundWrites> writes_;  // made at the first text written before the end
   bool fileFailed_ = false;
   size_t startLength_ = 0;      // bytes of the document start in the file (0 while nothing is written)
   size_t sourcesInStart_ = 0;   // sources listed in the written start
@@ -112,6 +117,8 @@ class DebugGenerator {
     const char* data() const { return data_.get(); }
     size_t size() const { return size_; }
     void clear() { size_ = 0; }
+    // Gives the text away; the text starts again empty, in room of the same size.
+    std::unique_ptr<char[]> take();
     void release() { data_.reset(); size_ = capacity_ = 0; }
 
    private:

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <json-parser/json.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -205,6 +208,41 @@ TEST(DebugGenerator, RunsOfMappingsAsSingleOnes) {
   for (const DebugMapping& mapping : generator.mappings())
     made.emplace_back(mapping.offset, mapping.line, mapping.fileIndex);
   EXPECT_EQ(made, expected);
+  fs::remove_all(folder);
+}
+
+// A write that fails while the compile goes on (here: past the largest file size allowed) fails
+// the close, and neither the temporary file nor a partial file is left.
+TEST(DebugGenerator, FailedWriteOnTheWayReportsAndKeepsOldFile) {
+  fs::path folder = TempFolder("failedwrite");
+  fs::path path = folder / "p.zxd";
+  std::ofstream(path) << "old contents";
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  void (*savedHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 64 * 1024;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  bool closed = true;
+  {
+    auto made = GeneratorOfOneSource(path);
+    DebugGenerator& generator = *made;
+    for (int function = 1; function <= 4; function++) {
+      generator.beginFunction(function, "f");
+      for (int offset = 0; offset < 20000; offset++) generator.addMapping(offset, 1 + offset / 10);
+      generator.completeFunction();
+    }
+    testing::internal::CaptureStderr();
+    closed = generator.close();
+  }
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, savedHandler);
+  EXPECT_FALSE(closed);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Error: No se pudo abrir el archivo para escritura: " + path.string() + "\n");
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(ReadFile(path), "old contents");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
   fs::remove_all(folder);
 }
 
