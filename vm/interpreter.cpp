@@ -47,6 +47,11 @@ static inline uint16_t OperandU16(const uint8_t* at) {
 }
 
 static inline bool IsIntPair(Value a, Value b) { return IsInt(a) && IsInt(b); }
+// Three integers in one test: each carries the integer tag under the mask.
+static inline bool IsIntTriple(Value a, Value b, Value c) {
+  constexpr uint64_t kIntMask = kObjPrefix | 7, kIntTag = kBoxPrefix | 4;
+  return (((a ^ kIntTag) | (b ^ kIntTag) | (c ^ kIntTag)) & kIntMask) == 0;
+}
 static inline bool IsDoublePair(Value a, Value b) { return IsDouble(a) && IsDouble(b); }
 static inline bool IsInstanceValue(Value v) { return IsObjKind(OBJ_INSTANCE, v); }
 
@@ -73,6 +78,30 @@ static inline int32_t SmallRemainder(int32_t a, int32_t b) {
   return a - quotient * b;
 }
 
+// x % y of two integers; false for a zero divisor.
+static inline __attribute__((always_inline)) bool IntModulo(int32_t x, int32_t y, int32_t* result) {
+  if (LIKELY(IsSmallRemainder(x, y))) {
+    *result = SmallRemainder(x, y);
+    return true;
+  }
+  if (y == 0) return false;
+  *result = IntRemainder(x, y);
+  return true;
+}
+
+// The integer operators that give integers (ADD, SUB, MULT, MOD): false when
+// the operator's full rules must decide.
+template <int kOp>
+static inline __attribute__((always_inline)) bool IntArithmetic(int32_t x, int32_t y, int32_t* result) {
+  switch (kOp) {
+    case OP_ADD: *result = WrapAdd(x, y); return true;
+    case OP_SUB: *result = WrapSub(x, y); return true;
+    case OP_MULT: *result = WrapMul(x, y); return true;
+    case OP_MOD: return IntModulo(x, y, result);
+  }
+  return false;
+}
+
 // The operators' fast paths, shared by the plain instructions and the
 // superinstructions: false when the operator's full rules must decide.
 template <int kOp>
@@ -87,14 +116,12 @@ static inline __attribute__((always_inline)) bool FastArithmetic(Value a, Value 
         if (y == 0) return false;
         *result = DoubleValue((double)((float)x / (float)y));
         return true;
-      case OP_MOD:
-        if (LIKELY(IsSmallRemainder(x, y))) {
-          *result = IntValue(SmallRemainder(x, y));
-          return true;
-        }
-        if (y == 0) return false;
-        *result = IntValue(IntRemainder(x, y));
+      case OP_MOD: {
+        int32_t remainder;
+        if (!IntModulo(x, y, &remainder)) return false;
+        *result = IntValue(remainder);
         return true;
+      }
     }
   }
   if (IsDoublePair(a, b)) {

@@ -208,23 +208,32 @@ bool LocalsBelowStart(const ObjFunction* function, const uint8_t* code, int pc, 
 // The step `i++` and the condition `i < n` a LOOP_STEP at `at` runs, laid
 // out as a for loop lays them out: condition, JUMP over the step into the
 // body, step, body. Where heights are proven, the three start at one height.
-bool IsCountingLoop(const std::vector<int>& starts, const std::vector<int>& chosen, size_t at, const uint8_t* code,
-                    const std::vector<int>& heights) {
+// LOOP_LL_LES or LOOP_LG_LES as n is a local or a global, else -1.
+int CountingLoop(const std::vector<int>& starts, const std::vector<int>& chosen, size_t at, const uint8_t* code,
+                 const std::vector<int>& heights) {
   auto chosenAt = [&](int pc) {
     const auto found = std::lower_bound(starts.begin(), starts.end(), pc);
     return found != starts.end() && *found == pc ? chosen[found - starts.begin()] : -1;
   };
   const int loop = starts[at];
   const int step = loop + 3 - ((code[loop + 1] << 8) | code[loop + 2]);
-  const int condition = step - kCountingConditionLength;
-  if (chosenAt(step) != OP_INC_LOCAL_LOOP || condition < 0 || chosenAt(condition) != OP_LL_LES_JUMP) return false;
+  if (chosenAt(step) != OP_INC_LOCAL_LOOP) return -1;
   const int stepEnd = step + QuickRunLength(OP_INC_LOCAL_LOOP);
-  if (stepEnd - ((code[stepEnd - 2] << 8) | code[stepEnd - 1]) != condition) return false;
+  const int condition = stepEnd - ((code[stepEnd - 2] << 8) | code[stepEnd - 1]);
+  const int test = chosenAt(condition);
+  int fused;
+  if (test == OP_LL_LES_JUMP && condition + kCountingConditionLength == step) {
+    fused = OP_LOOP_LL_LES;
+  } else if (test == OP_LG_LES_JUMP && condition + kGlobalCountingConditionLength == step) {
+    fused = OP_LOOP_LG_LES;
+  } else {
+    return -1;
+  }
   const int jump = step - 3;
-  if (code[jump] != OP_JUMP || jump + 3 + ((code[jump + 1] << 8) | code[jump + 2]) != stepEnd) return false;
-  if (code[condition + 1] != code[step + 1]) return false;
-  if (heights.empty()) return true;
-  return heights[loop] >= 0 && heights[loop] == heights[step] && heights[loop] == heights[condition];
+  if (code[jump] != OP_JUMP || jump + 3 + ((code[jump + 1] << 8) | code[jump + 2]) != stepEnd) return -1;
+  if (code[condition + 1] != code[step + 1]) return -1;
+  if (heights.empty()) return fused;
+  return heights[loop] >= 0 && heights[loop] == heights[step] && heights[loop] == heights[condition] ? fused : -1;
 }
 
 }  // namespace
@@ -262,7 +271,9 @@ void QuickenFunction(ObjFunction* function) {
     }
   }
   for (size_t at = 0; at < starts.size(); at++) {
-    if (chosen[at] == OP_LOOP_STEP && IsCountingLoop(starts, chosen, at, code, heights)) chosen[at] = OP_LOOP_LL_LES;
+    if (chosen[at] != OP_LOOP_STEP) continue;
+    const int fused = CountingLoop(starts, chosen, at, code, heights);
+    if (fused >= 0) chosen[at] = fused;
   }
   for (size_t at = 0; at < starts.size(); at++) {
     if (chosen[at] >= 0) code[starts[at]] = (uint8_t)chosen[at];

@@ -35,6 +35,7 @@
 // LOOP_STEP: a LOOP back to an INC_LOCAL_LOOP or DEC_LOCAL_LOOP run.
 // LOOP_LL_LES: a LOOP_STEP of `for (...; i < n; i++)`: INC_LOCAL_LOOP of i
 // between its condition (LL_LES_JUMP on i, then a JUMP) and the loop's body.
+// LOOP_LG_LES: the same with the bound a global (LG_LES_JUMP on i).
 // SETGLOBAL_POP: SETGLOBAL k, POP. LG_: GETLOCAL8 a, GETGLOBAL k, a comparison
 // and JUMP_IF_FALSE_POP (`i < n` with n a global); GG_: the same with
 // GETGLOBAL k, GETGLOBAL m. Statements on one global g (the GETGLOBAL and the
@@ -165,7 +166,8 @@
   X(MULT_ADD, OP_MULT, 2)                 \
   X(MULT_ADD_STORE, OP_MULT, 5)           \
   X(LLL_INDEX_END, OP_GETLOCAL8, 10)     \
-  X(GLL_INDEX_END, OP_GETGLOBAL, 11)
+  X(GLL_INDEX_END, OP_GETGLOBAL, 11)     \
+  X(LOOP_LG_LES, OP_LOOP, 3)
 
 constexpr int kFirstQuickOpCode = 96;
 static_assert(kFirstQuickOpCode >= kOpCodeLimit, "superinstructions take numbers no instruction has");
@@ -200,6 +202,8 @@ constexpr OpCode OriginalOpCode(uint8_t op) { return QuickInfo(op).first; }
 constexpr int QuickRunLength(uint8_t op) { return QuickInfo(op).length; }
 // A LOOP_LL_LES's condition and the JUMP after it, right before the step.
 constexpr int kCountingConditionLength = QuickRunLength(OP_LL_LES_JUMP) + 3;
+// A LOOP_LG_LES's.
+constexpr int kGlobalCountingConditionLength = QuickRunLength(OP_LG_LES_JUMP) + 3;
 
 // Rewrites the function's code with superinstructions. The code must have
 // passed the verifier. A debugger that stops at each instruction needs the

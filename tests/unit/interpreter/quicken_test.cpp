@@ -183,24 +183,36 @@ TEST_F(QuickenTest, StatementsOnAGlobalAreOneRunAndFollowTheTableAsItGrows) {
 TEST_F(QuickenTest, ForLoopsTakeTheirStepAndConditionAtTheEndOfTheBody) {
   // for (i = 0; i < n; i++) total = total + i, as for loops are laid out:
   // condition, JUMP into the body, step, body. Only `i < n` on the counter
-  // runs step and condition at the body's LOOP; the others loop as written.
+  // runs step and condition at the body's LOOP, with n a local or a global;
+  // the others loop as written.
   struct Case {
     OpCode comparison;
     uint8_t compared;  // the condition's first local
+    bool globalBound;  // n is the global "n", not slot 2
     uint8_t expected;  // the body's LOOP
     int32_t total;
   };
   const Case cases[] = {
-      {OP_LES, 1, OP_LOOP_LL_LES, 0 + 1 + 2 + 3},
-      {OP_LEQ, 1, OP_LOOP_STEP, 0 + 1 + 2 + 3 + 4},
-      {OP_LES, 3, OP_LOOP_STEP, 0 + 1 + 2 + 3},  // total < n
+      {OP_LES, 1, false, OP_LOOP_LL_LES, 0 + 1 + 2 + 3},
+      {OP_LEQ, 1, false, OP_LOOP_STEP, 0 + 1 + 2 + 3 + 4},
+      {OP_LES, 3, false, OP_LOOP_STEP, 0 + 1 + 2 + 3},  // total < n
+      {OP_LES, 1, true, OP_LOOP_LG_LES, 0 + 1 + 2 + 3},
+      {OP_LEQ, 1, true, OP_LOOP_STEP, 0 + 1 + 2 + 3 + 4},
+      {OP_LES, 3, true, OP_LOOP_STEP, 0 + 1 + 2 + 3},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(kOpCodeInfo[c.comparison].name);
+    SCOPED_TRACE(std::string(kOpCodeInfo[c.comparison].name) + (c.globalBound ? " global" : " local"));
     Assembler main("<main>");
+    main.Int(4).Global(OP_DEFGLOBAL, "n");
     main.Int(0).Int(4).Int(0);  // slots 1 (i), 2 (n), 3 (total)
     const int condition = main.Here();
-    main.GetLocal(c.compared).GetLocal(2).Op(c.comparison);
+    main.GetLocal(c.compared);
+    if (c.globalBound) {
+      main.Global(OP_GETGLOBAL, "n");
+    } else {
+      main.GetLocal(2);
+    }
+    main.Op(c.comparison);
     const int done = main.Jump(OP_JUMP_IF_FALSE_POP);
     const int toBody = main.Jump(OP_JUMP);
     const int step = main.Here();
@@ -217,6 +229,60 @@ TEST_F(QuickenTest, ForLoopsTakeTheirStepAndConditionAtTheEndOfTheBody) {
     ASSERT_EQ(RunMain(main.function()), 0);
     EXPECT_EQ(GlobalInt("total"), c.total);
   }
+}
+
+// drop(): deletes the global "n".
+static Value DropNative(int, Value*) {
+  Value name = ObjValue(CopyCString("n"));
+  Push(name);
+  TableDelete(&vm.globals, name);
+  Pop();
+  return NIL_VAL;
+}
+
+TEST_F(QuickenTest, ACountingLoopReadsItsGlobalBoundEachRound) {
+  // for (i = 0; i < n; i++) { grow(); n = n - 1 when i is 1; drop() when i is
+  // 3 }: the bound moves with the table, follows its new value, and its
+  // deletion raises at the condition.
+  DefineNative(&vm.globals, "grow", GrowNative);
+  DefineNative(&vm.globals, "drop", DropNative);
+  Assembler main("<main>");
+  const uint8_t one = (uint8_t)main.Constant(IntValue(1));
+  const uint8_t three = (uint8_t)main.Constant(IntValue(3));
+  main.Int(10).Global(OP_DEFGLOBAL, "n").Int(0).Global(OP_DEFGLOBAL, "rounds");
+  main.Int(0);  // slot 1 (i)
+  int loop = -1;
+  Guarded(main, [&](Assembler& a) {
+    const int condition = a.Here();
+    a.GetLocal(1).Global(OP_GETGLOBAL, "n").Op(OP_LES);
+    const int done = a.Jump(OP_JUMP_IF_FALSE_POP);
+    const int toBody = a.Jump(OP_JUMP);
+    const int step = a.Here();
+    a.GetLocal(1).Op(OP_DUPTOP).Op(OP_INC).SetLocal(1).Op(OP_POP).Op(OP_POP);
+    a.Loop(condition);
+    a.Patch(toBody);
+    a.Global(OP_GETGLOBAL, "grow").Call(0).Op(OP_POP);
+    a.Global(OP_GETGLOBAL, "rounds").Op(OP_CONSTANT8, one).Op(OP_ADD).Global(OP_SETGLOBAL, "rounds").Op(OP_POP);
+    a.GetLocal(1).Op(OP_CONSTANT8, one).Op(OP_EQU);
+    const int notOne = a.Jump(OP_JUMP_IF_FALSE_POP);
+    a.Global(OP_GETGLOBAL, "n").Op(OP_CONSTANT8, one).Op(OP_SUB).Global(OP_SETGLOBAL, "n").Op(OP_POP);
+    a.Patch(notOne);
+    a.GetLocal(1).Op(OP_CONSTANT8, three).Op(OP_EQU);
+    const int notThree = a.Jump(OP_JUMP_IF_FALSE_POP);
+    a.Global(OP_GETGLOBAL, "drop").Call(0).Op(OP_POP);
+    a.Patch(notThree);
+    loop = a.Here();
+    a.Loop(step);
+    a.Patch(done);
+  });
+  main.GetLocal(1).Global(OP_DEFGLOBAL, "last").ReturnNil();
+  QuickenFunction(main.function());
+  EXPECT_EQ(main.function()->chunk.code[loop], OP_LOOP_LG_LES);
+  ASSERT_EQ(RunMain(main.function()), 0);
+  EXPECT_EQ(GlobalText("errMessage"), "Undefined variable 'n'.");
+  EXPECT_EQ(GlobalInt("rounds"), 4);
+  EXPECT_EQ(GlobalInt("last"), 4);
+  EXPECT_TRUE(IsEmptySlot(GlobalValue("n")));
 }
 
 TEST_F(QuickenTest, SumsOfProductsAndElementsOfRowsAreOneInstruction) {
