@@ -296,7 +296,7 @@ void DebugGenerator::appendFunctionText() {
 // A large function's mappings are made a slice at a time, the text going to
 // the file in between, so the text of the whole list is never held at once.
 void DebugGenerator::appendMappingsText() {
-  constexpr size_t kSlice = 4096;  // mappings
+  constexpr size_t kSlice = 2048;  // mappings
   if (mappings_.empty()) {
     pending_ += "[]";
     return;
