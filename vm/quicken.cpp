@@ -155,6 +155,9 @@ int Match(const std::vector<int>& starts, size_t at, const uint8_t* code) {
     if (op(2) >= 0 && ComparisonIndex((uint8_t)op(2)) >= 0 && op(3) == OP_JUMP_IF_FALSE_POP) {
       return (local ? OP_LL_EQU_JUMP : OP_LK_EQU_JUMP) + ComparisonIndex((uint8_t)op(2));
     }
+    if (local && op(2) == OP_GETLOCAL8 && op(3) == OP_LOAD_INDEX && op(4) == OP_LOAD_INDEX_END) {
+      return OP_L_LL_INDEX_END;
+    }
     if (local) return op(2) == OP_GET_PROPERTY ? OP_L_LOCAL_PROPERTY : OP_LL_PUSH;
   }
   return -1;

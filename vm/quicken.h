@@ -53,6 +53,7 @@
 // LOAD_INDEX_END (c[i][j]).
 // MULT_ADD: MULT, ADD (s + a * b on the stack); MULT_ADD_STORE: then stored to
 // a local (SETLOCAL8 x, POP).
+// L_LL_INDEX_END: GETLOCAL8 x, then LL_INDEX_END's run (x, then a[i]).
 #define ZORV_QUICK_OPCODES(X)                   \
   X(SETLOCAL8_POP, OP_SETLOCAL8, 3)       \
   X(SET_PROPERTY_POP, OP_SET_PROPERTY, 4) \
@@ -167,7 +168,8 @@
   X(MULT_ADD_STORE, OP_MULT, 5)           \
   X(LLL_INDEX_END, OP_GETLOCAL8, 10)     \
   X(GLL_INDEX_END, OP_GETGLOBAL, 11)     \
-  X(LOOP_LG_LES, OP_LOOP, 3)
+  X(LOOP_LG_LES, OP_LOOP, 3)              \
+  X(L_LL_INDEX_END, OP_GETLOCAL8, 9)
 
 constexpr int kFirstQuickOpCode = 96;
 static_assert(kFirstQuickOpCode >= kOpCodeLimit, "superinstructions take numbers no instruction has");

@@ -287,8 +287,8 @@ TEST_F(QuickenTest, ACountingLoopReadsItsGlobalBoundEachRound) {
 
 TEST_F(QuickenTest, SumsOfProductsAndElementsOfRowsAreOneInstruction) {
   // total = total + a * b; pushed = total + a * b; element = c[i][j]; the same
-  // element of rows, a global: in a frame that keeps its checks and in one
-  // whose depth is proven.
+  // element of rows, a global; r = c[i]; difference = a - r[j]: in a frame
+  // that keeps its checks and in one whose depth is proven.
   for (const bool proven : {false, true}) {
     SCOPED_TRACE(proven ? "proven" : "checked");
     Restart();
@@ -311,6 +311,10 @@ TEST_F(QuickenTest, SumsOfProductsAndElementsOfRowsAreOneInstruction) {
     const int globalElement = main.Here();
     main.Global(OP_GETGLOBAL, "rows").GetLocal(5).Op(OP_LOAD_INDEX).GetLocal(6).Op(OP_LOAD_INDEX);
     main.Op(OP_LOAD_INDEX_END, 2).Global(OP_DEFGLOBAL, "globalElement");
+    main.GetLocal(4).GetLocal(5).Op(OP_LOAD_INDEX).Op(OP_LOAD_INDEX_END, 1);  // slot 7 (r)
+    const int localAndElement = main.Here();
+    main.GetLocal(2).GetLocal(7).GetLocal(6).Op(OP_LOAD_INDEX).Op(OP_LOAD_INDEX_END, 1).Op(OP_SUB);
+    main.Global(OP_DEFGLOBAL, "difference");
     main.GetLocal(1).Global(OP_DEFGLOBAL, "total").ReturnNil();
     if (proven) {
       main.function()->stackDepth = ProvenStackDepth(main.function());
@@ -322,10 +326,12 @@ TEST_F(QuickenTest, SumsOfProductsAndElementsOfRowsAreOneInstruction) {
     EXPECT_EQ(code[pushed], OP_MULT_ADD);
     EXPECT_EQ(code[element], OP_LLL_INDEX_END);
     EXPECT_EQ(code[globalElement], OP_GLL_INDEX_END);
+    EXPECT_EQ(code[localAndElement], OP_L_LL_INDEX_END);
     ASSERT_EQ(RunMain(main.function()), 0);
     EXPECT_EQ(GlobalInt("total"), 43);
     EXPECT_EQ(GlobalInt("pushed"), 85);
     EXPECT_EQ(GlobalInt("element"), 30);
     EXPECT_EQ(GlobalInt("globalElement"), 30);
+    EXPECT_EQ(GlobalInt("difference"), 6 - 30);
   }
 }
