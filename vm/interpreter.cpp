@@ -47,10 +47,11 @@ static inline uint16_t OperandU16(const uint8_t* at) {
 }
 
 static inline bool IsIntPair(Value a, Value b) { return IsInt(a) && IsInt(b); }
-// Three integers in one test: each carries the integer tag under the mask.
-static inline bool IsIntTriple(Value a, Value b, Value c) {
+// All integers, in one test: each carries the integer tag under the mask.
+template <typename... Values>
+static inline bool AllInts(Values... values) {
   constexpr uint64_t kIntMask = kObjPrefix | 7, kIntTag = kBoxPrefix | 4;
-  return (((a ^ kIntTag) | (b ^ kIntTag) | (c ^ kIntTag)) & kIntMask) == 0;
+  return ((... | (values ^ kIntTag)) & kIntMask) == 0;
 }
 static inline bool IsDoublePair(Value a, Value b) { return IsDouble(a) && IsDouble(b); }
 static inline bool IsInstanceValue(Value v) { return IsObjKind(OBJ_INSTANCE, v); }
@@ -71,7 +72,7 @@ static constexpr std::array<DivisorMagic, 256> kDivisorMagic = [] {
   return magic;
 }();
 
-static inline bool IsSmallRemainder(int32_t a, int32_t b) { return a >= 0 && (uint32_t)b - 2 < 254; }
+static inline bool IsSmallRemainder(int32_t a, int32_t b) { return (a >= 0) & ((uint32_t)b - 2 < 254); }
 static inline int32_t SmallRemainder(int32_t a, int32_t b) {
   const DivisorMagic& magic = kDivisorMagic[b];
   const int32_t quotient = (int32_t)(((uint64_t)(uint32_t)a * magic.multiplier) >> magic.shift);
