@@ -38,13 +38,6 @@
 #define LIKELY(x) __builtin_expect(!!(x), 1)
 #define UNLIKELY(x) __builtin_expect(!!(x), 0)
 
-// A u16 operand (big-endian in the code) in one load.
-static inline uint16_t OperandU16(const uint8_t* at) {
-  uint16_t value;
-  std::memcpy(&value, at, sizeof value);
-  if constexpr (std::endian::native == std::endian::little) value = __builtin_bswap16(value);
-  return value;
-}
 
 static inline bool IsIntPair(Value a, Value b) { return IsInt(a) && IsInt(b); }
 // All integers, in one test: each carries the integer tag under the mask.

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 enum OperandLayout : uint8_t {
   OPERANDS_NONE,     // -
@@ -144,6 +146,14 @@ struct OpCodeInfo {
 extern const std::array<OpCodeInfo, kOpCodeLimit> kOpCodeInfo;
 
 inline bool IsAssignedOpCode(int op) { return op >= 0 && op < kOpCodeLimit && kOpCodeInfo[op].name != nullptr; }
+
+// A u16 operand (big-endian in the code) in one load.
+inline uint16_t OperandU16(const uint8_t* at) {
+  uint16_t value;
+  std::memcpy(&value, at, sizeof value);
+  if constexpr (std::endian::native == std::endian::little) value = __builtin_bswap16(value);
+  return value;
+}
 
 // Bytes taken by the operands of a layout; CLOSURE adds 2 per upvalue to this.
 inline int OperandBytes(OperandLayout layout) {

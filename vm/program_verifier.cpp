@@ -22,8 +22,6 @@ bool Fail(VerifyFailure* failure, int offset, const char* format, ...) {
   return false;
 }
 
-int ReadU16(const uint8_t* at) { return (at[0] << 8) | at[1]; }
-
 // Instructions after which execution never falls through to the next byte.
 bool EndsFlow(int op) {
   return op == OP_RETURN || op == OP_HALT || op == OP_EXIT || op == OP_JUMP || op == OP_LOOP || op == OP_THROW;
@@ -70,7 +68,7 @@ bool VerifyFunction(const ObjFunction* function, VerifyFailure* failure) {
       case OPERANDS_K8:
       case OPERANDS_K_U8:
       case OPERANDS_CLOSURE: {
-        const int index = layout == OPERANDS_K8 ? operands[0] : ReadU16(operands);
+        const int index = layout == OPERANDS_K8 ? operands[0] : OperandU16(operands);
         if (index >= chunk.constantCount) {
           return Fail(failure, pc, "%s constant %d out of range (%d constants)", kOpCodeInfo[op].name, index,
                       chunk.constantCount);
@@ -98,10 +96,10 @@ bool VerifyFunction(const ObjFunction* function, VerifyFailure* failure) {
         break;
       }
       case OPERANDS_JUMP:
-        jumps.push_back({pc, (long)pc + length + ReadU16(operands)});
+        jumps.push_back({pc, (long)pc + length + OperandU16(operands)});
         break;
       case OPERANDS_LOOP:
-        jumps.push_back({pc, (long)pc + length - ReadU16(operands)});
+        jumps.push_back({pc, (long)pc + length - OperandU16(operands)});
         break;
       case OPERANDS_U8:
         if ((op == OP_USEMODULE || op == OP_GETMODULE || op == OP_SETMODULE) && operands[0] >= kNativeModuleCount) {
@@ -142,8 +140,8 @@ bool FixedEffect(const uint8_t* code, int pc, int* pops, int* pushes) {
     case OP_INVOKE:
     case OP_INVOKE_INSIDE: *pops = code[pc + 3] + 1; return true;
     case OP_SUPER_INVOKE: *pops = code[pc + 3] + 2; return true;
-    case OP_BUILD_LIST: *pops = ReadU16(code + pc + 1); return true;
-    case OP_BUILD_MAP: *pops = 2 * ReadU16(code + pc + 1); return true;
+    case OP_BUILD_LIST: *pops = OperandU16(code + pc + 1); return true;
+    case OP_BUILD_MAP: *pops = 2 * OperandU16(code + pc + 1); return true;
     case OP_STORE_INDEX:   // an array takes the indices pending below it
     case OP_SET_IN_ARRAY:
       return false;
@@ -237,11 +235,11 @@ int ProvenStackHeights(const ObjFunction* function, std::vector<int>* proven) {
     const int height = heights[pc];
     const OperandLayout layout = kOpCodeInfo[op].operands;
     int length = 1 + OperandBytes(layout);
-    if (layout == OPERANDS_CLOSURE) length += 2 * AsFunction(chunk.constants[ReadU16(code + pc + 1)])->upvalueCount;
+    if (layout == OPERANDS_CLOSURE) length += 2 * AsFunction(chunk.constants[OperandU16(code + pc + 1)])->upvalueCount;
     const long next = pc + length;
     long target = -1;
-    if (layout == OPERANDS_JUMP) target = next + ReadU16(code + pc + 1);
-    if (layout == OPERANDS_LOOP) target = next - ReadU16(code + pc + 1);
+    if (layout == OPERANDS_JUMP) target = next + OperandU16(code + pc + 1);
+    if (layout == OPERANDS_LOOP) target = next - OperandU16(code + pc + 1);
 
     int pops, pushes;
     switch (op) {

@@ -41,7 +41,7 @@ int InstructionLength(const ObjFunction* function, const uint8_t* code, int pc) 
   const OperandLayout layout = kOpCodeInfo[code[pc]].operands;
   int length = 1 + OperandBytes(layout);
   if (layout == OPERANDS_CLOSURE) {
-    const int index = (code[pc + 1] << 8) | code[pc + 2];
+    const int index = OperandU16(code + pc + 1);
     length += 2 * AsFunction(function->chunk.constants[index])->upvalueCount;
   }
   return length;
@@ -170,7 +170,7 @@ int MatchGlobal(const ObjFunction* function, const std::vector<int>& starts, siz
   auto op = [&](size_t k) { return at + k < starts.size() ? code[starts[at + k]] : -1; };
   auto name = [&](size_t k) {
     const int pc = starts[at + k];
-    return function->chunk.constants[(code[pc + 1] << 8) | code[pc + 2]];
+    return function->chunk.constants[OperandU16(code + pc + 1)];
   };
   auto storedBack = [&](size_t k) { return op(k) == OP_SETGLOBAL && name(k) == name(0) && op(k + 1) == OP_POP; };
   const bool local = op(1) == OP_GETLOCAL8;
@@ -219,10 +219,10 @@ int CountingLoop(const std::vector<int>& starts, const std::vector<int>& chosen,
     return found != starts.end() && *found == pc ? chosen[found - starts.begin()] : -1;
   };
   const int loop = starts[at];
-  const int step = loop + 3 - ((code[loop + 1] << 8) | code[loop + 2]);
+  const int step = loop + 3 - OperandU16(code + loop + 1);
   if (chosenAt(step) != OP_INC_LOCAL_LOOP) return -1;
   const int stepEnd = step + QuickRunLength(OP_INC_LOCAL_LOOP);
-  const int condition = stepEnd - ((code[stepEnd - 2] << 8) | code[stepEnd - 1]);
+  const int condition = stepEnd - OperandU16(code + stepEnd - 2);
   const int test = chosenAt(condition);
   int fused;
   if (test == OP_LL_LES_JUMP && condition + kCountingConditionLength == step) {
@@ -233,7 +233,7 @@ int CountingLoop(const std::vector<int>& starts, const std::vector<int>& chosen,
     return -1;
   }
   const int jump = step - 3;
-  if (code[jump] != OP_JUMP || jump + 3 + ((code[jump + 1] << 8) | code[jump + 2]) != stepEnd) return -1;
+  if (code[jump] != OP_JUMP || jump + 3 + OperandU16(code + jump + 1) != stepEnd) return -1;
   if (code[condition + 1] != code[step + 1]) return -1;
   if (heights.empty()) return fused;
   return heights[loop] >= 0 && heights[loop] == heights[step] && heights[loop] == heights[condition] ? fused : -1;
@@ -258,7 +258,7 @@ void QuickenFunction(ObjFunction* function) {
   for (size_t at = 0; at < starts.size(); at++) {
     const int pc = starts[at];
     if (code[pc] != OP_LOOP) continue;
-    const int target = pc + 3 - ((code[pc + 1] << 8) | code[pc + 2]);
+    const int target = pc + 3 - OperandU16(code + pc + 1);
     const auto step = std::lower_bound(starts.begin(), starts.end(), target);
     if (step == starts.end() || *step != target) continue;
     const int run = chosen[step - starts.begin()];

@@ -58,7 +58,7 @@ bool truncated(ConsoleText& out, Chunk* chunk, int offset, int operandBytes) {
   return true;
 }
 
-uint16_t readU16(Chunk* chunk, int at) { return (uint16_t)((chunk->code[at] << 8) | chunk->code[at + 1]); }
+uint16_t readU16(Chunk* chunk, int at) { return OperandU16(chunk->code + at); }
 
 void putFunctionName(ConsoleText& out, ObjFunction* function) {
   if (function->name) out.put("<fn ").str(function->name->chars).put('>');

@@ -62,6 +62,10 @@ class Assembler {
   Assembler& Named(OpCode op, const char* name, uint8_t count) { return Named(op, name).Byte(count); }
   Assembler& GetLocal(uint8_t slot) { return Op(OP_GETLOCAL8, slot); }
   Assembler& SetLocal(uint8_t slot) { return Op(OP_SETLOCAL8, slot); }
+  // `x++` as a statement, as the compiler writes it (a for loop's step).
+  Assembler& IncrementLocal(uint8_t slot) {
+    return GetLocal(slot).Op(OP_DUPTOP).Op(OP_INC).SetLocal(slot).Op(OP_POP).Op(OP_POP);
+  }
   Assembler& Call(uint8_t argCount) { return Op(OP_CALL, argCount); }
 
   // CLOSURE of `function` with (is-local, index) per upvalue.

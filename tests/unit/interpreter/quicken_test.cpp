@@ -53,7 +53,7 @@ TEST_F(QuickenTest, RunsThatOverlapAreEachRewritten) {
   const int top = main.Here();
   main.GetLocal(1).GetLocal(2).Op(OP_LES);
   const int done = main.Jump(OP_JUMP_IF_FALSE_POP);
-  main.GetLocal(1).Op(OP_DUPTOP).Op(OP_INC).SetLocal(1).Op(OP_POP).Op(OP_POP);
+  main.IncrementLocal(1);
   main.Loop(top);
   main.Patch(done);
   main.GetLocal(1).Global(OP_DEFGLOBAL, "i").ReturnNil();
@@ -103,7 +103,7 @@ TEST_F(QuickenTest, GlobalRunsUseTheGlobalAndAMissingOneRaisesAsWritten) {
   const int done = main.Jump(OP_JUMP_IF_FALSE_POP);
   const int store = main.Here() + 2;
   main.GetLocal(1).Global(OP_SETGLOBAL, "last").Op(OP_POP);
-  main.GetLocal(1).Op(OP_DUPTOP).Op(OP_INC).SetLocal(1).Op(OP_POP).Op(OP_POP);
+  main.IncrementLocal(1);
   main.Loop(top);
   main.Patch(done);
   Guarded(main, [](Assembler& a) { a.Int(1).Global(OP_SETGLOBAL, "ghost").Op(OP_POP); });
@@ -216,7 +216,7 @@ TEST_F(QuickenTest, ForLoopsTakeTheirStepAndConditionAtTheEndOfTheBody) {
     const int done = main.Jump(OP_JUMP_IF_FALSE_POP);
     const int toBody = main.Jump(OP_JUMP);
     const int step = main.Here();
-    main.GetLocal(1).Op(OP_DUPTOP).Op(OP_INC).SetLocal(1).Op(OP_POP).Op(OP_POP);
+    main.IncrementLocal(1);
     main.Loop(condition);
     main.Patch(toBody);
     main.GetLocal(3).GetLocal(1).Op(OP_ADD).SetLocal(3).Op(OP_POP);
@@ -258,7 +258,7 @@ TEST_F(QuickenTest, ACountingLoopReadsItsGlobalBoundEachRound) {
     const int done = a.Jump(OP_JUMP_IF_FALSE_POP);
     const int toBody = a.Jump(OP_JUMP);
     const int step = a.Here();
-    a.GetLocal(1).Op(OP_DUPTOP).Op(OP_INC).SetLocal(1).Op(OP_POP).Op(OP_POP);
+    a.IncrementLocal(1);
     a.Loop(condition);
     a.Patch(toBody);
     a.Global(OP_GETGLOBAL, "grow").Call(0).Op(OP_POP);
