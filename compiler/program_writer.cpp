@@ -33,12 +33,6 @@ bool IsTokenText(const std::string& text) {
   return true;
 }
 
-// Appends the decimal text of value, as std::to_string writes it.
-void AppendNumber(std::string& out, int64_t value) {
-  char digits[24];
-  out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
-}
-
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -92,38 +86,49 @@ std::string ProgramWriter::DebugPathFor(const std::string& outputPath) {
 }
 
 bool ProgramWriter::appendConstant(Value constant) {
-  char number[64];
+  using namespace text_put;
   if (IsInt(constant)) {
-    body_ += "I ";
-    AppendNumber(body_, AsInt(constant));
-    body_ += '\n';
+    TextAppender text(body_, 3 + kIntegerRoom);
+    char* out = PutInteger(Put(text.out, "I "), AsInt(constant));
+    *out++ = '\n';
+    text.out = out;
+    text.done();
   } else if (IsDouble(constant)) {
     // %.17g: every double reads back exactly (fixed notation would lose 1e-20).
-    auto written = std::to_chars(number, number + sizeof number, AsDouble(constant), std::chars_format::general, 17);
-    body_ += "F ";
-    body_.append(number, written.ptr);
-    body_ += "\n";
+    constexpr size_t kDoubleRoom = 64;
+    TextAppender text(body_, 3 + kDoubleRoom);
+    char* out = Put(text.out, "F ");
+    out = std::to_chars(out, out + kDoubleRoom, AsDouble(constant), std::chars_format::general, 17).ptr;
+    *out++ = '\n';
+    text.out = out;
+    text.done();
   } else if (IsString(constant)) {
     const ObjString* string = AsString(constant);
-    body_ += "O S ";
-    AppendNumber(body_, string->length);
-    body_ += ' ';
-    body_.append(string->chars, string->length);
-    body_ += "\n";
+    const size_t length = (size_t)string->length;
+    TextAppender text(body_, 6 + kIntegerRoom + length);
+    char* out = PutInteger(Put(text.out, "O S "), string->length);
+    *out++ = ' ';
+    if (length > 0) out = Put(out, string->chars, length);
+    *out++ = '\n';
+    text.out = out;
+    text.done();
   } else if (IsObjKind(OBJ_FUNCTION, constant)) {
     const ObjFunction* function = AsFunction(constant);
-    const std::string name = function->name ? function->name->chars : "<main>";
+    const char* name = function->name ? function->name->chars : "<main>";
     const uint32_t id = idOf(function);
     if (id == 0) {
-      std::fprintf(stderr, "Advertencia: Función encontrada en SaveObject sin ID previo: %s\n", name.c_str());
-      fail(" Function constant " + name + " is written before its own record.");
+      std::fprintf(stderr, "Advertencia: Función encontrada en SaveObject sin ID previo: %s\n", name);
+      fail(" Function constant " + std::string(name) + " is written before its own record.");
       return false;
     }
-    body_ += "O F ";
-    body_ += name;
-    body_ += ' ';
-    AppendNumber(body_, id);
-    body_ += '\n';
+    const size_t nameLength = std::strlen(name);
+    TextAppender text(body_, 6 + nameLength + kIntegerRoom);
+    char* out = Put(Put(text.out, "O F "), name, nameLength);
+    *out++ = ' ';
+    out = PutInteger(out, id);
+    *out++ = '\n';
+    text.out = out;
+    text.done();
   } else {
     fail(" A constant of this kind cannot be written to the program file.");
     return false;
@@ -133,6 +138,7 @@ bool ProgramWriter::appendConstant(Value constant) {
 
 uint32_t ProgramWriter::writeFunction(ObjFunction* function, RecordTag tag, const std::string& ownerName,
                                       const std::map<int, int>* sourceOfOffset) {
+  using namespace text_put;
   if (failed_ || closed_) return 0;
   const bool isMain = tag == RecordTag::Main;
   const std::string name = isMain || !function->name ? "<main>" : std::string(function->name->chars);
@@ -146,39 +152,50 @@ uint32_t ProgramWriter::writeFunction(ObjFunction* function, RecordTag tag, cons
   }
   const uint32_t id = ++recordCount_;
   ids_[function] = id;
-  std::printf("\n\n==> Escribiendo funcion %s ==\n", isMain ? "MN <main>" : name.c_str());
+  ConsoleLine() << "\n\n==> Escribiendo funcion " << (isMain ? "MN <main>" : name.c_str()) << " ==\n";
 
   const Chunk& chunk = function->chunk;
-  body_ += TagText(tag);
-  body_ += name;
-  for (int64_t field : {(int64_t)function->kind, (int64_t)id}) {
-    body_ += ' ';
-    AppendNumber(body_, field);
+  const size_t codeSize = chunk.count > 0 ? (size_t)chunk.count : 0;
+  {
+    // Tag, name, kind, id, owner, arity, upvalues, code size; the code; the constant count.
+    TextAppender head(body_, 16 + name.size() + ownerName.size() + 6 * (kIntegerRoom + 1) + codeSize);
+    char* out = Put(head.out, TagText(tag), 3);
+    out = Put(out, name.data(), name.size());
+    for (int64_t field : {(int64_t)function->kind, (int64_t)id}) {
+      *out++ = ' ';
+      out = PutInteger(out, field);
+    }
+    *out++ = ' ';
+    out = Put(out, ownerName.data(), ownerName.size());
+    for (int64_t field : {(int64_t)function->arity, (int64_t)function->upvalueCount, (int64_t)chunk.count}) {
+      *out++ = ' ';
+      out = PutInteger(out, field);
+    }
+    *out++ = '\n';
+    if (codeSize > 0) out = Put(out, (const char*)chunk.code, codeSize);
+    out = PutInteger(Put(out, "\nCN "), chunk.constantCount);
+    *out++ = '\n';
+    head.out = out;
+    head.done();
   }
-  body_ += ' ';
-  body_ += ownerName;
-  for (int64_t field : {(int64_t)function->arity, (int64_t)function->upvalueCount, (int64_t)chunk.count}) {
-    body_ += ' ';
-    AppendNumber(body_, field);
-  }
-  body_ += '\n';
-  body_.append((const char*)chunk.code, chunk.count);
-  body_ += "\nCN ";
-  AppendNumber(body_, chunk.constantCount);
-  body_ += '\n';
   for (int i = 0; i < chunk.constantCount; i++) {
     if (!appendConstant(chunk.constants[i])) return 0;
   }
-  body_ += "LN ";
-  AppendNumber(body_, chunk.lineCount);
-  body_ += '\n';
-  for (int i = 0; i < chunk.lineCount; i++) {
-    AppendNumber(body_, chunk.lines[i].line);
-    body_ += ' ';
-    AppendNumber(body_, chunk.lines[i].count);
-    body_ += '\n';
+  {
+    const size_t lineCount = chunk.lineCount > 0 ? (size_t)chunk.lineCount : 0;
+    TextAppender lines(body_, 8 + kIntegerRoom + lineCount * (2 * kIntegerRoom + 2));
+    char* out = PutInteger(Put(lines.out, "LN "), chunk.lineCount);
+    *out++ = '\n';
+    for (size_t i = 0; i < lineCount; i++) {
+      out = PutInteger(out, chunk.lines[i].line);
+      *out++ = ' ';
+      out = PutInteger(out, chunk.lines[i].count);
+      *out++ = '\n';
+    }
+    *out++ = '\n';
+    lines.out = out;
+    lines.done();
   }
-  body_ += "\n";
   emitDebugInfo(function, id, name, isMain ? sourceOfOffset : nullptr);
   return id;
 }
@@ -189,6 +206,7 @@ void ProgramWriter::emitDebugInfo(const ObjFunction* function, uint32_t id, cons
   debug_->beginFunction((int)id, name);
   int offset = 0;
   const Chunk& chunk = function->chunk;
+  debug_->reserveMappingRuns(chunk.lineCount > 0 ? (size_t)chunk.lineCount : 0);
   // The file changes are met in offset order, each as its offset comes.
   std::map<int, int>::const_iterator nextChange;
   if (sourceOfOffset) nextChange = sourceOfOffset->lower_bound(0);

@@ -28,6 +28,7 @@
 #include <unordered_map>
 
 #include "compiler/debug_info/debug_generator.h"
+#include "compiler/debug_info/text_buffer.h"
 #include "platform/staged_file.h"
 #include "vm/object.h"
 
@@ -98,7 +99,7 @@ class ProgramWriter {
   int mainSourceIndex_ = -1;
   bool failed_ = false;
   bool closed_ = false;
-  std::string body_;  // everything after the marker
+  TextBuffer body_;  // everything after the marker
   std::unordered_map<const ObjFunction*, uint32_t> ids_;
   uint32_t recordCount_ = 0;
 };

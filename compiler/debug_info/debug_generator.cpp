@@ -15,6 +15,7 @@
 #include <system_error>
 #include <thread>
 
+#include "compiler/debug_info/text_buffer.h"
 #include "vm/json_writer.h"
 
 // The document is written as the JSON writer's single-line mode writes it:
@@ -30,19 +31,13 @@ constexpr size_t kTailCopy = 48;
 static_assert(28 + kTailCopy <= kMappingRoom);
 constexpr size_t kLocalRoom = 160;
 constexpr size_t kFunctionRoom = 128;
-constexpr size_t kIntegerRoom = 24;
 // Function text is handed to the file in pieces of about this size: small
 // enough that the text never needs much fresh memory.
 constexpr size_t kFlushBytes = 1 << 18;
 constexpr unsigned kFileMode = 0644;
 
-template <size_t N>
-char* Put(char* out, const char (&text)[N]) {
-  std::memcpy(out, text, N - 1);
-  return out + N - 1;
-}
-
-char* PutInteger(char* out, int64_t value) { return std::to_chars(out, out + kIntegerRoom, value).ptr; }
+using text_put::Put;
+using text_put::PutInteger;
 
 // A name as a JSON string: the text up to its first zero byte, escaped.
 size_t NameLength(const std::string& name) { return std::strlen(name.c_str()); }
@@ -101,113 +96,234 @@ char* PutList(char* out, size_t count, PutElement putElement) {
 
 }  // namespace
 
-char* DebugGenerator::PendingText::room(size_t bytes) {
-  if (capacity_ - size_ < bytes) {
-    size_t capacity = capacity_ < 4096 ? 4096 : capacity_;
-    while (capacity - size_ < bytes) capacity *= 2;
-    std::unique_ptr<char[]> grown(new char[capacity]);
-    if (size_ > 0) std::memcpy(grown.get(), data_.get(), size_);
-    data_ = std::move(grown);
-    capacity_ = capacity;
+// A completed function as the text maker takes it.
+struct DebugGenerator::FunctionRecord {
+  int id = 0;
+  std::string name;
+  std::vector<DebugMappingRun> runs;
+  std::vector<DebugLocal> locals;
+  std::string start;  // a new document start (the sources changed), or empty
+  size_t sources = 0;  // sources listed in start
+
+  size_t bytes() const {
+    size_t total = sizeof *this + name.size() + start.size() + runs.size() * sizeof(DebugMappingRun);
+    for (const DebugLocal& local : locals) total += sizeof local + local.name.size();
+    return total;
   }
-  return data_.get() + size_;
-}
+};
 
-std::unique_ptr<char[]> DebugGenerator::PendingText::take() {
-  std::unique_ptr<char[]> text = std::move(data_);
-  data_.reset(new char[capacity_]);
-  size_ = 0;
-  return text;
-}
-
-// Writes the pieces of text handed to it, in order, on a thread of its own; a failed write is
-// kept (the pieces after it are dropped) and reported by wait().
-class DebugGenerator::BackgroundWrites {
+// Makes the text of the functions and writes it to the temporary file, in pieces of about
+// kFlushBytes (the document start first). A failure is kept: nothing more is written.
+class DebugGenerator::TextMaker {
  public:
-  BackgroundWrites() : thread_([this] { run(); }) {}
-  ~BackgroundWrites() {
+  explicit TextMaker(const std::string& path) : file(std::make_unique<StagedFile>(path)) {}
+
+  void add(FunctionRecord& record) {
+    if (!record.start.empty()) {
+      start = std::move(record.start);
+      startSources = record.sources;
+    }
+    if (failed) return;
+    appendFunction(record);
+    functions++;
+    if (text.size() >= kFlushBytes) flush();
+  }
+  // Writes the text made so far; false once a write failed.
+  bool flush() {
+    if (!failed && !file->open(kFileMode)) failed = true;
+    if (!failed && startLength == 0) {
+      failed = !file->write(start.data(), start.size());
+      startLength = start.size();
+      sourcesInStart = startSources;
+      written += start.size();
+    }
+    if (!failed) {
+      failed = !file->write(text.data(), text.size());
+      written += text.size();
+    }
+    text.clear();
+    return !failed;
+  }
+
+  std::unique_ptr<StagedFile> file;
+  TextBuffer text;  // not yet in the file
+  std::string start;  // the document start as last handed over
+  size_t startSources = 0;
+  size_t startLength = 0;     // bytes of the document start in the file (0 while nothing is written)
+  size_t sourcesInStart = 0;  // sources listed in the written start
+  size_t written = 0;         // bytes in the file
+  int functions = 0;
+  bool failed = false;
+
+ private:
+  void appendFunction(const FunctionRecord& record);
+  void appendMappings(const std::vector<DebugMappingRun>& runs);
+};
+
+void DebugGenerator::TextMaker::appendFunction(const FunctionRecord& record) {
+  {
+    TextAppender head(text, kFunctionRoom + NameRoom(record.name));
+    char* out = head.out;
+    out = functions > 0 ? Put(out, ", ") : Put(out, "[ ");
+    out = Put(out, "{ \"id\": ");
+    out = PutInteger(out, record.id);
+    out = Put(out, ", \"name\": ");
+    out = PutName(out, record.name);
+    head.out = Put(out, ", \"mappings\": ");
+    head.done();
+  }
+  appendMappings(record.runs);
+  const std::vector<DebugLocal>& locals = record.locals;
+  size_t room = kFunctionRoom;
+  for (const DebugLocal& local : locals) room += kLocalRoom + NameRoom(local.name);
+  TextAppender tail(text, room);
+  char* out = Put(tail.out, ", \"locals\": ");
+  out = PutList(out, locals.size(), [&](char* at, size_t i) {
+    const DebugLocal& local = locals[i];
+    at = Put(at, "{ \"index\": ");
+    at = PutInteger(at, local.index);
+    at = Put(at, ", \"scopeDepth\": ");
+    at = PutInteger(at, local.scopeDepth);
+    at = Put(at, ", \"name\": ");
+    at = PutName(at, local.name);
+    at = Put(at, ", \"startOffset\": ");
+    at = PutInteger(at, local.startOffset);
+    at = Put(at, ", \"endOffset\": ");
+    at = PutInteger(at, local.endOffset);
+    return Put(at, " }");
+  });
+  tail.out = Put(out, " }");
+  tail.done();
+}
+
+// A large function's mappings are made a slice at a time, the text going to
+// the file in between, so the text of the whole list is never held at once.
+void DebugGenerator::TextMaker::appendMappings(const std::vector<DebugMappingRun>& runs) {
+  constexpr int32_t kSlice = 2048;  // mappings
+  if (runs.empty()) {
+    text += "[]";
+    return;
+  }
+  text += "[ ";
+  // A run's mappings share their line and file: their common tail is made once.
+  char tail[kMappingRoom] = {};
+  OffsetText offset;
+  size_t tailLength = 0;
+  bool first = true;
+  for (const DebugMappingRun& run : runs) {
+    char* end = Put(tail, ", \"line\": ");
+    end = PutInteger(end, run.line);
+    end = Put(end, ", \"fileIndex\": ");
+    end = PutInteger(end, run.fileIndex);
+    end = Put(end, " }, ");
+    tailLength = (size_t)(end - tail);
+    for (int32_t done = 0; done < run.count;) {
+      if (text.size() >= kFlushBytes) flush();
+      const int32_t count = std::min(run.count - done, kSlice);
+      TextAppender slice(text, kMappingRoom * (size_t)count + 2);
+      char* out = slice.out;
+      if (!first) out = Put(out, ", ");
+      first = false;
+      // Each mapping is followed by the separator; the slice's last one gives it back.
+      for (int32_t i = 0; i < count; i++) {
+        out = Put(out, "{ \"offset\": ");
+        offset.set((int32_t)((int64_t)run.offset + done + i));
+        out = offset.put(out);
+        std::memcpy(out, tail, kTailCopy);  // a fixed size: the room behind out takes it
+        out += tailLength;
+      }
+      slice.out = out - 2;
+      slice.done();
+      done += count;
+    }
+  }
+  text += " ]";
+}
+
+// Runs the text maker on a thread of its own over the records handed to it, in order. The thread
+// is woken once kWakeBytes of records are queued (or at the end), so it takes them in batches;
+// hand() waits while more than kQueuedBytes are queued, so little is held at once.
+class DebugGenerator::Background {
+ public:
+  explicit Background(TextMaker& maker) : maker_(maker), thread_([this] { run(); }) {}
+  // Stops after the batch in hand; the records still queued are dropped.
+  ~Background() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       stopping_ = true;
+      queue_.clear();
     }
     changed_.notify_all();
-    thread_.join();  // after the pieces left are written
+    thread_.join();
   }
-  BackgroundWrites(const BackgroundWrites&) = delete;
-  BackgroundWrites& operator=(const BackgroundWrites&) = delete;
+  Background(const Background&) = delete;
+  Background& operator=(const Background&) = delete;
 
-  // Waits while a few pieces are still queued, so that little text is held at once.
-  void write(StagedFile* file, std::unique_ptr<char[]> text, size_t size) {
+  void hand(FunctionRecord record) {
+    const size_t bytes = record.bytes();
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return queue_.size() < kQueuedPieces; });
-    queue_.push_back({file, std::move(text), size});
-    changed_.notify_all();
+    changed_.wait(lock, [&] { return queuedBytes_ == 0 || queuedBytes_ + bytes <= kQueuedBytes; });
+    queuedBytes_ += bytes;
+    queue_.push_back({std::move(record), bytes});
+    if (queuedBytes_ >= kWakeBytes) changed_.notify_all();
   }
-  // Waits until every piece handed over is written; false when a write failed.
-  bool wait() {
+  // Waits until every record handed over is made and written as far as the text maker writes
+  // before the end; the maker is then the caller's until the next hand().
+  void wait() {
     std::unique_lock<std::mutex> lock(mutex_);
+    draining_ = true;
+    changed_.notify_all();
     changed_.wait(lock, [this] { return queue_.empty() && !busy_; });
-    return !failed_;
+    draining_ = false;
   }
 
  private:
-  static constexpr size_t kQueuedPieces = 8;
-  struct Piece {
-    StagedFile* file;
-    std::unique_ptr<char[]> text;
-    size_t size;
+  static constexpr size_t kQueuedBytes = 1 << 20;
+  static constexpr size_t kWakeBytes = 1 << 18;
+  struct Queued {
+    FunctionRecord record;
+    size_t bytes;
   };
   void run() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-      if (queue_.empty()) return;
-      Piece piece = std::move(queue_.front());
-      queue_.pop_front();
+      changed_.wait(lock, [this] {
+        return stopping_ || (!queue_.empty() && (draining_ || queuedBytes_ >= kWakeBytes));
+      });
+      if (stopping_) return;
+      // The batch: every record queued by now.
+      std::deque<Queued> batch;
+      batch.swap(queue_);
       busy_ = true;
-      const bool skip = failed_;
       lock.unlock();
-      const bool ok = skip || piece.file->write(piece.text.get(), piece.size);
-      piece.text.reset();
+      for (Queued& queued : batch) {
+        maker_.add(queued.record);
+        queued.record = FunctionRecord();
+      }
       lock.lock();
-      failed_ = failed_ || !ok;
       busy_ = false;
+      for (const Queued& queued : batch) queuedBytes_ -= queued.bytes;
       changed_.notify_all();
     }
   }
 
+  TextMaker& maker_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<Piece> queue_;
-  bool busy_ = false;  // a piece taken from the queue is being written
-  bool failed_ = false;
+  std::deque<Queued> queue_;
+  size_t queuedBytes_ = 0;
+  bool busy_ = false;      // a batch taken from the queue is being made
+  bool draining_ = false;  // wait() wants every record made, however few are queued
   bool stopping_ = false;
   std::thread thread_;  // last: it starts once the rest is made
 };
 
-DebugGenerator::PendingText& DebugGenerator::PendingText::operator+=(const char* text) {
-  const size_t length = std::strlen(text);
-  std::memcpy(room(length), text, length);
-  size_ += length;
-  return *this;
-}
-
-// Appends through a pointer into room made in advance; done() keeps what was written.
-class DebugGenerator::TextAppender {
- public:
-  TextAppender(PendingText& text, size_t room) : out(text.room(room)), text_(text) {}
-  void done() { text_.setEnd(out); }
-  char* out;
-
- private:
-  PendingText& text_;
-};
-
 DebugGenerator::DebugGenerator(std::string debugFilePath)
-    : path_(std::move(debugFilePath)), timestamp_((int64_t)time(nullptr)), file_(std::make_unique<StagedFile>(path_)) {
-}
+    : path_(std::move(debugFilePath)),
+      timestamp_((int64_t)time(nullptr)),
+      text_(std::make_unique<TextMaker>(path_)) {}
 
-DebugGenerator::~DebugGenerator() = default;
+DebugGenerator::~DebugGenerator() { background_.reset(); }  // before the text maker it runs
 
 int DebugGenerator::addSource(const std::string& name) {
   size_t dot = name.rfind('.');
@@ -225,9 +341,10 @@ void DebugGenerator::beginFunction(int id, const std::string& name) {
   if (active_) completeFunction();
   currentId_ = id;
   currentName_ = name;
-  mappings_.clear();
+  runs_.clear();
+  mappingCount_ = 0;
   active_ = true;
-  printf("DebugGenerator: Iniciando función %s (ID: %d)\n", name.c_str(), id);
+  ConsoleLine() << "DebugGenerator: Iniciando función " << name << " (ID: " << id << ")\n";
 }
 
 void DebugGenerator::addMappingChecked(int offset, int line) {
@@ -239,7 +356,15 @@ void DebugGenerator::addMappingChecked(int offset, int line) {
     fprintf(stderr, "Error: Índice de archivo inválido: %d\n", currentFileIndex_);
     currentFileIndex_ = 0;
   }
-  mappings_.push_back({offset, line, (uint16_t)currentFileIndex_});
+  addRun(offset, 1, line);
+}
+
+std::vector<DebugMapping> DebugGenerator::mappings() const {
+  std::vector<DebugMapping> mappings;
+  for (const DebugMappingRun& run : runs_) {
+    for (int32_t i = 0; i < run.count; i++) mappings.push_back({run.offset + i, run.line, run.fileIndex});
+  }
+  return mappings;
 }
 
 void DebugGenerator::addLocal(int index, int scopeDepth, const std::string& name, int startOffset) {
@@ -258,106 +383,50 @@ void DebugGenerator::closeLocal(int index, int scopeDepth, const std::string& na
   }
 }
 
-void DebugGenerator::appendFunctionText() {
-  {
-    TextAppender head(pending_, kFunctionRoom + NameRoom(currentName_));
-    char* out = head.out;
-    out = functionCount_ > 0 ? Put(out, ", ") : Put(out, "[ ");
-    out = Put(out, "{ \"id\": ");
-    out = PutInteger(out, currentId_);
-    out = Put(out, ", \"name\": ");
-    out = PutName(out, currentName_);
-    head.out = Put(out, ", \"mappings\": ");
-    head.done();
-  }
-  appendMappingsText();
-  size_t room = kFunctionRoom;
-  for (const DebugLocal& local : locals_) room += kLocalRoom + NameRoom(local.name);
-  TextAppender text(pending_, room);
-  char* out = Put(text.out, ", \"locals\": ");
-  out = PutList(out, locals_.size(), [&](char* at, size_t i) {
-    const DebugLocal& local = locals_[i];
-    at = Put(at, "{ \"index\": ");
-    at = PutInteger(at, local.index);
-    at = Put(at, ", \"scopeDepth\": ");
-    at = PutInteger(at, local.scopeDepth);
-    at = Put(at, ", \"name\": ");
-    at = PutName(at, local.name);
-    at = Put(at, ", \"startOffset\": ");
-    at = PutInteger(at, local.startOffset);
-    at = Put(at, ", \"endOffset\": ");
-    at = PutInteger(at, local.endOffset);
-    return Put(at, " }");
-  });
-  text.out = Put(out, " }");
-  text.done();
-}
-
-// A large function's mappings are made a slice at a time, the text going to
-// the file in between, so the text of the whole list is never held at once.
-void DebugGenerator::appendMappingsText() {
-  constexpr size_t kSlice = 2048;  // mappings
-  if (mappings_.empty()) {
-    pending_ += "[]";
-    return;
-  }
-  pending_ += "[ ";
-  // Runs of mappings share their line and file: their common tail is made once.
-  char tail[kMappingRoom] = {};
-  OffsetText offset;
-  size_t tailLength = 0;
-  int32_t tailLine = 0;
-  int32_t tailFile = -1;
-  for (size_t first = 0; first < mappings_.size(); first += kSlice) {
-    if (pending_.size() >= kFlushBytes) flushPending();
-    const size_t last = std::min(mappings_.size(), first + kSlice);
-    TextAppender text(pending_, kMappingRoom * (last - first) + 2);
-    char* out = text.out;
-    if (first > 0) out = Put(out, ", ");
-    // Each mapping is followed by the separator; the slice's last one gives it back.
-    for (size_t i = first; i < last; i++) {
-      const DebugMapping& mapping = mappings_[i];
-      if (mapping.line != tailLine || mapping.fileIndex != tailFile) {
-        char* end = Put(tail, ", \"line\": ");
-        end = PutInteger(end, mapping.line);
-        end = Put(end, ", \"fileIndex\": ");
-        end = PutInteger(end, mapping.fileIndex);
-        end = Put(end, " }, ");
-        tailLength = (size_t)(end - tail);
-        tailLine = mapping.line;
-        tailFile = mapping.fileIndex;
-      }
-      out = Put(out, "{ \"offset\": ");
-      offset.set(mapping.offset);
-      out = offset.put(out);
-      std::memcpy(out, tail, kTailCopy);  // a fixed size: the room behind out takes it
-      out += tailLength;
-    }
-    text.out = out - 2;
-    text.done();
-  }
-  pending_ += " ]";
-}
-
 void DebugGenerator::completeFunction() {
   if (!active_) return;
-  appendFunctionText();
+  ConsoleLine() << "DebugGenerator: Función " << currentName_ << " añadida con " << mappingCount_ << " mapeos y "
+                << locals_.size() << " variables locales\n";
+  FunctionRecord record;
+  record.id = currentId_;
+  record.name = currentName_;
+  record.runs = std::move(runs_);
+  record.locals = std::move(locals_);
+  if (sourcesHanded_ != sources_.size() || functionCount_ == 0) {
+    record.start = documentStart();
+    record.sources = sourcesHanded_ = sources_.size();
+  }
   functionCount_++;
-  if (pending_.size() >= kFlushBytes) flushPending();
-  printf("DebugGenerator: Función %s añadida con %zu mapeos y %zu variables locales\n", currentName_.c_str(),
-         mappings_.size(), locals_.size());
+  hand(std::move(record));
   clearFunction();
+}
+
+void DebugGenerator::hand(FunctionRecord record) {
+  if (!triedBackground_) {
+    triedBackground_ = true;
+    try {
+      background_ = std::make_unique<Background>(*text_);
+    } catch (const std::system_error&) {
+      // No thread to be had: the text is made at once.
+    }
+  }
+  if (background_) {
+    background_->hand(std::move(record));
+  } else {
+    text_->add(record);
+  }
 }
 
 void DebugGenerator::clearFunction() {
   active_ = false;
-  mappings_.clear();
+  runs_.clear();
+  mappingCount_ = 0;
   locals_.clear();
   openLocals_.clear();
 }
 
 std::string DebugGenerator::documentStart() const {
-  PendingText text;
+  TextBuffer text;
   size_t room = 192;
   for (const std::string& source : sources_) room += 2 + NameRoom(source);
   TextAppender start(text, room);
@@ -372,51 +441,15 @@ std::string DebugGenerator::documentStart() const {
   return std::string(text.data(), text.size());
 }
 
-bool DebugGenerator::flushPending(bool last) {
-  if (!fileFailed_ && !file_->open(kFileMode)) fileFailed_ = true;
-  if (!fileFailed_ && !last && !writes_) {
-    try {
-      writes_ = std::make_unique<BackgroundWrites>();
-    } catch (const std::system_error&) {
-      // No thread to be had: the text is written at once.
-    }
-  }
-  if (!fileFailed_ && startLength_ == 0) {
-    const std::string start = documentStart();
-    std::unique_ptr<char[]> text(new char[start.size()]);
-    std::memcpy(text.get(), start.data(), start.size());
-    send(std::move(text), start.size(), !last);
-    startLength_ = start.size();
-    sourcesInStart_ = sources_.size();
-    written_ += start.size();
-  }
-  if (!fileFailed_) {
-    written_ += pending_.size();
-    const size_t size = pending_.size();
-    send(pending_.take(), size, !last);
-  }
-  pending_.clear();
-  if (last && writes_ && !writes_->wait()) fileFailed_ = true;
-  return !fileFailed_;
-}
-
-void DebugGenerator::send(std::unique_ptr<char[]> text, size_t size, bool inBackground) {
-  if (inBackground && writes_) {
-    writes_->write(file_.get(), std::move(text), size);
-  } else {
-    if (writes_ && !writes_->wait()) fileFailed_ = true;  // what was handed over goes first
-    if (!fileFailed_) fileFailed_ = !file_->write(text.get(), size);
-  }
-}
-
 // Copies the functions written so far behind the start as it reads now.
 bool DebugGenerator::rewriteStart() {
+  TextMaker& text = *text_;
   auto fresh = std::make_unique<StagedFile>(path_);
   const std::string start = documentStart();
-  int input = ::open(file_->temporaryPath().c_str(), O_RDONLY | O_CLOEXEC);
+  int input = ::open(text.file->temporaryPath().c_str(), O_RDONLY | O_CLOEXEC);
   bool ok = input >= 0 && fresh->open(kFileMode) && fresh->write(start.data(), start.size());
   std::vector<char> block(kFlushBytes);
-  for (off_t at = (off_t)startLength_; ok;) {
+  for (off_t at = (off_t)text.startLength; ok;) {
     ssize_t count = ::pread(input, block.data(), block.size(), at);
     if (count < 0 && errno == EINTR) continue;
     if (count <= 0) {
@@ -428,10 +461,10 @@ bool DebugGenerator::rewriteStart() {
   }
   if (input >= 0) ::close(input);
   if (!ok) return false;
-  written_ = written_ - startLength_ + start.size();
-  startLength_ = start.size();
-  sourcesInStart_ = sources_.size();
-  file_ = std::move(fresh);  // the old temporary file goes with the old writer
+  text.written = text.written - text.startLength + start.size();
+  text.startLength = start.size();
+  text.sourcesInStart = sources_.size();
+  text.file = std::move(fresh);  // the old temporary file goes with the old writer
   return true;
 }
 
@@ -439,18 +472,22 @@ bool DebugGenerator::close() {
   if (active_) completeFunction();
   if (closed_) return false;
   closed_ = true;
-  pending_ += functionCount_ == 0 ? "[] }" : " ] }";
-  if (writes_ && !writes_->wait()) fileFailed_ = true;  // the file holds all handed over so far
-  if (!fileFailed_ && startLength_ != 0 && sourcesInStart_ != sources_.size()) fileFailed_ = !rewriteStart();
-  bool written = flushPending(true) && file_->commit();
+  if (background_) background_->wait();  // the text maker is this thread's from here on
+  TextMaker& text = *text_;
+  if (!text.failed && text.startLength != 0 && text.sourcesInStart != sources_.size()) text.failed = !rewriteStart();
+  text.start = documentStart();  // when nothing is written yet
+  text.startSources = sources_.size();
+  text.text += functionCount_ == 0 ? "[] }" : " ] }";
+  bool written = text.flush() && text.file->commit();
   if (written) {
     printf("DebugGenerator: Archivo ZXD escrito correctamente: %s\n", path_.c_str());
-    printf("                Tamaño: %zu bytes\n", written_ + 1);  // with the terminator, as measured
+    printf("                Tamaño: %zu bytes\n", text.written + 1);  // with the terminator, as measured
     printf("                Funciones: %zu archivos, %d funciones\n", sources_.size(), functionCount_);
   } else {
-    file_->discard();
+    text.file->discard();
     fprintf(stderr, "Error: No se pudo abrir el archivo para escritura: %s\n", path_.c_str());
   }
-  pending_.release();
+  background_.reset();
+  text_ = std::make_unique<TextMaker>(path_);  // the text's memory goes now
   return written;
 }

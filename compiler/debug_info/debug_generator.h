@@ -3,6 +3,7 @@
 // a source file and lists the locals with the code range in which each lives.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,6 +13,14 @@
 
 struct DebugMapping {
   int32_t offset;
+  int32_t line;
+  uint16_t fileIndex;
+};
+
+// Mappings of consecutive offsets that share their line and file, kept as one.
+struct DebugMappingRun {
+  int32_t offset;  // of the first
+  int32_t count;
   int32_t line;
   uint16_t fileIndex;
 };
@@ -27,8 +36,9 @@ struct DebugLocal {
 class DebugGenerator {
  public:
   // Starts the document (header, empty sources and functions). Completed
-  // functions go to a temporary file as JSON text; close() completes it and
-  // renames it into place.
+  // functions are handed to a thread of their own that makes their JSON text
+  // and writes it to a temporary file; close() completes it and renames it
+  // into place.
   explicit DebugGenerator(std::string debugFilePath);
   ~DebugGenerator();
   DebugGenerator(const DebugGenerator&) = delete;
@@ -47,7 +57,7 @@ class DebugGenerator {
   // One mapping per code byte, in offset order, with the current file.
   void addMapping(int offset, int line) {
     if (active_ && currentFileIndex_ >= 0 && currentFileIndex_ < (int)sources_.size())
-      mappings_.push_back({offset, line, (uint16_t)currentFileIndex_});
+      addRun(offset, 1, line);
     else
       addMappingChecked(offset, line);
   }
@@ -57,11 +67,10 @@ class DebugGenerator {
       for (int i = 0; i < count; i++) addMapping(firstOffset + i, line);
       return;
     }
-    const size_t first = mappings_.size();
-    mappings_.resize(first + (size_t)count);
-    DebugMapping* out = mappings_.data() + first;
-    for (int i = 0; i < count; i++) out[i] = {firstOffset + i, line, (uint16_t)currentFileIndex_};
+    if (count > 0) addRun(firstOffset, count, line);
   }
+  // Room for this many runs of mappings (of offsets in a row on one line) in the active function.
+  void reserveMappingRuns(size_t runs) { runs_.reserve(runs); }
   // Locals gathered here belong to the function completed next.
   void addLocal(int index, int scopeDepth, const std::string& name, int startOffset);
   // Ends the first open local with this index, depth and name.
@@ -76,63 +85,52 @@ class DebugGenerator {
   bool close();
 
   const std::string& path() const { return path_; }
-  const std::vector<DebugMapping>& mappings() const { return mappings_; }
+  // The active function's mappings, one by one.
+  std::vector<DebugMapping> mappings() const;
   const std::vector<DebugLocal>& locals() const { return locals_; }
 
  private:
-  class TextAppender;
-  class BackgroundWrites;
+  class TextMaker;
+  class Background;
+  struct FunctionRecord;
+  // Appends count mappings with the current file, joining them to the last run where they continue it.
+  void addRun(int32_t offset, int32_t count, int32_t line) {
+    const uint16_t file = (uint16_t)currentFileIndex_;
+    mappingCount_ += (size_t)count;
+    if (!runs_.empty()) {
+      DebugMappingRun& last = runs_.back();
+      if (last.line == line && last.fileIndex == file && (int64_t)last.offset + last.count == offset &&
+          (int64_t)last.count + count <= INT32_MAX) {
+        last.count += count;
+        return;
+      }
+    }
+    runs_.push_back({offset, count, line, file});
+  }
   // addMapping without a function or with a file index out of range: reported, then mended or dropped.
   void addMappingChecked(int offset, int line);
   void clearFunction();
-  // Appends the active function's JSON object to the pending text.
-  void appendFunctionText();
-  void appendMappingsText();
   // Everything before the first function: header, sources, "functions": [.
   std::string documentStart() const;
-  // Writes the pending text to the temporary file (the document start first): on a thread of its
-  // own while the compile goes on, the last text at once. False once a write failed.
-  bool flushPending(bool last = false);
-  // Hands text to the file, in the background or at once.
-  void send(std::unique_ptr<char[]> text, size_t size, bool inBackground);
+  // Hands a completed function to the text maker: to its thread, or at once when no thread can be made.
+  void hand(FunctionRecord record);
   // The temporary file again, when sources were added after its start was written.
   bool rewriteStart();
 
   std::string path_;
   std::vector<std::string> sources_;
+  size_t sourcesHanded_ = 0;  // sources in the last document start handed to the text maker
   int64_t timestamp_ = 0;
-  std::unique_ptr<StagedFile> file_;
-  std::unique_ptr<BackgroundWrites> writes_;  // made at the first text written before the end
-  bool fileFailed_ = false;
-  size_t startLength_ = 0;      // bytes of the document start in the file (0 while nothing is written)
-  size_t sourcesInStart_ = 0;   // sources listed in the written start
-  size_t written_ = 0;          // bytes in the file
-  // Function text not yet in the file. Room for a record is made without being
-  // filled first, since the record's text is written into it at once.
-  class PendingText {
-   public:
-    char* room(size_t bytes);  // the end of the text, with at least `bytes` free behind it
-    void setEnd(const char* end) { size_ = (size_t)(end - data_.get()); }
-    PendingText& operator+=(const char* text);
-    const char* data() const { return data_.get(); }
-    size_t size() const { return size_; }
-    void clear() { size_ = 0; }
-    // Gives the text away; the text starts again empty, in room of the same size.
-    std::unique_ptr<char[]> take();
-    void release() { data_.reset(); size_ = capacity_ = 0; }
-
-   private:
-    std::unique_ptr<char[]> data_;
-    size_t size_ = 0;
-    size_t capacity_ = 0;
-  };
-  PendingText pending_;
+  std::unique_ptr<TextMaker> text_;         // makes the functions' text and writes it to the file
+  std::unique_ptr<Background> background_;  // the thread that runs text_, made at the first function
+  bool triedBackground_ = false;
   int functionCount_ = 0;
   int currentId_ = 0;
   std::string currentName_;
   bool active_ = false;
   bool closed_ = false;  // close() wrote (or failed to write) the file; nothing more is written
-  std::vector<DebugMapping> mappings_;
+  std::vector<DebugMappingRun> runs_;  // the active function's mappings
+  size_t mappingCount_ = 0;
   std::vector<DebugLocal> locals_;
   std::vector<size_t> openLocals_;  // positions in locals_ not ended yet, in order
   int currentFileIndex_ = -1;
