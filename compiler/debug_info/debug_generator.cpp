@@ -262,19 +262,31 @@ class DebugGenerator::Background {
   void hand(FunctionRecord record) {
     const size_t bytes = record.bytes();
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&] { return queuedBytes_ == 0 || queuedBytes_ + bytes <= kQueuedBytes; });
+    const auto fits = [&] { return queuedBytes_ == 0 || queuedBytes_ + bytes <= kQueuedBytes; };
+    if (!fits()) {
+      full_ = true;  // the thread takes what is queued, however little
+      changed_.notify_all();
+      changed_.wait(lock, fits);
+      full_ = false;
+    }
     queuedBytes_ += bytes;
     queue_.push_back({std::move(record), bytes});
-    if (queuedBytes_ >= kWakeBytes) changed_.notify_all();
+    if (queuedBytes_ >= kWakeBytes || draining_) changed_.notify_all();
+  }
+  // From now on every record is made as soon as it is handed over.
+  void drain() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      draining_ = true;
+    }
+    changed_.notify_all();
   }
   // Waits until every record handed over is made and written as far as the text maker writes
   // before the end; the maker is then the caller's until the next hand().
   void wait() {
+    drain();
     std::unique_lock<std::mutex> lock(mutex_);
-    draining_ = true;
-    changed_.notify_all();
     changed_.wait(lock, [this] { return queue_.empty() && !busy_; });
-    draining_ = false;
   }
 
  private:
@@ -288,7 +300,7 @@ class DebugGenerator::Background {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
       changed_.wait(lock, [this] {
-        return stopping_ || (!queue_.empty() && (draining_ || queuedBytes_ >= kWakeBytes));
+        return stopping_ || (!queue_.empty() && (draining_ || full_ || queuedBytes_ >= kWakeBytes));
       });
       if (stopping_) return;
       // The batch: every record queued by now.
@@ -313,7 +325,8 @@ class DebugGenerator::Background {
   std::deque<Queued> queue_;
   size_t queuedBytes_ = 0;
   bool busy_ = false;      // a batch taken from the queue is being made
-  bool draining_ = false;  // wait() wants every record made, however few are queued
+  bool draining_ = false;  // every record is made at once, however few are queued
+  bool full_ = false;      // hand() waits for room
   bool stopping_ = false;
   std::thread thread_;  // last: it starts once the rest is made
 };
@@ -391,7 +404,10 @@ void DebugGenerator::completeFunction() {
   record.id = currentId_;
   record.name = currentName_;
   record.runs = std::move(runs_);
+  const size_t localCount = locals_.size();
   record.locals = std::move(locals_);
+  locals_ = std::vector<DebugLocal>();
+  locals_.reserve(localCount);  // the next function's locals are likely as many
   if (sourcesHanded_ != sources_.size() || functionCount_ == 0) {
     record.start = documentStart();
     record.sources = sourcesHanded_ = sources_.size();
@@ -466,6 +482,10 @@ bool DebugGenerator::rewriteStart() {
   text.sourcesInStart = sources_.size();
   text.file = std::move(fresh);  // the old temporary file goes with the old writer
   return true;
+}
+
+void DebugGenerator::hurry() {
+  if (background_) background_->drain();
 }
 
 bool DebugGenerator::close() {

@@ -80,6 +80,9 @@ class DebugGenerator {
   void completeFunction();
   bool isActive() const { return active_; }
 
+  // Has the text of every function completed so far made now, while the caller goes on (the
+  // thread otherwise waits for a batch of them).
+  void hurry();
   // Completes an active function and writes the file (temporary file in the
   // same folder, then renamed over the old one). False when it could not be written.
   bool close();

@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <type_traits>
 
@@ -35,15 +37,20 @@ class TextBuffer {
   }
 
  private:
+  // realloc: a large text at the heap's end grows in place, without a copy beside the old one.
   void grow(size_t bytes) {
     size_t capacity = capacity_ < 4096 ? 4096 : capacity_;
     while (capacity - size_ < bytes) capacity *= 2;
-    std::unique_ptr<char[]> grown(new char[capacity]);
-    if (size_ > 0) std::memcpy(grown.get(), data_.get(), size_);
-    data_ = std::move(grown);
+    char* grown = static_cast<char*>(std::realloc(data_.get(), capacity));
+    if (grown == nullptr) throw std::bad_alloc();
+    static_cast<void>(data_.release());
+    data_.reset(grown);
     capacity_ = capacity;
   }
-  std::unique_ptr<char[]> data_;
+  struct Free {
+    void operator()(char* text) const { std::free(text); }
+  };
+  std::unique_ptr<char, Free> data_;
   size_t size_ = 0;
   size_t capacity_ = 0;
 };

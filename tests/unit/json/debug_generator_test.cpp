@@ -169,37 +169,51 @@ TEST(DebugGenerator, OffsetsKeepTheirValues) {
 }
 
 // Far more records than are queued at once reach the file whole and in order: each mapping of a
-// function is on a line of its own (a run each), and each function has locals of its own.
+// function is on a line of its own (a run each), and each function has locals of its own. The
+// cases: many middling functions; small ones, then one larger than all that is queued at once.
 TEST(DebugGenerator, ManyFunctionsReachTheFileInOrder) {
-  fs::path folder = TempFolder("many");
-  fs::path path = folder / "p.zxd";
-  auto made = GeneratorOfOneSource(path);
-  DebugGenerator& generator = *made;
-  const int kFunctions = 200;
-  for (int id = 1; id <= kFunctions; id++) {
-    const std::string local = "v" + std::to_string(id);
-    generator.addLocal(1, 1, local, 0);
-    generator.addLocal(2, 1, "w", 1);
-    generator.beginFunction(id, "f" + std::to_string(id));
-    const int mappings = 400 + id;
-    for (int offset = 0; offset < mappings; offset++) generator.addMapping(offset, id + offset);
-    generator.closeLocal(1, 1, local, mappings);
-    generator.completeFunction();
+  struct Case {
+    const char* name;
+    std::vector<int> mappings;  // of each function
+  };
+  std::vector<Case> cases = {{"middling", {}}, {"onebig", std::vector<int>(100, 100)}};
+  for (int id = 1; id <= 200; id++) cases[0].mappings.push_back(400 + id);
+  cases[1].mappings.push_back(120000);
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    fs::path folder = TempFolder(test.name);
+    fs::path path = folder / "p.zxd";
+    auto made = GeneratorOfOneSource(path);
+    DebugGenerator& generator = *made;
+    std::string counts;  // as a Python list
+    for (int id = 1; id <= (int)test.mappings.size(); id++) {
+      const std::string local = "v" + std::to_string(id);
+      generator.addLocal(1, 1, local, 0);
+      generator.addLocal(2, 1, "w", 1);
+      generator.beginFunction(id, "f" + std::to_string(id));
+      const int mappings = test.mappings[id - 1];
+      for (int offset = 0; offset < mappings; offset++) generator.addMapping(offset, id + offset);
+      generator.closeLocal(1, 1, local, mappings);
+      generator.completeFunction();
+      counts += (id > 1 ? "," : "") + std::to_string(mappings);
+    }
+    ASSERT_TRUE(generator.close());
+    std::string out = testing::internal::GetCapturedStdout();
+    const std::string last = std::to_string(test.mappings.size());
+    EXPECT_NE(out.find("DebugGenerator: Función f" + last + " añadida con " + std::to_string(test.mappings.back()) +
+                       " mapeos y 2 variables locales\n"),
+              std::string::npos);
+    std::string text = ReadFile(path);
+    EXPECT_NE(out.find("Tamaño: " + std::to_string(text.size() + 1) + " bytes\n"), std::string::npos);
+    EXPECT_EQ(Python(path, "fs=d[\"functions\"]; n=[" + counts + "]; print(len(fs), all("
+                           "f[\"id\"] == i + 1 and f[\"name\"] == \"f%d\" % (i + 1) and "
+                           "[(m[\"offset\"], m[\"line\"], m[\"fileIndex\"]) for m in f[\"mappings\"]] == "
+                           "[(o, i + 1 + o, 0) for o in range(n[i])] and "
+                           "[(l[\"name\"], l[\"endOffset\"]) for l in f[\"locals\"]] == "
+                           "[(\"v%d\" % (i + 1), n[i]), (\"w\", 0)] for i, f in enumerate(fs)))"),
+              last + " True\n");
+    fs::remove_all(folder);
   }
-  ASSERT_TRUE(generator.close());
-  std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_NE(out.find("DebugGenerator: Función f200 añadida con 600 mapeos y 2 variables locales\n"),
-            std::string::npos);
-  std::string text = ReadFile(path);
-  EXPECT_NE(out.find("Tamaño: " + std::to_string(text.size() + 1) + " bytes\n"), std::string::npos);
-  EXPECT_EQ(Python(path, "fs=d[\"functions\"]; print(len(fs), all("
-                         "f[\"id\"] == i + 1 and f[\"name\"] == \"f%d\" % (i + 1) and "
-                         "[(m[\"offset\"], m[\"line\"], m[\"fileIndex\"]) for m in f[\"mappings\"]] == "
-                         "[(o, i + 1 + o, 0) for o in range(400 + i + 1)] and "
-                         "[(l[\"name\"], l[\"endOffset\"]) for l in f[\"locals\"]] == "
-                         "[(\"v%d\" % (i + 1), 400 + i + 1), (\"w\", 0)] for i, f in enumerate(fs)))"),
-            std::to_string(kFunctions) + " True\n");
-  fs::remove_all(folder);
 }
 
 TEST(DebugGenerator, BadFileIndexFallsBackToZeroOnce) {
