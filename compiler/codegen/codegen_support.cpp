@@ -21,16 +21,18 @@ void addErrorAtNode(const ASTNode* node, const std::string& kind, const std::str
   CompileErrorList::addAt((int32_t)token->line, (int32_t)token->column, token->kind, token->text, kind, message);
 }
 
-std::string variableNameOf(const ASTNode* node) {
+TokenText variableNameOf(const ASTNode* node) {
+  static const TokenText kThis("this");
+  static const TokenText kSuper("super");
   switch (nodeKindOf(node)) {
     case nClassDecl: return static_cast<const ASTClassDecl*>(node)->name;
     case nIdentifier: return static_cast<const ASTIdentifier*>(node)->name;
     case nNativeStd: return static_cast<const ASTNativeStd*>(node)->name;
     case nCallExpr: return variableNameOf(static_cast<const ASTCallExpr*>(node)->callee);
     case nAssignExpr: return variableNameOf(static_cast<const ASTAssignExpr*>(node)->target);
-    case nThis: return "this";
-    case nSuper: return "super";
-    default: return "";
+    case nThis: return kThis;
+    case nSuper: return kSuper;
+    default: return TokenText();
   }
 }
 

@@ -24,7 +24,7 @@ void addErrorAtNode(const ASTNode* node, const std::string& kind, const std::str
 
 // The name a node loads or stores: a class or identifier its own name, a call
 // its callee's, an assignment its target's, this "this", super "super"; else empty.
-std::string variableNameOf(const ASTNode* node);
+TokenText variableNameOf(const ASTNode* node);
 // The declared name of a function, class, structure or enumeration.
 std::string declaredNameOf(const ASTNode* node);
 

@@ -140,18 +140,21 @@ void CompileSession::debugCloseLocal(int slot, int depth, const std::string& nam
 // ---- symbol-table questions -------------------------------------------------
 
 // A name declared by a variable statement whose first value is an iterator.
-bool CompileSession::isForeachVariable(const std::string& name) {
+bool CompileSession::isForeachVariable(TokenText name) {
+  if (!symbols->mayDeclare(name, SymbolTableBuilder::kDeclaresIterator)) return false;
   PQSymbolNode* symbol = symbols->lookup(name);
   if (!symbol || symbol->nodeKind != 0 || nodeKindOf(symbol->node) != nVarStatement) return false;
   return iteratorOf(static_cast<ASTVarStatement*>(symbol->node)) != nullptr;
 }
 
-bool CompileSession::isConstantSymbol(const std::string& name) {
+bool CompileSession::isConstantSymbol(TokenText name) {
+  if (!symbols->mayDeclare(name, SymbolTableBuilder::kDeclaresConstant)) return false;
   PQSymbolNode* symbol = symbols->lookup(name);
   return symbol && symbol->nodeKind == 0 && static_cast<PQSymbol*>(symbol)->declKind == nConstant;
 }
 
-bool CompileSession::namesClass(const std::string& name) {
+bool CompileSession::namesClass(TokenText name) {
+  if (!symbols->mayDeclare(name, SymbolTableBuilder::kDeclaresClass)) return false;
   PQSymbolNode* symbol = symbols->lookup(name);
   return symbol && symbol->nodeKind == 1 && nodeKindOf(symbol->node) == nClassDecl;
 }

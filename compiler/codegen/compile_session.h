@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "compiler/front/token.h"
 #include "vm/object.h"
 #include "vm/program_format.h"
 
@@ -37,7 +38,7 @@ constexpr int kMaxLocals = kProgramMaxLocals;
 constexpr int kMaxUpvalues = kProgramMaxUpvalues;
 
 struct Local {
-  std::string name;
+  TokenText name;
   int32_t depth = 0;  // -1 while its initial value is being compiled
   bool captured = false;
   bool iterator = false;  // a foreach loop variable: its slot holds the iterator
@@ -100,22 +101,22 @@ class CompileSession {
   uint16_t makeConstant(Value value);
   void emitConstant(Value value);
   uint16_t nameConstant(const std::string& name);
-  void addLocal(const std::string& name);
-  void declareLocal(const std::string& name);
-  int findLocal(FunctionCompiler* record, const std::string& name);
-  int findUpvalue(FunctionCompiler* record, const std::string& name);
+  void addLocal(TokenText name);
+  void declareLocal(TokenText name);
+  int findLocal(FunctionCompiler* record, TokenText name);
+  int findUpvalue(FunctionCompiler* record, TokenText name);
   int addUpvalue(FunctionCompiler* record, uint16_t index, bool isLocal);
   void beginScope();
   void endScope();
   void markInitialized();
   void defineName(uint16_t nameConstantIndex);
   void accessVariable(ASTNode* node);
-  void storeVariable(const std::string& name);
-  void emitVariable(const std::string& name, bool isWrite, ASTNode* node);
+  void storeVariable(TokenText name);
+  void emitVariable(TokenText name, bool isWrite, ASTNode* node);
 
   // ---- statements ----
   bool compileNode(ASTNode* node);
-  void compileVarDeclaration(const std::string& name, ASTNode* value);
+  void compileVarDeclaration(TokenText name, ASTNode* value);
   bool compileIf(ASTNode* node);
   bool compileSwitch(ASTNode* node);
   void compileWhile(ASTNode* node);
@@ -168,7 +169,10 @@ class CompileSession {
   std::vector<BreakJump> breakJumps;  // newest last
   int32_t loopStart = -1;
   int32_t loopDepth = 0;
-  std::unordered_map<std::string, ASTNode*> predefined;
+  struct TextNumberHash {
+    size_t operator()(TokenText text) const { return text.number(); }
+  };
+  std::unordered_map<TokenText, ASTNode*, TextNumberHash> predefined;
   std::vector<std::string> usedModules;
   std::string currentSource;
   // Top-level code: offset -> debug source index from there on.
@@ -193,9 +197,9 @@ class CompileSession {
   // Emits the pops (or closes) of the locals deeper than depth without forgetting them.
   void discardLocalsAbove(int32_t depth);
   void emitPopCatches(int32_t count);
-  bool isForeachVariable(const std::string& name);
-  bool isConstantSymbol(const std::string& name);
-  bool namesClass(const std::string& name);
+  bool isForeachVariable(TokenText name);
+  bool isConstantSymbol(TokenText name);
+  bool namesClass(TokenText name);
   void loadThisAt(ASTNode* near);
   void compileForeachAssignment(ASTIdentifier* target, ASTNode* value);
   bool compileIncrement(ASTNode* node, bool prefix);
@@ -208,7 +212,7 @@ class CompileSession {
   void compileObjectOf(ASTInfixDotExpr* dot);
   void compileIndexTarget(ASTNode* target);
   void compileLastIndex(ASTNode* index);
-  ASTNode* foreachElementOf(const std::string& name);
+  ASTNode* foreachElementOf(TokenText name);
 
   // Set while an assignment to a foreach loop variable writes its element: the
   // last index then becomes the entry's key when the collection is a map.

@@ -2,6 +2,7 @@
 // resolution and the start and end of every function.
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "compiler/codegen/codegen_support.h"
 #include "compiler/codegen/compile_session.h"
@@ -85,7 +86,7 @@ uint16_t CompileSession::nameConstant(const std::string& name) {
 
 // ---- locals, scopes and upvalues --------------------------------------------
 
-void CompileSession::addLocal(const std::string& name) {
+void CompileSession::addLocal(TokenText name) {
   if (current->localCount == kMaxLocals) {
     addError("Compiler", " Too many local variables in function.");
     return;
@@ -99,7 +100,7 @@ void CompileSession::addLocal(const std::string& name) {
   debugAddLocal(slot, current->scopeDepth, name);
 }
 
-void CompileSession::declareLocal(const std::string& name) {
+void CompileSession::declareLocal(TokenText name) {
   if (current->scopeDepth == 0) return;
   for (int i = current->localCount - 1; i >= 0; i--) {
     Local& local = current->locals[i];
@@ -109,7 +110,7 @@ void CompileSession::declareLocal(const std::string& name) {
   addLocal(name);
 }
 
-int CompileSession::findLocal(FunctionCompiler* record, const std::string& name) {
+int CompileSession::findLocal(FunctionCompiler* record, TokenText name) {
   for (int i = record->localCount - 1; i >= 0; i--) {
     if (record->locals[i].name == name) {
       if (record->locals[i].depth == -1) addError("Compiler", " Can't read local variable in its own initializer.");
@@ -134,7 +135,7 @@ int CompileSession::addUpvalue(FunctionCompiler* record, uint16_t index, bool is
   return record->function->upvalueCount++;
 }
 
-int CompileSession::findUpvalue(FunctionCompiler* record, const std::string& name) {
+int CompileSession::findUpvalue(FunctionCompiler* record, TokenText name) {
   if (!record->enclosing) return -1;
   int slot = findLocal(record->enclosing, name);
   if (slot != -1) {
@@ -185,7 +186,19 @@ void CompileSession::defineName(uint16_t nameConstantIndex) {
 
 // ---- names ------------------------------------------------------------------
 
-static int findNativeModule(const std::string& name) { return findNativeModule(name.data(), name.size()); }
+namespace {
+
+// findNativeModule of a name, remembered by its text number.
+int nativeModuleOf(TokenText name) {
+  static std::vector<int16_t> modules;  // module + 2; 0 while not looked up
+  const uint32_t number = name.number();
+  if (number >= modules.size()) modules.resize(number + 1 + number / 2, 0);
+  int16_t& module = modules[number];
+  if (module == 0) module = (int16_t)(findNativeModule(name.data(), name.size()) + 2);
+  return module - 2;
+}
+
+}  // namespace
 
 void CompileSession::accessVariable(ASTNode* node) {
   int kind = nodeKindOf(node);
@@ -194,7 +207,7 @@ void CompileSession::accessVariable(ASTNode* node) {
     return;
   }
   bool isWrite = kind == nAssignExpr;
-  std::string name = variableNameOf(node);
+  const TokenText name = variableNameOf(node);
   if (isWrite) compileNode(static_cast<ASTAssignExpr*>(node)->value);
 
   if (kind == nIdentifier) {
@@ -224,7 +237,7 @@ void CompileSession::accessVariable(ASTNode* node) {
 
 // Local, upvalue, native module (only when a node asks: plain stores and the
 // loads of this and super never name a module), then global.
-void CompileSession::emitVariable(const std::string& name, bool isWrite, ASTNode* node) {
+void CompileSession::emitVariable(TokenText name, bool isWrite, ASTNode* node) {
   int slot = findLocal(current, name);
   if (slot != -1) {
     emitBytes(isWrite ? OP_SETLOCAL8 : OP_GETLOCAL8, (uint8_t)slot);
@@ -235,7 +248,7 @@ void CompileSession::emitVariable(const std::string& name, bool isWrite, ASTNode
     emitBytes(isWrite ? OP_SET_UPVALUE : OP_GET_UPVALUE, (uint8_t)upvalue);
     return;
   }
-  int module = node ? findNativeModule(name) : -1;
+  int module = node ? nativeModuleOf(name) : -1;
   if (module != -1) {
     // SETMODULE pushes the module index: an assignment would leave two values.
     if (isWrite) addErrorAtNode(node, "Compiler", "No se puede hacer una asignacion a un modulo: " + name);
@@ -245,7 +258,7 @@ void CompileSession::emitVariable(const std::string& name, bool isWrite, ASTNode
   emitWithConstant(isWrite ? OP_SETGLOBAL : OP_GETGLOBAL, nameConstant(name));
 }
 
-void CompileSession::storeVariable(const std::string& name) { emitVariable(name, true, nullptr); }
+void CompileSession::storeVariable(TokenText name) { emitVariable(name, true, nullptr); }
 
 // ---- functions --------------------------------------------------------------
 

@@ -206,7 +206,7 @@ void CompileSession::compileIndex(ASTIndexExpr* index, ASTNode* value) {
   compileNode(value);
   emitByte(OP_STORE_INDEX);
   if (nodeKindOf(index->target) == nIdentifier && count == 1) {
-    const std::string& name = static_cast<ASTIdentifier*>(index->target)->name;
+    const TokenText name = static_cast<ASTIdentifier*>(index->target)->name;
     if (!isForeachVariable(name)) storeVariable(name);
   }
 }
@@ -370,7 +370,7 @@ bool CompileSession::compileIncrement(ASTNode* node, bool prefix) {
     addErrorAtNode(node, "Compiler", "'++'/'--' solo se admite sobre una variable o una propiedad");
     return false;
   }
-  const std::string& name = static_cast<ASTIdentifier*>(operand)->name;
+  const TokenText name = static_cast<ASTIdentifier*>(operand)->name;
   if (isForeachVariable(name)) {
     addErrorAtNode(node, "Compiler", "'++'/'--' no soportado sobre la variable de un foreach, usa 'x = x + 1'");
     return false;
@@ -438,7 +438,7 @@ bool CompileSession::compileTernary(ASTNode* node) {
   return true;
 }
 
-ASTNode* CompileSession::foreachElementOf(const std::string& name) {
+ASTNode* CompileSession::foreachElementOf(TokenText name) {
   PQSymbolNode* symbol = symbols->lookup(name);
   if (!symbol || symbol->nodeKind != 0 || !symbol->node || nodeKindOf(symbol->node) != nVarStatement) return nullptr;
   ASTIterator* iterator = iteratorOf(static_cast<ASTVarStatement*>(symbol->node));
@@ -461,7 +461,7 @@ void CompileSession::compileAssignment(ASTNode* node) {
     addErrorAtNode(target, "Compiler", "Destino de asignacion no valido");
     return;
   }
-  const std::string& name = static_cast<ASTIdentifier*>(target)->name;
+  const TokenText name = static_cast<ASTIdentifier*>(target)->name;
   if (predefined.count(name) || isConstantSymbol(name)) {
     addErrorAtNode(target, "Compiler", "No se puede hacer una asignacion a la constante");
     return;

@@ -94,7 +94,7 @@ bool CompileSession::compileNode(ASTNode* node) {
   }
 }
 
-void CompileSession::compileVarDeclaration(const std::string& name, ASTNode* value) {
+void CompileSession::compileVarDeclaration(TokenText name, ASTNode* value) {
   declareLocal(name);
   uint16_t global = 0;
   if (current->scopeDepth == 0) global = nameConstant(name);

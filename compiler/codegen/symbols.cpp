@@ -32,8 +32,8 @@ const char* PQSymbolNode::typeText(int32_t kind) const {
 
 // ---- PQSymbol ---------------------------------------------------------------
 
-PQSymbol::PQSymbol(std::string name, int32_t declKind, uint32_t id, ASTNode* declaring)
-    : PQSymbolNode(0, std::move(name)), declKind(declKind), id(id) {
+PQSymbol::PQSymbol(TokenText name, int32_t declKind, uint32_t id, ASTNode* declaring)
+    : PQSymbolNode(0, name), declKind(declKind), id(id) {
   node = declaring;
 }
 
@@ -56,7 +56,7 @@ PQSymbolNode* PQSymbol::resolve(const std::string&, PQSymbolNode*) { return null
 
 // ---- PQSymbolScope ----------------------------------------------------------
 
-PQSymbolScope::PQSymbolScope(std::string name, uint32_t id, ASTNode* owner) : PQSymbolNode(1, std::move(name)), id(id) {
+PQSymbolScope::PQSymbolScope(TokenText name, uint32_t id, ASTNode* owner) : PQSymbolNode(1, name), id(id) {
   node = owner;
 }
 
@@ -173,11 +173,21 @@ void PQSymbolScope::deleteChildren() {
 
 // ---- SymbolTableBuilder -----------------------------------------------------
 
-PQSymbolNode* SymbolTableBuilder::lookup(const std::string& name) {
-  return currentScope ? currentScope->resolve(name, currentScope) : nullptr;
+// As currentScope->resolve(name, currentScope) finds it.
+PQSymbolNode* SymbolTableBuilder::lookup(TokenText name) {
+  if (!currentScope) return nullptr;
+  const uint32_t startId = currentScope->id;
+  for (PQSymbolScope* scope = currentScope; scope; scope = scope->parent)
+    if (PQSymbolNode* hit = scope->findLocal(name, startId)) return hit;
+  return nullptr;
 }
 
-PQSymbolScope* SymbolTableBuilder::openScope(const std::string& name, ASTNode* owner) {
+void SymbolTableBuilder::noteDeclared(TokenText name, uint8_t what) {
+  if (name.number() >= declared_.size()) declared_.resize(name.number() + 1 + name.number() / 2, 0);
+  declared_[name.number()] |= what;
+}
+
+PQSymbolScope* SymbolTableBuilder::openScope(TokenText name, ASTNode* owner) {
   auto* scope = new PQSymbolScope(name, owner->id, owner);
   if (PQSymbolNode** place = owner->symbolLinkPlace()) *place = scope;
   scope->parent = currentScope;
@@ -187,6 +197,18 @@ PQSymbolScope* SymbolTableBuilder::openScope(const std::string& name, ASTNode* o
   currentScope = scope;
   return scope;
 }
+
+namespace {
+
+// The names of the scopes of blocks and loops.
+const TokenText kBlock("@BLOCK");
+const TokenText kForBlock("@FORBLOCK");
+const TokenText kForeachBlock("@FOREACHBLOCK");
+const TokenText kUntilBlock("@UNTILBLOCK");
+const TokenText kWhileBlock("@WHILEBLOCK");
+const TokenText kIfBlock("@IFBLOCK");
+
+}  // namespace
 
 void SymbolTableBuilder::closeScope() {
   if (currentScope->parent) currentScope = currentScope->parent;
@@ -201,6 +223,7 @@ void SymbolTableBuilder::visit(ASTNode* statement) {
   switch (nodeKindOf(statement)) {
     case nConstant: {
       auto* constant = static_cast<ASTConstant*>(statement);
+      noteDeclared(constant->name, kDeclaresConstant);
       auto* symbol = new PQSymbol(constant->name, nConstant, constant->id, constant);
       constant->symbolLink = symbol;
       if (!currentScope->addChild(symbol)) {
@@ -212,7 +235,9 @@ void SymbolTableBuilder::visit(ASTNode* statement) {
     }
     case nVarStatement: {
       auto* var = static_cast<ASTVarStatement*>(statement);
+      const bool declaresIterator = iteratorOf(var) != nullptr;
       for (auto& [name, value] : var->variables) {
+        if (declaresIterator) noteDeclared(name, kDeclaresIterator);
         bool isArray = value && nodeKindOf(value) == nArrayDecl;
         auto* symbol = new PQSymbol(name, isArray ? 41 : 0, var->id, var);
         if (!currentScope->addChild(symbol)) {
@@ -241,6 +266,7 @@ void SymbolTableBuilder::visit(ASTNode* statement) {
     }
     case nClassDecl: {
       auto* klass = static_cast<ASTClassDecl*>(statement);
+      noteDeclared(klass->name, kDeclaresClass);
       PQSymbolScope* scope = openScope(klass->name, klass);
       for (auto& [name, value] : klass->fields) {
         auto* symbol = new PQSymbol(name, 0, 0, value);
@@ -262,14 +288,14 @@ void SymbolTableBuilder::visit(ASTNode* statement) {
     }
     case nBlockStmt: {
       auto* block = static_cast<ASTBlockStmt*>(statement);
-      openScope("@BLOCK", block);
+      openScope(kBlock, block);
       visitStatements(block->statements);
       closeScope();
       break;
     }
     case nForLoopStmt: {
       auto* loop = static_cast<ASTForLoopStmt*>(statement);
-      openScope("@FORBLOCK", loop);
+      openScope(kForBlock, loop);
       visit(loop->initClause);
       visitExpression(loop->condition);
       visitExpression(loop->step);
@@ -280,7 +306,7 @@ void SymbolTableBuilder::visit(ASTNode* statement) {
     }
     case nForeachLoopStmt: {
       auto* loop = static_cast<ASTForeachLoopStmt*>(statement);
-      openScope("@FOREACHBLOCK", loop);
+      openScope(kForeachBlock, loop);
       visit(loop->iteratorDeclaration);
       visit(loop->body);
       closeScope();
@@ -288,7 +314,7 @@ void SymbolTableBuilder::visit(ASTNode* statement) {
     }
     case nUntilStmt: {
       auto* loop = static_cast<ASTUntilStmt*>(statement);
-      openScope("@UNTILBLOCK", loop);
+      openScope(kUntilBlock, loop);
       visitExpression(loop->condition);
       visit(loop->body);
       closeScope();
@@ -296,7 +322,7 @@ void SymbolTableBuilder::visit(ASTNode* statement) {
     }
     case nWhileStmt: {
       auto* loop = static_cast<ASTWhileStmt*>(statement);
-      openScope("@WHILEBLOCK", loop);
+      openScope(kWhileBlock, loop);
       visitExpression(loop->condition);
       visit(loop->body);
       closeScope();
@@ -304,7 +330,7 @@ void SymbolTableBuilder::visit(ASTNode* statement) {
     }
     case nIfThenStmt: {
       auto* branch = static_cast<ASTIfThenStmt*>(statement);
-      openScope("@IFBLOCK", branch);
+      openScope(kIfBlock, branch);
       for (ASTNode* condition : branch->conditions) visitExpression(condition);
       for (auto* block : branch->blocks) visit(block);
       visit(branch->elseBlock);
@@ -315,7 +341,7 @@ void SymbolTableBuilder::visit(ASTNode* statement) {
       auto* attempt = static_cast<ASTTryCatchStmt*>(statement);
       visit(attempt->tryBlock);
       if (attempt->catchBlock) {
-        openScope("@BLOCK", attempt->catchBlock);
+        openScope(kBlock, attempt->catchBlock);
         visit(attempt->catchDeclaration);
         visitStatements(attempt->catchBlock->statements);
         closeScope();

@@ -20,7 +20,7 @@ class ConsoleText;
 
 class PQSymbolNode {
  public:
-  PQSymbolNode(int32_t nodeKind, const std::string& name) : nodeKind(nodeKind), name(name) {}
+  PQSymbolNode(int32_t nodeKind, TokenText name) : nodeKind(nodeKind), name(name) {}
   virtual ~PQSymbolNode() = default;
   ZORV_ALLOCATE_FROM(symbolNodeArena())
 
@@ -44,7 +44,7 @@ class PQSymbolNode {
 
 class PQSymbol : public PQSymbolNode {
  public:
-  PQSymbol(std::string name, int32_t declKind, uint32_t id, ASTNode* node);
+  PQSymbol(TokenText name, int32_t declKind, uint32_t id, ASTNode* node);
 
   bool addChild(PQSymbolNode* child) override;
   void removeChild(PQSymbolNode* child) override;
@@ -60,7 +60,7 @@ class PQSymbol : public PQSymbolNode {
 
 class PQSymbolScope : public PQSymbolNode {
  public:
-  PQSymbolScope(std::string name, uint32_t id, ASTNode* node);
+  PQSymbolScope(TokenText name, uint32_t id, ASTNode* node);
   ~PQSymbolScope() override;
 
   bool addChild(PQSymbolNode* child) override;
@@ -115,13 +115,24 @@ class SymbolTableBuilder {
 
   void visit(ASTNode* statement);
   void visitExpression(ASTNode* expression);
-  PQSymbolNode* lookup(const std::string& name);
+  PQSymbolNode* lookup(TokenText name);
+  // What a name may denote somewhere in the tree (kDeclares... bits): a name without a bit
+  // is known to be no such thing in any scope, without a lookup.
+  static constexpr uint8_t kDeclaresIterator = 1;  // a foreach loop variable
+  static constexpr uint8_t kDeclaresConstant = 2;
+  static constexpr uint8_t kDeclaresClass = 4;
+  bool mayDeclare(TokenText name, uint8_t what) const {
+    return name.number() < declared_.size() && (declared_[name.number()] & what) != 0;
+  }
 
   PQSymbolScope* globalScope;  // owned by the compile session
   PQSymbolScope* currentScope;
 
  private:
-  PQSymbolScope* openScope(const std::string& name, ASTNode* owner);
+  PQSymbolScope* openScope(TokenText name, ASTNode* owner);
   void closeScope();
   void visitStatements(const std::vector<ASTNode*>& statements);
+  void noteDeclared(TokenText name, uint8_t what);
+
+  std::vector<uint8_t> declared_;  // kDeclares... bits by text number
 };
