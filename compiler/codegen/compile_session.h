@@ -91,7 +91,21 @@ class CompileSession {
   void compileFunctionBody(ASTNode* declaration, FunctionType type, const std::vector<ASTIdentifier*>& parameters,
                            ASTBlockStmt* body, bool isPrivate);
   ObjFunction* endFunction();
-  void emitByte(uint8_t byte);
+  // Inside a function, a byte of the same line as the one before it is stored here as
+  // WriteChunk would store it; everything else goes through emitByteSlow.
+  void emitByte(uint8_t byte) {
+    Chunk* chunk = &current->function->chunk;
+    if (current != &top && chunk->count < chunk->capacity && chunk->lineCount > 0) {
+      LineRun& last = chunk->lines[chunk->lineCount - 1];
+      if (last.line == (uint16_t)currentLine && last.count < UINT16_MAX) {
+        chunk->code[chunk->count++] = byte;
+        last.count++;
+        return;
+      }
+    }
+    emitByteSlow(byte);
+  }
+  void emitByteSlow(uint8_t byte);
   void emitBytes(uint8_t a, uint8_t b);
   void emitShortOperand(uint16_t operand);
   void emitWithConstant(uint8_t op, uint16_t constant);

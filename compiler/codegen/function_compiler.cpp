@@ -2,7 +2,6 @@
 // resolution and the start and end of every function.
 #include <cstdio>
 #include <memory>
-#include <vector>
 
 #include "compiler/codegen/codegen_support.h"
 #include "compiler/codegen/compile_session.h"
@@ -15,7 +14,7 @@
 
 // ---- emission ---------------------------------------------------------------
 
-void CompileSession::emitByte(uint8_t byte) {
+void CompileSession::emitByteSlow(uint8_t byte) {
   Chunk* chunk = &current->function->chunk;
   if (current == &top && hasDebugGenerator() && debugCurrentFile() >= 0) {
     // The file of each top-level byte; a byte in the same file as the byte
@@ -190,12 +189,8 @@ namespace {
 
 // findNativeModule of a name, remembered by its text number.
 int nativeModuleOf(TokenText name) {
-  static std::vector<int16_t> modules;  // module + 2; 0 while not looked up
-  const uint32_t number = name.number();
-  if (number >= modules.size()) modules.resize(number + 1 + number / 2, 0);
-  int16_t& module = modules[number];
-  if (module == 0) module = (int16_t)(findNativeModule(name.data(), name.size()) + 2);
-  return module - 2;
+  static TextMemo modules;
+  return modules.get(name, [](TokenText text) { return findNativeModule(text.data(), text.size()); });
 }
 
 }  // namespace

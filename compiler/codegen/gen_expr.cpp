@@ -23,6 +23,17 @@ constexpr InfixInstruction kInfixInstructions[] = {
     {"<", OP_LES},   {">=", OP_GEQ}, {"<=", OP_LEQ}, {"|", OP_ORB},  {"^", OP_XOR},    {"&", OP_ANDB},
 };
 
+// The instruction of an infix operator text, or -1.
+int infixInstructionOf(TokenText op) {
+  static TextMemo instructions;
+  return instructions.get(op, [](TokenText text) {
+    for (const InfixInstruction& entry : kInfixInstructions) {
+      if (text == entry.text) return (int32_t)entry.op;
+    }
+    return -1;
+  });
+}
+
 }  // namespace
 
 bool CompileSession::compileExpression(ASTNode* node) {
@@ -391,9 +402,11 @@ bool CompileSession::compileIncrement(ASTNode* node, bool prefix) {
 
 bool CompileSession::compileInfix(ASTNode* node) {
   auto* infix = static_cast<ASTInfixExpr*>(node);
-  const std::string& op = infix->operatorText;
-  if (op == "and" || op == "or") {
-    bool isAnd = op == "and";
+  static const TokenText kAnd("and");
+  static const TokenText kOr("or");
+  const TokenText op = infix->operatorText;
+  if (op == kAnd || op == kOr) {
+    bool isAnd = op == kAnd;
     uint8_t test = isAnd ? OP_JUMP_IF_FALSE_POP : OP_JUMP_IF_TRUE_POP;
     compileNode(infix->left);
     int32_t a = emitJump(test);
@@ -407,13 +420,12 @@ bool CompileSession::compileInfix(ASTNode* node) {
     patchJump(end);
     return true;
   }
-  for (const InfixInstruction& entry : kInfixInstructions) {
-    if (op == entry.text) {
-      compileNode(infix->left);
-      compileNode(infix->right);
-      emitByte(entry.op);
-      return true;
-    }
+  const int instruction = infixInstructionOf(op);
+  if (instruction >= 0) {
+    compileNode(infix->left);
+    compileNode(infix->right);
+    emitByte((uint8_t)instruction);
+    return true;
   }
   if (op == "..") {
     addErrorAtNode(node, "Compiler", "El operador de rango '..' no esta soportado en una expresion");

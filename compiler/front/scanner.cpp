@@ -1,5 +1,6 @@
 #include "compiler/front/scanner.h"
 
+#include <array>
 #include <cstdlib>
 #include <new>
 
@@ -8,6 +9,14 @@
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+// Letters, digits and '_': the characters of a word after its first.
+constexpr auto kWordCharacters = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; c++)
+    table[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || (c >= '0' && c <= '9');
+  return table;
+}();
+bool isWordCharacter(char c) { return kWordCharacters[static_cast<unsigned char>(c)]; }
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool isHexDigit(char c) { return isDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 int hexValue(char c) {
@@ -220,11 +229,14 @@ void PQScanner::scanTextToken() {
 void PQScanner::scanWord() {
   // A word holds no line break, so reading it only moves the column.
   const size_t start = position_ - 1;
+  const char* text = source_.data();
+  const size_t size = source_.size();
+  uint64_t hash = TokenText::hashStep(TokenText::kHashStart, text[start]);
   size_t end = position_;
-  while (end < source_.size() && (isLetter(source_[end]) || isDigit(source_[end]))) end++;
+  while (end < size && isWordCharacter(text[end])) hash = TokenText::hashStep(hash, text[end++]);
   column_ += static_cast<uint32_t>(end - position_);
   position_ = end;
-  token_.text = std::string_view(source_).substr(start, end - start);
+  token_.text = TokenText::fromHashed(std::string_view(text + start, end - start), hash);
   current_ = readChar();
   token_.kind = wordKind(token_.text);
 }
@@ -248,35 +260,39 @@ void PQScanner::scanNumber() {
     return;
   }
   token_.kind = tkInteger;
-  std::string text;
+  // Every character taken is the source character just before position_ (none is a line
+  // break), so the text is the run of them from here.
+  const size_t start = position_ - 1;
+  size_t length = 0;
+  const auto text = [&] { return std::string_view(source_).substr(start, length); };
   uint64_t value = 0;
   while (isDigit(current_)) {
     if (token_.kind == tkInteger) {
       value = value * 10 + static_cast<uint64_t>(current_ - '0');
       if (value > kMaxInteger) token_.kind = tkFloat;
     }
-    text += current_;
+    length++;
     current_ = readChar();
   }
   if (current_ == '.' && peekChar() != '.') {
     token_.kind = tkFloat;
-    text += current_;
+    length++;
     current_ = readChar();
     while (isDigit(current_)) {
-      text += current_;
+      length++;
       current_ = readChar();
     }
   }
   if (current_ == 'e' || current_ == 'E') {
     token_.kind = tkFloat;
-    text += current_;
+    length++;
     current_ = readChar();
     if (current_ == '+' || current_ == '-') {
-      text += current_;
+      length++;
       current_ = readChar();
     }
     if (!isDigit(current_)) {
-      token_.text = text;
+      token_.text = text();
       addError("Syntax error, number expected in exponent.");
       return;
     }
@@ -284,15 +300,15 @@ void PQScanner::scanNumber() {
     while (isDigit(current_)) {
       exponent = exponent * 10 + (current_ - '0');
       if (exponent > kMaxExponent) {
-        token_.text = text;
+        token_.text = text();
         addError("Exponent overflow, maximum value for exponent is: " + std::to_string(kMaxExponent));
         return;
       }
-      text += current_;
+      length++;
       current_ = readChar();
     }
   }
-  token_.text = text;
+  token_.text = text();
 }
 
 void PQScanner::scanString() {
@@ -387,7 +403,7 @@ void PQScanner::scanSymbol() {
     default: kind = tkUnknown;
   }
   token_.kind = kind;
-  token_.text = std::string_view(&c, 1);
+  token_.text = TokenText::character(c);
   if (kind == tkUnknown) addError("Unrecongnised character in source code: ");
   current_ = readChar();
 }

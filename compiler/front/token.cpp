@@ -74,8 +74,8 @@ struct TextTable {
     using is_transparent = void;
     // FNV-1a: the texts are mostly short names, for which this is quicker than the library's hash.
     std::size_t operator()(std::string_view key) const {
-      uint64_t hash = 14695981039346656037ull;
-      for (const char c : key) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+      uint64_t hash = TokenText::kHashStart;
+      for (const char c : key) hash = TokenText::hashStep(hash, c);
       return static_cast<std::size_t>(hash);
     }
   };
@@ -107,18 +107,37 @@ const std::string* const kNoTexts[1] = {&kNoText};
 }  // namespace
 
 const std::string* const* TokenText::textTable_ = kNoTexts;
+const std::string* const* const TokenText::noTexts_ = kNoTexts;
+
+void TokenText::makeTable() { textTable_ = textTable().texts.data(); }
+
+namespace {
+
+bool sameText(const std::string& kept, std::string_view text) {
+  if (kept.size() != text.size()) return false;
+  if (text.size() > 16) return std::memcmp(kept.data(), text.data(), text.size()) == 0;
+  for (std::size_t i = 0; i < text.size(); i++) {
+    if (kept[i] != text[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 uint32_t TokenText::intern(std::string_view text) {
+  if (text.size() < 2) {
+    textTable_ = textTable().texts.data();
+    return text.empty() ? 0 : 1u + static_cast<unsigned char>(text[0]);
+  }
+  return internHashed(text, TextTable::Hash()(text));
+}
+
+uint32_t TokenText::internHashed(std::string_view text, uint64_t hash) {
   TextTable& table = textTable();
   textTable_ = table.texts.data();
-  if (text.empty()) return 0;
-  if (text.size() == 1) return 1u + static_cast<unsigned char>(text[0]);
-  const uint64_t hash = TextTable::Hash()(text);
+  if (text.size() < 2) return text.empty() ? 0 : 1u + static_cast<unsigned char>(text[0]);
   TextTable::Recent& recent = table.recent[hash & (TextTable::kRecentSlots - 1)];
-  if (recent.number != 0 && recent.hash == hash) {
-    const std::string& kept = *table.texts[recent.number];
-    if (kept.size() == text.size() && std::memcmp(kept.data(), text.data(), text.size()) == 0) return recent.number;
-  }
+  if (recent.number != 0 && recent.hash == hash && sameText(*table.texts[recent.number], text)) return recent.number;
   auto found = table.numbers.find(text);
   uint32_t number;
   if (found != table.numbers.end()) {
@@ -147,14 +166,15 @@ bool isBuiltinFunctionName(const std::string& word) {
   return names.find(word) >= 0;
 }
 
+namespace {
+
+TextMemo wordKinds;
+
+}  // namespace
+
 int32_t wordKind(TokenText word) {
-  static std::vector<int32_t> kinds;  // by text number; 0 while not looked up
-  const uint32_t number = word.number();
-  if (number >= kinds.size()) kinds.resize(number + 1 + number / 2, 0);
-  int32_t& kind = kinds[number];
-  if (kind == 0) {
-    const int32_t keyword = lookupKeyword(word);
-    kind = keyword >= 0 ? keyword : isBuiltinFunctionName(word) ? tkBuiltin : tkIdentifier;
-  }
-  return kind;
+  return wordKinds.get(word, [](TokenText text) {
+    const int32_t keyword = lookupKeyword(text);
+    return keyword >= 0 ? keyword : isBuiltinFunctionName(text) ? tkBuiltin : tkIdentifier;
+  });
 }

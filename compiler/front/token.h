@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Numbers are fixed: error records, syntax tree nodes and messages carry them.
 enum TokenKind : int32_t {
@@ -123,6 +124,25 @@ class TokenText {
   std::string::const_iterator begin() const { return str().begin(); }
   std::string::const_iterator end() const { return str().end(); }
 
+  // The hash the table keeps texts by (FNV-1a), one character at a time from hashStart: a
+  // scanner that hashes a word while reading it hands it over with fromHashed.
+  static constexpr uint64_t kHashStart = 14695981039346656037ull;
+  static constexpr uint64_t hashStep(uint64_t hash, char c) {
+    return (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  }
+  // The one-character text c.
+  static TokenText character(char c) {
+    if (textTable_ == noTexts_) makeTable();
+    TokenText kept;
+    kept.number_ = 1u + static_cast<unsigned char>(c);
+    return kept;
+  }
+  static TokenText fromHashed(std::string_view text, uint64_t hash) {
+    TokenText kept;
+    kept.number_ = internHashed(text, hash);
+    return kept;
+  }
+
   friend bool operator==(const TokenText& a, const TokenText& b) { return a.number_ == b.number_; }
   friend bool operator==(const TokenText& a, const std::string& b) { return a.str() == b; }
   friend bool operator==(const TokenText& a, const char* b) { return a.str() == b; }
@@ -136,8 +156,28 @@ class TokenText {
   // Every text kept, by number; number 0 is the empty text.
   static const std::string* const* texts() { return textTable_; }
   static uint32_t intern(std::string_view text);
+  static uint32_t internHashed(std::string_view text, uint64_t hash);
   static const std::string* const* textTable_;
+  static const std::string* const* const noTexts_;  // textTable_ before the table is made
+  static void makeTable();
   uint32_t number_ = 0;
+};
+
+// One integer (-1 or more) per text, found once by a given function and then read by the
+// text's number.
+class TextMemo {
+ public:
+  template <typename Find>
+  int32_t get(TokenText text, Find find) {
+    const uint32_t number = text.number();
+    if (number >= known_.size()) known_.resize(number + 1 + number / 2, 0);
+    int32_t& slot = known_[number];
+    if (slot == 0) slot = find(text) + 2;
+    return slot - 2;
+  }
+
+ private:
+  std::vector<int32_t> known_;  // the value + 2; 0 while not found
 };
 
 // A token that nothing has filled is {0, 0, 8, empty}.
