@@ -5,13 +5,6 @@
 #include "compiler/driver/node_file_ranges.h"
 #include "vm/native_modules.h"
 
-const Token* tokenOf(const ASTNode* node) { return node ? node->sourceToken() : nullptr; }
-
-int32_t nodeLine(const ASTNode* node) {
-  const Token* token = tokenOf(node);
-  return token ? (int32_t)token->line : 0;
-}
-
 void addErrorAtNode(const ASTNode* node, const std::string& kind, const std::string& message) {
   const Token* token = tokenOf(node);
   if (!token) {
@@ -43,27 +36,6 @@ std::string declaredNameOf(const ASTNode* node) {
     case nStructDecl: return static_cast<const ASTStructDecl*>(node)->name;
     case nEnumStatement: return static_cast<const ASTEnumStatement*>(node)->name;
     default: return variableNameOf(node);
-  }
-}
-
-bool isExpressionKind(int kind) {
-  switch (kind) {
-    case nInteger: case nFloat: case nBoolean: case nString: case nNil: case nFunctionLiteral:
-    case nTypeExpr: case nIdentifier: case nCallExpr: case nIndexExpr: case nPrefixExpr:
-    case nPostfixExpr: case nInfixExpr: case nInfixDotExpr: case nTernaryExpression: case nAssignExpr:
-    case nArrayDecl: case nArray: case nList: case nMap:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool isDispatchError(int kind) {
-  switch (kind) {
-    case nCaseExpr: case nProgram: case nRefStmt: case nNativeStd:
-      return true;
-    default:
-      return kind < 0 || kind == 31 || kind == 44 || kind > nTryCatchStmt;
   }
 }
 

@@ -11,8 +11,11 @@
 inline int nodeKindOf(const ASTNode* node) { return node ? (int)node->kind() : -1; }
 
 // The token a node was made from, or none (the program node).
-const Token* tokenOf(const ASTNode* node);
-int32_t nodeLine(const ASTNode* node);
+inline const Token* tokenOf(const ASTNode* node) { return node ? node->sourceToken() : nullptr; }
+inline int32_t nodeLine(const ASTNode* node) {
+  const Token* token = tokenOf(node);
+  return token ? (int32_t)token->line : 0;
+}
 inline std::string tokenTextOf(const ASTNode* node) { return node ? node->tokenText() : std::string(); }
 
 inline void addError(const std::string& kind, const std::string& message) { CompileErrorList::add(kind, message); }
@@ -29,8 +32,25 @@ TokenText variableNameOf(const ASTNode* node);
 std::string declaredNameOf(const ASTNode* node);
 
 // Kinds compiled as expressions, and kinds that only reach the dispatch's error rows.
-bool isExpressionKind(int kind);
-bool isDispatchError(int kind);
+inline bool isExpressionKind(int kind) {
+  switch (kind) {
+    case nInteger: case nFloat: case nBoolean: case nString: case nNil: case nFunctionLiteral:
+    case nTypeExpr: case nIdentifier: case nCallExpr: case nIndexExpr: case nPrefixExpr:
+    case nPostfixExpr: case nInfixExpr: case nInfixDotExpr: case nTernaryExpression: case nAssignExpr:
+    case nArrayDecl: case nArray: case nList: case nMap:
+      return true;
+    default:
+      return false;
+  }
+}
+inline bool isDispatchError(int kind) {
+  switch (kind) {
+    case nCaseExpr: case nProgram: case nRefStmt: case nNativeStd:
+      return true;
+    default:
+      return kind < 0 || kind == 31 || kind == 44 || kind > nTryCatchStmt;
+  }
+}
 
 // The iterator of a foreach loop variable statement (its first entry), or none.
 ASTIterator* iteratorOf(const ASTVarStatement* statement);

@@ -91,17 +91,23 @@ class CompileSession {
   void compileFunctionBody(ASTNode* declaration, FunctionType type, const std::vector<ASTIdentifier*>& parameters,
                            ASTBlockStmt* body, bool isPrivate);
   ObjFunction* endFunction();
-  // Inside a function, a byte of the same line as the one before it is stored here as
-  // WriteChunk would store it; everything else goes through emitByteSlow.
+  // Inside a function, a byte that needs no growth is stored here as WriteChunk would
+  // store it; everything else goes through emitByteSlow.
   void emitByte(uint8_t byte) {
     Chunk* chunk = &current->function->chunk;
-    if (current != &top && chunk->count < chunk->capacity && chunk->lineCount > 0) {
-      LineRun& last = chunk->lines[chunk->lineCount - 1];
-      if (last.line == (uint16_t)currentLine && last.count < UINT16_MAX) {
-        chunk->code[chunk->count++] = byte;
-        last.count++;
+    if (current != &top && chunk->count < chunk->capacity) {
+      const uint16_t line = (uint16_t)currentLine;
+      LineRun* last = chunk->lineCount > 0 ? &chunk->lines[chunk->lineCount - 1] : nullptr;
+      if (last && last->line == line && last->count < UINT16_MAX) {
+        last->count++;
+      } else if (chunk->lineCount < chunk->lineCapacity) {
+        chunk->lines[chunk->lineCount++] = {line, 1};
+      } else {
+        emitByteSlow(byte);
         return;
       }
+      chunk->code[chunk->count++] = byte;
+      return;
     }
     emitByteSlow(byte);
   }

@@ -196,10 +196,7 @@ void PQScanner::skipBlanksAndComments() {
 
 void PQScanner::scanToken() {
   if (replaying_) {
-    if (!replay_.empty()) {
-      token_ = replay_.front();
-      replay_.pop_front();
-    }
+    replayToken();
     return;
   }
   scanTextToken();

@@ -83,7 +83,8 @@ class PQScanner {
   // Scans the token after the last one scanned, past the read-ahead queue (which a caller of
   // this keeps empty); the token stays current until the next scan.
   const Token& scanNext() {
-    scanToken();
+    if (replaying_) replayToken();
+    else scanToken();
     return token_;
   }
 
@@ -105,6 +106,13 @@ class PQScanner {
   char lineBreak(char c);  // readChar's part for '\r' and '\n'
   char peekChar() const;
   void scanToken();
+  // The next recorded token; the last one stays current.
+  void replayToken() {
+    if (!replay_.empty()) {
+      token_ = replay_.front();
+      replay_.pop_front();
+    }
+  }
   void scanTextToken();
   void skipBlanksAndComments();
   void scanWord();
