@@ -36,6 +36,17 @@ ASTNode* Parser::parseBoolean() {
 
 ASTNode* Parser::parseInteger() {
   auto* node = fromToken<ASTInteger>(current_);
+  // A few decimal digits (the scanner's integers) are read here, anything else by strtoll.
+  const std::string& digits = current_.text;
+  if (!digits.empty() && digits.size() <= 18) {
+    int64_t value = 0;
+    size_t i = 0;
+    for (; i < digits.size() && digits[i] >= '0' && digits[i] <= '9'; i++) value = value * 10 + (digits[i] - '0');
+    if (i == digits.size()) {
+      node->value = value;
+      return node;
+    }
+  }
   const char* text = current_.text.c_str();
   char* end = nullptr;
   errno = 0;
