@@ -26,11 +26,13 @@ bool CompileOutcome::hasListingLine(const std::string& line) const {
   return false;
 }
 
-static void collectFunctions(ObjFunction* function, std::map<std::string, std::vector<uint8_t>>* out) {
+static void collectFunctions(ObjFunction* function, CompileOutcome* out) {
   std::string name = function->name ? function->name->chars : "<main>";
-  (*out)[name].assign(function->chunk.code, function->chunk.code + function->chunk.count);
-  for (int i = 0; i < function->chunk.constantCount; i++) {
-    Value v = function->chunk.constants[i];
+  const Chunk& chunk = function->chunk;
+  out->functions[name].assign(chunk.code, chunk.code + chunk.count);
+  out->lineRuns[name].assign(chunk.lines, chunk.lines + chunk.lineCount);
+  for (int i = 0; i < chunk.constantCount; i++) {
+    Value v = chunk.constants[i];
     if (IsObjKind(OBJ_FUNCTION, v)) collectFunctions(AsFunction(v), out);
   }
 }
@@ -80,7 +82,7 @@ CompileOutcome CodegenTest::compile(const std::string& source) {
       Chunk& chunk = session.top.function->chunk;
       outcome.code.assign(chunk.code, chunk.code + chunk.count);
       outcome.constants.assign(chunk.constants, chunk.constants + chunk.constantCount);
-      collectFunctions(session.top.function, &outcome.functions);
+      collectFunctions(session.top.function, &outcome);
     }
   }
   outcome.listing = testing::internal::GetCapturedStdout();

@@ -19,6 +19,8 @@ struct CompileOutcome {
   std::vector<Value> constants;
   // Code of every function reachable from <main>'s constants, by name ("<main>" too).
   std::map<std::string, std::vector<uint8_t>> functions;
+  // Line table of the same functions.
+  std::map<std::string, std::vector<LineRun>> lineRuns;
 
   bool hasError(const std::string& kind, const std::string& message) const;
   bool hasListingLine(const std::string& line) const;

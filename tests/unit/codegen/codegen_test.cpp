@@ -175,3 +175,33 @@ TEST_F(CodegenTest, FailedCompileWritesNoProgramFile) {
   EXPECT_EQ(out.listing.find("Disassemble : <main>"), std::string::npos);
   EXPECT_FALSE(std::ifstream(outputDir_ + "/main.zxr").good());
 }
+
+// A function's line table: one run per source line in order, a run never longer than 65,535
+// bytes (a longer line goes on in a new run of the same line), every byte covered.
+TEST_F(CodegenTest, LineRunsFollowTheSourceLines) {
+  struct Case {
+    std::string source;
+    std::vector<std::pair<int, int>> runs;  // line, bytes; bytes -1: the rest
+  };
+  const std::string longList = "[" + repeat(30000, [](int i) { return std::to_string(i); }, ",") + "]";
+  const Case cases[] = {
+      {"func f(a)\n  var x = a\n  x = x + 1\n\n  return x\nend\n", {{2, -1}, {3, -1}, {5, -1}}},
+      {"func f()\n  var big = " + longList + "\n  return big\nend\n", {{2, 65535}, {2, -1}, {3, -1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source.substr(0, 40));
+    CompileOutcome outcome = compile(c.source);
+    ASSERT_TRUE(outcome.errors.empty());
+    const std::vector<LineRun>& runs = outcome.lineRuns.at("f");
+    ASSERT_EQ(runs.size(), c.runs.size());
+    size_t bytes = 0;
+    for (size_t i = 0; i < runs.size(); i++) {
+      EXPECT_EQ(runs[i].line, c.runs[i].first) << i;
+      if (c.runs[i].second >= 0) {
+        EXPECT_EQ(runs[i].count, c.runs[i].second) << i;
+      }
+      bytes += runs[i].count;
+    }
+    EXPECT_EQ(bytes, outcome.functions.at("f").size());
+  }
+}

@@ -27,6 +27,22 @@ TEST(TokenText, EqualTextsAreOneTextAndReadBackWhole) {
   EXPECT_TRUE(TokenText() == TokenText(""));
 }
 
+// The scanner hands words over with the hash it made while reading them, and single
+// characters without the table: both are the texts a string makes.
+TEST(TokenText, HashedAndOneCharacterTextsAreTheInternedOnes) {
+  const std::string texts[] = {"a", "ab", "while", "name_with_more_than_sixteen_chars", "\xff\x01"};
+  for (const std::string& text : texts) {
+    uint64_t hash = TokenText::kHashStart;
+    for (const char c : text) hash = TokenText::hashStep(hash, c);
+    EXPECT_TRUE(TokenText::fromHashed(text, hash) == TokenText(text)) << text;
+  }
+  for (int c = 0; c < 256; c++) {
+    const TokenText one = TokenText::character(static_cast<char>(c));
+    EXPECT_TRUE(one == TokenText(std::string(1, static_cast<char>(c)))) << c;
+    EXPECT_EQ(one.str(), std::string(1, static_cast<char>(c)));
+  }
+}
+
 TEST(TokenText, ReadsAsAString) {
   TokenText name("init");
   const std::string& view = name;
