@@ -4,30 +4,30 @@ ASTNamedTable::~ASTNamedTable() {
   for (Entry& entry : entries_) delete entry.value;
 }
 
-std::size_t ASTNamedTable::position(const std::string& name) const {
+std::size_t ASTNamedTable::position(TokenText name) const {
   if (entries_.size() < kIndexedFrom) {
     for (std::size_t i = 0; i < entries_.size(); i++) {
       if (entries_[i].name == name) return i;
     }
     return kAbsent;
   }
-  auto it = index_->find(name);
+  auto it = index_->find(name.number());
   return it == index_->end() ? kAbsent : it->second;
 }
 
-bool ASTNamedTable::insert(const std::string& name, ASTNode* value) {
+bool ASTNamedTable::insert(TokenText name, ASTNode* value) {
   if (position(name) != kAbsent) return false;
   entries_.push_back(Entry{name, value});
   if (entries_.size() == kIndexedFrom) {
-    index_ = std::make_unique<std::unordered_map<std::string, std::size_t>>();
-    for (std::size_t i = 0; i < entries_.size(); i++) index_->emplace(entries_[i].name, i);
+    index_ = std::make_unique<std::unordered_map<uint32_t, std::size_t>>();
+    for (std::size_t i = 0; i < entries_.size(); i++) index_->emplace(entries_[i].name.number(), i);
   } else if (entries_.size() > kIndexedFrom) {
-    index_->emplace(name, entries_.size() - 1);
+    index_->emplace(name.number(), entries_.size() - 1);
   }
   return true;
 }
 
-ASTNode* ASTNamedTable::find(const std::string& name) const {
+ASTNode* ASTNamedTable::find(TokenText name) const {
   std::size_t at = position(name);
   return at == kAbsent ? nullptr : entries_[at].value;
 }

@@ -131,9 +131,9 @@ class ASTNamedTable {
 
   // Adds the entry and takes the value. When the name is present already, nothing is stored,
   // false is returned and the caller keeps (and must free) the value.
-  bool insert(const std::string& name, ASTNode* value);
-  ASTNode* find(const std::string& name) const;  // null when absent
-  bool contains(const std::string& name) const { return position(name) != kAbsent; }
+  bool insert(TokenText name, ASTNode* value);
+  ASTNode* find(TokenText name) const;  // null when absent
+  bool contains(TokenText name) const { return position(name) != kAbsent; }
   std::size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
   const Entry& at(std::size_t i) const { return entries_[i]; }
@@ -143,9 +143,9 @@ class ASTNamedTable {
  private:
   static constexpr std::size_t kAbsent = ~std::size_t(0);
   static constexpr std::size_t kIndexedFrom = 16;  // entries; smaller tables are searched in order
-  std::size_t position(const std::string& name) const;
+  std::size_t position(TokenText name) const;
   std::vector<Entry> entries_;
-  std::unique_ptr<std::unordered_map<std::string, std::size_t>> index_;  // made once the table is large
+  std::unique_ptr<std::unordered_map<uint32_t, std::size_t>> index_;  // by text number, made once the table is large
 };
 
 // Frees every node of a sequence.

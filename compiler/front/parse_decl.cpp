@@ -5,7 +5,7 @@
 namespace {
 
 // The first value of a name is kept; a repeated name's value is freed.
-void addEntry(ASTNamedTable& table, const std::string& name, ASTNode* value) {
+void addEntry(ASTNamedTable& table, TokenText name, ASTNode* value) {
   if (!table.insert(name, value)) delete value;
 }
 
@@ -20,7 +20,7 @@ ASTNode* Parser::parseVar() {
       delete statement;
       return nullptr;
     }
-    const std::string name = current_.text;
+    const TokenText name = current_.text;
     ASTNode* value;
     if (next_.kind == tkLeftBracket) {
       value = parseArrayDecl();
@@ -121,7 +121,7 @@ ASTNode* Parser::parseEnum() {
   do {
     if (next_.kind != tkIdentifier) return missingName();
     nextToken();
-    const std::string member = current_.text;
+    const TokenText member = current_.text;
     ASTNode* value;
     if (next_.kind == tkAssign) {
       nextToken();

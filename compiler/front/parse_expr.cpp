@@ -199,7 +199,7 @@ ASTNode* Parser::parseAssign(ASTNode* left) {
   auto* node = new ASTAssignExpr();
   node->token = current_;
   node->target = left;
-  const std::string op = current_.text;
+  const TokenText op = current_.text;
   nextToken();
   ASTNode* rhs = parseExpression(1);
   if (op == "=" || op.size() != 2) {
@@ -207,12 +207,12 @@ ASTNode* Parser::parseAssign(ASTNode* left) {
   } else {
     // x op= e becomes x = x op e, sharing the target node.
     auto* infix = new ASTInfixExpr();
-    infix->operatorText = op.substr(0, 1);
+    infix->operatorText = TokenText::character(op[0]);
     infix->left = left;
     infix->right = rhs;
     node->value = infix;
   }
-  node->operatorText = "=";
+  node->operatorText = TokenText::character('=');
   return node;
 }
 
