@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "compiler/driver/console.h"
+#include "compiler/driver/stdout_queue.h"
 #include "vm/heap.h"
 
 namespace {
@@ -52,5 +53,8 @@ int main(int argc, char** argv) {
   constexpr size_t kOutputBuffer = size_t(1) << 16;
   static char* outputBuffer = isatty(STDOUT_FILENO) ? nullptr : static_cast<char*>(malloc(kOutputBuffer));
   if (outputBuffer != nullptr) std::setvbuf(stdout, outputBuffer, _IOFBF, kOutputBuffer);
+  // Formatting it takes a quarter of a compile: a second thread does that while the
+  // compile goes on (on a terminal, the text is written as it comes).
+  if (outputBuffer != nullptr) stdout_queue::Start();
   return CompilerMain(argc, argv, std::cin);
 }

@@ -70,7 +70,7 @@ constexpr int kShortText = 32;
 ConsoleText& ConsoleText::putLong(const char* text, size_t length) {
   flush();
   if (length > kCapacity) {
-    std::fwrite(text, 1, length, stdout);
+    std::fwrite(text, 1, length, target_ != nullptr ? target_ : stdout);
     return *this;
   }
   std::memcpy(buffer_.get(), text, length);
@@ -160,6 +160,6 @@ ConsoleText& ConsoleText::real(double value) {
 
 void ConsoleText::flush() {
   if (used_ == 0) return;
-  std::fwrite(buffer_.get(), 1, used_, stdout);
+  std::fwrite(buffer_.get(), 1, used_, target_ != nullptr ? target_ : stdout);
   used_ = 0;
 }

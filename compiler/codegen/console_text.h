@@ -1,10 +1,12 @@
-// Console output gathered in memory and handed to stdout in large pieces. Each
-// method writes the bytes of the printf conversion named beside it. Whoever
-// prints to stdout some other way while a ConsoleText holds text flushes it first.
+// Console output gathered in memory and handed to stdout (or the stream it was
+// made for) in large pieces. Each method writes the bytes of the printf
+// conversion named beside it. Whoever prints to the same stream some other way
+// while a ConsoleText holds text flushes it first.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -12,6 +14,7 @@
 class ConsoleText {
  public:
   ConsoleText() : buffer_(new char[kCapacity]) {}
+  explicit ConsoleText(std::FILE* target) : buffer_(new char[kCapacity]), target_(target) {}
   ~ConsoleText() { flush(); }
   ConsoleText(const ConsoleText&) = delete;
   ConsoleText& operator=(const ConsoleText&) = delete;
@@ -102,4 +105,6 @@ class ConsoleText {
   static constexpr size_t kCapacity = 256 * 1024;
   std::unique_ptr<char[]> buffer_;
   size_t used_ = 0;
+  std::FILE* target_ = nullptr;  // stdout as it is at each flush
+
 };

@@ -3,10 +3,12 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "compiler/codegen/console_text.h"
+#include "compiler/driver/stdout_queue.h"
 #include "vm/opcodes.h"
 #include "vm/print.h"
 
@@ -396,8 +398,9 @@ int printChunkConstants(Chunk* chunk) {
   return 0;
 }
 
-void disassembleChunk(ObjFunction* function) {
-  ConsoleText out;
+namespace {
+
+void writeFunctionListing(ConsoleText& out, ObjFunction* function) {
   const char* name = functionName(function) ? functionName(function) : "<main>";
   out.put("\n\n=======================================================\n");
   out.put("|          Disassemble : ").str(name).put('\n');
@@ -410,4 +413,41 @@ void disassembleChunk(ObjFunction* function) {
     out.flushIfLarge();
   }
   printChunkConstants(out, chunk);
+}
+
+// A finished function's listing, formatted on the writer thread: nothing
+// changes the function, its constants or their texts once it is finished, and
+// the collector does not run during a compile.
+class FunctionListing : public StdoutJob {
+ public:
+  explicit FunctionListing(ObjFunction* function) : function_(function) {}
+  void write(ConsoleText& out) override { writeFunctionListing(out, function_); }
+
+ private:
+  ObjFunction* function_;
+};
+
+// Constants the listing writes without the runtime's printer (which writes to
+// stdout itself, so only the main thread may use it).
+bool listedAsText(const Chunk* chunk) {
+  for (int i = 0; i < chunk->constantCount; i++) {
+    const Value value = chunk->constants[i];
+    if (!IsInt(value) && !IsDouble(value) && !IsObjKind(OBJ_STRING, value) && !IsObjKind(OBJ_FUNCTION, value))
+      return false;
+  }
+  return true;
+}
+
+// About the size of a listing, for the queue's bound.
+size_t listingBytes(const Chunk* chunk) { return 24 * (size_t)chunk->count + 32 * (size_t)chunk->constantCount + 256; }
+
+}  // namespace
+
+void disassembleChunk(ObjFunction* function) {
+  if (stdout_queue::Running() && listedAsText(&function->chunk)) {
+    stdout_queue::Push(std::make_unique<FunctionListing>(function), listingBytes(&function->chunk));
+    return;
+  }
+  ConsoleText out;
+  writeFunctionListing(out, function);
 }

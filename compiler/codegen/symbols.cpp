@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "compiler/codegen/codegen_support.h"
 #include "compiler/codegen/console_text.h"
+#include "compiler/driver/stdout_queue.h"
 
 // ---- PQSymbolNode: the base answers nothing --------------------------------
 
@@ -121,25 +123,57 @@ void PQSymbolScope::removeChild(PQSymbolNode* child) {
   rebuildIndex();
 }
 
-void PQSymbolScope::print(int level) const {
-  ConsoleText out;
-  printTo(out, level);
-}
+// One line of a scope tree's print. Taken from the tree at once, it is written
+// later on the writer thread while the compile goes on and may change the tree;
+// the name texts are kept until the process ends.
+struct SymbolPrintLine {
+  const std::string* name;
+  const char* typeText;
+  uint32_t id;  // of a scope
+  int32_t level;
+  bool scope;
+};
 
-void PQSymbolScope::printTo(ConsoleText& out, int level) const {
-  out.blanks(level * 2).put("+ ").str(name).put("  Index : ").num(id);
-  out.str(typeText(node ? nodeKindOf(node) : -1)).put(" nivel: ").num(level).put('\n');
-  for (PQSymbolNode* child : children) {
-    if (child->nodeKind == 1) {
-      static_cast<const PQSymbolScope*>(child)->printTo(out, level + 1);
-    } else {
-      // A symbol's line, as PQSymbol::print writes it.
-      const auto* symbol = static_cast<const PQSymbol*>(child);
-      out.blanks((level + 1) * 2).put('-').str(symbol->name).put(' ').str(symbol->typeText(symbol->declKind));
-      out.put("    (").num(level + 1).put(")\n");
+namespace {
+
+class SymbolTreePrint : public StdoutJob {
+ public:
+  std::vector<SymbolPrintLine> lines;
+
+  void write(ConsoleText& out) override {
+    for (const SymbolPrintLine& line : lines) {
+      if (line.scope) {
+        out.blanks(line.level * 2).put("+ ").str(*line.name).put("  Index : ").num(line.id);
+        out.str(line.typeText).put(" nivel: ").num(line.level).put('\n');
+      } else {
+        // A symbol's line, as PQSymbol::print writes it.
+        out.blanks(line.level * 2).put('-').str(*line.name).put(' ').str(line.typeText);
+        out.put("    (").num(line.level).put(")\n");
+      }
+      out.flushIfLarge();
     }
   }
-  out.flushIfLarge();
+};
+
+}  // namespace
+
+void PQSymbolScope::print(int level) const {
+  auto print = std::make_unique<SymbolTreePrint>();
+  collectPrintLines(print->lines, level);
+  const size_t bytes = print->lines.size() * 64;
+  stdout_queue::Push(std::move(print), bytes);
+}
+
+void PQSymbolScope::collectPrintLines(std::vector<SymbolPrintLine>& lines, int level) const {
+  lines.push_back({&name.str(), typeText(node ? nodeKindOf(node) : -1), id, level, true});
+  for (PQSymbolNode* child : children) {
+    if (child->nodeKind == 1) {
+      static_cast<const PQSymbolScope*>(child)->collectPrintLines(lines, level + 1);
+    } else {
+      const auto* symbol = static_cast<const PQSymbol*>(child);
+      lines.push_back({&symbol->name.str(), symbol->typeText(symbol->declKind), 0, level + 1, false});
+    }
+  }
 }
 
 PQSymbolNode* PQSymbolScope::matchName(const std::string& wanted) {

@@ -17,6 +17,7 @@
 
 class ASTNode;
 class ConsoleText;
+struct SymbolPrintLine;
 
 class PQSymbolNode {
  public:
@@ -72,8 +73,8 @@ class PQSymbolScope : public PQSymbolNode {
   uint32_t nodeId() const override { return id; }
 
   PQSymbolNode* findLocal(TokenText name, uint32_t id);
-  // What print(level) prints, into out.
-  void printTo(ConsoleText& out, int level) const;
+  // The lines print(level) prints, in order.
+  void collectPrintLines(std::vector<SymbolPrintLine>& lines, int level) const;
   // Deletes every symbol and scope below this one.
   void deleteChildren();
 

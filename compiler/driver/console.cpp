@@ -10,6 +10,7 @@
 #include "compiler/driver/node_file_ranges.h"
 #include "compiler/driver/pipe_reporter.h"
 #include "compiler/driver/preprocessor.h"
+#include "compiler/driver/stdout_queue.h"
 #include "compiler/exit_release.h"
 #include "compiler/front/errors.h"
 #include "vm/vm.h"
@@ -115,6 +116,7 @@ int CompilerMain(int argc, char** argv, std::istream& input) {
   if (argc <= 1) {
     printBanner();
     while (ConsoleRound(input)) resetCompilerState();
+    stdout_queue::Drain();
     FreeVM();
     return 0;
   }
@@ -149,14 +151,15 @@ int CompilerMain(int argc, char** argv, std::istream& input) {
     exitCode = compileFromCommandLine(line);
     leaveTreesToExit(false);
   }
+  stdout_queue::Drain();  // the listing reads the compiled functions
   FreeVM();
-  std::fflush(stdout);
+  stdout_queue::Flush();
   return exitCode;
 }
 
 bool ConsoleRound(std::istream& input) {
   std::printf("\n>> ");
-  std::fflush(stdout);
+  stdout_queue::Flush();
   if (!std::getline(input, compileContext.currentSourceText)) {
     std::printf("\n");
     return false;  // nothing more can be read: end as "exit" does
@@ -174,7 +177,7 @@ bool ConsoleRound(std::istream& input) {
 
 bool promptFileName(std::istream& input, std::string* name) {
   std::printf("-> Enter the ZORV file name : ");
-  std::fflush(stdout);
+  stdout_queue::Flush();
   if (!std::getline(input, *name)) name->clear();
   if (name->empty()) {
     std::printf("[Error] No file name has been entered.\n");
@@ -185,6 +188,7 @@ bool promptFileName(std::istream& input, std::string* name) {
 }
 
 void resetCompilerState() {
+  stdout_queue::Drain();  // the listing reads the compiled functions
   FreeVM();
   InitVMWithoutBuiltins();
   ResetCompileContext();

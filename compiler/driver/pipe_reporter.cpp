@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "compiler/compile_context.h"
+#include "compiler/driver/stdout_queue.h"
 #include "platform/local_socket.h"
 
 namespace {
@@ -175,7 +176,7 @@ std::string IdeReporter::completeBody(bool success, int32_t errorCount, int64_t 
 bool IdeReporter::connect(const std::string& pipeName) {
   std::string path = zorv::LocalSocketPath(pipeName);
   std::printf(" \xC3\x9B Conectando con el IDE via %s...\n", path.c_str());
-  std::fflush(stdout);
+  stdout_queue::Flush();
   int errorCode = 0;
   for (int attempt = 1; attempt <= connectAttempts; ++attempt) {
     compileContext.ideSocket = zorv::ConnectLocalSocket(path, &errorCode, sendTimeoutMs);

@@ -1,6 +1,7 @@
 #include "compiler/front/errors.h"
 
 #include "compiler/compile_context.h"
+#include "compiler/driver/stdout_queue.h"
 
 #include <cstdio>
 #include <vector>
@@ -81,5 +82,5 @@ std::string CompileErrorList::reportText() {
 void CompileErrorList::report() {
   const std::string text = reportText();
   std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
+  stdout_queue::Flush();
 }
