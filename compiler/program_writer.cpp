@@ -233,7 +233,7 @@ void ProgramWriter::emitDebugInfo(const ObjFunction* function, uint32_t id, cons
 bool ProgramWriter::close() {
   if (closed_) return !failed_;
   closed_ = true;
-  if (debug_) debug_->hurry();  // the debug text is made while the program file is written
+  if (debug_) debug_->closeInBackground();  // the debug file is completed while the program file is written
   const bool written = writeProgramFile();
   if (debug_) {
     debug_->close();

@@ -104,6 +104,8 @@ struct DebugGenerator::FunctionRecord {
   std::vector<DebugLocal> locals;
   std::string start;  // a new document start (the sources changed), or empty
   size_t sources = 0;  // sources listed in start
+  bool last = false;   // no function: the file is completed with its final start and tail
+  std::string tail;
 
   size_t bytes() const {
     size_t total = sizeof *this + name.size() + start.size() + runs.size() * sizeof(DebugMappingRun);
@@ -122,6 +124,10 @@ class DebugGenerator::TextMaker {
     if (!record.start.empty()) {
       start = std::move(record.start);
       startSources = record.sources;
+    }
+    if (record.last) {
+      finish(record.tail);
+      return;
     }
     if (failed) return;
     appendFunction(record);
@@ -145,6 +151,16 @@ class DebugGenerator::TextMaker {
     return !failed;
   }
 
+  // Writes the rest with the tail, the start again first when sources were added after it was
+  // written, and renames the file into place; committed tells whether it was.
+  void finish(const std::string& tail) {
+    if (!failed && startLength != 0 && sourcesInStart != startSources) failed = !rewriteStart();
+    text += tail.c_str();
+    committed = flush() && file->commit();
+    if (!committed) file->discard();
+    text = TextBuffer();  // its memory goes now
+  }
+
   std::unique_ptr<StagedFile> file;
   TextBuffer text;  // not yet in the file
   std::string start;  // the document start as last handed over
@@ -154,8 +170,10 @@ class DebugGenerator::TextMaker {
   size_t written = 0;         // bytes in the file
   int functions = 0;
   bool failed = false;
+  bool committed = false;
 
  private:
+  bool rewriteStart();
   void appendFunction(const FunctionRecord& record);
   void appendMappings(const std::vector<DebugMappingRun>& runs);
 };
@@ -418,6 +436,7 @@ void DebugGenerator::completeFunction() {
 }
 
 void DebugGenerator::hand(FunctionRecord record) {
+  if (closed_) return;  // the file is complete
   if (!triedBackground_) {
     triedBackground_ = true;
     try {
@@ -458,14 +477,12 @@ std::string DebugGenerator::documentStart() const {
 }
 
 // Copies the functions written so far behind the start as it reads now.
-bool DebugGenerator::rewriteStart() {
-  TextMaker& text = *text_;
-  auto fresh = std::make_unique<StagedFile>(path_);
-  const std::string start = documentStart();
-  int input = ::open(text.file->temporaryPath().c_str(), O_RDONLY | O_CLOEXEC);
+bool DebugGenerator::TextMaker::rewriteStart() {
+  auto fresh = std::make_unique<StagedFile>(file->path());
+  int input = ::open(file->temporaryPath().c_str(), O_RDONLY | O_CLOEXEC);
   bool ok = input >= 0 && fresh->open(kFileMode) && fresh->write(start.data(), start.size());
   std::vector<char> block(kFlushBytes);
-  for (off_t at = (off_t)text.startLength; ok;) {
+  for (off_t at = (off_t)startLength; ok;) {
     ssize_t count = ::pread(input, block.data(), block.size(), at);
     if (count < 0 && errno == EINTR) continue;
     if (count <= 0) {
@@ -477,37 +494,39 @@ bool DebugGenerator::rewriteStart() {
   }
   if (input >= 0) ::close(input);
   if (!ok) return false;
-  text.written = text.written - text.startLength + start.size();
-  text.startLength = start.size();
-  text.sourcesInStart = sources_.size();
-  text.file = std::move(fresh);  // the old temporary file goes with the old writer
+  written = written - startLength + start.size();
+  startLength = start.size();
+  sourcesInStart = startSources;
+  file = std::move(fresh);  // the old temporary file goes with the old writer
   return true;
 }
 
-void DebugGenerator::hurry() {
+void DebugGenerator::closeInBackground() {
+  if (active_) completeFunction();
+  if (closed_) return;
+  FunctionRecord last;
+  last.last = true;
+  last.start = documentStart();  // when nothing is written yet, or sources came after the start
+  last.sources = sources_.size();
+  last.tail = functionCount_ == 0 ? "[] }" : " ] }";
+  hand(std::move(last));
+  closed_ = true;
   if (background_) background_->drain();
 }
 
 bool DebugGenerator::close() {
-  if (active_) completeFunction();
-  if (closed_) return false;
-  closed_ = true;
+  closeInBackground();
+  if (reported_) return false;
+  reported_ = true;
   if (background_) background_->wait();  // the text maker is this thread's from here on
   TextMaker& text = *text_;
-  if (!text.failed && text.startLength != 0 && text.sourcesInStart != sources_.size()) text.failed = !rewriteStart();
-  text.start = documentStart();  // when nothing is written yet
-  text.startSources = sources_.size();
-  text.text += functionCount_ == 0 ? "[] }" : " ] }";
-  bool written = text.flush() && text.file->commit();
-  if (written) {
+  if (text.committed) {
     printf("DebugGenerator: Archivo ZXD escrito correctamente: %s\n", path_.c_str());
     printf("                Tamaño: %zu bytes\n", text.written + 1);  // with the terminator, as measured
     printf("                Funciones: %zu archivos, %d funciones\n", sources_.size(), functionCount_);
   } else {
-    text.file->discard();
     fprintf(stderr, "Error: No se pudo abrir el archivo para escritura: %s\n", path_.c_str());
   }
   background_.reset();
-  text_ = std::make_unique<TextMaker>(path_);  // the text's memory goes now
-  return written;
+  return text.committed;
 }

@@ -80,11 +80,13 @@ class DebugGenerator {
   void completeFunction();
   bool isActive() const { return active_; }
 
-  // Has the text of every function completed so far made now, while the caller goes on (the
-  // thread otherwise waits for a batch of them).
-  void hurry();
+  // Completes an active function and has the file completed and renamed into
+  // place on the text thread while the caller goes on; close() then waits for it
+  // and reports. Nothing added after it reaches the file.
+  void closeInBackground();
   // Completes an active function and writes the file (temporary file in the
-  // same folder, then renamed over the old one). False when it could not be written.
+  // same folder, then renamed over the old one), or waits for closeInBackground()
+  // to have done so; reports either. False when it could not be written.
   bool close();
 
   const std::string& path() const { return path_; }
@@ -117,8 +119,6 @@ class DebugGenerator {
   std::string documentStart() const;
   // Hands a completed function to the text maker: to its thread, or at once when no thread can be made.
   void hand(FunctionRecord record);
-  // The temporary file again, when sources were added after its start was written.
-  bool rewriteStart();
 
   std::string path_;
   std::vector<std::string> sources_;
@@ -131,7 +131,8 @@ class DebugGenerator {
   int currentId_ = 0;
   std::string currentName_;
   bool active_ = false;
-  bool closed_ = false;  // close() wrote (or failed to write) the file; nothing more is written
+  bool closed_ = false;    // the file is being completed (or was): nothing more is written
+  bool reported_ = false;  // close() reported the file written or not
   std::vector<DebugMappingRun> runs_;  // the active function's mappings
   size_t mappingCount_ = 0;
   std::vector<DebugLocal> locals_;

@@ -216,6 +216,28 @@ TEST(DebugGenerator, ManyFunctionsReachTheFileInOrder) {
   }
 }
 
+// The file completed in the background holds what was there when it was asked for; close()
+// reports it once.
+TEST(DebugGenerator, ClosedInTheBackgroundKeepsWhatCameBefore) {
+  fs::path folder = TempFolder("background");
+  fs::path path = folder / "p.zxd";
+  auto made = GeneratorOfOneSource(path);
+  DebugGenerator& generator = *made;
+  generator.beginFunction(1, "f");
+  generator.addMappings(0, 3, 2);
+  generator.closeInBackground();  // completes f
+  generator.beginFunction(2, "g");
+  generator.addMapping(0, 5);
+  generator.completeFunction();
+  EXPECT_TRUE(generator.close());
+  EXPECT_FALSE(generator.close());
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("Tamaño: " + std::to_string(ReadFile(path).size() + 1) + " bytes\n"), std::string::npos);
+  EXPECT_EQ(Python(path, "print([(f[\"name\"], len(f[\"mappings\"])) for f in d[\"functions\"]])"), "[('f', 3)]\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+  fs::remove_all(folder);
+}
+
 TEST(DebugGenerator, BadFileIndexFallsBackToZeroOnce) {
   fs::path folder = TempFolder("badindex");
   DebugGenerator generator((folder / "p.zxd").string());
