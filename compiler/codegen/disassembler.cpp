@@ -103,13 +103,12 @@ const char* kindTag(Chunk* chunk, int index) {
 
 // The line of every code byte of a chunk, so that listing a long function
 // does not walk the run table once per instruction.
-std::vector<int> lineOfEachByte(const Chunk* chunk) {
-  std::vector<int> lines(chunk->count, -1);
+void lineOfEachByte(const Chunk* chunk, std::vector<int>& lines) {
+  lines.assign((size_t)chunk->count, -1);
   int offset = 0;
   for (int run = 0; run < chunk->lineCount; run++) {
     for (int i = 0; i < chunk->lines[run].count && offset < chunk->count; i++) lines[offset++] = chunk->lines[run].line;
   }
-  return lines;
 }
 
 int lineAt(Chunk* chunk, int offset, const std::vector<int>* lines) {
@@ -407,7 +406,8 @@ void writeFunctionListing(ConsoleText& out, ObjFunction* function) {
   out.put("=======================================================\n");
   out.str(name).put(":\n");
   Chunk* chunk = &function->chunk;
-  const std::vector<int> lines = lineOfEachByte(chunk);
+  thread_local std::vector<int> lines;  // kept from function to function
+  lineOfEachByte(chunk, lines);
   for (int offset = 0; (unsigned)offset < (unsigned)chunk->count;) {
     offset = disassembleInstruction(out, chunk, offset, &lines);
     out.flushIfLarge();

@@ -5,11 +5,11 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "compiler/codegen/console_text.h"
 
@@ -36,7 +36,10 @@ struct Writer {
   std::mutex mutex;
   std::condition_variable work;      // the thread waits for entries
   std::condition_variable progress;  // writers wait for room, Drain for the end
-  std::deque<Entry> entries;
+  std::vector<Entry> entries;
+  // Entries written, freed by the writers: memory stays with the thread that made it, so
+  // the two threads do not take turns at the allocator's lock.
+  std::vector<Entry> written;
   size_t queuedBytes = 0;
   int waiting = 0;       // callers of Drain and Enqueue waiting for the thread
   bool writing = false;  // the thread holds entries taken from the queue
@@ -52,8 +55,10 @@ Writer* g_writer = nullptr;
 
 void Enqueue(Writer& writer, Entry entry) {
   bool wake;
+  std::vector<Entry> written;  // freed once the lock is released
   {
     std::unique_lock<std::mutex> lock(writer.mutex);
+    written.swap(writer.written);
     // One entry larger than the bound still goes, alone.
     if (writer.queuedBytes + entry.bytes > kQueueBytes && writer.queuedBytes > 0) {
       writer.waiting++;
@@ -72,7 +77,7 @@ void Enqueue(Writer& writer, Entry entry) {
 
 void WriteEntries(Writer* writer) {
   ConsoleText& out = writer->out;
-  std::deque<Entry> taken;
+  std::vector<Entry> taken;
   std::unique_lock<std::mutex> lock(writer->mutex);
   for (;;) {
     writer->work.wait(lock, [&] { return !writer->entries.empty() ? writer->worthWaking() : writer->stopping; });
@@ -91,8 +96,9 @@ void WriteEntries(Writer* writer) {
       if (entry.flush) std::fflush(writer->realOut);
       bytes += entry.bytes;
     }
-    taken.clear();
     lock.lock();
+    if (writer->written.empty()) writer->written.swap(taken);
+    else taken.clear();
     writer->queuedBytes -= bytes;
     writer->writing = false;
     writer->progress.notify_all();
