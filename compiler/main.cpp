@@ -29,10 +29,10 @@ void ReserveHeap() {
   uintptr_t start = (reinterpret_cast<uintptr_t>(block) + kHugePage - 1) & ~(kHugePage - 1);
   uintptr_t end = (reinterpret_cast<uintptr_t>(block) + kReserve) & ~(kHugePage - 1);
   if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+  const size_t below = start - reinterpret_cast<uintptr_t>(block);
   free(block);
   // The heap's first allocations would land below the first huge page, each 4 KB
   // faulting on its own: a never-touched pad takes that stretch.
-  const size_t below = start - reinterpret_cast<uintptr_t>(block);
   static void* pad = below > 64 ? malloc(below - 32) : nullptr;
   static_cast<void>(pad);
   // The runtime's small blocks (code, constants, functions) come from their own region.
