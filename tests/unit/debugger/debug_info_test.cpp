@@ -5,14 +5,15 @@
 #include <fstream>
 #include <string>
 
+#include "temp_folder.h"
 #include "vm/debugger/debug_info.h"
 
 namespace {
 
 // Tests run in parallel processes: each writes files of its own.
 std::string WriteDebugFile(const std::string& name, const std::string& text) {
-  const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "_" +
-                           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
+  static const TestTempFolder folder("zorv_debug_info");
+  const std::string path = folder.str() + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
   std::ofstream(path, std::ios::binary) << text;
   return path;
 }

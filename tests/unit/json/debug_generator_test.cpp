@@ -16,6 +16,8 @@
 #include <tuple>
 #include <vector>
 
+#include "temp_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -28,7 +30,8 @@ std::string ReadFile(const fs::path& path) {
 }
 
 fs::path TempFolder(const char* name) {
-  fs::path folder = fs::temp_directory_path() / (std::string("zorv_json_") + name + "_" + std::to_string(getpid()));
+  static const TestTempFolder parent("zorv_json");
+  fs::path folder = parent.path() / name;
   fs::remove_all(folder);
   fs::create_directories(folder);
   return folder;

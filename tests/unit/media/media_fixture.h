@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "temp_folder.h"
 #include "vm/media/engine/bmp.h"
 #include "vm/media/engine/display.h"
 #include "vm/media/engine/render.h"
@@ -25,8 +26,8 @@ using Bytes = std::vector<uint8_t>;
 
 // A folder of this test process's own, emptied at the start of each test.
 inline std::string TempFolder() {
-  static std::string folder = std::filesystem::temp_directory_path() / ("zorv-media-" + std::to_string(getpid()));
-  return folder;
+  static const TestTempFolder folder("zorv-media");
+  return folder.str();
 }
 
 inline std::string WriteFile(const std::string& name, const Bytes& bytes) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "temp_folder.h"
 #include "unit/builtins/builtins_fixture.h"
 #include "vm/indexing.h"
 #include "vm/modules/module_openers.h"
@@ -71,7 +72,8 @@ class MediaModulesTest : public BuiltinsTest {
 
   // A folder of this process's own for the files a test writes.
   static std::string Folder() {
-    return std::filesystem::temp_directory_path() / ("zorv-media-modules-" + std::to_string(getpid()));
+    static const TestTempFolder folder("zorv-media-modules");
+    return folder.str();
   }
   static std::string PathOf(const std::string& name) { return Folder() + "/" + name; }
 
