@@ -1,14 +1,9 @@
-// What the Draw module offers the other media modules: the native behind
-// Draw.scene, which the Scene module installs, and the tile-map checks.
+// What the Draw module offers the other media modules: the tile-map checks.
 // Drawing itself is in engine/render.h (DrawTileMap, DrawSprite).
 #pragma once
 
 #include "vm/media/engine/grid_map.h"
 #include "vm/object.h"
-
-// Installs the native that Draw.scene calls (null: the one that refuses every
-// argument, as when no scene can exist).
-void SetDrawSceneNative(NativeFn native);
 
 // kArgsOk when the grid map can be drawn with the tileset, else the raised
 // failure: tile size not set, or a tileset smaller than one tile.

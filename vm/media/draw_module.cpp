@@ -15,6 +15,7 @@
 #include "vm/media/engine/render.h"
 #include "vm/media/media_modules.h"
 #include "vm/media/media_support.h"
+#include "vm/media/physics_glue.h"
 #include "vm/string.h"
 #include "vm/vm.h"
 
@@ -344,13 +345,6 @@ Value TileMap(int argCount, Value* args) {
   return NIL_VAL;
 }
 
-Value SceneWithoutModule(int argCount, Value*) {
-  if (argCount != 1) return ArgCountError("draw.scene expects 1 argument: (scene)");
-  return ArgTypeError("Argument must be a Scene.");
-}
-NativeFn g_drawScene = SceneWithoutModule;
-
-Value Scene(int argCount, Value* args) { return g_drawScene(argCount, args); }
 
 }  // namespace
 
@@ -363,8 +357,6 @@ Value CheckTileMapDrawable(const GridMapData* grid, const ObjBitmap* tileset) {
   if (tileset->width / tw == 0) return ArgValueError("Tileset width smaller than tile width.");
   return kArgsOk;
 }
-
-void SetDrawSceneNative(NativeFn native) { g_drawScene = native != nullptr ? native : SceneWithoutModule; }
 
 ObjModule* OpenDrawModule() {
   PrepareMediaRuntime();
@@ -389,7 +381,7 @@ ObjModule* OpenDrawModule() {
   DefineNative(members, "gridBitmap", GridBitmap);
   DefineNative(members, "bitmapBatch", BitmapBatch);
   DefineNative(members, "tilemap", TileMap);
-  DefineNative(members, "scene", Scene);
+  DefineNative(members, "scene", DrawSceneNative);
   EndModule();
   DisplayResetClock();
   g_display.drawColour = 0xFFFFFF;

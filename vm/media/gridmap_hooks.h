@@ -10,7 +10,3 @@
 // new map (*made its payload), or the raised size failure. Needs nothing on
 // the value stack; the result is reachable only through the return value.
 Value NewGridMapObject(uint32_t width, uint32_t height, GridMapData** made);
-
-// Installs the native behind grid.hits(sprite or list), which the physics
-// glue provides (null: the one that checks its argument and touches nothing).
-void SetGridMapHitsNative(NativeFn native);

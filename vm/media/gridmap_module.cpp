@@ -12,6 +12,7 @@
 #include "vm/media/gridmap_hooks.h"
 #include "vm/media/media_modules.h"
 #include "vm/media/media_support.h"
+#include "vm/media/physics_glue.h"
 #include "vm/memory.h"
 #include "vm/storage_paths.h"
 #include "vm/vm.h"
@@ -237,14 +238,6 @@ Value Has(int argCount, Value* args) {
   return BoolValue(std::memchr(grid->cells, value, grid->cellCount) != nullptr);
 }
 
-Value HitsWithoutPhysics(int argCount, Value* args) {
-  if (argCount != 1) return ArgCountError("Method 'hits' expects 1 argument (sprite or list of sprites).");
-  if (!IsSprite(args[1]) && !IsList(args[1])) return ArgTypeError("Argument must be a sprite or list of sprites.");
-  if (!StackHasRoom(1)) return NativeStackOverflow();
-  return ObjValue(NewList());
-}
-NativeFn g_hits = HitsWithoutPhysics;
-Value Hits(int argCount, Value* args) { return g_hits(argCount, args); }
 
 // ---- Searches
 
@@ -442,7 +435,7 @@ const NativeEntry kMethods[] = {
     {"width", Width},   {"height", Height}, {"tSize", TileSize}, {"dMap", DistanceMapMethod},
     {"path", PathMethod}, {"nearest", NearestMethod}, {"around", AroundMethod}, {"count", Count},
     {"find", Find},     {"has", Has},       {"see", SeeMethod}, {"dir", DirectionMethod},
-    {"hits", Hits},
+    {"hits", GridMapHits},
 };
 const NativeEntry kProperties[] = {
     {"x", X}, {"y", Y}, {"bouncy", Bouncy}, {"elasticity", Elasticity}, {"wrapX", WrapX}, {"wrapY", WrapY},
@@ -450,8 +443,6 @@ const NativeEntry kProperties[] = {
 };
 
 }  // namespace
-
-void SetGridMapHitsNative(NativeFn native) { g_hits = native != nullptr ? native : HitsWithoutPhysics; }
 
 ObjModule* OpenGridMapModule() {
   PrepareMediaRuntime();

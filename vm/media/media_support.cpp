@@ -9,7 +9,6 @@
 #include "vm/media/engine/display.h"
 #include "vm/media/engine/media_files.h"
 #include "vm/media/engine/render.h"
-#include "vm/media/physics_glue.h"
 #include "vm/memory.h"
 #include "vm/storage_paths.h"
 #include "vm/vm.h"
@@ -51,12 +50,8 @@ void PrepareMediaRuntime() {
   SetAbstractTracer(ABSTRACT_SPRITE, TraceSprite);
   SetAbstractTracer(ABSTRACT_GRIDMAP, TraceGridMap);
   static std::once_flag once;
-  std::call_once(once, [] {
-    SetMediaFileOpener(OpenUnitFile);  // image and map files stay beneath their unit
-    // Sprite.hits, Sprite.hitsGrid, GridMap.hits and Draw.scene work whichever
-    // module a program opens first.
-    InstallPhysicsGlue();
-  });
+  // Image and map files stay beneath their unit.
+  std::call_once(once, [] { SetMediaFileOpener(OpenUnitFile); });
 }
 
 ObjAbstract* NewMediaObject(int32_t subtype, void* payload, AbstractFreeFn free, AbstractDescribeFn describe,

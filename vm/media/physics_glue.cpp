@@ -2,12 +2,9 @@
 // collision behind GridMap.hits.
 #include "vm/media/physics_glue.h"
 
-#include "vm/media/draw_hooks.h"
 #include "vm/media/engine/display.h"
-#include "vm/media/gridmap_hooks.h"
 #include "vm/media/media_support.h"
 #include "vm/media/scene_physics.h"
-#include "vm/media/sprite_hooks.h"
 #include "vm/native_args.h"
 #include "vm/physics/narrow_phase.h"
 #include "vm/physics/tile_collision.h"
@@ -49,6 +46,8 @@ bool SpritesOverlap(SpriteData* a, SpriteData* b) {
   return CollideShapes(bodyA, bodyB, nullptr);
 }
 
+}  // namespace
+
 Value SpriteHits(int argCount, Value* args) {
   if (argCount != 1) return ArgCountError("collidesWith expects 1 argument (sprite or list).");
   SpriteData* self = SpriteOf(args[0]);
@@ -73,6 +72,8 @@ Value SpriteHits(int argCount, Value* args) {
   }
   return hits.Release();
 }
+
+namespace {
 
 TileMapView ViewOf(const GridMapData* grid) {
   TileMapView view = {};
@@ -142,6 +143,8 @@ Value HitList(const GridSweepHit* hits, uint32_t count) {
   return result.Release();
 }
 
+}  // namespace
+
 Value SpriteHitsGrid(int argCount, Value* args) {
   if (argCount != 1 && argCount != 2) {
     return ArgCountError("hitsGrid expects 1 or 2 arguments: (gridmap) or (gridmap, tiles).");
@@ -181,7 +184,11 @@ Value SpriteHitsGrid(int argCount, Value* args) {
   return HitList(hits, count);
 }
 
+namespace {
+
 void AppendCellValue(void* context, uint8_t value) { ListAppend((ObjList*)context, IntValue(value)); }
+
+}  // namespace
 
 Value GridMapHits(int argCount, Value* args) {
   if (argCount != 1) return ArgCountError("Method 'hits' expects 1 argument (sprite or list of sprites).");
@@ -208,12 +215,4 @@ Value GridMapHits(int argCount, Value* args) {
     }
   }
   return result.Release();
-}
-
-}  // namespace
-
-void InstallPhysicsGlue() {
-  SetSpriteHitsNatives(SpriteHits, SpriteHitsGrid);
-  SetGridMapHitsNative(GridMapHits);
-  SetDrawSceneNative(DrawSceneNative);
 }

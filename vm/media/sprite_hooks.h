@@ -1,4 +1,4 @@
-// What the Sprite module offers the other media modules (the physics glue).
+// What the Sprite module offers the other media modules: the physics record.
 #pragma once
 
 #include "vm/media/engine/sprite_data.h"
@@ -10,8 +10,3 @@
 SpriteBody* EnsureSpriteBody(SpriteData* sprite);
 // Frees the record and forgets it.
 void FreeSpriteBody(SpriteData* sprite);
-
-// Installs the natives behind sprite.hits(...) and sprite.hitsGrid(...), which
-// the physics glue provides (null: the ones that check their arguments and
-// find nothing).
-void SetSpriteHitsNatives(NativeFn hits, NativeFn hitsGrid);

@@ -12,6 +12,7 @@
 #include "vm/media/engine/media_files.h"
 #include "vm/media/media_modules.h"
 #include "vm/media/media_support.h"
+#include "vm/media/physics_glue.h"
 #include "vm/media/sprite_hooks.h"
 #include "vm/memory.h"
 #include "vm/physics/sprite_body.h"
@@ -496,37 +497,6 @@ Value AddImage(int argCount, Value* args) {
   return NIL_VAL;
 }
 
-Value HitsWithoutPhysics(int argCount, Value* args) {
-  if (argCount != 1) return ArgCountError("collidesWith expects 1 argument (sprite or list).");
-  if (!IsSprite(args[1]) && !IsList(args[1]) && !IsObjKind(OBJ_ARRAY, args[1])) {
-    return ArgTypeError("collidesWith argument must be a sprite, list, or array.");
-  }
-  return NIL_VAL;
-}
-
-Value HitsGridWithoutPhysics(int argCount, Value* args) {
-  if (argCount != 1 && argCount != 2) {
-    return ArgCountError("hitsGrid expects 1 or 2 arguments: (gridmap) or (gridmap, tiles).");
-  }
-  GridMapData* grid;
-  if (!CheckGridMap(args[1], &grid)) return ArgTypeError("First argument must be a GridMap.");
-  if (grid->tileWidth == 0 || grid->tileHeight == 0) return ArgValueError("GridMap tileWidth/tileHeight not set.");
-  if (argCount == 2) {
-    if (!IsInt(args[2]) && !IsList(args[2])) {
-      return ArgTypeError("Second argument must be a tile value (integer) or a list of tile values.");
-    }
-    if (IsInt(args[2]) && (AsInt(args[2]) < 0 || AsInt(args[2]) > 255)) {
-      return ArgValueError("Tile value must be between 0 and 255.");
-    }
-  }
-  return NIL_VAL;
-}
-
-NativeFn g_hits = HitsWithoutPhysics;
-NativeFn g_hitsGrid = HitsGridWithoutPhysics;
-Value Hits(int argCount, Value* args) { return g_hits(argCount, args); }
-Value HitsGrid(int argCount, Value* args) { return g_hitsGrid(argCount, args); }
-
 // The force methods need a body already made by a physics write.
 Value ForceArguments(int argCount, Value* args, int expected, double* values, SpriteBody** body) {
   if (argCount != expected) return ErrorValue(ERR_INVALID_ARG_NUMBER);
@@ -651,8 +621,8 @@ const NativeEntry kMethods[] = {
     {"onGround", OnGround},
     {"nextFrame", NextFrame},
     {"addImage", AddImage},
-    {"hits", Hits},
-    {"hitsGrid", HitsGrid},
+    {"hits", SpriteHits},
+    {"hitsGrid", SpriteHitsGrid},
     {"applyForce", ApplyForce},
     {"applyImpulse", ApplyImpulse},
     {"applyTorque", ApplyTorque},
@@ -680,11 +650,6 @@ SpriteBody* EnsureSpriteBody(SpriteData* sprite) {
 void FreeSpriteBody(SpriteData* sprite) {
   if (sprite->body != nullptr) ReallocAlloc(sprite->body, sizeof(SpriteBody), 0);
   sprite->body = nullptr;
-}
-
-void SetSpriteHitsNatives(NativeFn hits, NativeFn hitsGrid) {
-  g_hits = hits != nullptr ? hits : HitsWithoutPhysics;
-  g_hitsGrid = hitsGrid != nullptr ? hitsGrid : HitsGridWithoutPhysics;
 }
 
 ObjModule* OpenSpriteModule() {
