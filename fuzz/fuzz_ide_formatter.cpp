@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "ide/language/core/formatter.h"
-#include "ide/language/core/highlighter.h"
-#include "ide/language/core/lexer.h"
-#include "ide/language/core/text_utils.h"
+#include "ide/language/core/editing/formatter.h"
+#include "ide/language/core/editing/highlighter.h"
+#include "ide/language/core/syntax/lexer.h"
+#include "ide/language/core/syntax/text_utils.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "ide/language/core/error_manager.h"
-#include "ide/language/core/lexer.h"
+#include "ide/language/core/analysis/error_manager.h"
+#include "ide/language/core/syntax/lexer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string source(reinterpret_cast<const char*>(data), size);

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "ide/language/core/editor_marks.h"
-#include "ide/language/core/text_lines.h"
+#include "ide/language/core/editing/editor_marks.h"
+#include "ide/language/core/syntax/text_lines.h"
 
 class TCodeEditor : public QsciScintilla, public TTextLines {
   Q_OBJECT

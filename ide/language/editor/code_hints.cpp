@@ -4,7 +4,7 @@
 
 #include <QScreen>
 
-#include "ide/language/core/code_project.h"
+#include "ide/language/core/analysis/code_project.h"
 #include "ide/language/editor/hint_form.h"
 #include "ide/language/editor/scintilla_text.h"
 

@@ -14,9 +14,9 @@
 #include <memory>
 #include <string>
 
-#include "ide/language/core/call_hint.h"
-#include "ide/language/core/hover.h"
-#include "ide/language/core/text_lines.h"
+#include "ide/language/core/features/call_hint.h"
+#include "ide/language/core/features/hover.h"
+#include "ide/language/core/syntax/text_lines.h"
 
 class TCodeFile;
 class TCodeProject;

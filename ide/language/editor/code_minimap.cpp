@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "ide/language/core/editor_marks.h"
+#include "ide/language/core/editing/editor_marks.h"
 #include "ide/language/editor/code_editor.h"
 
 namespace {

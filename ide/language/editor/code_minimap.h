@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ide/language/core/minimap_geometry.h"
+#include "ide/language/core/editing/minimap_geometry.h"
 
 class TCodeEditor;
 

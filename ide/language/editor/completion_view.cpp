@@ -15,8 +15,8 @@
 
 #include <algorithm>
 
-#include "ide/language/core/completion.h"
-#include "ide/language/core/text_utils.h"
+#include "ide/language/core/features/completion.h"
+#include "ide/language/core/syntax/text_utils.h"
 #include "ide/language/editor/scintilla_text.h"
 #include "ide/shell/views/icons.h"
 

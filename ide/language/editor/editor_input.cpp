@@ -15,8 +15,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "ide/language/core/formatter.h"
-#include "ide/language/core/text_utils.h"
+#include "ide/language/core/editing/formatter.h"
+#include "ide/language/core/syntax/text_utils.h"
 #include "ide/language/editor/code_editor.h"
 #include "ide/language/editor/scintilla_text.h"
 #include "ide/shell/core/prompter.h"

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "ide/language/core/editor_interactions.h"
-#include "ide/language/core/editor_search.h"
+#include "ide/language/core/editing/editor_interactions.h"
+#include "ide/language/core/editing/editor_search.h"
 
 class QDropEvent;
 class QKeyEvent;

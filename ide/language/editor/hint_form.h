@@ -14,7 +14,7 @@
 #include <functional>
 #include <string>
 
-#include "ide/language/core/styled_text.h"
+#include "ide/language/core/features/styled_text.h"
 
 class TFormHint : public QWidget {
   Q_OBJECT

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "ide/language/core/editor_search.h"
+#include "ide/language/core/editing/editor_search.h"
 
 class QsciScintilla;
 

@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "ide/language/core/editor_search.h"
+#include "ide/language/core/editing/editor_search.h"
 
 class QLabel;
 class QLineEdit;

@@ -21,11 +21,11 @@
 #include <memory>
 #include <vector>
 
-#include "ide/language/core/code_navigator.h"
-#include "ide/language/core/completion.h"
-#include "ide/language/core/formatter.h"
-#include "ide/language/core/navigation_history.h"
-#include "ide/language/core/symbol_filter.h"
+#include "ide/language/core/features/code_navigator.h"
+#include "ide/language/core/features/completion.h"
+#include "ide/language/core/editing/formatter.h"
+#include "ide/language/core/features/navigation_history.h"
+#include "ide/language/core/features/symbol_filter.h"
 #include "ide/shell/core/tool_ports.h"
 
 class QLabel;

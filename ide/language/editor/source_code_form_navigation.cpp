@@ -10,9 +10,9 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-#include "ide/language/core/code_navigator.h"
-#include "ide/language/core/editor_interactions.h"
-#include "ide/language/core/highlighter.h"
+#include "ide/language/core/features/code_navigator.h"
+#include "ide/language/core/editing/editor_interactions.h"
+#include "ide/language/core/editing/highlighter.h"
 #include "ide/language/editor/code_editor.h"
 #include "ide/language/editor/code_hints.h"
 #include "ide/language/editor/code_minimap.h"
@@ -20,9 +20,9 @@
 #include "ide/language/editor/editor_input.h"
 #include "ide/language/editor/search_panel.h"
 #include "ide/language/editor/symbol_filter_box.h"
-#include "ide/shell/core/debug_manager.h"
+#include "ide/shell/core/debug/debug_manager.h"
 #include "ide/shell/core/log_output.h"
-#include "ide/shell/core/project_manager.h"
+#include "ide/shell/core/project/project_manager.h"
 #include "ide/shell/views/main_window.h"
 #include "ide/shell/views/watch_window.h"
 

@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "ide/language/core/symbol_filter.h"
+#include "ide/language/core/features/symbol_filter.h"
 
 class QListWidget;
 

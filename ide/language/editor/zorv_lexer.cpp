@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ide/language/core/highlighter.h"
+#include "ide/language/core/editing/highlighter.h"
 
 namespace {
 

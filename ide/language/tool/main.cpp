@@ -21,17 +21,17 @@
 #include <string>
 #include <vector>
 
-#include "ide/language/core/error_manager.h"
-#include "ide/language/core/lexer.h"
-#include "ide/language/core/memory_project.h"
-#include "ide/language/core/code_navigator.h"
-#include "ide/language/core/completion.h"
-#include "ide/language/core/doc_comments.h"
-#include "ide/language/core/parser.h"
-#include "ide/language/core/text_lines.h"
-#include "ide/language/core/dump.h"
-#include "ide/language/core/formatter.h"
-#include "ide/language/core/highlighter.h"
+#include "ide/language/core/analysis/error_manager.h"
+#include "ide/language/core/syntax/lexer.h"
+#include "ide/language/core/analysis/memory_project.h"
+#include "ide/language/core/features/code_navigator.h"
+#include "ide/language/core/features/completion.h"
+#include "ide/language/core/analysis/doc_comments.h"
+#include "ide/language/core/syntax/parser.h"
+#include "ide/language/core/syntax/text_lines.h"
+#include "ide/language/core/features/dump.h"
+#include "ide/language/core/editing/formatter.h"
+#include "ide/language/core/editing/highlighter.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include "ide/language/core/text_utils.h"
+#include "ide/language/core/syntax/text_utils.h"
 #include "ide/shell/views/icons.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // and column; three toggles that hide or show errors, warnings and infos and
 // show their counts; a text filter on the message; "Copy Text" for the
 // selected rows; a double click jumps to the diagnostic. Closing only hides
-// it. The rows come from BuildErrorList (ide/language/core/error_list.h).
+// it. The rows come from BuildErrorList (ide/language/core/features/error_list.h).
 #pragma once
 
 #include <QAbstractTableModel>
@@ -13,7 +13,7 @@
 #include <functional>
 #include <vector>
 
-#include "ide/language/core/error_list.h"
+#include "ide/language/core/features/error_list.h"
 
 class QLineEdit;
 class QMenu;

@@ -1,7 +1,7 @@
 #include "ide/shell/views/explorer_editor_ports.h"
 
 #include "ide/shell/core/form_names.h"
-#include "ide/shell/core/project_node.h"
+#include "ide/shell/core/project/project_node.h"
 #include "ide/shell/core/tool_ports.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "ide/shell/core/explorer_commands.h"
+#include "ide/shell/core/project/explorer_commands.h"
 
 class PortEditorAccess : public ExplorerEditorAccess {
  public:

@@ -18,7 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "ide/shell/core/project_paths.h"
+#include "ide/shell/core/project/project_paths.h"
 #include "ide/shell/core/prompter.h"
 #include "ide/shell/views/icons.h"
 

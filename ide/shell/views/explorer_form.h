@@ -13,7 +13,7 @@
 #include <map>
 #include <memory>
 
-#include "ide/shell/core/explorer_commands.h"
+#include "ide/shell/core/project/explorer_commands.h"
 #include "ide/shell/core/tool_ports.h"
 
 class QAction;

@@ -13,7 +13,7 @@
 #include <map>
 #include <memory>
 
-#include "ide/shell/core/build_run_controller.h"
+#include "ide/shell/core/build/build_run_controller.h"
 #include "ide/shell/core/command_states.h"
 
 class FormRegistry;

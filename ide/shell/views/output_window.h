@@ -9,8 +9,8 @@
 #include <functional>
 
 #include "ide/shell/core/log_output.h"
-#include "ide/shell/core/serial_monitor.h"
-#include "ide/shell/core/serial_ports.h"
+#include "ide/shell/core/serial/serial_monitor.h"
+#include "ide/shell/core/serial/serial_ports.h"
 
 class QComboBox;
 class QTextEdit;

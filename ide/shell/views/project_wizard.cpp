@@ -16,10 +16,10 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "ide/shell/core/ide_paths.h"
-#include "ide/shell/core/project_manager.h"
+#include "ide/shell/core/settings/ide_paths.h"
+#include "ide/shell/core/project/project_manager.h"
 #include "ide/shell/core/prompter.h"
-#include "ide/shell/core/recent_projects.h"
+#include "ide/shell/core/project/recent_projects.h"
 
 namespace {
 

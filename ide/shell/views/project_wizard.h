@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "ide/shell/core/new_project.h"
+#include "ide/shell/core/project/new_project.h"
 #include "ide/shell/core/tool_ports.h"
 
 class QCheckBox;

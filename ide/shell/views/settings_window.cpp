@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "ide/shell/core/log_output.h"
-#include "ide/shell/core/project_manager.h"
+#include "ide/shell/core/project/project_manager.h"
 #include "ide/shell/core/prompter.h"
 #include "ide/shell/views/icons.h"
 #include "ide/shell/views/main_window.h"

@@ -7,7 +7,7 @@
 
 #include <array>
 
-#include "ide/shell/core/agents_settings.h"
+#include "ide/shell/core/settings/agents_settings.h"
 #include "ide/shell/core/tool_ports.h"
 
 class QCheckBox;

@@ -20,9 +20,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "ide/shell/core/git_command.h"
+#include "ide/shell/core/git/git_command.h"
 #include "ide/shell/core/log_output.h"
-#include "ide/shell/core/project_manager.h"
+#include "ide/shell/core/project/project_manager.h"
 #include "ide/shell/core/prompter.h"
 #include "ide/shell/views/icons.h"
 

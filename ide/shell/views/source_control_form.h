@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "ide/shell/core/git_manager.h"
+#include "ide/shell/core/git/git_manager.h"
 #include "ide/shell/core/tool_ports.h"
 
 class QComboBox;

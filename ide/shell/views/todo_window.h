@@ -12,7 +12,7 @@
 #include <functional>
 #include <optional>
 
-#include "ide/language/core/todo_manager.h"
+#include "ide/language/core/analysis/todo_manager.h"
 #include "ide/shell/core/tool_ports.h"
 
 class QLabel;

@@ -15,10 +15,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ide/shell/core/debug_manager.h"
+#include "ide/shell/core/debug/debug_manager.h"
 #include "ide/shell/core/ide_globals.h"
 #include "ide/shell/core/prompter.h"
-#include "ide/shell/core/watch_expression.h"
+#include "ide/shell/core/debug/watch_expression.h"
 #include "ide/shell/views/icons.h"
 
 using nlohmann::ordered_json;

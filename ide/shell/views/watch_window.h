@@ -1,6 +1,6 @@
 // The watch window: the watch expressions of a debugging run in a tree with
 // paged collections. A thin view over the watch data model and the watch
-// tree (ide/shell/core/watch_tree.h); it decodes the VM's replies that the
+// tree (ide/shell/core/debug/watch_tree.h); it decodes the VM's replies that the
 // main window hands it.
 #pragma once
 
@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "ide/shell/core/tool_ports.h"
-#include "ide/shell/core/watch_model.h"
-#include "ide/shell/core/watch_tree.h"
+#include "ide/shell/core/debug/watch_model.h"
+#include "ide/shell/core/debug/watch_tree.h"
 
 class QComboBox;
 class QLabel;

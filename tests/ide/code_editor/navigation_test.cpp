@@ -16,8 +16,8 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
-#include "ide/language/core/error_manager.h"
-#include "ide/language/core/styled_text.h"
+#include "ide/language/core/analysis/error_manager.h"
+#include "ide/language/core/features/styled_text.h"
 #include "ide/language/editor/code_editor.h"
 #include "ide/language/editor/code_hints.h"
 #include "ide/language/editor/code_minimap.h"
@@ -27,9 +27,9 @@
 #include "ide/language/editor/search_panel.h"
 #include "ide/language/editor/source_code_form.h"
 #include "ide/language/editor/symbol_filter_box.h"
-#include "ide/shell/core/debug_manager.h"
+#include "ide/shell/core/debug/debug_manager.h"
 #include "ide/shell/core/log_output.h"
-#include "ide/shell/core/watch_model.h"
+#include "ide/shell/core/debug/watch_model.h"
 #include "ide/shell/views/explorer_form.h"
 #include "ide/shell/views/widget_utils.h"
 #include "ide/shell/views/watch_window.h"

@@ -6,11 +6,11 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include "ide/language/core/error_manager.h"
-#include "ide/language/core/highlighter.h"
+#include "ide/language/core/analysis/error_manager.h"
+#include "ide/language/core/editing/highlighter.h"
 #include "ide/language/editor/code_editor.h"
 #include "ide/language/editor/code_minimap.h"
-#include "ide/shell/core/debug_manager.h"
+#include "ide/shell/core/debug/debug_manager.h"
 #include "ide/shell/views/widget_utils.h"
 #include "ide/support/temp_project.h"
 

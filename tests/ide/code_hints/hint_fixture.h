@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "ide/language/core/memory_project.h"
+#include "ide/language/core/analysis/memory_project.h"
 #include "ide/language/editor/code_editor.h"
 
 struct HintFixture {

@@ -9,7 +9,7 @@
 #include <QScreen>
 
 #include "hint_fixture.h"
-#include "ide/language/core/code_navigator.h"
+#include "ide/language/core/features/code_navigator.h"
 #include "ide/language/editor/code_hints.h"
 #include "ide/language/editor/editor_input.h"
 #include "ide/language/editor/hint_form.h"

@@ -10,8 +10,8 @@
 #include <QScreen>
 
 #include "hint_fixture.h"
-#include "ide/language/core/completion.h"
-#include "ide/language/core/code_navigator.h"
+#include "ide/language/core/features/completion.h"
+#include "ide/language/core/features/code_navigator.h"
 #include "ide/language/editor/code_hints.h"
 #include "ide/language/editor/completion_view.h"
 #include "ide/language/editor/hint_form.h"

@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "ide/run/run_support.h"
-#include "ide/shell/core/debug_manager.h"
+#include "ide/shell/core/debug/debug_manager.h"
 #include "ide/shell/core/process_group.h"
 
 namespace {

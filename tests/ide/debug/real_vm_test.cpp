@@ -5,9 +5,9 @@
 #include <QTest>
 
 #include "ide/run/run_support.h"
-#include "ide/shell/core/debug_manager.h"
+#include "ide/shell/core/debug/debug_manager.h"
 #include "ide/shell/core/prompter.h"
-#include "ide/shell/core/windows_vm_config.h"
+#include "ide/shell/core/build/windows_vm_config.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
-#include "ide/language/core/formatter.h"
+#include "ide/language/core/editing/formatter.h"
 #include "ide/language/editor/editor_input.h"
 #include "ide/shell/core/prompter.h"
 #include "ide/shell/views/explorer_form.h"

@@ -4,7 +4,7 @@
 
 #include <QApplication>
 
-#include "ide/shell/core/explorer_commands.h"
+#include "ide/shell/core/project/explorer_commands.h"
 #include "ide/support/qt_test_main.h"
 #include "ide/support/temp_project.h"
 

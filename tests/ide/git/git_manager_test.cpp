@@ -9,8 +9,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "ide/shell/core/git_command.h"
-#include "ide/shell/core/git_manager.h"
+#include "ide/shell/core/git/git_command.h"
+#include "ide/shell/core/git/git_manager.h"
 #include "ide/support/log_recorder.h"
 
 int main(int argc, char** argv) {

@@ -2,8 +2,8 @@
 // files, parsing them from disk, the parsed set and the project's type names.
 #include <gtest/gtest.h>
 
-#include "ide/language/core/error_manager.h"
-#include "ide/language/core/type_inference_analyzer.h"
+#include "ide/language/core/analysis/error_manager.h"
+#include "ide/language/core/analysis/type_inference_analyzer.h"
 #include "ide/support/temp_project.h"
 
 namespace {

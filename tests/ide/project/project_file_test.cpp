@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ide/shell/core/json_text.h"
-#include "ide/shell/core/project_paths.h"
+#include "ide/shell/core/project/project_paths.h"
 #include "ide/support/temp_project.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <functional>
 #include <set>
 
-#include "ide/shell/core/asset_formats.h"
-#include "ide/shell/core/resource_builder.h"
+#include "ide/shell/core/build/asset_formats.h"
+#include "ide/shell/core/build/resource_builder.h"
 #include "ide/support/log_recorder.h"
 #include "ide/support/qt_test_main.h"
 #include "ide/support/temp_project.h"

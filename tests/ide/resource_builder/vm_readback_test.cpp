@@ -9,7 +9,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
-#include "ide/shell/core/resource_builder.h"
+#include "ide/shell/core/build/resource_builder.h"
 #include "ide/support/log_recorder.h"
 #include "ide/support/temp_project.h"
 

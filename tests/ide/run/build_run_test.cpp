@@ -5,10 +5,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "ide/shell/core/debug_manager.h"
+#include "ide/shell/core/debug/debug_manager.h"
 #include "ide/shell/core/process_group.h"
 #include "ide/shell/core/prompter.h"
-#include "ide/shell/core/windows_vm_config.h"
+#include "ide/shell/core/build/windows_vm_config.h"
 #include "run_support.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Reading compile events: the frame pairing and the event texts.
 #include <gtest/gtest.h>
 
-#include "ide/shell/core/compile_events.h"
+#include "ide/shell/core/build/compile_events.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "ide/shell/core/compiler_comm.h"
+#include "ide/shell/core/build/compiler_comm.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include <vector>
 
-#include "ide/shell/core/build_run_controller.h"
+#include "ide/shell/core/build/build_run_controller.h"
 #include "ide/shell/core/log_output.h"
 
 inline const QString kFakeCompiler = QStringLiteral(ZORV_TEST_SOURCE_DIR "/tests/ide/run/fake_compiler.py");

@@ -2,7 +2,7 @@
 // demonstration credentials as a setting, and a damaged file kept.
 #include <gtest/gtest.h>
 
-#include "ide/shell/core/windows_vm_config.h"
+#include "ide/shell/core/build/windows_vm_config.h"
 #include "run_support.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "ide/shell/core/agents_settings.h"
+#include "ide/shell/core/settings/agents_settings.h"
 
 namespace {
 

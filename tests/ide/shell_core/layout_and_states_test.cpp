@@ -6,8 +6,8 @@
 #include <QTemporaryDir>
 
 #include "ide/shell/core/command_states.h"
-#include "ide/shell/core/layout_file.h"
-#include "ide/shell/core/shipped_files.h"
+#include "ide/shell/core/settings/layout_file.h"
+#include "ide/shell/core/project/shipped_files.h"
 
 namespace {
 

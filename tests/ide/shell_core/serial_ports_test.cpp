@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "ide/shell/core/serial_ports.h"
+#include "ide/shell/core/serial/serial_ports.h"
 
 namespace {
 

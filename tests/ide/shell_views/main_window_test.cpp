@@ -14,7 +14,7 @@
 #include <QTreeWidget>
 
 #include "ide/shell/core/form_names.h"
-#include "ide/shell/core/layout_file.h"
+#include "ide/shell/core/settings/layout_file.h"
 #include "ide/shell/core/log_output.h"
 #include "ide/shell/core/prompter.h"
 #include "ide/shell/views/form_registry.h"

@@ -9,10 +9,10 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 
-#include "ide/shell/core/agents_settings.h"
-#include "ide/shell/core/project_manager.h"
+#include "ide/shell/core/settings/agents_settings.h"
+#include "ide/shell/core/project/project_manager.h"
 #include "ide/shell/core/prompter.h"
-#include "ide/shell/core/windows_vm_config.h"
+#include "ide/shell/core/build/windows_vm_config.h"
 #include "ide/shell/views/settings_window.h"
 #include "ide/shell/views/windows_config_window.h"
 

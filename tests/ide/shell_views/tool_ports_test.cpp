@@ -8,9 +8,9 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 
-#include "ide/shell/core/debug_manager.h"
+#include "ide/shell/core/debug/debug_manager.h"
 #include "ide/shell/core/form_names.h"
-#include "ide/shell/core/project_manager.h"
+#include "ide/shell/core/project/project_manager.h"
 #include "ide/shell/core/prompter.h"
 #include "ide/shell/views/form_registry.h"
 #include "ide/shell/views/main_window.h"

@@ -12,7 +12,7 @@
 
 #include <memory>
 
-#include "ide/shell/core/project_manager.h"
+#include "ide/shell/core/project/project_manager.h"
 #include "ide/shell/core/prompter.h"
 
 class TempProject {

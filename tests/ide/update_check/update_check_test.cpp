@@ -10,7 +10,7 @@
 #include <QTimer>
 
 #include "ide/shell/core/prompter.h"
-#include "ide/shell/core/update_check.h"
+#include "ide/shell/core/settings/update_check.h"
 #include "ide/support/qt_test_main.h"
 
 ZORV_QT_TEST_MAIN(QCoreApplication)

@@ -2,8 +2,8 @@
 // dependencies of indexes computed first, and arithmetic evaluated in the IDE.
 #include <gtest/gtest.h>
 
-#include "ide/language/core/symbol_node.h"
-#include "ide/shell/core/watch_expression.h"
+#include "ide/language/core/syntax/symbol_node.h"
+#include "ide/shell/core/debug/watch_expression.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // their names, and a huge collection that holds only its fetched pages.
 #include <gtest/gtest.h>
 
-#include "ide/shell/core/watch_model.h"
+#include "ide/shell/core/debug/watch_model.h"
 
 namespace {
 

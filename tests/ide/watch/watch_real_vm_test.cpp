@@ -9,9 +9,9 @@
 #include <QTreeView>
 
 #include "ide/run/run_support.h"
-#include "ide/shell/core/debug_manager.h"
+#include "ide/shell/core/debug/debug_manager.h"
 #include "ide/shell/core/prompter.h"
-#include "ide/shell/core/windows_vm_config.h"
+#include "ide/shell/core/build/windows_vm_config.h"
 #include "ide/shell/views/watch_window.h"
 #include "ide/shell/views/widget_utils.h"
 

@@ -12,7 +12,7 @@
 #include <QTest>
 
 #include "ide/run/run_support.h"
-#include "ide/shell/core/debug_manager.h"
+#include "ide/shell/core/debug/debug_manager.h"
 #include "ide/shell/core/prompter.h"
 #include "ide/shell/views/watch_window.h"
 

@@ -7,8 +7,8 @@
 #include <QColor>
 #include <QFont>
 
-#include "ide/shell/core/watch_expression.h"
-#include "ide/shell/core/watch_tree.h"
+#include "ide/shell/core/debug/watch_expression.h"
+#include "ide/shell/core/debug/watch_tree.h"
 
 namespace {
 

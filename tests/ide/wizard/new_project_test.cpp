@@ -6,9 +6,9 @@
 #include <QDirIterator>
 #include <QRegularExpression>
 
-#include "ide/shell/core/git_manager.h"
-#include "ide/shell/core/new_project.h"
-#include "ide/shell/core/recent_projects.h"
+#include "ide/shell/core/git/git_manager.h"
+#include "ide/shell/core/project/new_project.h"
+#include "ide/shell/core/project/recent_projects.h"
 #include "ide/support/temp_project.h"
 
 int main(int argc, char** argv) {

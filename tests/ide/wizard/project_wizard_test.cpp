@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "ide/shell/core/recent_projects.h"
+#include "ide/shell/core/project/recent_projects.h"
 #include "ide/shell/views/project_wizard.h"
 #include "ide/shell/views/widget_utils.h"
 #include "ide/support/temp_project.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "ide/language/core/base_definitions.h"
-#include "ide/language/core/completion_core.h"
-#include "ide/language/core/module_info.h"
+#include "ide/language/core/syntax/base_definitions.h"
+#include "ide/language/core/features/completion_core.h"
+#include "ide/language/core/analysis/module_info.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "ide/language/core/module_info.h"
+#include "ide/language/core/analysis/module_info.h"
 #include "tests/support/language/golden_file.h"
 #include "vm/native_modules.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "ide/language/core/native_types.h"
+#include "ide/language/core/analysis/native_types.h"
 #include "tests/support/language/golden_file.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // project after an analysis and a semantic check, against expected_check.txt.
 #include <gtest/gtest.h>
 
-#include "ide/language/core/dump.h"
-#include "ide/language/core/memory_project.h"
+#include "ide/language/core/features/dump.h"
+#include "ide/language/core/analysis/memory_project.h"
 #include "tests/support/language/golden_file.h"
 
 namespace {

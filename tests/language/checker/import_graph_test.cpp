@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "ide/language/core/error_manager.h"
-#include "ide/language/core/import_graph.h"
-#include "ide/language/core/memory_project.h"
+#include "ide/language/core/analysis/error_manager.h"
+#include "ide/language/core/analysis/import_graph.h"
+#include "ide/language/core/analysis/memory_project.h"
 
 namespace {
 

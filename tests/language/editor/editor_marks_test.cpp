@@ -1,9 +1,9 @@
-#include "ide/language/core/editor_marks.h"
+#include "ide/language/core/editing/editor_marks.h"
 
 #include <gtest/gtest.h>
 
-#include "ide/language/core/error_manager.h"
-#include "ide/language/core/minimap_geometry.h"
+#include "ide/language/core/analysis/error_manager.h"
+#include "ide/language/core/editing/minimap_geometry.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // replace all).
 #include <gtest/gtest.h>
 
-#include "ide/language/core/editor_search.h"
+#include "ide/language/core/editing/editor_search.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 // of the editor's pointer, keyboard and drop handlers.
 #include <gtest/gtest.h>
 
-#include "ide/language/core/editor_interactions.h"
-#include "ide/language/core/error_manager.h"
-#include "ide/language/core/navigation_history.h"
-#include "ide/language/core/parser.h"
-#include "ide/language/core/symbol_filter.h"
-#include "ide/language/core/symbol_node.h"
+#include "ide/language/core/editing/editor_interactions.h"
+#include "ide/language/core/analysis/error_manager.h"
+#include "ide/language/core/features/navigation_history.h"
+#include "ide/language/core/syntax/parser.h"
+#include "ide/language/core/features/symbol_filter.h"
+#include "ide/language/core/syntax/symbol_node.h"
 
 namespace {
 

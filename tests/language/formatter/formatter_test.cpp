@@ -8,11 +8,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "ide/language/core/error_manager.h"
-#include "ide/language/core/formatter.h"
-#include "ide/language/core/lexer.h"
-#include "ide/language/core/parser.h"
-#include "ide/language/core/text_utils.h"
+#include "ide/language/core/analysis/error_manager.h"
+#include "ide/language/core/editing/formatter.h"
+#include "ide/language/core/syntax/lexer.h"
+#include "ide/language/core/syntax/parser.h"
+#include "ide/language/core/syntax/text_utils.h"
 #include "tests/support/language/golden_file.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // (fold levels from the highlighter) and directly (with and without levels).
 #include <gtest/gtest.h>
 
-#include "ide/language/core/formatter.h"
-#include "ide/language/core/indenter.h"
+#include "ide/language/core/editing/formatter.h"
+#include "ide/language/core/editing/indenter.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // tables, the attribute table, and the state carried between lines.
 #include <gtest/gtest.h>
 
-#include "ide/language/core/highlighter.h"
+#include "ide/language/core/editing/highlighter.h"
 #include "tests/support/language/golden_file.h"
 
 namespace {

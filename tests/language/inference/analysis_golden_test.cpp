@@ -3,8 +3,8 @@
 // expected_analyze.txt.
 #include <gtest/gtest.h>
 
-#include "ide/language/core/dump.h"
-#include "ide/language/core/memory_project.h"
+#include "ide/language/core/features/dump.h"
+#include "ide/language/core/analysis/memory_project.h"
 #include "tests/support/language/golden_file.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // edit that breaks the file.
 #include <gtest/gtest.h>
 
-#include "ide/language/core/memory_project.h"
-#include "ide/language/core/type_inference_analyzer.h"
+#include "ide/language/core/analysis/memory_project.h"
+#include "ide/language/core/analysis/type_inference_analyzer.h"
 
 namespace {
 

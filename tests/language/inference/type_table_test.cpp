@@ -1,7 +1,7 @@
 // The type table's lookup: visibility and ranking, as a table of cases.
 #include <gtest/gtest.h>
 
-#include "ide/language/core/type_inference_table.h"
+#include "ide/language/core/analysis/type_inference_table.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "ide/language/core/dump.h"
-#include "ide/language/core/error_manager.h"
+#include "ide/language/core/features/dump.h"
+#include "ide/language/core/analysis/error_manager.h"
 
 namespace {
 

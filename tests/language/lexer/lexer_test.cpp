@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "ide/language/core/dump.h"
-#include "ide/language/core/error_manager.h"
-#include "ide/language/core/lexer.h"
+#include "ide/language/core/features/dump.h"
+#include "ide/language/core/analysis/error_manager.h"
+#include "ide/language/core/syntax/lexer.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 // a number or as /text/+N on that line.
 #include <gtest/gtest.h>
 
-#include "ide/language/core/dump.h"
-#include "ide/language/core/memory_project.h"
+#include "ide/language/core/features/dump.h"
+#include "ide/language/core/analysis/memory_project.h"
 #include "tests/support/language/golden_file.h"
 
 namespace {

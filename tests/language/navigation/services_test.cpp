@@ -1,10 +1,10 @@
 // The small pieces of completion and hints, as tables.
 #include <gtest/gtest.h>
 
-#include "ide/language/core/call_hint.h"
-#include "ide/language/core/completion.h"
-#include "ide/language/core/hover.h"
-#include "ide/language/core/parser.h"
+#include "ide/language/core/features/call_hint.h"
+#include "ide/language/core/features/completion.h"
+#include "ide/language/core/features/hover.h"
+#include "ide/language/core/syntax/parser.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // diagnostics it gives.
 #include <gtest/gtest.h>
 
-#include "ide/language/core/dump.h"
-#include "ide/language/core/error_manager.h"
-#include "ide/language/core/parser.h"
+#include "ide/language/core/features/dump.h"
+#include "ide/language/core/analysis/error_manager.h"
+#include "ide/language/core/syntax/parser.h"
 #include "tests/support/language/golden_file.h"
 
 namespace {

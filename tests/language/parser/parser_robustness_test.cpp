@@ -4,8 +4,8 @@
 
 #include <random>
 
-#include "ide/language/core/error_manager.h"
-#include "ide/language/core/parser.h"
+#include "ide/language/core/analysis/error_manager.h"
+#include "ide/language/core/syntax/parser.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "ide/language/core/error_manager.h"
-#include "ide/language/core/parser.h"
-#include "ide/language/core/symbol_node.h"
+#include "ide/language/core/analysis/error_manager.h"
+#include "ide/language/core/syntax/parser.h"
+#include "ide/language/core/syntax/symbol_node.h"
 
 namespace {
 

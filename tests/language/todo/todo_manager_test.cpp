@@ -8,8 +8,8 @@
 
 #include <unistd.h>
 
-#include "ide/language/core/memory_project.h"
-#include "ide/language/core/todo_manager.h"
+#include "ide/language/core/analysis/memory_project.h"
+#include "ide/language/core/analysis/todo_manager.h"
 
 namespace {
 

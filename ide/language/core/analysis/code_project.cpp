@@ -1,0 +1,133 @@
+#include "ide/language/core/analysis/code_project.h"
+
+#include <algorithm>
+#include <set>
+
+#include "ide/language/core/analysis/doc_comments.h"
+#include "ide/language/core/analysis/error_manager.h"
+#include "ide/language/core/analysis/error_tracker.h"
+#include "ide/language/core/syntax/parser.h"
+#include "ide/language/core/analysis/type_inference_analyzer.h"
+#include "ide/language/core/analysis/type_inference_table.h"
+
+void ParseCodeFile(TCodeFile& file, const std::string& text, TErrorManager* errors) {
+  // What an earlier parse reported no longer holds.
+  if (errors) {
+    const TStageSet parseStages = StageBit(dsLexer) | StageBit(dsParser);
+    errors->RemoveFileErrors(file.Id(), file.FullPath(), parseStages);
+    errors->RemoveFileWarnings(file.FullPath(), parseStages);
+  }
+  TParser parser(errors, file.Id(), text, file.FullPath());
+  TNodePtr root = parser.ParseProgram();
+  AttachDocComments(text, root.get());
+  TCodeUnit& unit = file.Code();
+  unit.AST = std::move(root);
+  unit.Imports = parser.Imports();
+  unit.ImportTokens = parser.ImportTokens();
+  unit.IsASTDirty = false;
+}
+
+TCodeProject::TCodeProject()
+    : typeTable_(std::make_unique<TTypeInferenceTable>()),
+      typeAnalyzer_(std::make_unique<TTypeInferenceAnalyzer>(typeTable_.get())) {
+  typeAnalyzer_->SetModuleNames(ProjectModuleNames());
+}
+
+TCodeProject::~TCodeProject() = default;
+
+std::vector<TCodeFile*> TCodeProject::CollectCodeASTs(int32_t exceptId) {
+  std::vector<TCodeFile*> files = CodeFiles();
+  std::stable_sort(files.begin(), files.end(), [](TCodeFile* a, TCodeFile* b) { return a->Id() < b->Id(); });
+  std::vector<TCodeFile*> parsed;
+  for (TCodeFile* file : files) {
+    if (file->Id() == exceptId) continue;
+    TCodeUnit& unit = file->Code();
+    if (!unit.AST || unit.IsASTDirty) {
+      std::string text;
+      if (ReadSource(*file, text))
+        ParseCodeFile(*file, text, Diagnostics());
+      else
+        LogProblem("Cannot read " + file->FullPath());
+    }
+    if (unit.AST) parsed.push_back(file);
+  }
+  return parsed;
+}
+
+TCodeFile* TCodeProject::FindCodeFileByName(std::string_view fileName) {
+  for (TCodeFile* file : CodeFiles())
+    if (file->FileName() == fileName) return file;
+  return nullptr;
+}
+
+TCodeFile* TCodeProject::FindCodeFileById(int32_t id) {
+  for (TCodeFile* file : CodeFiles())
+    if (file->Id() == id) return file;
+  return nullptr;
+}
+
+void TCodeProject::SetProjectTypeNames() {
+  std::set<std::string> classes;
+  std::set<std::string> structs;
+  std::set<std::string> enums;
+  for (TCodeFile* file : CodeFiles()) {
+    const TSymbolNode* root = file->Code().AST.get();
+    if (!root) continue;
+    for (const TNodePtr& child : root->Children) {
+      if (!child) continue;
+      if (child->Kind == ntClass) classes.insert(child->Name);
+      if (child->Kind == ntStruct) structs.insert(child->Name);
+      if (child->Kind == ntEnum) enums.insert(child->Name);
+    }
+  }
+  typeAnalyzer_->ClassNames = {classes.begin(), classes.end()};
+  typeAnalyzer_->StructNames = {structs.begin(), structs.end()};
+  typeAnalyzer_->EnumNames = {enums.begin(), enums.end()};
+}
+
+void TCodeProject::RefreshProjectSymbols(TCodeFile& file) {
+  TSymbolNode* root = file.Code().AST.get();
+  if (!root) return;
+  TErrorManager* errors = Diagnostics();
+  const bool hasErrors = errors && errors->HasSyntaxErrors(file.Id());
+  SetProjectTypeNames();
+  typeTable_->SetFileHasErrors(file.Id(), hasErrors);
+  typeAnalyzer_->AnalyzeFile(root, file.FullPath(), file.Id());
+  if (!hasErrors) typeTable_->PurgeFile(file.Id());
+  typeTable_->SetFileHasErrors(file.Id(), false);
+}
+
+void TCodeProject::AnalyzeAll() {
+  std::vector<TCodeFile*> files = CodeFiles();
+  for (TCodeFile* file : files) {
+    std::string text;
+    if (ReadSource(*file, text))
+      ParseCodeFile(*file, text, Diagnostics());
+    else
+      LogProblem("Cannot read " + file->FullPath());
+  }
+  RebuildTypeInference();
+}
+
+void TCodeProject::RebuildTypeInference() {
+  typeTable_->Clear();
+  SetProjectTypeNames();
+  for (TCodeFile* file : CodeFiles()) {
+    TCodeUnit& unit = file->Code();
+    if (unit.AST && !unit.IsASTDirty) typeAnalyzer_->AnalyzeFile(unit.AST.get(), file->FullPath(), file->Id());
+  }
+}
+
+void TCodeProject::RunSemanticCheck(TCodeFile& active) {
+  if (!active.Code().AST) return;
+  std::vector<TCodeFile*> files{&active};
+  for (TCodeFile* file : CollectCodeASTs(active.Id())) files.push_back(file);
+  TErrorManager* errors = Diagnostics();
+  if (errors)
+    for (TCodeFile* file : files) {
+      errors->RemoveFileErrors(file->Id(), file->FullPath(), kSemanticStage);
+      errors->RemoveFileWarnings(file->FullPath(), kSemanticStage);
+    }
+  TErrorTracker tracker(errors, typeTable_.get());
+  tracker.CheckProject(files);
+}

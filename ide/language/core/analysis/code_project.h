@@ -1,0 +1,104 @@
+// What the language services need of the project: its source files with their
+// parse results, the project's type table and analyzer, the diagnostics store
+// and a log for problems met in the background.
+//
+// The language library knows nothing of the IDE shell: the shell's project
+// manager implements TCodeProject (and its source nodes TCodeFile); tests use
+// an in-memory project. The operations shared by every service (collecting the
+// parsed trees, refreshing a file's types, analysing the whole project) are
+// implemented here once, over the interface.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ide/language/core/syntax/symbol_node.h"
+#include "ide/language/core/syntax/token.h"
+
+class TErrorManager;
+class TTypeInferenceTable;
+class TTypeInferenceAnalyzer;
+
+// The parse results of one source file, kept by the project between parses.
+struct TCodeUnit {
+  TNodePtr AST;                      // root of the last parse; null before the first
+  std::vector<std::string> Imports;  // imported file names as the parser lists them
+  std::vector<TToken> ImportTokens;  // the string token of each import, same order
+  bool IsASTDirty = true;            // AST is out of date with the text
+};
+
+// One source file (.zrv) of the project.
+class TCodeFile {
+ public:
+  virtual ~TCodeFile() = default;
+  // Unique in the project; the file id of its diagnostics and inferred types.
+  virtual int32_t Id() const = 0;
+  // The bare file name with its extension ("main.zrv").
+  virtual std::string FileName() const = 0;
+  // Absolute path with '/' separators; the file name of its diagnostics.
+  virtual std::string FullPath() const = 0;
+  // Path under the project folder ("Code\main.zrv"; '\' and '/' both separate).
+  virtual std::string FilePathRelative() const = 0;
+  virtual TCodeUnit& Code() = 0;
+};
+
+class TCodeProject {
+ public:
+  // Creates the type table and the analyzer (with the project's module names).
+  TCodeProject();
+  virtual ~TCodeProject();
+  TCodeProject(const TCodeProject&) = delete;
+  TCodeProject& operator=(const TCodeProject&) = delete;
+
+  virtual std::string ProjectFolder() const = 0;
+  // Every source file of the project, in project-tree order.
+  virtual std::vector<TCodeFile*> CodeFiles() = 0;
+  // The file's current text: the open editor's when it is open, else the file
+  // on disk. False when it cannot be read.
+  virtual bool ReadSource(TCodeFile& file, std::string& text) = 0;
+  // The diagnostics store parsers and the checker report into; may be null.
+  virtual TErrorManager* Diagnostics() = 0;
+  // A problem met while analysing in the background (shown in red in the log).
+  virtual void LogProblem(const std::string& text) = 0;
+
+  TTypeInferenceTable& TypeTable() { return *typeTable_; }
+  TTypeInferenceAnalyzer& TypeAnalyzer() { return *typeAnalyzer_; }
+
+  // Every source file but `exceptId` that has a parse tree, after re-parsing
+  // those whose tree is missing or dirty; in ascending id order. A file that
+  // cannot be read is left out.
+  std::vector<TCodeFile*> CollectCodeASTs(int32_t exceptId);
+  // The first source file, in project-tree order, whose FileName is exactly
+  // `fileName`; null when none.
+  TCodeFile* FindCodeFileByName(std::string_view fileName);
+  TCodeFile* FindCodeFileById(int32_t id);
+  // After a parse of `file`: hands the project's class, struct and enum names
+  // to the analyzer and re-infers the file's types (keeping what its last
+  // clean parse learnt while the file has syntax errors).
+  void RefreshProjectSymbols(TCodeFile& file);
+  // After a project is opened: parses every file, clears the type table and
+  // analyses every file in project-tree order.
+  void AnalyzeAll();
+  // The type table again from the trees the files hold now (current ones
+  // only), without parsing.
+  void RebuildTypeInference();
+  // The semantic check after an analysis of `active`: the active file first,
+  // then every other file with a tree; their semantic diagnostics are
+  // replaced by what the checker finds now.
+  void RunSemanticCheck(TCodeFile& active);
+
+ private:
+  void SetProjectTypeNames();
+
+  std::unique_ptr<TTypeInferenceTable> typeTable_;
+  std::unique_ptr<TTypeInferenceAnalyzer> typeAnalyzer_;
+};
+
+// Parses `text` as the file's source (with its doc comments attached) and
+// replaces the file's parse tree, imports and import tokens; the file is no
+// longer dirty. The file's lexer and parser diagnostics in `errors` (may be
+// null) are replaced by this parse's.
+void ParseCodeFile(TCodeFile& file, const std::string& text, TErrorManager* errors);

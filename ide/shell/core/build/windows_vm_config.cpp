@@ -1,0 +1,205 @@
+#include "ide/shell/core/build/windows_vm_config.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSysInfo>
+
+#include <nlohmann/json.hpp>
+
+#include "ide/shell/core/settings/ide_paths.h"
+#include "ide/shell/core/log_output.h"
+#include "ide/shell/core/build/resource_builder.h"
+#include "ide/shell/core/staged_write.h"
+
+TWindowsVMConfigManager* WinConfigManager = nullptr;
+
+namespace {
+
+using ordered_json = nlohmann::ordered_json;
+
+constexpr unsigned kOwnerOnly = 0600;
+
+QString slashed(const QString& folder) {
+  return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+std::string text(const QString& value) { return value.toStdString(); }
+
+void readString(const ordered_json& object, const char* key, QString* field) {
+  auto found = object.find(key);
+  if (found != object.end() && found->is_string()) *field = QString::fromStdString(found->get<std::string>());
+}
+
+void readBool(const ordered_json& object, const char* key, bool* field) {
+  auto found = object.find(key);
+  if (found != object.end() && found->is_boolean()) *field = found->get<bool>();
+}
+
+void readInt(const ordered_json& object, const char* key, int32_t* field) {
+  auto found = object.find(key);
+  if (found != object.end() && found->is_number_integer()) *field = static_cast<int32_t>(found->get<int64_t>());
+}
+
+}  // namespace
+
+MqttDefaults MqttDefaults::Load(const QString& configFolder) {
+  MqttDefaults defaults;
+  QString path = slashed(configFolder.isEmpty() ? ApplicationConfigFolder() : configFolder) +
+                 QStringLiteral("mqtt_defaults.json");
+  QByteArray data;
+  if (!QFileInfo::exists(path)) {
+    ordered_json file = {{"server", text(defaults.server)},
+                         {"user", text(defaults.user)},
+                         {"password", text(defaults.password)},
+                         {"device_name", text(defaults.deviceName)}};
+    WriteFileStaged(path, QByteArray::fromStdString(file.dump(2)), nullptr, kOwnerOnly);
+    return defaults;
+  }
+  if (!ReadWholeFile(path, &data)) return defaults;
+  ordered_json file = ordered_json::parse(data.begin(), data.end(), nullptr, false);
+  if (file.is_discarded() || !file.is_object()) return defaults;
+  readString(file, "server", &defaults.server);
+  readString(file, "user", &defaults.user);
+  readString(file, "password", &defaults.password);
+  readString(file, "device_name", &defaults.deviceName);
+  return defaults;
+}
+
+QString GetComputerNameText() { return QSysInfo::machineHostName().left(15); }
+
+TWindowsVMConfigManager::TWindowsVMConfigManager(const QString& configFolder) : defaults_(MqttDefaults::Load(configFolder)) {
+  ApplyDefaults();
+}
+
+void TWindowsVMConfigManager::ApplyDefaults() {
+  DevID = GetComputerNameText();
+  MQTTEnable = false;
+  MQTTServer = defaults_.server;
+  MQTTPort = 1883;
+  MQTTRetain = false;
+  MQTTQoS = 0;
+  MQTTClientID = QStringLiteral("ZORVWin11_01");
+  MQTTUser = defaults_.user;
+  MQTTPassword = defaults_.password;
+  MQTTCleanSessions = true;
+  MQTTWillTopic = defaults_.user + QLatin1Char('/') + defaults_.deviceName + QStringLiteral("/status");
+  MQTTWillMessage = QStringLiteral("{\"connected\": false}");
+  MQTTWillQoS = 0;
+  MQTTWillRetain = false;
+  MQTTTimeSend = true;
+  MQTTTimeInterval = 60000;
+  MQTTStatusSend = true;
+}
+
+QString TWindowsVMConfigManager::ConfigFilePath(const QString& projectFolder) {
+  return slashed(projectFolder) + QStringLiteral("Config/windows.cfg");
+}
+
+QString TWindowsVMConfigManager::BootConfigPath(const QString& projectFolder) {
+  return BuildFlashFolder(projectFolder) + QStringLiteral("/boot.cfg");
+}
+
+bool TWindowsVMConfigManager::LoadConfig(const QString& projectFolder, QString* error) {
+  QString path = ConfigFilePath(projectFolder);
+  loadFailed_ = false;
+  if (!QFileInfo::exists(path)) {
+    LogOutput(QStringLiteral("Info: \"Config\\windows.cfg\" file not found. Using default values."), LogColors::Yellow,
+              true);
+    ApplyDefaults();
+    return true;
+  }
+  LogOutput(QStringLiteral("Load config from: ") + path, LogColors::Silver, true);
+  QByteArray data;
+  QString readError;
+  ordered_json file;
+  if (ReadWholeFile(path, &data, &readError)) {
+    file = ordered_json::parse(data.begin(), data.end(), nullptr, false);
+    if (file.is_discarded() || !file.is_object()) readError = QStringLiteral("not a JSON object");
+  }
+  if (!readError.isEmpty()) {
+    loadFailed_ = true;
+    ApplyDefaults();
+    if (error != nullptr) *error = path + QStringLiteral(": ") + readError;
+    return false;
+  }
+  ApplyDefaults();
+  readString(file, "dev_id", &DevID);
+  auto mqtt = file.find("mqtt");
+  if (mqtt == file.end() || !mqtt->is_object()) return true;
+  const ordered_json& m = *mqtt;
+  readBool(m, "enable", &MQTTEnable);
+  readString(m, "server", &MQTTServer);
+  readInt(m, "port", &MQTTPort);
+  readBool(m, "retain", &MQTTRetain);
+  readInt(m, "qos", &MQTTQoS);
+  readString(m, "id", &MQTTClientID);
+  readString(m, "user", &MQTTUser);
+  readString(m, "password", &MQTTPassword);
+  readBool(m, "clean_sessions", &MQTTCleanSessions);
+  readString(m, "willTopic", &MQTTWillTopic);
+  readString(m, "willMessage", &MQTTWillMessage);
+  readInt(m, "willQoS", &MQTTWillQoS);
+  readBool(m, "willRetain", &MQTTWillRetain);
+  readBool(m, "time_send", &MQTTTimeSend);
+  readInt(m, "time_interval", &MQTTTimeInterval);
+  readBool(m, "status_send", &MQTTStatusSend);
+  return true;
+}
+
+QByteArray TWindowsVMConfigManager::ToJson() const {
+  ordered_json mqtt = {{"enable", MQTTEnable},
+                       {"server", text(MQTTServer)},
+                       {"port", MQTTPort},
+                       {"retain", MQTTRetain},
+                       {"qos", MQTTQoS},
+                       {"id", text(MQTTClientID)},
+                       {"user", text(MQTTUser)},
+                       {"password", text(MQTTPassword)},
+                       {"clean_sessions", MQTTCleanSessions},
+                       {"willTopic", text(MQTTWillTopic)},
+                       {"willMessage", text(MQTTWillMessage)},
+                       {"willQoS", MQTTWillQoS},
+                       {"willRetain", MQTTWillRetain},
+                       {"time_send", MQTTTimeSend},
+                       {"time_interval", MQTTTimeInterval},
+                       {"status_send", MQTTStatusSend}};
+  ordered_json file = {{"dev_id", text(DevID)}, {"file_version", "0.8.6"}, {"mqtt", mqtt}};
+  return QByteArray::fromStdString(file.dump());
+}
+
+bool TWindowsVMConfigManager::SaveConfig(const QString& projectFolder, bool overwriteUnreadable) {
+  QString path = ConfigFilePath(projectFolder);
+  if (loadFailed_ && !overwriteUnreadable) {
+    LogOutput(QStringLiteral("windows.cfg could not be read; it is kept as it is. Save the configuration from the "
+                             "Windows window to replace it: ") +
+                  path,
+              LogColors::Yellow, true);
+    return false;
+  }
+  QString error;
+  if (!WriteFileStaged(path, ToJson(), &error, kOwnerOnly)) {
+    LogOutput(QStringLiteral("Error: Failed to save ") + path + QStringLiteral(": ") + error, LogColors::Red, true);
+    return false;
+  }
+  loadFailed_ = false;
+  LogOutput(QStringLiteral("Master Windows VM configuration saved to: ") + path, LogColors::BrightGreen, true);
+  return true;
+}
+
+bool TWindowsVMConfigManager::DeployBootConfig(const QString& projectFolder) {
+  QString source = ConfigFilePath(projectFolder);
+  if (!QFileInfo::exists(source)) {
+    LogOutput(QStringLiteral("Info: \"windows.cfg\" not found. Creating with default values..."), LogColors::Yellow, true);
+    LoadConfig(projectFolder);
+    SaveConfig(projectFolder);
+  }
+  QString target = BootConfigPath(projectFolder);
+  QDir().mkpath(QFileInfo(target).absolutePath());
+  QByteArray data;
+  if (!ReadWholeFile(source, &data) || !WriteFileStaged(target, data, nullptr, kOwnerOnly)) {
+    LogOutput(QStringLiteral("Error: Failed to copy configuration to ") + target, LogColors::Red, true);
+    return false;
+  }
+  LogOutput(QStringLiteral("Deployment configuration generated at: ") + target, LogColors::BrightGreen, true);
+  return true;
+}

@@ -1,0 +1,74 @@
+#include "ide/shell/core/git/git_command.h"
+
+#include <QFileInfo>
+
+#include "ide/shell/core/git/git_manager.h"
+#include "ide/shell/core/log_output.h"
+#include "ide/shell/core/process_group.h"
+
+namespace {
+constexpr LogColor kWhite = 0xFFFFFF;
+constexpr LogColor kSucceeded = 0x6DD579;
+constexpr LogColor kFailed = 0xFF4A4A;
+}  // namespace
+
+GitBackgroundCommand::GitBackgroundCommand(QStringList arguments, QString folder, QObject* parent)
+    : QObject(parent), arguments_(std::move(arguments)), folder_(std::move(folder)) {
+  process_.setProcessChannelMode(QProcess::MergedChannels);
+  connect(&process_, &QProcess::readyReadStandardOutput, this, &GitBackgroundCommand::ReadOutput);
+  connect(&process_, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus status) {
+    Done(status == QProcess::NormalExit ? exitCode : -1);
+  });
+  connect(&process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+    if (error == QProcess::FailedToStart) {
+      LogOutput(process_.errorString(), kFailed, false);
+      Done(-1);
+    }
+  });
+}
+
+GitBackgroundCommand::~GitBackgroundCommand() { Stop(); }
+
+void GitBackgroundCommand::Start(bool deleteWhenDone) {
+  deleteWhenDone_ = deleteWhenDone;
+  if (folder_.isEmpty() || !QFileInfo(folder_).isDir()) {
+    LogOutput(QStringLiteral("Error: El directorio de trabajo no existe: ") + folder_, kFailed, false);
+    Done(-1);
+    return;
+  }
+  process_.setWorkingDirectory(folder_);
+  process_.setEnvironment(GitEnvironment());
+  process_.setStandardInputFile(QProcess::nullDevice());
+  StartInOwnProcessGroup(process_, QStringLiteral("git"), arguments_);
+}
+
+void GitBackgroundCommand::Stop() {
+  if (process_.state() == QProcess::NotRunning) return;
+  process_.blockSignals(true);
+  KillProcessGroup(process_.processId());
+  process_.waitForFinished(1000);
+  process_.blockSignals(false);
+}
+
+void GitBackgroundCommand::ReadOutput() {
+  const QByteArray bytes = process_.readAllStandardOutput();
+  if (bytes.isEmpty()) return;
+  // The decoder keeps a character split between two reads for the next one.
+  const QString text = decoder_.decode(bytes);
+  if (!text.isEmpty()) LogOutput(text, kWhite, false);
+}
+
+void GitBackgroundCommand::Done(int exitCode) {
+  if (finished_) return;
+  finished_ = true;
+  ReadOutput();
+  const QString name = arguments_.value(0);
+  if (exitCode == 0) {
+    LogOutput(QStringLiteral("Operación \"%1\" completada con éxito.").arg(name), kSucceeded, false);
+  } else {
+    LogOutput(QStringLiteral("Operación \"%1\" finalizada con errores (código: %2).").arg(name).arg(exitCode), kFailed,
+              false);
+  }
+  emit Finished(exitCode);
+  if (deleteWhenDone_) deleteLater();
+}

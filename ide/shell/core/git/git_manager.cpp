@@ -1,0 +1,422 @@
+#include "ide/shell/core/git/git_manager.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+
+#include "ide/shell/core/log_output.h"
+#include "ide/shell/core/process_group.h"
+
+namespace {
+
+constexpr LogColor kRed = 0xFF0000;
+constexpr LogColor kWhite = 0xFFFFFF;
+constexpr LogColor kYellow = 0xFFFF00;
+const QChar kBrokenBar(0x00A6);
+
+QStringList SplitLines(const QByteArray& bytes) {
+  if (bytes.isEmpty()) return {};
+  QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+  if (lines.last().isEmpty()) lines.removeLast();
+  for (QString& line : lines) {
+    if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+  }
+  return lines;
+}
+
+void LogText(const QStringList& lines, LogColor colour) {
+  if (!lines.isEmpty()) LogOutput(lines.join(QLatin1Char('\n')), colour, false);
+}
+
+}  // namespace
+
+TGitFileStatus CharToFileStatus(QChar letter) {
+  switch (letter.unicode()) {
+    case 'M': return fsModified;
+    case 'A': return fsAdded;
+    case 'D': return fsDeleted;
+    case 'R': return fsRenamed;
+    case 'C': return fsCopied;
+    case 'U': return fsUpdatedButUnmerged;
+    case '?': return fsUntracked;
+    case '!': return fsIgnored;
+    default: return fsUnmodified;
+  }
+}
+
+QString FileStatusToText(TGitFileStatus status) {
+  static const char* const texts[] = {"Unmodified", "Modified", "Staged",    "Deleted", "Renamed",
+                                      "Copied",     "Conflict", "Untracked", "Ignored"};
+  if (status < 0 || status > fsIgnored) return QString();
+  return QLatin1String(texts[status]);
+}
+
+QStringList GitEnvironment() {
+  QStringList environment = QProcessEnvironment::systemEnvironment().toStringList();
+  environment << QStringLiteral("GIT_TERMINAL_PROMPT=0") << QStringLiteral("GIT_ALLOW_PROTOCOL=file:git:http:https:ssh");
+  // ssh may not ask for passwords or host keys either: nobody could answer.
+  if (!QProcessEnvironment::systemEnvironment().contains(QStringLiteral("GIT_SSH_COMMAND"))) {
+    environment << QStringLiteral("GIT_SSH_COMMAND=ssh -o BatchMode=yes");
+  }
+  return environment;
+}
+
+int RunProcessCapture(const QString& program, const QStringList& arguments, const QString& folder,
+                      QStringList& output, QStringList& errors) {
+  output.clear();
+  errors.clear();
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+    errors << QStringLiteral("Error: El directorio de trabajo no existe: ") + folder;
+    return -1;
+  }
+  QProcess process;
+  process.setWorkingDirectory(folder);
+  process.setEnvironment(GitEnvironment());
+  process.setStandardInputFile(QProcess::nullDevice());
+  StartInOwnProcessGroup(process, program, arguments);
+  if (!process.waitForStarted(-1)) {
+    errors << process.errorString();
+    return -1;
+  }
+  // Waiting reads both pipes as data comes, so a full pipe never blocks git.
+  process.waitForFinished(-1);
+  output = SplitLines(process.readAllStandardOutput());
+  errors = SplitLines(process.readAllStandardError());
+  if (process.exitStatus() != QProcess::NormalExit) return -1;
+  return process.exitCode();
+}
+
+bool IsAcceptedRemoteUrl(const QString& url) {
+  if (url.isEmpty() || url.startsWith(QLatin1Char('-')) || url.contains(QLatin1String("::"))) return false;
+  for (QChar c : url) {
+    if (c.unicode() < 0x20 || c.isSpace()) return false;
+  }
+  static const QRegularExpression scheme(QStringLiteral("^(https|http|ssh|git|file)://\\S+$"));
+  // user@host:path, the host without '/', the path not starting "//".
+  static const QRegularExpression scpLike(QStringLiteral("^([A-Za-z0-9._-]+@)?[A-Za-z0-9.-]+:(?!//)\\S+$"));
+  return url.startsWith(QLatin1Char('/')) || scheme.match(url).hasMatch() || scpLike.match(url).hasMatch();
+}
+
+std::optional<RemoteBranchName> SplitRemoteBranch(const QString& displayName) {
+  qsizetype slash = displayName.indexOf(QLatin1Char('/'));
+  if (slash <= 0 || slash == displayName.size() - 1) return std::nullopt;
+  return RemoteBranchName{displayName.left(slash), displayName.mid(slash + 1)};
+}
+
+// --- parsers ---------------------------------------------------------------------
+
+std::vector<TGitStatusEntry> TGitManager::ParseStatusOutput(const QStringList& lines) {
+  std::vector<TGitStatusEntry> entries;
+  for (const QString& line : lines) {
+    if (line.size() < 4) continue;
+    TGitStatusEntry entry;
+    entry.IndexStatus = CharToFileStatus(line[0]);
+    entry.WorkTreeStatus = CharToFileStatus(line[1]);
+    entry.Path = line.mid(3).trimmed();
+    if (entry.IndexStatus == fsRenamed || entry.IndexStatus == fsCopied) {
+      qsizetype arrow = entry.Path.indexOf(QLatin1String(" -> "));
+      if (arrow >= 0) {
+        entry.OrigPath = entry.Path.left(arrow).trimmed();
+        entry.Path = entry.Path.mid(arrow + 4).trimmed();
+      }
+    }
+    entries.push_back(entry);
+  }
+  return entries;
+}
+
+std::vector<TGitBranch> TGitManager::ParseBranchOutput(const QStringList& lines) {
+  std::vector<TGitBranch> branches;
+  for (const QString& line : lines) {
+    if (line.contains(QLatin1String("HEAD ->")) || line.isEmpty()) continue;
+    TGitBranch branch;
+    if (line.startsWith(QLatin1String("* "))) {
+      branch.IsCurrent = true;
+      branch.Name = line.mid(2).trimmed();
+    } else {
+      branch.Name = line.trimmed();
+    }
+    if (branch.Name.isEmpty()) continue;
+    branch.IsRemote = branch.Name.startsWith(QLatin1String("remotes/"));
+    branch.DisplayName = branch.IsRemote ? QString(branch.Name).remove(QLatin1String("remotes/")) : branch.Name;
+    branches.push_back(branch);
+  }
+  return branches;
+}
+
+std::vector<TGitFileChange> TGitManager::ParseNameStatusOutput(const QStringList& lines, int firstLine) {
+  std::vector<TGitFileChange> changes;
+  for (qsizetype i = std::max(firstLine, 0); i < lines.size(); ++i) {
+    const QString line = lines[i].trimmed();
+    if (line.isEmpty()) continue;
+    const QStringList parts = line.split(QLatin1Char('\t'));
+    if (parts.size() < 2 || parts[0].isEmpty()) continue;
+    TGitFileChange change;
+    change.Status = CharToFileStatus(parts[0][0]);
+    change.FilePath = parts.size() > 2 && parts[0].startsWith(QLatin1Char('R')) ? parts[2] : parts[1];
+    changes.push_back(change);
+  }
+  return changes;
+}
+
+std::vector<TGitHistoryCommitData> TGitManager::ParseHistoryOutput(const QStringList& lines) {
+  std::vector<TGitHistoryCommitData> commits;
+  for (const QString& line : lines) {
+    const QStringList parts = line.split(kBrokenBar);
+    if (parts.size() < 6) continue;
+    TGitHistoryCommitData commit;
+    commit.Hash = parts[0];
+    commit.Refs = parts[1].trimmed();
+    commit.Author = parts[2];
+    bool ok = false;
+    qint64 seconds = parts[3].toLongLong(&ok);
+    commit.Date = QDateTime::fromSecsSinceEpoch(ok ? seconds : 0, Qt::UTC);
+    commit.Subject = parts[5];
+    if (!parts[4].isEmpty()) commit.Parents = parts[4].split(QLatin1Char(' '));
+    commits.push_back(commit);
+  }
+  return commits;
+}
+
+// --- commands --------------------------------------------------------------------
+
+bool TGitManager::RunGit(const QStringList& arguments, QStringList& output, QStringList& errors) {
+  return RunProcessCapture(QStringLiteral("git"), arguments, folder_, output, errors) == 0;
+}
+
+void TGitManager::LogErrors(const QStringList& errors) { LogText(errors, kRed); }
+
+std::vector<TGitStatusEntry> TGitManager::GetStatus() {
+  QStringList output, errors;
+  if (!RunGit({QStringLiteral("status"), QStringLiteral("--porcelain=v1"), QStringLiteral("-u")}, output, errors)) {
+    return {};
+  }
+  return ParseStatusOutput(output);
+}
+
+bool TGitManager::StageFiles(const QStringList& files) {
+  if (files.isEmpty()) return false;
+  QStringList output, errors;
+  bool ok = RunGit(QStringList{QStringLiteral("add"), QStringLiteral("--all"), QStringLiteral("--")} + files, output, errors);
+  if (!ok) LogErrors(errors);
+  return ok;
+}
+
+bool TGitManager::UnstageFiles(const QStringList& files) {
+  if (files.isEmpty()) return false;
+  QStringList output, errors;
+  bool ok = RunGit(QStringList{QStringLiteral("reset"), QStringLiteral("HEAD"), QStringLiteral("--")} + files, output, errors);
+  if (!ok) LogErrors(errors);
+  return ok;
+}
+
+bool TGitManager::Commit(const QString& message) {
+  if (message.trimmed().isEmpty()) return false;
+  QStringList output, errors;
+  bool ok = RunGit({QStringLiteral("commit"), QStringLiteral("-m"), message}, output, errors);
+  if (!ok) LogErrors(errors);
+  return ok;
+}
+
+bool TGitManager::InitRepository() {
+  QStringList output, errors;
+  return RunGit({QStringLiteral("init")}, output, errors);
+}
+
+bool TGitManager::CreateInitialCommit(const QString& message) {
+  QStringList paths;
+  for (const TGitStatusEntry& entry : GetStatus()) {
+    if (entry.IndexStatus != fsIgnored && entry.WorkTreeStatus != fsIgnored) paths << entry.Path;
+  }
+  if (!StageFiles(paths)) {
+    LogOutput(QStringLiteral("Error al preparar los ficheros para el commit inicial."), kRed, false);
+    return false;
+  }
+  if (!Commit(message)) {
+    LogOutput(QStringLiteral("Error al realizar el commit inicial."), kRed, false);
+    return false;
+  }
+  return true;
+}
+
+bool TGitManager::HasRemote() {
+  QStringList output, errors;
+  RunGit({QStringLiteral("remote")}, output, errors);
+  return !output.isEmpty();
+}
+
+bool TGitManager::AddRemote(const QString& name, const QString& url) {
+  if (!IsAcceptedRemoteUrl(url)) {
+    LogOutput(QStringLiteral("Not a repository address git accepts: ") + url, kRed, false);
+    return false;
+  }
+  QStringList output, errors;
+  bool ok = RunGit({QStringLiteral("remote"), QStringLiteral("add"), name, url}, output, errors);
+  if (!ok) LogErrors(errors);
+  return ok;
+}
+
+std::vector<TGitBranch> TGitManager::GetBranches() {
+  QStringList output, errors;
+  if (!RunGit({QStringLiteral("branch"), QStringLiteral("-a")}, output, errors)) {
+    LogErrors(errors);
+    return {};
+  }
+  return ParseBranchOutput(output);
+}
+
+QString TGitManager::GetCurrentBranch() {
+  for (const TGitBranch& branch : GetBranches()) {
+    if (branch.IsCurrent) return branch.Name;
+  }
+  return QString();
+}
+
+bool TGitManager::CreateBranch(const QString& name) {
+  if (name.trimmed().isEmpty()) return false;
+  if (name.contains(QLatin1Char(' '))) {
+    LogOutput(QStringLiteral("Error: El nombre de la rama no puede contener espacios."), kRed, false);
+    return false;
+  }
+  QStringList output, errors;
+  bool ok = RunGit({QStringLiteral("checkout"), QStringLiteral("-b"), name}, output, errors);
+  LogText(output, kWhite);
+  LogText(errors, kRed);
+  return ok;
+}
+
+bool TGitManager::CheckoutBranch(const QString& branch, QStringList& changedFiles) {
+  changedFiles.clear();
+  if (branch.trimmed().isEmpty()) return false;
+  const QString oldHead = GetHeadCommit();
+  if (oldHead.isEmpty()) {
+    LogOutput(QStringLiteral("Error: No se pudo determinar el commit actual antes del checkout."), kRed, false);
+    return false;
+  }
+  QStringList output, errors;
+  bool ok = RunGit({QStringLiteral("checkout"), branch}, output, errors);
+  LogText(output, kWhite);
+  LogText(errors, kRed);
+  if (!ok) return false;
+  QStringList diffErrors;
+  if (!RunGit({QStringLiteral("diff"), QStringLiteral("--name-only"), oldHead, QStringLiteral("HEAD")}, changedFiles,
+              diffErrors)) {
+    changedFiles.clear();
+    LogOutput(QStringLiteral("Advertencia: No se pudo obtener la lista de ficheros modificados tras el checkout."),
+              kYellow, false);
+  }
+  return true;
+}
+
+bool TGitManager::DeleteLocalBranch(const QString& name, bool force) {
+  if (name.trimmed().isEmpty()) return false;
+  QStringList output, errors;
+  bool ok = RunGit({QStringLiteral("branch"), force ? QStringLiteral("-D") : QStringLiteral("-d"), name}, output, errors);
+  LogText(output, kWhite);
+  LogText(errors, kRed);
+  return ok;
+}
+
+bool TGitManager::HasUpstream() {
+  QStringList output, errors;
+  return RunGit({QStringLiteral("rev-parse"), QStringLiteral("--abbrev-ref"), QStringLiteral("--symbolic-full-name"),
+                 QStringLiteral("@{u}")},
+                output, errors);
+}
+
+QString TGitManager::GetHeadCommit() {
+  QStringList output, errors;
+  if (!RunGit({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}, output, errors) || output.isEmpty()) return QString();
+  return output.first().trimmed();
+}
+
+QStringList TGitManager::ListTrackedFiles() {
+  QStringList output, errors;
+  if (!RunGit({QStringLiteral("ls-files")}, output, errors)) LogErrors(errors);
+  return output;
+}
+
+int TGitManager::GetCommitCount() {
+  QStringList output, errors;
+  if (RunGit({QStringLiteral("rev-list"), QStringLiteral("--count"), QStringLiteral("--all")}, output, errors) &&
+      !output.isEmpty()) {
+    return output.first().trimmed().toInt();
+  }
+  if (!errors.isEmpty()) {
+    LogOutput(QStringLiteral("Error al contar los commits: ") + errors.join(QLatin1Char('\n')), kRed, false);
+  }
+  return 0;
+}
+
+std::vector<TGitHistoryCommitData> TGitManager::GetHistory(int count) {
+  QStringList arguments = {QStringLiteral("log"), QStringLiteral("--all"), QStringLiteral("--full-history"),
+                           QStringLiteral("--pretty=format:%h") + kBrokenBar + QStringLiteral("%d") + kBrokenBar +
+                               QStringLiteral("%an") + kBrokenBar + QStringLiteral("%at") + kBrokenBar +
+                               QStringLiteral("%p") + kBrokenBar + QStringLiteral("%s"),
+                           QStringLiteral("--date=iso"), QStringLiteral("--abbrev-commit")};
+  if (count > 0) arguments << QStringLiteral("--max-count=%1").arg(count);
+  QStringList output, errors;
+  if (!RunGit(arguments, output, errors)) {
+    LogErrors(errors);
+    return {};
+  }
+  return ParseHistoryOutput(output);
+}
+
+bool TGitManager::GetCommitDetails(const QString& hash, QStringList& infoLines,
+                                   std::optional<std::vector<TGitFileChange>>& changes) {
+  infoLines.clear();
+  changes.reset();
+  QStringList errors;
+  if (!RunGit({QStringLiteral("show"), QStringLiteral("-s"), QStringLiteral("--date=format:%d/%m/%Y a las %H:%M"),
+               QStringLiteral("--pretty=format:Commit: %H%nAutor: %an <%ae>%nFecha: %ad%n%n%B"), hash},
+              infoLines, errors)) {
+    LogErrors(errors);
+    return false;
+  }
+  QStringList output;
+  if (!RunGit({QStringLiteral("show"), QStringLiteral("--name-status"), QStringLiteral("--pretty=format:\"\""), hash},
+              output, errors)) {
+    LogErrors(errors);
+    return false;
+  }
+  if (!output.isEmpty()) changes = ParseNameStatusOutput(output, 0);
+  return true;
+}
+
+void AssignLanes(std::vector<TGitHistoryCommitData>& commits) {
+  constexpr int kLanes = 20;
+  std::map<QString, int> rowOfHash;
+  for (size_t row = 0; row < commits.size(); ++row) rowOfHash.emplace(commits[row].Hash, static_cast<int>(row));
+  std::array<int, kLanes> lanes;
+  lanes.fill(-1);
+  for (int row = static_cast<int>(commits.size()) - 1; row >= 0; --row) {
+    TGitHistoryCommitData& commit = commits[static_cast<size_t>(row)];
+    int lane = -1;
+    if (!commit.Parents.isEmpty()) {
+      auto parent = rowOfHash.find(commit.Parents.first());
+      if (parent != rowOfHash.end()) {
+        int candidate = commits[static_cast<size_t>(parent->second)].Lane;
+        if (candidate >= 0 && lanes[static_cast<size_t>(candidate)] == parent->second) lane = candidate;
+      }
+    }
+    if (lane < 0) {
+      auto free = std::find(lanes.begin(), lanes.end(), -1);
+      lane = free == lanes.end() ? 0 : static_cast<int>(free - lanes.begin());
+    }
+    for (const QString& hash : commit.Parents) {
+      auto parent = rowOfHash.find(hash);
+      if (parent == rowOfHash.end()) continue;
+      int parentLane = commits[static_cast<size_t>(parent->second)].Lane;
+      if (parentLane >= 0 && lanes[static_cast<size_t>(parentLane)] == parent->second) lanes[static_cast<size_t>(parentLane)] = -1;
+    }
+    lanes[static_cast<size_t>(lane)] = row;
+    commit.Lane = lane;
+  }
+}

@@ -1,0 +1,258 @@
+// The project file: one JSON object holding the project's settings and its
+// whole tree, node by node with each node's editor settings (see json_text.h
+// for the layout). Reading builds a separate model and takes it over only when
+// everything was read, so a broken file never leaves half a tree behind that a
+// later save would write over the file.
+#include <QDir>
+#include <QFileInfo>
+
+#include <optional>
+
+#include "ide/shell/core/project/project_manager.h"
+#include "ide/shell/core/project/project_paths.h"
+#include "ide/shell/core/prompter.h"
+#include "ide/shell/core/staged_write.h"
+
+namespace {
+
+// Deeper trees than this are refused rather than read recursively.
+constexpr int kMaxTreeDepth = 200;
+
+std::string Utf8(const QString& text) { return text.toStdString(); }
+
+QString StringMember(const OrderedJson& object, const char* key, const QString& fallback = QString()) {
+  auto found = object.find(key);
+  if (found == object.end() || !found->is_string()) return fallback;
+  return QString::fromStdString(found->get<std::string>());
+}
+
+// A JSON number that holds a whole value within [low, high].
+std::optional<int64_t> IntegerMember(const OrderedJson& object, const char* key, int64_t low, int64_t high) {
+  auto found = object.find(key);
+  if (found == object.end()) return std::nullopt;
+  if (found->is_number_integer()) {
+    if (found->is_number_unsigned()) {
+      uint64_t value = found->get<uint64_t>();
+      if (value > static_cast<uint64_t>(high)) return std::nullopt;
+      return static_cast<int64_t>(value);
+    }
+    int64_t value = found->get<int64_t>();
+    if (value < low || value > high) return std::nullopt;
+    return value;
+  }
+  if (found->is_number_float()) {
+    double value = found->get<double>();
+    if (!(value >= static_cast<double>(low) && value <= static_cast<double>(high)) || value != static_cast<int64_t>(value)) {
+      return std::nullopt;
+    }
+    return static_cast<int64_t>(value);
+  }
+  return std::nullopt;
+}
+
+int32_t Int32Member(const OrderedJson& object, const char* key, int32_t fallback) {
+  return static_cast<int32_t>(IntegerMember(object, key, INT32_MIN, INT32_MAX).value_or(fallback));
+}
+
+int64_t SizeOnDisk(const QString& path) {
+  QFileInfo info(path);
+  return info.exists() && info.isFile() ? info.size() : -1;
+}
+
+ProjectError Invalid(const QString& path, const QString& reason) {
+  return ProjectError(QStringLiteral("Invalid project file %1: %2").arg(path, reason));
+}
+
+}  // namespace
+
+OrderedJson TProjectManager::NodeToJSON(const TProjectNode& node) const {
+  OrderedJson json = OrderedJson::object();
+  json["id"] = node.Id;
+  json["name"] = Utf8(node.Name);
+  json["filename"] = Utf8(node.FileName);
+  json["filepathrelative"] = Utf8(node.RelativePath);
+  json["filesize"] = node.FileSize;
+  json["nodetype"] = node.NodeType;
+  OrderedJson metadata = OrderedJson::object();
+  for (const NodeMetadataKey& key : MetadataKeysOf(node.NodeType)) {
+    switch (key.type) {
+      case NodeMetadataKey::Type::Integer: metadata[key.key] = node.*key.integer; break;
+      case NodeMetadataKey::Type::Double: metadata[key.key] = node.*key.real; break;
+      case NodeMetadataKey::Type::Boolean:
+        metadata[key.key] = key.boolean != nullptr ? node.*key.boolean : key.readDefault != 0;
+        break;
+    }
+  }
+  json["metadata"] = std::move(metadata);
+  if (!node.Children.empty()) {
+    OrderedJson children = OrderedJson::array();
+    for (const auto& child : node.Children) children.push_back(NodeToJSON(*child));
+    json["children"] = std::move(children);
+  }
+  return json;
+}
+
+OrderedJson TProjectManager::RootsToJSON() const {
+  OrderedJson nodes = OrderedJson::array();
+  for (const auto& root : Roots) nodes.push_back(NodeToJSON(*root));
+  return nodes;
+}
+
+std::string TProjectManager::ProjectJsonText() const {
+  OrderedJson document = OrderedJson::object();
+  document["projectname"] = Utf8(ProjectName);
+  document["description"] = Utf8(Description);
+  document["mainfilename"] = Utf8(MainFileName);
+  document["mainfileid"] = MainFileId;
+  document["active_esp32_profile_id"] = Utf8(ActiveEsp32ProfileId);
+  document["active_esp32_chip"] = Utf8(ActiveEsp32Chip);
+  document["nodes"] = RootsToJSON();
+  // Only when a deleted node held the largest id: keeps that id from being
+  // handed out again after the project is reopened.
+  if (NextNodeId > MaxNodeId() + 1) document["nextnodeid"] = NextNodeId;
+  return JsonToText(document);
+}
+
+void TProjectManager::WriteProjectFile(const QString& path) {
+  const std::string text = ProjectJsonText();
+  QString error;
+  if (!WriteFileStaged(path, QByteArray(text.data(), static_cast<qsizetype>(text.size())), &error)) {
+    throw ProjectError(QStringLiteral("Could not write the project file %1: %2").arg(path, error));
+  }
+}
+
+void TProjectManager::SaveToFile(const QString& fileName) {
+  const QString path = QDir(ProjectRoot()).absoluteFilePath(fileName);
+  WriteProjectFile(path);
+  if (projectFilePath_.isEmpty()) projectFilePath_ = path;
+}
+
+void TProjectManager::SaveProject() {
+  if (ProjectName.isEmpty() || (ProjectDir.isEmpty() && projectFilePath_.isEmpty())) {
+    GetPrompter().message(MessageKind::Error, QStringLiteral("Error"), QStringLiteral("The project file path is not set."));
+    return;
+  }
+  if (!projectFilePath_.isEmpty()) {
+    WriteProjectFile(projectFilePath_);
+    return;
+  }
+  // A new project: its file does not exist yet. An existing file that was
+  // never read into this model (a failed open) is not written over.
+  const QString path = QDir(ProjectRoot()).absoluteFilePath(ProjectName + QStringLiteral(".zpr"));
+  if (QFileInfo::exists(path)) {
+    GetPrompter().message(MessageKind::Error, QStringLiteral("Error"),
+                          QStringLiteral("The project file was not opened and is left as it is: ") + path);
+    return;
+  }
+  WriteProjectFile(path);
+  projectFilePath_ = path;
+}
+
+void TProjectManager::LoadFromFile(const QString& fileName) {
+  const QString path = QDir(ProjectRoot()).absoluteFilePath(fileName);
+  QByteArray bytes;
+  QString error;
+  if (!ReadWholeFile(path, &bytes, &error)) {
+    throw ProjectError(QStringLiteral("Could not open the project file %1: %2").arg(path, error));
+  }
+  OrderedJson document;
+  try {
+    document = OrderedJson::parse(bytes.constData(), bytes.constData() + bytes.size());
+  } catch (const OrderedJson::exception& parseError) {
+    throw Invalid(path, QString::fromStdString(parseError.what()));
+  }
+  TProjectManager fresh{Detached{}};
+  fresh.ProjectDir = ProjectDir;
+  fresh.ReadProjectJson(document, path);
+  if (fresh.ProjectName.isEmpty()) fresh.ProjectName = QFileInfo(path).completeBaseName();
+  fresh.projectFilePath_ = path;
+  TakeProjectFrom(fresh);
+}
+
+void TProjectManager::ReadProjectJson(const OrderedJson& document, const QString& path) {
+  if (!document.is_object()) throw Invalid(path, QStringLiteral("the top level is not an object"));
+  ProjectName = StringMember(document, "projectname");
+  Description = StringMember(document, "description");
+  MainFileName = StringMember(document, "mainfilename");
+  MainFileId = Int32Member(document, "mainfileid", 0);
+  ActiveEsp32ProfileId = StringMember(document, "active_esp32_profile_id");
+  ActiveEsp32Chip = StringMember(document, "active_esp32_chip", QStringLiteral("ESP32"));
+  Roots.clear();
+  NodeById.clear();
+  auto nodes = document.find("nodes");
+  if (nodes != document.end()) {
+    if (!nodes->is_array()) throw Invalid(path, QStringLiteral("\"nodes\" is not an array"));
+    for (const OrderedJson& element : *nodes) {
+      if (!element.is_object()) throw Invalid(path, QStringLiteral("a node is not an object"));
+      AddRootNode(NodeFromJSON(element, path, 0));
+    }
+  }
+  NextNodeId = MaxNodeId() + 1;
+  NextNodeId = std::max(NextNodeId, Int32Member(document, "nextnodeid", 0));
+  EnsureBaseFolders();
+}
+
+std::unique_ptr<TProjectNode> TProjectManager::NodeFromJSON(const OrderedJson& json, const QString& path, int depth) {
+  if (depth > kMaxTreeDepth) throw Invalid(path, QStringLiteral("the project tree is nested too deeply"));
+  auto node = NewNode();
+  node->Id = Int32Member(json, "id", 0);
+  node->Name = StringMember(json, "name");
+  node->FileName = StringMember(json, "filename");
+  node->RelativePath = StringMember(json, "filepathrelative");
+  node->RelativePath.replace(QLatin1String("\\\\"), QLatin1String("\\"));
+  node->FullPath = HostPathOf(node->RelativePath);
+  if (!node->RelativePath.isEmpty() && (IsAbsoluteRelativePath(node->RelativePath) || !IsInsideProject(node->FullPath))) {
+    throw Invalid(path, QStringLiteral("the path \"%1\" lies outside the project folder").arg(node->RelativePath));
+  }
+  node->FileSize = IntegerMember(json, "filesize", INT64_MIN, INT64_MAX).value_or(SizeOnDisk(node->FullPath));
+  int32_t kind = Int32Member(json, "nodetype", pnFolder);
+  if (kind == pnCode && IsTextDocumentName(node->FileName)) kind = pnTextDocument;
+  node->InitKind(kind);
+
+  auto metadataMember = json.find("metadata");
+  static const OrderedJson kEmpty = OrderedJson::object();
+  const OrderedJson& metadata =
+      metadataMember != json.end() && metadataMember->is_object() ? *metadataMember : kEmpty;
+  for (const NodeMetadataKey& key : MetadataKeysOf(kind)) {
+    auto found = metadata.find(key.key);
+    switch (key.type) {
+      case NodeMetadataKey::Type::Integer:
+        node.get()->*key.integer = Int32Member(metadata, key.key, static_cast<int32_t>(key.readDefault));
+        break;
+      case NodeMetadataKey::Type::Double:
+        node.get()->*key.real = found != metadata.end() && found->is_number() ? found->get<double>() : key.readDefault;
+        break;
+      case NodeMetadataKey::Type::Boolean:
+        if (key.boolean == nullptr) break;
+        node.get()->*key.boolean = found != metadata.end() && found->is_boolean() ? found->get<bool>() : key.readDefault != 0;
+        break;
+    }
+  }
+
+  auto children = json.find("children");
+  if (children != json.end()) {
+    if (!children->is_array()) throw Invalid(path, QStringLiteral("\"children\" is not an array"));
+    for (const OrderedJson& element : *children) {
+      if (!element.is_object()) throw Invalid(path, QStringLiteral("a node is not an object"));
+      auto child = NodeFromJSON(element, path, depth + 1);
+      // Children listed under a file are dropped (and not written back).
+      if (AddChildNode(node.get(), child) == nullptr) UnregisterTree(child.get());
+    }
+  }
+  RegisterNode(node.get());
+  return node;
+}
+
+void TProjectManager::TakeProjectFrom(TProjectManager& other) {
+  ParsedCodeNodes.clear();
+  std::swap(Roots, other.Roots);
+  std::swap(NodeById, other.NodeById);
+  NextNodeId = other.NextNodeId;
+  ProjectName = other.ProjectName;
+  Description = other.Description;
+  MainFileName = other.MainFileName;
+  MainFileId = other.MainFileId;
+  ActiveEsp32ProfileId = other.ActiveEsp32ProfileId;
+  ActiveEsp32Chip = other.ActiveEsp32Chip;
+  projectFilePath_ = other.projectFilePath_;
+}

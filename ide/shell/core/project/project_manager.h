@@ -1,0 +1,203 @@
+// The IDE's picture of the open project: the tree of its folders and files,
+// the project's own settings (kept in its .zpr file) and the IDE-wide tool
+// paths (kept in ide_config.xml). One instance lives for the IDE's lifetime;
+// every window reads its fields and changes the tree only through its
+// operations, which change the disk first and the tree after.
+//
+// Invariants the operations keep:
+//   - every node of the tree is in NodeById (a duplicate id from a hand-edited
+//     file keeps the node registered first);
+//   - roots have no Parent; every other node is in its Parent's Children once;
+//   - after a project file is read the base folders Code, Images, Sprites, Maps
+//     and Music exist as root folders and on disk;
+//   - NextNodeId is larger than every id in use, and never falls below an id
+//     handed out before the project was last saved, so an id of a deleted
+//     node is not given to another node after the project is reopened;
+//   - no node's FullPath leaves the project folder.
+// Failed operations throw ProjectError with the text the user is shown;
+// RenameNode and MoveNode show their refusals themselves (Prompter).
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ide/shell/core/json_text.h"
+#include "ide/shell/core/project/project_node.h"
+
+class ProjectError : public std::exception {
+ public:
+  explicit ProjectError(QString message) : message_(std::move(message)), utf8_(message_.toStdString()) {}
+  const QString& message() const { return message_; }
+  const char* what() const noexcept override { return utf8_.c_str(); }
+
+ private:
+  QString message_;
+  std::string utf8_;
+};
+
+// The language services see the project through TCodeProject: its source
+// files are the code nodes whose file has the source extension, in tree order.
+class TProjectManager : public TCodeProject {
+ public:
+  // Reads ide_config.xml from configFolder (written with the defaults when
+  // missing); the tool paths default to programs beside the IDE in ideFolder.
+  // A configuration file that cannot be read leaves the defaults and is kept
+  // as it is; ConfigError() then tells why.
+  TProjectManager(const QString& configFolder, const QString& ideFolder);
+  // The IDE's configuration folder and the folder of the running executable.
+  TProjectManager();
+  // A model that only writes or reads project files: no configuration is
+  // read or written; the five base folders, no project.
+  static std::unique_ptr<TProjectManager> Unconfigured();
+  ~TProjectManager();
+  TProjectManager(const TProjectManager&) = delete;
+  TProjectManager& operator=(const TProjectManager&) = delete;
+
+  // --- lifecycle --------------------------------------------------------------
+  // No project: the five base folders only, ids 0 to 4.
+  void ClearProject();
+  // Opens the project file at zprPath: on success the model holds that project
+  // (ProjectDir its folder); on failure it throws and the model holds no
+  // project. The code analysis is not run (ParseAllAndInfer).
+  void OpenProject(const QString& zprPath);
+  bool HasProject() const { return !ProjectName.isEmpty(); }
+
+  void LoadConfig();
+  void SaveConfig();
+  const QString& ConfigError() const { return configError_; }
+  QString ConfigFilePath() const;
+
+  // --- lookups ----------------------------------------------------------------
+  TProjectNode* FindNodeById(int32_t id) const;
+  // Depth-first pre-order from start (start itself first), or through every
+  // root in order when start is null.
+  TProjectNode* FindNodeByFileName(const QString& fileName, TProjectNode* start = nullptr) const;
+  TProjectNode* FindFolderByName(const QString& name, TProjectNode* start = nullptr) const;
+  bool FolderHasFile(const QString& fileName, const TProjectNode* folder) const;
+  // Slashes and backslashes alike, doubled backslashes as one, ASCII case ignored.
+  TProjectNode* FindNodeByRelativePath(const QString& relativePath, TProjectNode* start = nullptr) const;
+  int32_t MaxNodeId() const;
+
+  // --- tree changes -----------------------------------------------------------
+  // Each adds a node for an existing file inside the project folder under the
+  // folder with that id (-1: a root) and saves the project.
+  TProjectNode* AddCodeNode(const QString& fullPath, int32_t folderId);
+  TProjectNode* AddImageNode(const QString& fullPath, int32_t folderId);
+  TProjectNode* AddSpriteNode(const QString& fullPath, int32_t folderId);
+  TProjectNode* AddTileMapNode(const QString& fullPath, int32_t folderId);
+  TProjectNode* AddMusicNode(const QString& fullPath, int32_t folderId);
+  // Creates the folder on disk too.
+  TProjectNode* AddFolderNode(const QString& name, int32_t parentId);
+  // The node under its new name, or null after a refusal already shown.
+  TProjectNode* RenameNode(int32_t id, const QString& newName);
+  // True when the node is in the destination afterwards; false after a refusal
+  // already shown.
+  bool MoveNode(int32_t id, int32_t destinationId);
+  // Removes the node, its subtree and their files and (empty) folders; does
+  // not save.
+  void DeleteNode(int32_t id);
+
+  // --- project file -----------------------------------------------------------
+  // Writes the file that was opened (or, for a new project, ProjectName.zpr in
+  // ProjectDir). Refuses with a box when there is no such file to write.
+  void SaveProject();
+  // Writes the project file of that name in ProjectDir.
+  void SaveToFile(const QString& fileName);
+  // Reads the project file of that name in ProjectDir. All or nothing: a
+  // failure throws and leaves the model as it was.
+  void LoadFromFile(const QString& fileName);
+  OrderedJson NodeToJSON(const TProjectNode& node) const;
+  OrderedJson RootsToJSON() const;
+  // The project file's text for the current model.
+  std::string ProjectJsonText() const;
+  // The file that saves go to; empty until a project file was read or written.
+  const QString& ProjectFilePath() const { return projectFilePath_; }
+
+  // --- building blocks (also used by the project file reader) -----------------
+  std::unique_ptr<TProjectNode> NewNode();
+  void RegisterNode(TProjectNode* node);
+  void UnregisterNode(const TProjectNode* node);
+  TProjectNode* AddRootNode(std::unique_ptr<TProjectNode> node);
+  // Attaches and returns the child when folder is a folder; otherwise the child
+  // is handed back unattached (null result, child untouched).
+  TProjectNode* AddChildNode(TProjectNode* folder, std::unique_ptr<TProjectNode>& child);
+  void UnregisterTree(TProjectNode* node);
+  void CreateBaseFolders();
+  void EnsureBaseFolders();
+  // The host path of a relative path in this project (letter case resolved).
+  QString HostPathOf(const QString& relativePath) const;
+  // True when path lies inside the project folder.
+  bool IsInsideProject(const QString& path) const;
+
+  // --- code analysis -------------------------------------------------------------
+  // Parses a code node from disk, or every code node under a folder; a file
+  // that cannot be read leaves its node without a tree.
+  void ParseNodeTree(TProjectNode* node);
+  // After a project is opened: every code file parsed and its types inferred.
+  void ParseAllAndInfer();
+  // Every other code file with a tree, parsing those that need it; the nodes
+  // also go to ParsedCodeNodes.
+  std::vector<TCodeFile*> CollectCodeASTs(int32_t exceptId);
+  using TCodeProject::RefreshProjectSymbols;
+  // Re-infers one file's types after the code editor parsed it.
+  void RefreshProjectSymbols(TProjectNode* node);
+  // The diagnostics store the parsers report into (the IDE's ErrorManager).
+  void SetDiagnostics(TErrorManager* diagnostics) { diagnostics_ = diagnostics; }
+  // The text of an open editor tab, when the code editor has the node open.
+  std::function<bool(TProjectNode& node, std::string& text)> OpenEditorText;
+
+  std::string ProjectFolder() const override;
+  std::vector<TCodeFile*> CodeFiles() override;
+  bool ReadSource(TCodeFile& file, std::string& text) override;
+  TErrorManager* Diagnostics() override { return diagnostics_; }
+  void LogProblem(const std::string& text) override;
+
+  // --- fields read by the rest of the IDE --------------------------------------
+  std::map<int32_t, TProjectNode*> NodeById;  // not owning
+  std::vector<TProjectNode*> ParsedCodeNodes;  // not owning; filled by CollectCodeASTs
+  QString Description;
+  std::vector<std::unique_ptr<TProjectNode>> Roots;
+  QString ProjectName;  // empty: no project open
+  QString MainFileName;
+  int32_t MainFileId = 0;
+  QString ActiveEsp32ProfileId;
+  QString ActiveEsp32Chip = QStringLiteral("ESP32");
+  QString ProjectsFolder;
+  QString ProjectDir;  // the project folder (host path)
+  QString IdeFolder;
+  QString PathCompiler;
+  QString PathVM;
+  QString PathESP32VM;
+  bool CheckForUpdates = true;
+  // The update check's server (https; its host is also the only host a
+  // download page may be on). Empty: no check is made.
+  QString UpdateServer;
+  int32_t NextNodeId = 0;
+
+  static const char* const kBaseFolders[5];
+
+ private:
+  struct Detached {};
+  explicit TProjectManager(Detached) {}
+
+  TProjectNode* AddFileNode(int32_t kind, const QString& fullPath, int32_t folderId);
+  void DeleteSubtree(TProjectNode* node);
+  void RebaseDescendants(TProjectNode* folder);
+  std::unique_ptr<TProjectNode> NodeFromJSON(const OrderedJson& json, const QString& path, int depth);
+  void ReadProjectJson(const OrderedJson& document, const QString& path);
+  void TakeProjectFrom(TProjectManager& other);
+  QString ProjectRoot() const;
+  void WriteProjectFile(const QString& path);
+
+  QString configFolder_;
+  QString configError_;
+  TErrorManager* diagnostics_ = nullptr;
+  QString projectFilePath_;
+};

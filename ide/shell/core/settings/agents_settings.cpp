@@ -1,0 +1,146 @@
+#include "ide/shell/core/settings/agents_settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "ide/shell/core/settings/ide_paths.h"
+#include "ide/shell/core/staged_write.h"
+
+namespace {
+
+using ordered_json = nlohmann::ordered_json;
+
+const char* const kProviderNames[] = {"openai", "gemini"};
+
+// The file's object: empty for a missing file, nothing for one that is not
+// JSON (error set). A JSON value other than an object counts as empty.
+std::optional<ordered_json> readFile(const QString& path, QString* error) {
+  if (!QFileInfo::exists(path)) return ordered_json::object();
+  QByteArray data;
+  if (!ReadWholeFile(path, &data, error)) return std::nullopt;
+  ordered_json document = ordered_json::parse(data.begin(), data.end(), nullptr, false);
+  if (document.is_discarded()) {
+    if (error != nullptr) *error = path + QStringLiteral(": not valid JSON");
+    return std::nullopt;
+  }
+  if (!document.is_object()) return ordered_json::object();
+  return document;
+}
+
+const ordered_json* member(const ordered_json& object, const char* name) {
+  if (!object.is_object()) return nullptr;
+  auto found = object.find(name);
+  return found == object.end() ? nullptr : &*found;
+}
+
+void readText(const ordered_json* object, const char* name, QString* field) {
+  if (object == nullptr) return;
+  const ordered_json* value = member(*object, name);
+  if (value != nullptr && value->is_string()) *field = QString::fromStdString(value->get<std::string>());
+}
+
+// Sets a member at the end of its object (removed first, then added).
+void setLast(ordered_json& object, const char* name, ordered_json value) {
+  object.erase(name);
+  object[name] = std::move(value);
+}
+
+// The object member `name`, made (or a non-object replaced) when needed.
+ordered_json& objectMember(ordered_json& object, const char* name) {
+  auto found = object.find(name);
+  if (found == object.end() || !found->is_object()) object[name] = ordered_json::object();
+  return object[name];
+}
+
+}  // namespace
+
+TZorvAgentsSettings::TZorvAgentsSettings(const QString& configFolder) {
+  QString folder = configFolder.isEmpty() ? ApplicationConfigFolder() : configFolder;
+  ConfigPath = QDir(folder).filePath(QStringLiteral("Agents/zorv-agents.json"));
+  SetDefaults();
+}
+
+int TZorvAgentsSettings::ProviderIndex(const QString& name) {
+  QString key = name.trimmed().toLower();
+  for (int i = 0; i < 2; ++i) {
+    if (key == QLatin1String(kProviderNames[i])) return i;
+  }
+  return -1;
+}
+
+QString TZorvAgentsSettings::DefaultModel(int providerIndex) {
+  return providerIndex == 1 ? QStringLiteral("gemini-2.5-flash") : QStringLiteral("gpt-5.1");
+}
+
+QString TZorvAgentsSettings::NormaliseProvider(const QString& name) {
+  QString key = name.trimmed().toLower();
+  return key == QStringLiteral("fake") || ProviderIndex(key) >= 0 ? key : QStringLiteral("fake");
+}
+
+void TZorvAgentsSettings::SetDefaults() {
+  DefaultProvider = QStringLiteral("fake");
+  for (int i = 0; i < 2; ++i) {
+    Providers[i] = TZorvProviderSettings{QLatin1String(kProviderNames[i]), DefaultModel(i), QString(), 4096};
+  }
+  I2CProvider = QStringLiteral("inherit");
+  I2CModel.clear();
+}
+
+bool TZorvAgentsSettings::LoadAgentsSettings(QString* error) {
+  SetDefaults();
+  std::optional<ordered_json> document = readFile(ConfigPath, error);
+  if (!document) return false;
+  readText(&*document, "default_provider", &DefaultProvider);
+  const ordered_json* providers = member(*document, "providers");
+  for (TZorvProviderSettings& provider : Providers) {
+    const ordered_json* entry = providers != nullptr ? member(*providers, provider.Name.toUtf8().constData()) : nullptr;
+    if (entry == nullptr || !entry->is_object()) continue;
+    readText(entry, "model", &provider.Model);
+    readText(entry, "api_key", &provider.ApiKey);
+    const ordered_json* tokens = member(*entry, "max_output_tokens");
+    if (tokens != nullptr && tokens->is_number_integer()) provider.MaxOutputTokens = static_cast<int32_t>(tokens->get<int64_t>());
+  }
+  const ordered_json* agents = member(*document, "agents");
+  const ordered_json* i2c = agents != nullptr ? member(*agents, "i2c_driver") : nullptr;
+  readText(i2c, "provider", &I2CProvider);
+  readText(i2c, "model", &I2CModel);
+  return true;
+}
+
+bool TZorvAgentsSettings::SaveAgentsSettings(QString* error) {
+  std::optional<ordered_json> read = readFile(ConfigPath, error);
+  if (!read) return false;
+  ordered_json& document = *read;
+  setLast(document, "default_provider", NormaliseProvider(DefaultProvider).toStdString());
+  ordered_json& providers = objectMember(document, "providers");
+  for (int i = 0; i < 2; ++i) {
+    const TZorvProviderSettings& provider = Providers[i];
+    ordered_json& entry = objectMember(providers, kProviderNames[i]);
+    QString model = provider.Model.trimmed();
+    setLast(entry, "model", (model.isEmpty() ? DefaultModel(i) : model).toStdString());
+    setLast(entry, "api_key", provider.ApiKey.toStdString());
+    setLast(entry, "max_output_tokens", provider.MaxOutputTokens > 0 ? provider.MaxOutputTokens : 4096);
+  }
+  ordered_json& i2c = objectMember(objectMember(document, "agents"), "i2c_driver");
+  QString i2cProvider = I2CProvider.trimmed();
+  if (!i2cProvider.isEmpty() && i2cProvider.compare(QStringLiteral("inherit"), Qt::CaseInsensitive) != 0) {
+    setLast(i2c, "provider", NormaliseProvider(i2cProvider).toStdString());
+  } else {
+    i2c.erase("provider");
+  }
+  QString i2cModel = I2CModel.trimmed();
+  if (!i2cModel.isEmpty()) {
+    setLast(i2c, "model", i2cModel.toStdString());
+  } else {
+    i2c.erase("model");
+  }
+  // The folder and the file are the user's alone: the file holds API keys.
+  QString folder = QFileInfo(ConfigPath).absolutePath();
+  QDir().mkpath(folder);
+  QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  return WriteFileStaged(ConfigPath, QByteArray::fromStdString(document.dump()), error, 0600);
+}
