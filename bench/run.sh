@@ -125,6 +125,12 @@ if [ -x "$bin/media_draw" ]; then
   SDL_VIDEODRIVER=dummy "$bin/media_draw"
 fi
 
+# 8b. The simulator's LED matrix display drawn into its image, against plain circles.
+if [ -x "$bin/sim_widgets_render" ]; then
+  echo
+  QT_QPA_PLATFORM=offscreen "$bin/sim_widgets_render"
+fi
+
 # 9. A game's frame rate: Coin Run's scene with N sprites, update and draw,
 #    run from the folder where the build made Coin Run's assets.
 assets=$(realpath -m "$bin/../examples")
