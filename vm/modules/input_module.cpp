@@ -1,12 +1,11 @@
-// The Input module: up to sixteen actions mapped to keys, read from SDL's keyboard
-// state through the media library. The state is current only while
-// Display.update drains the window's events. SDL's headers give the scancodes.
-#include <SDL_scancode.h>
-
+// The Input module: up to sixteen actions mapped to keys, read from the
+// keyboard state of the media library (SDL's, while Display.update drains the
+// window's events).
 #include <chrono>
 #include <cstring>
 
 #include "vm/errors.h"
+#include "vm/modules/input_keys.h"
 #include "vm/modules/media_library.h"
 #include "vm/modules/module_openers.h"
 #include "vm/native_args.h"
@@ -39,19 +38,10 @@ uint32_t MillisecondsSince(std::chrono::steady_clock::time_point start) {
 
 uint32_t KeyNameToScancode(const char* name) {
   size_t length = std::strlen(name);
-  if (length == 1 && name[0] >= 'A' && name[0] <= 'Z') return SDL_SCANCODE_A + (name[0] - 'A');
-  if (length == 1 && name[0] >= '1' && name[0] <= '9') return SDL_SCANCODE_1 + (name[0] - '1');
-  const struct {
-    const char* name;
-    uint32_t scancode;
-  } kNamed[] = {
-      {"0", SDL_SCANCODE_0},        {"ENTER", SDL_SCANCODE_RETURN}, {"ESC", SDL_SCANCODE_ESCAPE},
-      {"TAB", SDL_SCANCODE_TAB},    {"SPACE", SDL_SCANCODE_SPACE},  {"RIGHT", SDL_SCANCODE_RIGHT},
-      {"LEFT", SDL_SCANCODE_LEFT},  {"DOWN", SDL_SCANCODE_DOWN},    {"UP", SDL_SCANCODE_UP},
-      {"CTRL", SDL_SCANCODE_LCTRL}, {"SHIFT", SDL_SCANCODE_LSHIFT}, {"ALT", SDL_SCANCODE_LALT},
-  };
-  for (const auto& key : kNamed) {
-    if (std::strcmp(key.name, name) == 0) return key.scancode;
+  if (length == 1 && name[0] >= 'A' && name[0] <= 'Z') return kUsageLetterA + (uint32_t)(name[0] - 'A');
+  if (length == 1 && name[0] >= '1' && name[0] <= '9') return kUsageDigit1 + (uint32_t)(name[0] - '1');
+  for (const InputKey& key : kNamedInputKeys) {
+    if (std::strcmp(key.name, name) == 0) return key.usage;
   }
   return 0;
 }
