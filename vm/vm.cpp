@@ -73,6 +73,7 @@ void InitVMWithoutBuiltins() {
   vm.pendingArrayCount = 0;
   vm.rootMarkerCount = 0;
   for (AbstractTraceFn& tracer : vm.abstractTracers) tracer = nullptr;
+  for (const AbstractDebugView*& view : vm.abstractDebugViews) view = nullptr;
   vm.bitmapRelease = nullptr;
   vm.storageUnit = STORAGE_FLASH;
   // The client's own record is made once by the client and kept for the process.

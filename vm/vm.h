@@ -16,6 +16,8 @@ constexpr int kInitialFrames = 32;
 constexpr int kMaxTryHandlers = 16;
 constexpr int kOperatorCount = 15;
 
+struct AbstractDebugView;
+
 struct CallFrame {
   uint8_t* ip;  // instruction position in the closure's function code
   Value* slots;  // first stack slot: the callee (closure, or receiver for methods)
@@ -141,6 +143,7 @@ struct VMState {
   RootMarker rootMarkers[kMaxRootMarkers];  // memory.cpp: roots the modules add
   int32_t rootMarkerCount;
   AbstractTraceFn abstractTracers[kAbstractSubtypeLimit];
+  const AbstractDebugView* abstractDebugViews[kAbstractSubtypeLimit];  // abstract_debug_view.h
   BitmapReleaseFn bitmapRelease;
   BlockPool pool;  // small blocks; FreeVM returns its range
   int32_t storageUnit;  // storage_paths.h: the unit of paths without one

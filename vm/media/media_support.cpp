@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "vm/media/debug_properties.h"
 #include "vm/media/engine/bmp.h"
 #include "vm/media/engine/display.h"
 #include "vm/media/engine/media_files.h"
@@ -49,6 +50,7 @@ void PrepareMediaRuntime() {
   SetBitmapReleaseFn(ReleaseBitmapImage);
   SetAbstractTracer(ABSTRACT_SPRITE, TraceSprite);
   SetAbstractTracer(ABSTRACT_GRIDMAP, TraceGridMap);
+  RegisterMediaDebugViews();
   static std::once_flag once;
   // Image and map files stay beneath their unit.
   std::call_once(once, [] { SetMediaFileOpener(OpenUnitFile); });

@@ -17,8 +17,9 @@ constexpr size_t kMediaPathBuffer = 256;
 // it would leave its unit or does not fit in kMediaPathBuffer.
 bool MapScriptPath(const char* scriptPath, char hostPath[kMediaPathBuffer]);
 
-// Once per process, before the first media object exists: the collector's
-// bitmap release and the tracers of sprite and grid-map payloads.
+// Before the first media object of a VM exists: the collector's bitmap
+// release, the tracers of sprite and grid-map payloads and the debugger's view
+// of sprites, scenes and grid maps.
 void PrepareMediaRuntime();
 
 inline bool IsBitmap(Value value) { return IsObjKind(OBJ_BITMAP, value); }

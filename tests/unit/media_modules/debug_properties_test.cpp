@@ -1,8 +1,11 @@
-// Sprites and grid maps shown by their fixed properties.
+// Sprites, scenes and grid maps as the debugger shows them: the property
+// rows the media library registers when its modules open, formatted by the
+// debugger.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "unit/media_modules/media_modules_fixture.h"
 #include "vm/debugger/abstract_properties.h"
 #include "vm/debugger/values.h"
 #include "vm/media/engine/grid_map.h"
@@ -13,10 +16,12 @@
 
 namespace {
 
-class AbstractPropertiesTest : public ::testing::Test {
+class AbstractPropertiesTest : public MediaModulesTest {
  protected:
   void SetUp() override {
-    InitVM();
+    MediaModulesTest::SetUp();
+    Open(NativeModuleIndexOf_Sprite);  // registers the rows of all three kinds
+    vm.gcEnabled = 0;  // the objects below are on no root
     sprite_ = {};
     sprite_.x = 10.5f;
     sprite_.y = -2;
@@ -37,7 +42,6 @@ class AbstractPropertiesTest : public ::testing::Test {
     ListAppend(grid_.solids, IntValue(1));
     ListAppend(grid_.solids, IntValue(2));
   }
-  void TearDown() override { FreeVM(); }
 
   Value SpriteValue() { return ObjValue(NewAbstract(ABSTRACT_SPRITE, &sprite_, nullptr, nullptr)); }
   Value GridValue() { return ObjValue(NewAbstract(ABSTRACT_GRIDMAP, &grid_, nullptr, nullptr)); }
