@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QResizeEvent>
 
 #include <algorithm>
 
@@ -43,9 +44,11 @@ void TSimWidget::paintEvent(QPaintEvent*) {
   painter.drawImage(0, 0, RenderedImage());
 }
 
+// Rendering a hidden widget sends it a resize event each time without a
+// change of size: only a real change invalidates the image.
 void TSimWidget::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  Invalidate();
+  if (event->size().expandedTo(QSize(1, 1)) != image_.size()) Invalidate();
 }
 
 void TSimWidget::changeEvent(QEvent* event) {

@@ -1,6 +1,5 @@
 #include "ide/simulator/widgets/ws2812_display.h"
 
-#include <QResizeEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -72,13 +71,9 @@ QColor TWS2812Display::ShownColor(int index) const {
   return QColor(scale(raw.red()), scale(raw.green()), scale(raw.blue()));
 }
 
-void TWS2812Display::resizeEvent(QResizeEvent* event) {
-  layoutDirty_ = true;
-  TSimWidget::resizeEvent(event);
-}
-
 void TWS2812Display::ComputeLayout() {
   layoutDirty_ = false;
+  layoutSize_ = size();
   layout_ = Layout{};
   if (ledCount_ == 0) return;
   const int a = std::max(1, std::max(1, width()) - 12);
@@ -103,7 +98,7 @@ void TWS2812Display::ComputeLayout() {
 }
 
 const TWS2812Display::Layout& TWS2812Display::CurrentLayout() {
-  if (layoutDirty_) ComputeLayout();
+  if (layoutDirty_ || layoutSize_ != size()) ComputeLayout();
   return layout_;
 }
 

@@ -90,7 +90,6 @@ class TWS2812Display : public TSimWidget {
 
  protected:
   void Render(Canvas& canvas, int width, int height) override;
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void SetLayoutValue(int& field, int value);
@@ -108,6 +107,7 @@ class TWS2812Display : public TSimWidget {
 
   std::array<std::uint8_t, kMaxLeds * 3> pixels_{};
   Layout layout_;
+  QSize layoutSize_;  // the size the layout was made for
   bool layoutDirty_ = true;
 };
 
