@@ -10,13 +10,13 @@ build_pkgs=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-gfx-dev fonts-dejavu-core
-  nettle-dev libjsonparser-dev libcurl4-openssl-dev
+  nettle-dev libjsonparser-dev libcurl4-openssl-dev nlohmann-json3-dev
   python3
 )
-# ZorvIDE: Qt 6 Widgets, QScintilla, serial port, JSON with member order.
+# ZorvIDE: Qt 6 Widgets, QScintilla, serial port (JSON with member order is in build_pkgs).
 ide_pkgs=(
   qt6-base-dev qt6-base-dev-tools libqscintilla2-qt6-dev qt6-serialport-dev
-  nlohmann-json3-dev libgl-dev
+  libgl-dev
 )
 test_pkgs=( mosquitto mosquitto-clients socat git clang libclang-rt-14-dev )
 bench_pkgs=( lua5.4 luajit hyperfine libbox2d-dev )

@@ -1,0 +1,13 @@
+// Bounded reading of the music tools' input files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Sources larger than this are refused before they are read.
+constexpr uint64_t kMaxMusicSourceBytes = 32ull << 20;
+
+// Reads a regular file of at most kMaxMusicSourceBytes. On failure the error
+// names it as `noun` ("music source file"): not found, not a regular file,
+// too large, or cannot be read.
+bool ReadMusicFile(const std::string& path, const std::string& noun, std::string& text, std::string& error);
