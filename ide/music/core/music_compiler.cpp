@@ -485,14 +485,15 @@ bool MusicCompiler::CompileCommand(const MusicJson& command, const std::string& 
 }
 
 void MusicCompiler::CheckPlayable() {
+  for (const auto& [label, offset] : jumps_) {
+    const bool startsEvent = std::binary_search(
+        eventRows_.begin(), eventRows_.end(), std::pair<uint32_t, int>(static_cast<uint32_t>(offset), 0),
+        [](const std::pair<uint32_t, int>& a, const std::pair<uint32_t, int>& b) { return a.first < b.first; });
+    if (!startsEvent) Fail(label + ": jump offset " + std::to_string(offset) + " does not start an event");
+  }
   ZmuDocument decoded;
   std::string error;
   if (!DecodeZmu(bytes_, decoded, error)) Fail("compiled music does not decode: " + error);
-  for (const auto& [label, offset] : jumps_) {
-    if (!EventAtOffset(decoded, static_cast<uint32_t>(offset))) {
-      Fail(label + ": jump offset " + std::to_string(offset) + " does not start an event");
-    }
-  }
   std::optional<ZmuStepFault> fault = FindOverlongStep(decoded);
   if (!fault) return;
   if (fault->cycle && fault->throughLoop) {
