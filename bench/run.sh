@@ -113,6 +113,12 @@ if [ -x "$bin/sound_bench" ]; then
   "$bin/sound_bench"
 fi
 
+# 6b. The music compiler and the editor's song mapping on generated songs.
+if [ -x "$bin/music_bench" ]; then
+  echo
+  "$bin/music_bench" "$work/music"
+fi
+
 # 7. Physics: our engine against Box2D on a pyramid of boxes (built when Box2D is installed).
 if [ -x "$bin/physics_pyramid" ]; then
   echo

@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 build=${1:-build/fuzz}
 seconds=${ZORV_FUZZ_SECONDS:-60}
-targets=(${ZORV_FUZZ_TARGETS:-loader compiler json_parse boot_config debugger ide_lexer ide_parser ide_formatter})
+targets=(${ZORV_FUZZ_TARGETS:-loader compiler json_parse boot_config debugger ide_lexer ide_parser ide_formatter music})
 jobs=$(nproc 2>/dev/null || echo 2)
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
@@ -44,6 +44,9 @@ for target in ide_lexer ide_parser ide_formatter; do
 done
 cp fuzz/seeds/*.json fuzz/seeds/boot.cfg "$seeds/json_parse/"
 cp fuzz/seeds/*.json fuzz/seeds/boot.cfg "$seeds/boot_config/"
+mkdir -p "$seeds/music"
+for n in 0 1 2 3; do "$bin/zorv-music" template $n "$seeds/music/template$n.zms"; done
+cp fuzz/seeds/music/* "$seeds/music/"
 mkdir -p "$seeds/debugger"
 cp "$seeds"/json_parse/*.json fuzz/seeds/debugger/* "$seeds/debugger/"
 
