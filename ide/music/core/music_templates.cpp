@@ -24,7 +24,6 @@ constexpr const char* kInstrumentLines[] = {
 constexpr const char* kEnd = R"({ "cmd": { "type": "end" } })";
 constexpr const char* kBeatKick = R"({ "ch0": { "note": 36, "inst": 0 } })";
 constexpr const char* kBeatSnare = R"({ "noise": { "period": 5, "inst": 3 } })";
-constexpr const char* kBattleSnare = R"({ "noise": { "period": 4, "inst": 3 } })";
 
 const std::array<MusicTemplate, kMusicTemplateCount> kTemplates = {{
     {"Empty", "A blank song with default instruments and one END row.", 72, 185, 8, false, {kEnd}},
