@@ -427,12 +427,6 @@ bool ReadProgramHeader(FILE* stream, ZxrHeader* header, long* bodyStart) {
   if (*bodyStart < 0 || size < 0 || (uint64_t)header->bodySize > (uint64_t)(size - *bodyStart)) {
     return Report("Error: ZXR program size exceeds the available file data.\n");
   }
-  // Before the body is read or hashed: every declared function takes bytes.
-  if (header->functionCount < 1 || header->functionCount > kProgramMaxFunctionCount ||
-      header->functionCount > header->bodySize / kMinFunctionRecordBytes) {
-    std::printf("Error: Invalid function count in ZXR header: %u.\n", header->functionCount);
-    return false;
-  }
   VerifyProgramChecksum(stream, *header, *bodyStart);
   return std::fseek(stream, *bodyStart, SEEK_SET) == 0;
 }
@@ -447,6 +441,13 @@ Value LoadProgram(const char* path) {
   ZxrHeader header;
   long bodyStart = 0;
   if (!ReadProgramHeader(stream, &header, &bodyStart)) {
+    std::fclose(stream);
+    return ErrorValue(ERR_INVALID_FORMAT);
+  }
+  // Before anything is read or allocated for them: every declared function takes bytes.
+  if (header.functionCount < 1 || header.functionCount > kProgramMaxFunctionCount ||
+      header.functionCount > header.bodySize / kMinFunctionRecordBytes) {
+    std::printf("Error: Invalid function count in ZXR header: %u.\n", header.functionCount);
     std::fclose(stream);
     return ErrorValue(ERR_INVALID_FORMAT);
   }

@@ -62,6 +62,34 @@ TEST_F(ProgramFileTest, ADigestMismatchWarnsAndStillLoads) {
   EXPECT_NE(output.find("Warning: Checksum does not match; the program will still be loaded.\n"), std::string::npos);
 }
 
+// The header's checks, the checksum step and only then the function count.
+TEST_F(ProgramFileTest, TheChecksumStepComesBeforeTheFunctionCount) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* tail;
+  } cases[] = {
+      {"empty body", MakeProgram("", 1),
+       "Warning: Program size is 0; there is no content to verify.\nError: Invalid function count in ZXR header: 1.\n"},
+      {"more functions than body bytes", MakeProgram("\n", 2),
+       "Checksum verified successfully\nError: Invalid function count in ZXR header: 2.\n"},
+      {"no functions, changed body", MakeProgram(MainRecord(ReturnNil()), 0, DefaultHeader(), false),
+       "Warning: Checksum does not match; the program will still be loaded.\n"
+       "Error: Invalid function count in ZXR header: 0.\n"},
+  };
+  for (const auto& c : cases) {
+    WriteBytes(PathOf("count.zxr"), c.bytes);
+    std::string output;
+    Value result = Load(PathOf("count.zxr"), &output);
+    ASSERT_TRUE(IsErrorCode(result)) << c.what;
+    EXPECT_EQ(AsErrorCode(result), (uint32_t)ERR_INVALID_FORMAT) << c.what;
+    const std::string tail = c.tail;
+    ASSERT_GE(output.size(), tail.size()) << c.what;
+    EXPECT_EQ(output.substr(output.size() - tail.size()), tail) << c.what << "\n" << output;
+    EXPECT_NE(output.find("\nProgram SHA-256: "), std::string::npos) << c.what;
+  }
+}
+
 TEST_F(ProgramFileTest, AMissingFileIsFileNotFound) {
   std::string output;
   Value result = Load(PathOf("absent.zxr"), &output);
@@ -271,16 +299,17 @@ TEST_F(ProgramFileTest, TheVerifierRefusesCodeThatWouldEscapeItsBounds) {
   EXPECT_TRUE(IsObjKind(OBJ_FUNCTION, Load(PathOf("v.zxr"), &output))) << output;
 }
 
-// A few kilobytes on disk that declare a body of gigabytes (a sparse file) and
-// as many functions as the header allows: refused from the bytes actually
-// there, before anything is sized from the counts.
+// A few kilobytes on disk that declare a body of many megabytes (a sparse
+// file; the checksum step reads it all) and as many functions as the header
+// allows: refused from the bytes actually there, before anything is sized from
+// the counts.
 TEST_F(ProgramFileTest, SparseFilesWithHugeCountsAreRefusedWithoutAllocatingForThem) {
   const struct {
     uint32_t bodySize;
     uint32_t functionCount;
     const char* message;
   } cases[] = {
-      {0xFFFFFF00u, kProgramMaxFunctionCount, "Error: Invalid function count in ZXR header: 357913941.\n"},
+      {64u << 20, kProgramMaxFunctionCount, "Error: Invalid function count in ZXR header: 357913941.\n"},
       // As many functions as 16-byte records would fit: the first record is missing.
       {16u << 20, 1u << 20, "Error: Expected function 1 of 1048576 in ZXR program.\n"},
   };
