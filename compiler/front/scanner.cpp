@@ -124,6 +124,7 @@ char PQScanner::lineBreak(char c) {
       column_++;
     } else {
       // A lone carriage return ends the token stream.
+      takeTextSoFar(position_ - 1);
       if (position_ < source_.size()) column_++;
       addError("Expecting line feed character");
       position_ = source_.size();
@@ -137,6 +138,14 @@ char PQScanner::lineBreak(char c) {
 }
 
 char PQScanner::peekChar() const { return position_ < source_.size() ? source_[position_] : 0; }
+
+void PQScanner::takeTextSoFar(std::size_t end) {
+  if (numberStart_ != kNoNumber) {
+    token_.text = std::string_view(source_).substr(numberStart_, end - numberStart_);
+  } else if (stringText_ != nullptr) {
+    token_.text = *stringText_;
+  }
+}
 
 void PQScanner::addError(const std::string& message) { addErrorAt(token_.line, token_.column, message); }
 
@@ -213,7 +222,9 @@ void PQScanner::scanTextToken() {
     return;
   }
   if (isDigit(current_) || (current_ == '.' && isDigit(peekChar()))) {
+    numberStart_ = position_ - 1;
     scanNumber();
+    numberStart_ = kNoNumber;
   } else if (isLetter(current_)) {
     scanWord();
   } else if (current_ == '"' || current_ == '\'') {
@@ -313,6 +324,11 @@ void PQScanner::scanString() {
   token_.kind = tkString;
   token_.text = TokenText();
   std::string text;
+  stringText_ = &text;
+  struct Done {
+    const std::string*& text;
+    ~Done() { text = nullptr; }
+  } done{stringText_};
   current_ = readChar();
   while (current_ != quote_) {
     if (atEnd_) {

@@ -123,6 +123,8 @@ class PQScanner {
   static int32_t pairKind(char c, char after);
   void addError(const std::string& message);
   void addErrorAt(uint32_t line, uint32_t column, const std::string& message);
+  // The text read so far of a number or string being scanned, for an error met inside it.
+  void takeTextSoFar(std::size_t end);
 
   std::string source_;
   std::size_t position_ = 0;  // index of the next unread character
@@ -132,6 +134,9 @@ class PQScanner {
   uint32_t column_ = 0;
   bool inBlockComment_ = false;
   char quote_ = '"';
+  static constexpr std::size_t kNoNumber = static_cast<std::size_t>(-1);
+  std::size_t numberStart_ = kNoNumber;    // where the number being scanned starts
+  const std::string* stringText_ = nullptr;  // the text of the string being scanned
   std::deque<Token> readAhead_;
   Token token_;
   bool replaying_ = false;

@@ -89,21 +89,29 @@ TEST(Scanner, Positions) {
 }
 
 TEST(Scanner, Errors) {
+  // Every error names the token being read: its position, and its text so far.
   struct Case {
     const char* source;
     const char* tokens;
     const char* message;
     int line, column;
+    const char* text;
   };
   const Case cases[] = {
-      {"0x1G", "4:1 2:G", "Numero hexadecimal incorrecto.", 1, 4},
-      {"x @", "2:x 1:@", "Unrecongnised character in source code: ", 1, 3},
-      {"$", "1:$", "Unrecongnised character in source code: ", 1, 1},
-      {"1e309", "3:1e30 4:9", "Exponent overflow, maximum value for exponent is: 308", 1, 1},
-      {"1e+", "3:1e+", "Syntax error, number expected in exponent.", 1, 1},
-      {"a \"open", "2:a 5:open", "String without terminating quotation mark", 1, 3},
-      {"a /* never closed", "2:a", "Detected unterminated comment, expecting '*/'", 1, 17},
-      {"a\rb", "2:a", "Expecting line feed character", 1, 1},
+      {"0x1G", "4:1 2:G", "Numero hexadecimal incorrecto.", 1, 4, "1"},
+      {"x @", "2:x 1:@", "Unrecongnised character in source code: ", 1, 3, "@"},
+      {"$", "1:$", "Unrecongnised character in source code: ", 1, 1, "$"},
+      {"1e309", "3:1e30 4:9", "Exponent overflow, maximum value for exponent is: 308", 1, 1, "1e30"},
+      {"1e+", "3:1e+", "Syntax error, number expected in exponent.", 1, 1, "1e+"},
+      {"a \"open", "2:a 5:open", "String without terminating quotation mark", 1, 3, "open"},
+      {"a /* never closed", "2:a", "Detected unterminated comment, expecting '*/'", 1, 17, "a"},
+      // A bare carriage return ends the token stream; the token it cuts short keeps what was read.
+      {"a\rb", "2:a", "Expecting line feed character", 1, 1, "a"},
+      {"var a = 1\rvar b = 2", "78:var 2:a 21:= 4:1", "Expecting line feed character", 1, 9, "1"},
+      {"x = 2.5\r", "2:x 21:= 3:2.5", "Expecting line feed character", 1, 5, "2.5"},
+      {"x = 0x1F\r", "2:x 21:= 4:31", "Expecting line feed character", 1, 5, "0x1F"},
+      {"x = 1 \r", "2:x 21:= 4:1", "Expecting line feed character", 1, 5, "1"},
+      {"x = = \r", "2:x 21:= 21:=", "Expecting line feed character", 1, 5, "="},
   };
   for (const Case& c : cases) {
     const Scanned s = scan(c.source);
@@ -113,7 +121,19 @@ TEST(Scanner, Errors) {
     EXPECT_EQ(s.errors[0].kind, "Scanner");
     EXPECT_EQ(s.errors[0].line, c.line) << c.source;
     EXPECT_EQ(s.errors[0].column, c.column) << c.source;
+    EXPECT_EQ(s.errors[0].tokenText, c.text) << c.source;
   }
+}
+
+TEST(Scanner, ABareCarriageReturnInAStringNamesItsTextSoFar) {
+  const Scanned s = scan("s = \"ab\\tc\rd\"");
+  EXPECT_EQ(summary(s), "2:s 21:= 5:ab\tc");
+  ASSERT_EQ(s.errors.size(), 2u);
+  EXPECT_EQ(s.errors[0].message, "Expecting line feed character");
+  EXPECT_EQ(s.errors[0].column, 5);
+  EXPECT_EQ(s.errors[0].tokenKind, tkString);
+  EXPECT_EQ(s.errors[0].tokenText, "ab\tc");
+  EXPECT_EQ(s.errors[1].message, "String without terminating quotation mark");
 }
 
 TEST(Scanner, PeekKeepsCurrentAndRepeats) {
