@@ -38,16 +38,48 @@ def print_set(title, rows, programs):
     print("worst against lua5.4: %s %.2fx" % (worst, rows[worst]["zorv"] / rows[worst]["lua"]))
 
 
+def print_summary(rows, functions, scripts, benchmark_set):
+    """Geomeans of the benchmark set beside the widened set (benchmark + everyday)."""
+    def ratios(programs):
+        if not programs:
+            return None
+        return [geomean([rows[p]["zorv"] / rows[p][k] for p in programs]) for k, _ in PEERS]
+
+    print()
+    print("Geomean of ZorvVM's ratios%s" % "".join(" %10s" % ("/" + t.split()[0]) for _, t in PEERS))
+    for level, programs in (("functions", functions), ("scripts", scripts)):
+        old = [p for p in programs if p.removesuffix("_top") in benchmark_set]
+        for name, subset in (("benchmark set", old), ("widened set", programs)):
+            r = ratios(subset)
+            if r is not None:
+                print("%-26s" % ("%s, %s (%d)" % (level, name, len(subset)))
+                      + "".join(" %9.2fx" % v for v in r))
+
+
 def main():
     work, programs = sys.argv[1], sys.argv[2:]
+    benchmark_set = set(os.environ.get("BENCHMARK_SET", "").split())
     rows = {p: medians(os.path.join(work, p + ".json")) for p in programs}
     timing = "seconds, median of the timed runs, and ZorvVM's ratio to each peer"
     functions = [p for p in programs if not p.endswith("_top")]
     scripts = [p for p in programs if p.endswith("_top")]
-    if functions:
-        print_set("Work in functions and locals (%s)" % timing, rows, functions)
-    if scripts:
-        print_set("The same work as scripts: top-level variables, global functions (%s)" % timing, rows, scripts)
+    for title, subset in (
+            ("Work in functions and locals", functions),
+            ("The same work as scripts: top-level variables, global functions", scripts)):
+        old = [p for p in subset if p.removesuffix("_top") in benchmark_set]
+        everyday = [p for p in subset if p not in old]
+        if old:
+            print_set("%s, benchmark set (%s)" % (title, timing), rows, old)
+        if everyday:
+            print_set("%s, everyday programs (%s)" % (title, timing), rows, everyday)
+    print_summary(rows, functions, scripts, benchmark_set)
+
+    append = os.path.join(work, "append_100k.json")
+    if os.path.exists(append):
+        a = medians(append)
+        print()
+        print("100,000 appends to one string: ZorvVM %.3f s, lua5.4 %.3f s, ratio %.2fx"
+              % (a["zorv"], a["lua"], a["zorv"] / a["lua"]))
 
     c = medians(os.path.join(work, "compile.json"))
     with open(os.path.join(work, "gen.zrv"), encoding="utf-8") as handle:

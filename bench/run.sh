@@ -7,6 +7,8 @@
 # Each program comes in two forms: NAME keeps its work in functions and locals,
 # NAME_top is the same work written as a script (top-level variables, global
 # functions, loops at the top level), each against the same form in Lua and Python.
+# The benchmark set (fib .. nbody) is beside a wider set of everyday programs
+# (arrays, strings, string-keyed maps, sorting, closures, objects, trees, JSON).
 set -euo pipefail
 
 if [ $# -ne 1 ]; then
@@ -17,7 +19,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
 bin=$(cd "$1" && pwd)
 runs=${BENCH_RUNS:-3}
-function_level="fib loop matmul binary_trees methods strings maps nbody"
+benchmark_set="fib loop matmul binary_trees methods strings maps nbody"
+everyday_set="sieve prefix_sums life string_append text_ops word_count inventory quicksort closures particles tree_walk json_roundtrip mandelbrot"
+function_level="$benchmark_set $everyday_set"
 programs=${BENCH_ONLY:-"$function_level $(for p in $function_level; do printf '%s_top ' "$p"; done)"}
 
 for tool in lua5.4 luac5.4 luajit hyperfine; do
@@ -26,6 +30,9 @@ for tool in lua5.4 luac5.4 luajit hyperfine; do
     break
   fi
 done
+if ! lua5.4 -e 'require "cjson"' 2>/dev/null; then
+  "$root/scripts/setup.sh" bench
+fi
 for file in "$bin/ZorvVM" "$bin/ZorvCompiler"; do
   [ -x "$file" ] || { echo "bench: $file not found" >&2; exit 1; }
 done
@@ -82,6 +89,18 @@ for p in $programs; do
     -n python "$python $here/$p.py"
 done
 
+# 2b. One string grown by 100,000 appends, against lua5.4 only (seconds each).
+if [ -z "${BENCH_ONLY:-}" ]; then
+  compile "$here/append_100k.zrv"
+  if ! cmp -s <(lua5.4 "$here/append_100k.lua") <(zorv_output append_100k.zxr); then
+    echo "bench: append_100k prints different results" >&2
+    exit 1
+  fi
+  timed --runs "$runs" --export-json append_100k.json \
+    -n zorv "$bin/ZorvVM $work/append_100k.zxr" \
+    -n lua "lua5.4 $here/append_100k.lua"
+fi
+
 # 3. Compile speed: a generated 100,000-line program and its Lua equivalent.
 python3 "$here/generate_program.py" 100000 "$work/gen.zrv" "$work/gen.lua"
 timed --runs "$runs" --export-json compile.json \
@@ -106,7 +125,7 @@ peak() { python3 "$here/peak_memory.py" "$@"; }
   echo "python $(peak "$python" "$here/binary_trees.py")"
 } >memory.txt
 
-python3 "$here/report.py" "$work" $programs
+BENCHMARK_SET="$benchmark_set" python3 "$here/report.py" "$work" $programs
 
 # 6. The synthesizer's real-time factor (a C++ program built beside ZorvVM).
 if [ -x "$bin/sound_bench" ]; then

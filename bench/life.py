@@ -1,0 +1,33 @@
+# A game of life on a 2-D grid that wraps at the edges.
+def step(grid, nxt, h, w):
+    for y in range(h):
+        up = grid[(y + h - 1) % h]
+        row = grid[y]
+        down = grid[(y + 1) % h]
+        out = nxt[y]
+        for x in range(w):
+            left = (x + w - 1) % w
+            right = (x + 1) % w
+            n = up[left] + up[x] + up[right] + row[left] + row[right] + down[left] + down[x] + down[right]
+            if n == 3 or (n == 2 and row[x] == 1):
+                out[x] = 1
+            else:
+                out[x] = 0
+
+
+def run(h, w, generations):
+    a = [[0] * w for _ in range(h)]
+    b = [[0] * w for _ in range(h)]
+    seed = 42
+    for y in range(h):
+        for x in range(w):
+            seed = (seed * 75 + 74) % 65537
+            if seed % 3 == 0:
+                a[y][x] = 1
+    for _ in range(generations // 2):
+        step(a, b, h, w)
+        step(b, a, h, w)
+    print(sum(sum(row) for row in a))
+
+
+run(64, 64, 100)
