@@ -18,6 +18,7 @@
 #include "vm/debug_hooks.h"
 #include "vm/errors.h"
 #include "vm/events.h"
+#include "vm/fast_elements.h"
 #include "vm/fast_lookup.h"
 #include "vm/globals.h"
 #include "vm/indexing.h"
@@ -754,11 +755,31 @@ next_instruction:
       NEED(2);
       Value index = sp[-1];
       Value container = sp[-2];
-      if (IsList(container) && IsInt(index) && AsInt(index) >= 0 && AsInt(index) < AsList(container)->count &&
-          (vm.pendingArrayCount == 0 || !IsObjKind(OBJ_ARRAY, AsList(container)->items[AsInt(index)]))) {
-        sp[-2] = AsList(container)->items[AsInt(index)];
+      Value found;
+      if (FastElement(container, index, &found, *ip == OP_LOAD_INDEX_END)) {
+        sp[-2] = found;
         sp--;
+        if (*ip == OP_LOAD_INDEX_END) ip += 2;
         DISPATCH();
+      }
+      if (IsObjKind(OBJ_ARRAY, container)) {
+        if (vm.pendingArrayCount == 0) {  // a[i] waits for more indices: [i, a] and its record
+          sp[-2] = index;
+          sp[-1] = container;
+          vm.pendingArrays[0] = {sp - 1, AsObj(container), 1};
+          vm.pendingArrayCount = 1;
+          DISPATCH();
+        }
+        // a[i][j] complete: [i, a, j] with a waiting for one index.
+        Value* element;
+        if (*ip == OP_LOAD_INDEX_END && ip[1] != 1 && sp - vm.stack >= 3 && WaitsForOneIndex(sp - 2) &&
+            FastArrayElement2(container, sp[-3], index, &element)) {
+          vm.pendingArrayCount--;
+          sp[-3] = *element;
+          sp -= 2;
+          ip += 2;
+          DISPATCH();
+        }
       }
       SLOW(LoadIndex());
     }
@@ -770,6 +791,20 @@ next_instruction:
     }
     CASE(STORE_INDEX) : {
       NEED(3);
+      if (Value* slot = FastStoreSlot(sp[-3], sp[-2])) {
+        *slot = sp[-1];
+        sp -= 2;
+        DISPATCH();
+      }
+      // a[i][j] = v: [i, a, j, v] with a waiting for one index.
+      Value* element;
+      if (sp - vm.stack >= 4 && WaitsForOneIndex(sp - 3) && FastArrayElement2(sp[-3], sp[-4], sp[-2], &element)) {
+        vm.pendingArrayCount--;
+        *element = sp[-1];
+        sp[-4] = sp[-3];
+        sp -= 3;
+        DISPATCH();
+      }
       SLOW(StoreIndex());
     }
     CASE(SET_IN_ARRAY) : {

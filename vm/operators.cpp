@@ -93,19 +93,20 @@ void ConcatenateStrings() {
     Push(StringTooLongError());
     return;
   }
-  // Both operands stay on the stack while the buffer and the string are allocated.
+  // Only b's bytes are hashed: the result's hash goes on from a's. Both
+  // operands stay on the stack while the buffer and the string are allocated.
+  const uint32_t hash = HashStringFrom(a->hash, b->chars, b->length);
   ObjString* result;
   char small[256];
   if (length < (int64_t)sizeof small) {
     memcpy(small, a->chars, a->length);
     memcpy(small + a->length, b->chars, b->length);
-    result = TakeStringCopy(small, (int32_t)length);
+    result = TakeStringCopyHashed(small, (int32_t)length, hash);
   } else {
     char* chars = (char*)ReallocAlloc(nullptr, 0, (size_t)length + 1);
     memcpy(chars, a->chars, a->length);
     memcpy(chars + a->length, b->chars, b->length);
-    chars[length] = '\0';
-    result = TakeString(chars, (int32_t)length);
+    result = TakeStringHashed(chars, (int32_t)length, hash);
   }
   vm.stackTop -= 2;
   Push(ObjValue(result));

@@ -21,14 +21,16 @@ Value StringTooLongError() {
                            (long long)StringLengthLimit());
 }
 
-uint32_t HashString(const char* bytes, int32_t length) {
-  uint32_t hash = 2166136261u;
+uint32_t HashStringFrom(uint32_t prefixHash, const char* bytes, int32_t length) {
+  uint32_t hash = prefixHash;
   for (int32_t i = 0; i < length; i++) {
     hash ^= (uint8_t)bytes[i];
     hash *= 16777619u;
   }
   return hash;
 }
+
+uint32_t HashString(const char* bytes, int32_t length) { return HashStringFrom(2166136261u, bytes, length); }
 
 ObjString* AllocateString(char* chars, int32_t length, uint32_t hash) {
   ObjString* string = (ObjString*)AllocateObject(sizeof(ObjString), OBJ_STRING);
@@ -60,8 +62,9 @@ ObjString* CopyString(const char* bytes, int32_t length) {
   return AllocateString(chars, length, hash);
 }
 
-ObjString* TakeString(char* buffer, int32_t length) {
-  uint32_t hash = HashString(buffer, length);
+ObjString* TakeString(char* buffer, int32_t length) { return TakeStringHashed(buffer, length, HashString(buffer, length)); }
+
+ObjString* TakeStringHashed(char* buffer, int32_t length, uint32_t hash) {
   ObjString* interned = TableFindString(&vm.strings, buffer, length, hash);
   if (interned != nullptr) {
     UncountBytes((size_t)length + 1);
@@ -73,8 +76,11 @@ ObjString* TakeString(char* buffer, int32_t length) {
 }
 
 ObjString* TakeStringCopy(const char* bytes, int32_t length) {
+  return TakeStringCopyHashed(bytes, length, HashString(bytes, length));
+}
+
+ObjString* TakeStringCopyHashed(const char* bytes, int32_t length, uint32_t hash) {
   CountAllocation((size_t)length + 1);
-  uint32_t hash = HashString(bytes, length);
   ObjString* interned = TableFindString(&vm.strings, bytes, length, hash);
   if (interned != nullptr) {
     UncountBytes((size_t)length + 1);

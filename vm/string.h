@@ -21,6 +21,10 @@ struct ScopedStringLengthLimit {
 Value StringTooLongError();
 
 uint32_t HashString(const char* bytes, int32_t length);
+// The hash of a text that starts with a text whose hash is `prefixHash` and
+// goes on with these bytes: FNV-1a carries nothing but its running hash, so
+// the hash of a + b is HashStringFrom(hash of a, b).
+uint32_t HashStringFrom(uint32_t prefixHash, const char* bytes, int32_t length);
 // chars: length + 1 bytes from ReallocAlloc, terminated; adopted by the new string.
 ObjString* AllocateString(char* chars, int32_t length, uint32_t hash);
 ObjString* CopyString(const char* bytes, int32_t length);
@@ -31,6 +35,9 @@ ObjString* CopyCString(const char* text);  // CopyString of a 0-terminated text
 // point), without making the copy when the string is interned already. The
 // bytes must not be in the collected heap.
 ObjString* TakeStringCopy(const char* bytes, int32_t length);
+// TakeString and TakeStringCopy of bytes whose hash the caller knows already.
+ObjString* TakeStringHashed(char* buffer, int32_t length, uint32_t hash);
+ObjString* TakeStringCopyHashed(const char* bytes, int32_t length, uint32_t hash);
 
 Value StringCharAt(ObjString* string, int32_t index);
 ObjString* StringWithCharAt(ObjString* string, int32_t index, ObjString* replacement);
