@@ -24,6 +24,7 @@
 #include "vm/indexing.h"
 #include "vm/memory.h"
 #include "vm/native_modules.h"
+#include "vm/native_shortcuts.h"
 #include "vm/opcodes.h"
 #include "vm/operators.h"
 #include "vm/print.h"
@@ -889,6 +890,12 @@ next_instruction:
         ObjClosure* closure = AsClosure(callee);
         ENTER_CLOSURE(closure, argCount);
       } else if (IsObjKind(OBJ_NATIVE, callee)) {  // args[0] is the native itself
+        Value result;
+        if (TryNativeShortcut(AsNative(callee)->shortcut, argCount, sp - 1 - argCount, &result)) {
+          sp -= argCount;
+          sp[-1] = result;
+          DISPATCH();
+        }
         SAVE();
         CallNative(AsNative(callee), argCount);
         LOAD();
@@ -917,6 +924,12 @@ next_instruction:
       } else if (Table* methods = BuiltinMethodTable(receiver)) {  // a native method of a built-in kind
         Entry* method = FindMethodEntry(methods, name);
         if (method != nullptr && IsObjKind(OBJ_NATIVE, method->value)) {
+          Value result;
+          if (TryNativeShortcut(AsNative(method->value)->shortcut, argCount, sp - 1 - argCount, &result)) {
+            sp -= argCount;
+            sp[-1] = result;
+            DISPATCH();
+          }
           SAVE();
           CallNative(AsNative(method->value), argCount);
           LOAD();

@@ -32,8 +32,11 @@ ObjModule* NewModule(ObjString* name) {
   return module;
 }
 
-static bool DefineNativeFunction(Table* table, const char* name, NativeFn function, bool isProperty) {
-  Push(ObjValue(NewNative(function, isProperty)));
+static bool DefineNativeFunction(Table* table, const char* name, NativeFn function, bool isProperty,
+                                 NativeShortcut shortcut = NATIVE_CALL) {
+  ObjNative* native = NewNative(function, isProperty);
+  native->shortcut = shortcut;
+  Push(ObjValue(native));
   Push(ObjValue(CopyCString(name)));
   bool isNew = TableSet(table, Peek(0), Peek(1));
   vm.stackTop -= 2;
@@ -57,7 +60,7 @@ bool DefineConstant(Table* table, const char* name, Value value) {
 }
 
 void DefineNatives(Table* table, std::span<const NativeEntry> entries) {
-  for (const NativeEntry& entry : entries) DefineNative(table, entry.name, entry.function);
+  for (const NativeEntry& entry : entries) DefineNativeFunction(table, entry.name, entry.function, false, entry.shortcut);
 }
 
 ObjModule* BeginModule(const char* name) {

@@ -65,6 +65,7 @@ bool DefineConstant(Table* table, const char* name, Value value);
 struct NativeEntry {
   const char* name;
   NativeFn function;
+  NativeShortcut shortcut = NATIVE_CALL;
 };
 // Defines every entry of a static table, in order.
 void DefineNatives(Table* table, std::span<const NativeEntry> entries);

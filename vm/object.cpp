@@ -86,6 +86,7 @@ ObjNative* NewNative(NativeFn function, bool isProperty) {
   ObjNative* native = Allocate<ObjNative>(OBJ_NATIVE);
   native->function = function;
   native->isProperty = isProperty ? 1 : 0;
+  native->shortcut = NATIVE_CALL;
   return native;
 }
 

@@ -138,10 +138,23 @@ struct ObjBoundMethod {
   ObjClosure* method;
 };
 
+// Natives whose common case the interpreter does itself (native_shortcuts.h);
+// anything else about the call goes to the function.
+enum NativeShortcut : uint8_t {
+  NATIVE_CALL,          // always the function
+  NATIVE_LEN,           // len(string, list or map)
+  NATIVE_SIZE,          // size() of a string or list
+  NATIVE_MAP_SIZE,      // size() of a map
+  NATIVE_MAP_CONTAINS,  // map.contains(string)
+  NATIVE_MAP_GET,       // map.get(string[, default])
+  NATIVE_LIST_APPEND,   // list.append(value) while the list has room
+};
+
 struct ObjNative {
   Obj obj;
   NativeFn function;
   uint8_t isProperty;  // read as a property: the getter is called instead of returned
+  NativeShortcut shortcut;
 };
 
 struct ObjList {

@@ -332,7 +332,7 @@ Value TimeNative(int argCount, Value* args) {
 }
 
 const NativeEntry kGlobals[] = {
-#define ZORV_GLOBAL_ENTRY(name, native, counts) {#name, native},
+#define ZORV_GLOBAL_ENTRY(name, native, counts) {#name, native, native == LenNative ? NATIVE_LEN : NATIVE_CALL},
     ZORV_GLOBAL_NATIVES(ZORV_GLOBAL_ENTRY)
 #undef ZORV_GLOBAL_ENTRY
 };

@@ -164,9 +164,9 @@ Value Clear(int argCount, Value* args) {
 }
 
 const NativeEntry kListMethods[] = {
-    {"copy", Copy},         {"clone", Clone},   {"reverse", Reverse},   {"append", Append},
+    {"copy", Copy},         {"clone", Clone},   {"reverse", Reverse},   {"append", Append, NATIVE_LIST_APPEND},
     {"insert", Insert},     {"pop", PopMethod}, {"remove", Remove},     {"contains", Contains},
-    {"size", SizeNative},   {"sort", Sort},     {"clear", Clear},
+    {"size", SizeNative, NATIVE_SIZE}, {"sort", Sort}, {"clear", Clear},
 };
 
 }  // namespace

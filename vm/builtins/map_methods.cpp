@@ -117,8 +117,8 @@ Value PopMethod(int argCount, Value* args) {
 }
 
 const NativeEntry kMapMethods[] = {
-    {"insert", Insert}, {"size", Size},         {"keys", Keys},         {"values", Values},
-    {"items", Items},   {"get", Get},           {"remove", Remove},     {"contains", Contains},
+    {"insert", Insert}, {"size", Size, NATIVE_MAP_SIZE}, {"keys", Keys}, {"values", Values},
+    {"items", Items},   {"get", Get, NATIVE_MAP_GET}, {"remove", Remove}, {"contains", Contains, NATIVE_MAP_CONTAINS},
     {"copy", Copy},     {"clone", Clone},       {"clear", Clear},       {"pop", PopMethod},
 };
 

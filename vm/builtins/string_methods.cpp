@@ -323,7 +323,7 @@ Value Join(int argCount, Value* args) {
 }
 
 const NativeEntry kStringMethods[] = {
-    {"size", SizeNative},         {"find", Find},
+    {"size", SizeNative, NATIVE_SIZE}, {"find", Find},
     {"lower", Lower},             {"upper", Upper},
     {"replace", Replace},         {"leftStrip", LeftStrip},
     {"rightStrip", RightStrip},   {"strip", StripBoth},
