@@ -791,6 +791,7 @@ next_instruction:
       SLOW(LoadIndexEnd(count));
     }
     CASE(STORE_INDEX) : {
+    op_store_index:  // ip is past the opcode
       NEED(3);
       if (Value* slot = FastStoreSlot(sp[-3], sp[-2])) {
         *slot = sp[-1];

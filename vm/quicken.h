@@ -54,6 +54,8 @@
 // MULT_ADD: MULT, ADD (s + a * b on the stack); MULT_ADD_STORE: then stored to
 // a local (SETLOCAL8 x, POP).
 // L_LL_INDEX_END: GETLOCAL8 x, then LL_INDEX_END's run (x, then a[i]).
+// STORE_INDEX_LOCAL: STORE_INDEX, SETLOCAL8 c, POP (c[i] = v as a statement,
+// c a local).
 #define ZORV_QUICK_OPCODES(X)                   \
   X(SETLOCAL8_POP, OP_SETLOCAL8, 3)       \
   X(SET_PROPERTY_POP, OP_SET_PROPERTY, 4) \
@@ -169,7 +171,8 @@
   X(LLL_INDEX_END, OP_GETLOCAL8, 10)     \
   X(GLL_INDEX_END, OP_GETGLOBAL, 11)     \
   X(LOOP_LG_LES, OP_LOOP, 3)              \
-  X(L_LL_INDEX_END, OP_GETLOCAL8, 9)
+  X(L_LL_INDEX_END, OP_GETLOCAL8, 9)       \
+  X(STORE_INDEX_LOCAL, OP_STORE_INDEX, 4)
 
 constexpr int kFirstQuickOpCode = 96;
 static_assert(kFirstQuickOpCode >= kOpCodeLimit, "superinstructions take numbers no instruction has");
