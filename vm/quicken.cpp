@@ -23,17 +23,11 @@ static_assert(InOrder({OP_EQU_JUMP, OP_NEQ_JUMP, OP_GRT_JUMP, OP_GEQ_JUMP, OP_LE
 static_assert(InOrder({OP_LL_EQU_JUMP, OP_LL_NEQ_JUMP, OP_LL_GRT_JUMP, OP_LL_GEQ_JUMP, OP_LL_LES_JUMP, OP_LL_LEQ_JUMP}));
 static_assert(InOrder({OP_LK_EQU_JUMP, OP_LK_NEQ_JUMP, OP_LK_GRT_JUMP, OP_LK_GEQ_JUMP, OP_LK_LES_JUMP, OP_LK_LEQ_JUMP}));
 static_assert(InOrder({OP_LG_EQU_JUMP, OP_LG_NEQ_JUMP, OP_LG_GRT_JUMP, OP_LG_GEQ_JUMP, OP_LG_LES_JUMP, OP_LG_LEQ_JUMP}));
-static_assert(InOrder({OP_GG_EQU_JUMP, OP_GG_NEQ_JUMP, OP_GG_GRT_JUMP, OP_GG_GEQ_JUMP, OP_GG_LES_JUMP, OP_GG_LEQ_JUMP}));
-static_assert(InOrder({OP_GLOBAL_ADD_L, OP_GLOBAL_SUB_L, OP_GLOBAL_ADD_K, OP_GLOBAL_SUB_K}));
 static_assert(InOrder({OP_K_ADD, OP_K_SUB, OP_K_MULT, OP_K_DIV, OP_K_MOD}));
 static_assert(InOrder({OP_LL_ADD, OP_LL_SUB, OP_LL_MULT, OP_LL_DIV, OP_LL_MOD}));
 static_assert(InOrder({OP_LK_ADD, OP_LK_SUB, OP_LK_MULT, OP_LK_DIV, OP_LK_MOD}));
 static_assert(InOrder({OP_LP_ADD, OP_LP_SUB, OP_LP_MULT, OP_LP_DIV}));
 // ADD_ and SUB_ (+4), each with LL_ then LK_ (+2), each with MULT then MOD (+1).
-static_assert(InOrder({OP_ADD_LL_MULT, OP_ADD_LL_MOD, OP_ADD_LK_MULT, OP_ADD_LK_MOD, OP_SUB_LL_MULT, OP_SUB_LL_MOD,
-                       OP_SUB_LK_MULT, OP_SUB_LK_MOD}));
-static_assert(InOrder({OP_GLOBAL_ADD_LL_MULT, OP_GLOBAL_ADD_LL_MOD, OP_GLOBAL_ADD_LK_MULT, OP_GLOBAL_ADD_LK_MOD,
-                       OP_GLOBAL_SUB_LL_MULT, OP_GLOBAL_SUB_LL_MOD, OP_GLOBAL_SUB_LK_MULT, OP_GLOBAL_SUB_LK_MOD}));
 static_assert(InOrder({OP_STACK_ADD_LL_MULT, OP_STACK_ADD_LL_MOD, OP_STACK_ADD_LK_MULT, OP_STACK_ADD_LK_MOD,
                        OP_STACK_SUB_LL_MULT, OP_STACK_SUB_LL_MOD, OP_STACK_SUB_LK_MULT, OP_STACK_SUB_LK_MOD}));
 
@@ -71,10 +65,10 @@ int ArithmeticIndex(uint8_t op) {
   }
 }
 
-// A combined run of group `first` (ADD_LL_MULT or STACK_ADD_LL_MULT): the
-// outer ADD or SUB, a second local or a constant, the inner MULT or MOD.
-int CombinedRun(int first, int outer, bool local, int inner) {
-  return first + (outer == OP_SUB ? 4 : 0) + (local ? 0 : 2) + (inner == OP_MOD ? 1 : 0);
+// A combined run STACK_ADD_LL_MULT...: the outer ADD or SUB, a second local
+// or a constant, the inner MULT or MOD.
+int CombinedRun(int outer, bool local, int inner) {
+  return OP_STACK_ADD_LL_MULT + (outer == OP_SUB ? 4 : 0) + (local ? 0 : 2) + (inner == OP_MOD ? 1 : 0);
 }
 
 // The superinstruction starting at instruction `at` of `starts` (the
@@ -117,12 +111,6 @@ int Match(const std::vector<int>& starts, size_t at, const uint8_t* code) {
     if (op(6) == OP_LOOP) return op(2) == OP_INC ? OP_INC_LOCAL_LOOP : OP_DEC_LOCAL_LOOP;
     return op(2) == OP_INC ? OP_INC_LOCAL : OP_DEC_LOCAL;
   }
-  // x = y + a * b, x = y - a % b...
-  if (op(1) == OP_GETLOCAL8 && (op(2) == OP_GETLOCAL8 || op(2) == OP_CONSTANT8) &&
-      (op(3) == OP_MULT || op(3) == OP_MOD) && (op(4) == OP_ADD || op(4) == OP_SUB) && op(5) == OP_SETLOCAL8 &&
-      op(6) == OP_POP) {
-    return CombinedRun(OP_ADD_LL_MULT, op(4), op(2) == OP_GETLOCAL8, op(3));
-  }
   if (op(1) == OP_GETGLOBAL && op(2) >= 0 && ComparisonIndex((uint8_t)op(2)) >= 0 && op(3) == OP_JUMP_IF_FALSE_POP) {
     return OP_LG_EQU_JUMP + ComparisonIndex((uint8_t)op(2));
   }
@@ -150,7 +138,7 @@ int Match(const std::vector<int>& starts, size_t at, const uint8_t* code) {
     }
     if (op(2) >= 0 && ArithmeticIndex((uint8_t)op(2)) >= 0) {
       if ((op(2) == OP_MULT || op(2) == OP_MOD) && (op(3) == OP_ADD || op(3) == OP_SUB)) {
-        return CombinedRun(OP_STACK_ADD_LL_MULT, op(3), local, op(2));
+        return CombinedRun(op(3), local, op(2));
       }
       return (local ? OP_LL_ADD : OP_LK_ADD) + ArithmeticIndex((uint8_t)op(2));
     }
@@ -179,21 +167,11 @@ int MatchGlobal(const ObjFunction* function, const std::vector<int>& starts, siz
   if (op(1) == OP_DUPTOP && (op(2) == OP_INC || op(2) == OP_DEC) && storedBack(3) && op(5) == OP_POP) {
     return OP_GLOBAL_STEP;
   }
-  if ((local || op(1) == OP_CONSTANT8) && (op(2) == OP_ADD || op(2) == OP_SUB) && storedBack(3)) {
-    return (local ? OP_GLOBAL_ADD_L : OP_GLOBAL_ADD_K) + ArithmeticIndex((uint8_t)op(2));
-  }
-  if (local && (op(2) == OP_GETLOCAL8 || op(2) == OP_CONSTANT8) && (op(3) == OP_MULT || op(3) == OP_MOD) &&
-      (op(4) == OP_ADD || op(4) == OP_SUB) && storedBack(5)) {
-    return CombinedRun(OP_GLOBAL_ADD_LL_MULT, op(4), op(2) == OP_GETLOCAL8, op(3));
-  }
   if (local && op(2) == OP_LOAD_INDEX && op(3) == OP_GETLOCAL8 && op(4) == OP_LOAD_INDEX &&
       op(5) == OP_LOAD_INDEX_END) {
     return OP_GLL_INDEX_END;
   }
   if (local && op(2) == OP_LOAD_INDEX) return op(3) == OP_LOAD_INDEX_END ? OP_GL_INDEX_END : OP_GL_INDEX;
-  if (op(1) == OP_GETGLOBAL && op(2) >= 0 && ComparisonIndex((uint8_t)op(2)) >= 0 && op(3) == OP_JUMP_IF_FALSE_POP) {
-    return OP_GG_EQU_JUMP + ComparisonIndex((uint8_t)op(2));
-  }
   return -1;
 }
 

@@ -26,10 +26,8 @@
 // L_LOCAL_PROPERTY: GETLOCAL8 a, then LOCAL_PROPERTY's run; LL_PUSH: two GETLOCAL8.
 // POP_RUN: two POPs or more (the run is as long as the POPs that follow).
 // RETURN_NIL: NIL, RETURN; RETURN_LOCAL: GETLOCAL8 a, RETURN. K_: CONSTANT8 k, op (the left operand is on the stack).
-// ADD_LL_op, SUB_LK_op...: GETLOCAL8 y, an LL_op or LK_op run (op MULT or
-// MOD), then ADD or SUB stored to a local (SETLOCAL8 x, POP): x = y + a op b.
-// STACK_ADD_LL_op...: such an LL_op or LK_op run, then ADD or SUB with the
-// value under it: top + a op b.
+// STACK_ADD_LL_op, STACK_SUB_LK_op...: an LL_op or LK_op run (op MULT or
+// MOD), then ADD or SUB with the value under it: top + a op b.
 // L_ITER_GET: GETLOCAL8 iterator, ITER_GET (a foreach variable); L_ITER_PROPERTY:
 // then GET_PROPERTY k.
 // LOOP_STEP: a LOOP back to an INC_LOCAL_LOOP or DEC_LOCAL_LOOP run.
@@ -37,12 +35,9 @@
 // between its condition (LL_LES_JUMP on i, then a JUMP) and the loop's body.
 // LOOP_LG_LES: the same with the bound a global (LG_LES_JUMP on i).
 // SETGLOBAL_POP: SETGLOBAL k, POP. LG_: GETLOCAL8 a, GETGLOBAL k, a comparison
-// and JUMP_IF_FALSE_POP (`i < n` with n a global); GG_: the same with
-// GETGLOBAL k, GETGLOBAL m. Statements on one global g (the GETGLOBAL and the
-// SETGLOBAL name the same): GLOBAL_STEP: `g++` or `g--` (GETGLOBAL, DUPTOP,
-// INC or DEC, SETGLOBAL, POP, POP); GLOBAL_ADD_L, GLOBAL_SUB_K...: g = g + a,
-// g = g - k (GETGLOBAL, GETLOCAL8 or CONSTANT8, the operator, SETGLOBAL, POP);
-// GLOBAL_ADD_LL_MULT...: g = g + a * b (an LL_ or LK_ run between them).
+// and JUMP_IF_FALSE_POP (`i < n` with n a global). GLOBAL_STEP: `g++` or
+// `g--` as a statement (GETGLOBAL, DUPTOP, INC or DEC, SETGLOBAL, POP, POP;
+// the GETGLOBAL and the SETGLOBAL name the same global).
 // GL_INDEX, GL_INDEX_END: GETGLOBAL k, GETLOCAL8 a, LOAD_INDEX (LOAD_INDEX_END).
 // GLL_INDEX_END: GETGLOBAL k, GETLOCAL8 i, LOAD_INDEX, GETLOCAL8 j, LOAD_INDEX,
 // LOAD_INDEX_END (b[i][j] with b a global).
@@ -116,14 +111,6 @@
   X(K_DIV, OP_CONSTANT8, 3)               \
   X(K_MOD, OP_CONSTANT8, 3)               \
   X(RETURN_LOCAL, OP_GETLOCAL8, 3)        \
-  X(ADD_LL_MULT, OP_GETLOCAL8, 11)        \
-  X(ADD_LL_MOD, OP_GETLOCAL8, 11)         \
-  X(ADD_LK_MULT, OP_GETLOCAL8, 11)        \
-  X(ADD_LK_MOD, OP_GETLOCAL8, 11)         \
-  X(SUB_LL_MULT, OP_GETLOCAL8, 11)        \
-  X(SUB_LL_MOD, OP_GETLOCAL8, 11)         \
-  X(SUB_LK_MULT, OP_GETLOCAL8, 11)        \
-  X(SUB_LK_MOD, OP_GETLOCAL8, 11)         \
   X(STACK_ADD_LL_MULT, OP_GETLOCAL8, 6)   \
   X(STACK_ADD_LL_MOD, OP_GETLOCAL8, 6)    \
   X(STACK_ADD_LK_MULT, OP_GETLOCAL8, 6)   \
@@ -145,25 +132,7 @@
   X(LK_ADD_CALL, OP_GETLOCAL8, 7)         \
   X(LK_SUB_CALL, OP_GETLOCAL8, 7)         \
   X(L_INVOKE, OP_GETLOCAL8, 6)            \
-  X(GG_EQU_JUMP, OP_GETGLOBAL, 10)        \
-  X(GG_NEQ_JUMP, OP_GETGLOBAL, 10)        \
-  X(GG_GRT_JUMP, OP_GETGLOBAL, 10)        \
-  X(GG_GEQ_JUMP, OP_GETGLOBAL, 10)        \
-  X(GG_LES_JUMP, OP_GETGLOBAL, 10)        \
-  X(GG_LEQ_JUMP, OP_GETGLOBAL, 10)        \
   X(GLOBAL_STEP, OP_GETGLOBAL, 10)        \
-  X(GLOBAL_ADD_L, OP_GETGLOBAL, 10)       \
-  X(GLOBAL_SUB_L, OP_GETGLOBAL, 10)       \
-  X(GLOBAL_ADD_K, OP_GETGLOBAL, 10)       \
-  X(GLOBAL_SUB_K, OP_GETGLOBAL, 10)       \
-  X(GLOBAL_ADD_LL_MULT, OP_GETGLOBAL, 13) \
-  X(GLOBAL_ADD_LL_MOD, OP_GETGLOBAL, 13)  \
-  X(GLOBAL_ADD_LK_MULT, OP_GETGLOBAL, 13) \
-  X(GLOBAL_ADD_LK_MOD, OP_GETGLOBAL, 13)  \
-  X(GLOBAL_SUB_LL_MULT, OP_GETGLOBAL, 13) \
-  X(GLOBAL_SUB_LL_MOD, OP_GETGLOBAL, 13)  \
-  X(GLOBAL_SUB_LK_MULT, OP_GETGLOBAL, 13) \
-  X(GLOBAL_SUB_LK_MOD, OP_GETGLOBAL, 13)  \
   X(GL_INDEX, OP_GETGLOBAL, 6)            \
   X(GL_INDEX_END, OP_GETGLOBAL, 8)         \
   X(MULT_ADD, OP_MULT, 2)                 \

@@ -137,7 +137,8 @@ static Value GrowNative(int, Value*) {
 
 TEST_F(QuickenTest, StatementsOnAGlobalAreOneRunAndFollowTheTableAsItGrows) {
   // while (k < limit): grow(); total = total + step; total = total - step % 3;
-  // other = total + step; k++. Then limit is defined again.
+  // other = total + step; k++. Then limit is defined again. Only k++ is one
+  // run; the others run as written, on the same globals.
   DefineNative(&vm.globals, "grow", GrowNative);
   Assembler main("<main>");
   const uint8_t three = (uint8_t)main.Constant(IntValue(3));
@@ -163,10 +164,10 @@ TEST_F(QuickenTest, StatementsOnAGlobalAreOneRunAndFollowTheTableAsItGrows) {
   main.ReturnNil();
   QuickenFunction(main.function());
   const uint8_t* code = main.function()->chunk.code;
-  EXPECT_EQ(code[top], OP_GG_LES_JUMP);
-  EXPECT_EQ(code[add], OP_GLOBAL_ADD_L);
-  EXPECT_EQ(code[subtract], OP_GLOBAL_SUB_LK_MOD);
-  EXPECT_EQ(code[copy], OP_GETGLOBAL);  // stored to another name: as written
+  EXPECT_EQ(code[top], OP_GETGLOBAL);
+  EXPECT_EQ(code[add], OP_GETGLOBAL);
+  EXPECT_EQ(code[subtract], OP_GETGLOBAL);
+  EXPECT_EQ(code[copy], OP_GETGLOBAL);
   EXPECT_EQ(code[step], OP_GLOBAL_STEP);
 
   const int32_t before = TableLiveCount(&vm.globals);
