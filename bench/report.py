@@ -46,13 +46,13 @@ def print_summary(rows, functions, scripts, benchmark_set):
         return [geomean([rows[p]["zorv"] / rows[p][k] for p in programs]) for k, _ in PEERS]
 
     print()
-    print("Geomean of ZorvVM's ratios%s" % "".join(" %10s" % ("/" + t.split()[0]) for _, t in PEERS))
+    print("%-32s" % "Geomean of ZorvVM's ratios" + "".join(" %10s" % ("/" + t.split()[0]) for _, t in PEERS))
     for level, programs in (("functions", functions), ("scripts", scripts)):
         old = [p for p in programs if p.removesuffix("_top") in benchmark_set]
         for name, subset in (("benchmark set", old), ("widened set", programs)):
             r = ratios(subset)
             if r is not None:
-                print("%-26s" % ("%s, %s (%d)" % (level, name, len(subset)))
+                print("%-32s" % ("%s, %s (%d)" % (level, name, len(subset)))
                       + "".join(" %9.2fx" % v for v in r))
 
 
