@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "ide/music/views/music_tools.h"
 #include "ide/shell/app/forms.h"
 #include "ide/shell/core/prompter.h"
 #include "ide/shell/views/about_box.h"
@@ -95,6 +96,7 @@ int main(int argc, char** argv) {
   WidgetPrompter prompter;
   SetPrompter(&prompter);
   RegisterIdeForms(FormRegistry::instance());
+  InstallMusicTools();
 
   std::unique_ptr<TMainIDEForm> window;
   auto start = [&] {

@@ -95,5 +95,3 @@ void PortEditorAccess::CloseNode(int32_t nodeId, int32_t kind) {
       break;
   }
 }
-
-QString PortEditorAccess::MusicTemplateText(int) { return DefaultMusicTemplateText(); }

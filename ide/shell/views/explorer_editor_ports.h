@@ -20,10 +20,9 @@ class PortEditorAccess : public ExplorerEditorAccess {
   void OpenNode(TProjectNode& node) override;
   void NodePathChanged(TProjectNode& node) override;
   void CloseNode(int32_t nodeId, int32_t kind) override;
-  // The music template list belongs to the music editor; until it offers one
-  // every new music file starts from the default template.
-  std::optional<int> ChooseMusicTemplate() override { return 0; }
-  QString MusicTemplateText(int templateIndex) override;
+  // The template chooser and texts the music tools installed.
+  std::optional<int> ChooseMusicTemplate() override { return ChooseInstalledMusicTemplate(); }
+  QString MusicTemplateText(int templateIndex) override { return InstalledMusicTemplateText(templateIndex); }
 
  private:
   template <typename Port>

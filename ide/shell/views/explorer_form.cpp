@@ -55,15 +55,15 @@ QIcon KindIcon(int kind) {
   }
 }
 
-// Editors that are not there: nothing opens or closes; new music files get an
-// empty song.
+// Editors that are not there: nothing opens or closes; new music files come
+// from the installed templates.
 class NoEditors : public ExplorerEditorAccess {
  public:
   void OpenNode(TProjectNode&) override {}
   void NodePathChanged(TProjectNode&) override {}
   void CloseNode(int32_t, int32_t) override {}
-  std::optional<int> ChooseMusicTemplate() override { return 0; }
-  QString MusicTemplateText(int) override { return DefaultMusicTemplateText(); }
+  std::optional<int> ChooseMusicTemplate() override { return ChooseInstalledMusicTemplate(); }
+  QString MusicTemplateText(int templateIndex) override { return InstalledMusicTemplateText(templateIndex); }
 };
 
 // Colours by kind, the main file bold with its dot, thumbnails of images.

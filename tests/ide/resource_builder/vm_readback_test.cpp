@@ -6,30 +6,15 @@
 #include <algorithm>
 
 #include <QImage>
-#include <QProcess>
-#include <QProcessEnvironment>
 
 #include "ide/shell/core/build/resource_builder.h"
 #include "ide/support/log_recorder.h"
+#include "ide/support/run_tool.h"
 #include "ide/support/temp_project.h"
 
 namespace {
 
 QString BinDir() { return QStringLiteral(ZORV_TEST_BIN_DIR); }
-
-// Runs a program; its standard output, or the failure.
-QString RunTool(const QString& program, const QStringList& arguments, const QString& folder) {
-  QProcess process;
-  process.setWorkingDirectory(folder);
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("SDL_VIDEODRIVER", "dummy");
-  environment.insert("SDL_AUDIODRIVER", "dummy");
-  environment.insert("ASAN_OPTIONS", "detect_leaks=0");
-  process.setProcessEnvironment(environment);
-  process.start(program, arguments);
-  if (!process.waitForFinished(60000)) return "<timed out>";
-  return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
-}
 
 TEST(VmReadback, ExportedAssetsLoadInTheVm) {
   TempProject project;

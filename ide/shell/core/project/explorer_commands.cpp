@@ -315,6 +315,27 @@ void RevealInFileManager(const TProjectNode* node) {
   }
 }
 
+namespace {
+
+MusicTemplateSource& InstalledMusicTemplates() {
+  static MusicTemplateSource source;
+  return source;
+}
+
+}  // namespace
+
+void SetMusicTemplateSource(MusicTemplateSource source) { InstalledMusicTemplates() = std::move(source); }
+
+std::optional<int> ChooseInstalledMusicTemplate() {
+  const MusicTemplateSource& source = InstalledMusicTemplates();
+  return source.choose ? source.choose() : std::optional<int>(0);
+}
+
+QString InstalledMusicTemplateText(int templateIndex) {
+  const MusicTemplateSource& source = InstalledMusicTemplates();
+  return source.text ? source.text(templateIndex) : DefaultMusicTemplateText();
+}
+
 QString DefaultMusicTemplateText() {
   return QStringLiteral(
       "{\n  \"version\": 1,\n  \"format\": \"tracker\",\n  \"tickMs\": 72,\n  \"volume\": 185,\n  \"loop\": true,\n"

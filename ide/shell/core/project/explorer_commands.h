@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "ide/shell/core/project/project_manager.h"
@@ -94,3 +95,15 @@ void SetFileManagerRevealer(std::function<bool(const QString& path)> revealer);
 // The text of a new music file when no music editor offers templates: an
 // empty song with one instrument and one row.
 QString DefaultMusicTemplateText();
+
+// How a new music file's template is chosen and written: installed by the
+// music tools when ZorvIDE starts (the shell links none of them).
+struct MusicTemplateSource {
+  std::function<std::optional<int>()> choose;  // nothing when the user cancelled
+  std::function<QString(int templateIndex)> text;
+};
+void SetMusicTemplateSource(MusicTemplateSource source);
+// The installed chooser's answer; template 0 while none is installed.
+std::optional<int> ChooseInstalledMusicTemplate();
+// The installed template's text; DefaultMusicTemplateText while none is installed.
+QString InstalledMusicTemplateText(int templateIndex);
