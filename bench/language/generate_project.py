@@ -4,7 +4,11 @@ LINES lines and FILES - 1 library files it imports, made of the constructs
 real games use (classes with fields and methods, functions with locals and
 loops, module calls, lists and maps).
 
-usage: generate_project.py OUT_DIR [LINES] [FILES]
+usage: generate_project.py OUT_DIR [LINES] [FILES] [--comments]
+
+With --comments, every line of the main file is a comment line or follows
+one (each line of code has a comment line above it), the form that gives the
+doc-comment scanner the most to attach.
 """
 import os
 import random
@@ -90,6 +94,16 @@ def main_file(lines, libraries, rng):
     return out
 
 
+def with_comments(lines, total):
+    out = []
+    for n, line in enumerate(lines):
+        indent = line[: len(line) - len(line.lstrip())]
+        out += [f"{indent}// Note {n}: {line.strip()[:24]}", line]
+        if len(out) >= total:
+            break
+    return out
+
+
 def write(path, lines):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w") as handle:
@@ -99,14 +113,17 @@ def write(path, lines):
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
-    out = sys.argv[1]
-    lines = int(sys.argv[2]) if len(sys.argv) > 2 else 10000
-    files = int(sys.argv[3]) if len(sys.argv) > 3 else 20
+    args = [a for a in sys.argv[1:] if a != "--comments"]
+    comments = len(args) < len(sys.argv) - 1
+    out = args[0]
+    lines = int(args[1]) if len(args) > 1 else 10000
+    files = int(args[2]) if len(args) > 2 else 20
     rng = random.Random(7)
     libraries = files - 1
     for i in range(libraries):
         write(os.path.join(out, "Code", "lib", f"lib{i}.zrv"), library(i, 200))
-    write(os.path.join(out, "Code", "main.zrv"), main_file(lines, libraries, rng))
+    code = main_file(lines // 2 + 8 if comments else lines, libraries, rng)
+    write(os.path.join(out, "Code", "main.zrv"), with_comments(code, lines) if comments else code)
 
 
 if __name__ == "__main__":

@@ -33,6 +33,8 @@ TEST(CompletionCoreTest, StandardFunctions) {
     EXPECT_EQ(item.Priority, 50);
     EXPECT_EQ(item.Signature.front(), '(') << item.Name;
     EXPECT_FALSE(item.Description.empty());
+    // What completion offers, the checker takes as defined.
+    EXPECT_TRUE(IsBuiltinFunction(item.Name)) << item.Name;
   }
   EXPECT_EQ(items.front().Name, "print");
   EXPECT_EQ(items.back().Name, "decode64");

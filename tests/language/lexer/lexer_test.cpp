@@ -88,10 +88,15 @@ TEST(LexerTest, TokenTables) {
        "",
        false,
        true},
-      {"exponent 38 is the largest; 39 overflows at its last digit",
-       "1e38 1e39",
-       {"1:1-1:6 ttFloat \"1e+38\"", "1:6-1:10 ttFloat \"1e39\"", "1:9-1:9 ttEOF \"\""},
-       "t.zrv:1:9-1:10 error Lexer \"Overflow en el exponente. Valor maximo permitido: 38\"\n"},
+      {"exponent 308 is the largest, as for the compiler; 309 overflows at its last digit",
+       "1e308 1e309",
+       {"1:1-1:7 ttFloat \"1e+308\"", "1:7-1:12 ttFloat \"1e309\"", "1:11-1:11 ttEOF \"\""},
+       "t.zrv:1:11-1:12 error Lexer \"Overflow en el exponente. Valor maximo permitido: 308\"\n"},
+      {"an escaped quote stays in the string; a backslash escapes a backslash",
+       "\"a\\\"b\" 'c\\'d' \"e\\\\\" x",
+       {"1:1-1:5 ttString \"a\\\\\\\"b\"", "1:8-1:12 ttString \"c\\\\'d\"", "1:15-1:18 ttString \"e\\\\\\\\\"",
+        "1:21-1:22 ttIdentifier \"x\"", "1:21-1:21 ttEOF \"\""},
+       ""},
       {"exponent without digits",
        "2e+ x",
        {"1:1-1:4 ttFloat \"2e+\"", "1:5-1:6 ttIdentifier \"x\"", "1:5-1:5 ttEOF \"\""},
@@ -172,7 +177,9 @@ TEST(LexerTest, SideJobsReportNothing) {
 
 TEST(LanguageTablesTest, Vocabulary) {
   EXPECT_EQ(KeywordTable().size(), 46u);
-  EXPECT_EQ(StdFunctionTable().size(), 24u);
+  // The compiler's built-ins: ink, paper and cls are left to the VM (no count
+  // check, ordinary identifiers) and there is no global append.
+  EXPECT_EQ(StdFunctionTable().size(), 23u);
   TTokenType kind;
   EXPECT_FALSE(LookupKeyword("do", kind));
   ASSERT_TRUE(LookupKeyword("mod", kind));
@@ -181,13 +188,17 @@ TEST(LanguageTablesTest, Vocabulary) {
     const char* name;
     std::vector<int> counts;
   };
-  const Arity arities[] = {{"random", {0, 1, 2}}, {"time", {0, 1}}, {"append", {1, 2}},
-                           {"rgb", {3}},          {"vlenght", {2}}, {"print", {-1}}};
+  const Arity arities[] = {{"random", {0, 1, 2}}, {"time", {0, 1}}, {"rgb", {3}},
+                           {"vlenght", {2}},      {"print", {-1}}};
   for (const Arity& a : arities) {
     ASSERT_NE(StdFunctionArgCounts(a.name), nullptr) << a.name;
     EXPECT_EQ(*StdFunctionArgCounts(a.name), a.counts) << a.name;
   }
   EXPECT_EQ(StdFunctionArgCounts("Print"), nullptr);
+  EXPECT_EQ(StdFunctionArgCounts("append"), nullptr);
+  EXPECT_EQ(StdFunctionArgCounts("ink"), nullptr);
+  for (const char* name : {"ink", "paper", "cls", "print", "rgb"}) EXPECT_TRUE(IsBuiltinFunction(name)) << name;
+  for (const char* name : {"append", "Ink", "inks"}) EXPECT_FALSE(IsBuiltinFunction(name)) << name;
   EXPECT_EQ(TokenTypeName(ttUnknown), std::string("ttUnknown"));
   EXPECT_EQ(NodeTypeName(ntStruct), std::string("ntStruct"));
 }

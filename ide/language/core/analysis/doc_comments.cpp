@@ -1,6 +1,7 @@
 #include "ide/language/core/analysis/doc_comments.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 #include "ide/language/core/syntax/lexer.h"
@@ -142,23 +143,30 @@ void AttachDocComments(const std::string& source, TSymbolNode* root) {
   });
   std::stable_sort(declarations.begin(), declarations.end(), TokenBefore);
   std::stable_sort(members.begin(), members.end(), TokenBefore);
+  // One pass each way: leading blocks by the line they end on (the first such
+  // block serves), members by the line they start on.
+  std::unordered_map<int32_t, const DocBlock*> leadingByEnd;
+  for (const DocBlock& block : blocks)
+    if (!block.trailing) leadingByEnd.emplace(block.endLine, &block);
   // Leading blocks: the declaration must start on the very next line.
   for (TSymbolNode* declaration : declarations) {
     if (!declaration->Description.empty()) continue;
-    for (const DocBlock& block : blocks)
-      if (!block.trailing && block.endLine == declaration->Token->Line - 1) {
-        declaration->Description = block.summary;
-        declaration->Documentation = block.details;
-        break;
-      }
+    auto found = leadingByEnd.find(declaration->Token->Line - 1);
+    if (found == leadingByEnd.end()) continue;
+    declaration->Description = found->second->summary;
+    declaration->Documentation = found->second->details;
   }
+  std::unordered_map<int32_t, TNodeList> membersByLine;
+  for (TSymbolNode* member : members) membersByLine[member->Token->Line].push_back(member);
   // Trailing blocks: the nearest member to the comment's left on its line.
   for (const DocBlock& block : blocks) {
     if (!block.trailing) continue;
+    auto line = membersByLine.find(block.startLine);
+    if (line == membersByLine.end()) continue;
     TSymbolNode* chosen = nullptr;
-    for (TSymbolNode* member : members)
-      if (member->Description.empty() && member->Token->Line == block.startLine &&
-          member->Token->Col < block.column && (!chosen || member->Token->Col > chosen->Token->Col))
+    for (TSymbolNode* member : line->second)
+      if (member->Description.empty() && member->Token->Col < block.column &&
+          (!chosen || member->Token->Col > chosen->Token->Col))
         chosen = member;
     if (!chosen) continue;
     chosen->Description = block.summary;

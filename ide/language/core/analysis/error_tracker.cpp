@@ -54,6 +54,13 @@ void TErrorTracker::CheckProject(const std::vector<TCodeFile*>& files) {
   importedFiles_.clear();
   classes_.clear();
   enums_.clear();
+  modules_.clear();
+  addedAttributes_.clear();
+  classIndex_.clear();
+  enumIndex_.clear();
+  fieldsOf_.clear();
+  globalKeys_.clear();
+  declarations_ = TScopeIndex();
   FindCycles();
   for (const TImportChain& cycle : cycles_) {
     std::string text = "Circular import detected: ";
@@ -141,18 +148,29 @@ void TErrorTracker::ReportAtImport(TCodeFile* file, const TToken& token, const s
 
 void TErrorTracker::ReportUndefined(TCodeFile* file, const TSymbolNode* node, const char* kindText) {
   TNodeType kind;
-  if (LookupPredefinedConstant(node->Name, kind)) return;
+  if (LookupPredefinedConstant(node->Name, kind) || IsBuiltinFunction(node->Name)) return;
   ReportAtNode(file, node, std::string(kindText) + " \"" + node->Name + "\" is not defined.");
+}
+
+const TNodeList& TErrorTracker::ModulesOf(TCodeFile* file) const {
+  auto found = modules_.find(file);
+  if (found != modules_.end()) return found->second;
+  // A `use` inside a function makes the module known to the whole program,
+  // as the compiler has it.
+  TNodeList& modules = modules_[file];
+  file->Code().AST->Walk([&modules](TSymbolNode* node) {
+    if (node->Kind == ntModule) modules.push_back(node);
+  });
+  return modules;
 }
 
 void TErrorTracker::CheckModuleNames(TCodeFile* file) {
   std::unordered_set<std::string> used;
-  for (const TNodePtr& child : file->Code().AST->Children) {
-    if (!child || child->Kind != ntModule) continue;
-    if (!moduleInfo_.IsModule(child->Name))
-      ReportAtToken(file, child.get(), "Module name \"" + child->Name + "\" unknown");
-    else if (!used.insert(child->Name).second)
-      ReportAtToken(file, child.get(), "Duplicate module name \"" + child->Name + "\" detected", true);
+  for (TSymbolNode* module : ModulesOf(file)) {
+    if (!moduleInfo_.IsModule(module->Name))
+      ReportAtToken(file, module, "Module name \"" + module->Name + "\" unknown");
+    else if (!used.insert(module->Name).second)
+      ReportAtToken(file, module, "Duplicate module name \"" + module->Name + "\" detected", true);
   }
 }
 
@@ -171,10 +189,10 @@ void TErrorTracker::CheckImportFiles(TCodeFile* file) {
 }
 
 bool TErrorTracker::IsDeclared(TCodeFile* file, TSymbolNode* identifier) {
-  if (identifier->FindDeclaration(identifier->Name)) return true;
+  if (declarations_.Find(identifier, identifier->Name)) return true;
   if (FindDeclarationInImports(identifier->Name, file)) return true;
-  for (const TNodePtr& child : file->Code().AST->Children)
-    if (child && child->Kind == ntModule && child->Name == identifier->Name) return true;
+  for (const TSymbolNode* module : ModulesOf(file))
+    if (module->Name == identifier->Name) return true;
   return false;
 }
 
@@ -230,11 +248,6 @@ const TNodeList& TErrorTracker::EnumsOf(TCodeFile* file) const {
 
 namespace {
 
-TSymbolNode* FirstNamed(const TNodeList& nodes, std::string_view name) {
-  for (TSymbolNode* node : nodes)
-    if (SameTextIgnoringCase(node->Name, name)) return node;
-  return nullptr;
-}
 
 TSymbolNode* TopLevelStruct(TSymbolNode* root, std::string_view name) {
   for (const TNodePtr& child : root->Children)
@@ -244,17 +257,31 @@ TSymbolNode* TopLevelStruct(TSymbolNode* root, std::string_view name) {
 
 }  // namespace
 
+TSymbolNode* TErrorTracker::FirstNamed(NameIndex& index, TCodeFile* file, const TNodeList& nodes,
+                                       const std::string& lowerName) const {
+  auto built = index.find(file);
+  if (built == index.end()) {
+    auto& names = index[file];
+    for (TSymbolNode* node : nodes) names.emplace(ToLowerAscii(node->Name), node);  // the first one wins
+    built = index.find(file);
+  }
+  auto found = built->second.find(lowerName);
+  return found == built->second.end() ? nullptr : found->second;
+}
+
 TSymbolNode* TErrorTracker::FindClassInProject(std::string_view name, TCodeFile* file) const {
-  if (TSymbolNode* found = FirstNamed(ClassesOf(file), name)) return found;
+  const std::string key = ToLowerAscii(name);
+  if (TSymbolNode* found = FirstNamed(classIndex_, file, ClassesOf(file), key)) return found;
   for (TCodeFile* other : ImportedFiles(file))
-    if (TSymbolNode* found = FirstNamed(ClassesOf(other), name)) return found;
+    if (TSymbolNode* found = FirstNamed(classIndex_, other, ClassesOf(other), key)) return found;
   return nullptr;
 }
 
 TSymbolNode* TErrorTracker::FindEnumInProject(std::string_view name, TCodeFile* file) const {
-  if (TSymbolNode* found = FirstNamed(EnumsOf(file), name)) return found;
+  const std::string key = ToLowerAscii(name);
+  if (TSymbolNode* found = FirstNamed(enumIndex_, file, EnumsOf(file), key)) return found;
   for (TCodeFile* other : ImportedFiles(file))
-    if (TSymbolNode* found = FirstNamed(EnumsOf(other), name)) return found;
+    if (TSymbolNode* found = FirstNamed(enumIndex_, other, EnumsOf(other), key)) return found;
   return nullptr;
 }
 
@@ -267,6 +294,6 @@ TSymbolNode* TErrorTracker::FindStructInProject(std::string_view name, TCodeFile
 
 TSymbolNode* TErrorTracker::FindDeclarationInImports(std::string_view name, TCodeFile* file) const {
   for (TCodeFile* other : ImportedFiles(file))
-    if (TSymbolNode* found = other->Code().AST->FindDeclaration(name)) return found;
+    if (TSymbolNode* found = declarations_.FirstIn(other->Code().AST.get(), name)) return found;
   return nullptr;
 }

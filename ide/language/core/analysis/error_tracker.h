@@ -15,9 +15,11 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "ide/language/core/analysis/import_graph.h"
+#include "ide/language/core/syntax/scope_index.h"
 #include "ide/language/core/syntax/symbol_node.h"
 #include "ide/language/core/syntax/token.h"
 #include "ide/language/core/analysis/type_inference_table.h"
@@ -95,6 +97,12 @@ class TErrorTracker {
   const std::vector<TCodeFile*>& ImportedFiles(TCodeFile* file) const;
   const TNodeList& ClassesOf(TCodeFile* file) const;
   const TNodeList& EnumsOf(TCodeFile* file) const;
+  // The modules the file's `use` statements name, wherever they stand.
+  const TNodeList& ModulesOf(TCodeFile* file) const;
+  // Per file: a lowercased name -> the first node of the list with that name.
+  using NameIndex = std::unordered_map<TCodeFile*, std::unordered_map<std::string, TSymbolNode*>>;
+  TSymbolNode* FirstNamed(NameIndex& index, TCodeFile* file, const TNodeList& nodes,
+                          const std::string& lowerName) const;
   TSymbolNode* FindClassInProject(std::string_view name, TCodeFile* file) const;
   TSymbolNode* FindEnumInProject(std::string_view name, TCodeFile* file) const;
   TSymbolNode* FindStructInProject(std::string_view name, TCodeFile* file) const;
@@ -105,11 +113,18 @@ class TErrorTracker {
   TSymbolNode* FindModuleForName(std::string_view name) const;
   bool ResolveTypeOfName(const std::string& name, TSymbolNode* at, TCodeFile* file, ResolvedType& type) const;
   bool ResolveType(const std::string& name, TSymbolNode* at, TCodeFile* file, ResolvedType& type) const;
+  // Whether `name` is declared as a variable or constant in the scopes around `at`.
+  bool IsVariableInScope(const std::string& name, TSymbolNode* at) const;
+  // The this.member assignments of a class, collected once per check.
+  const TNodeList& FieldsOf(TSymbolNode* klass) const;
   bool HasMember(const ResolvedType& type, TCodeFile* file, std::string_view name, Member& member) const;
   bool SplitMethodCall(TSymbolNode* call, MethodCall& split) const;
   bool ResolveReceiver(TSymbolNode* call, TCodeFile* file, MethodCall& split, ResolvedType& type) const;
   bool CheckMethodCall(TSymbolNode* call, TCodeFile* file);
   bool CheckNotCallable(TSymbolNode* call, TCodeFile* file);
+  // Whether the file writes `receiver.name = ...` to the variable `receiver` names.
+  bool IsAddedAttribute(TCodeFile* file, TSymbolNode* receiver, std::string_view name) const;
+  std::string AttributeKey(TSymbolNode* receiver, std::string_view name) const;
   // The class and its ancestors, each once (an inheritance cycle ends the walk).
   std::vector<TSymbolNode*> ClassChain(TSymbolNode* klass, TCodeFile* file) const;
 
@@ -125,6 +140,14 @@ class TErrorTracker {
   mutable std::unordered_map<TCodeFile*, std::vector<TCodeFile*>> importedFiles_;
   mutable std::unordered_map<TCodeFile*, TNodeList> classes_;
   mutable std::unordered_map<TCodeFile*, TNodeList> enums_;
+  mutable std::unordered_map<TCodeFile*, TNodeList> modules_;
+  mutable std::unordered_map<TCodeFile*, std::unordered_set<std::string>> addedAttributes_;
+  mutable NameIndex classIndex_;
+  mutable NameIndex enumIndex_;
+  mutable std::unordered_map<const TSymbolNode*, TNodeList> fieldsOf_;
+  // Per file: the declaration keys of its top level, the first node of each.
+  mutable std::unordered_map<TCodeFile*, std::unordered_map<std::string, TSymbolNode*>> globalKeys_;
+  mutable TScopeIndex declarations_;
 };
 
 // 0 for null; else the largest token end column of the node and everything below it.

@@ -29,13 +29,20 @@ std::string DeclarationKey(const TSymbolNode* node) {
 
 std::string KindName(TInferredTypeKind kind) { return InferredKindToStr(kind); }
 
-// Whether `name` is declared as a variable or constant in the scopes around `at`.
-bool IsVariableInScope(const std::string& name, TSymbolNode* at) {
-  const TSymbolNode* declaration = at ? at->FindDeclaration(name) : nullptr;
+}  // namespace
+
+bool TErrorTracker::IsVariableInScope(const std::string& name, TSymbolNode* at) const {
+  const TSymbolNode* declaration = at ? declarations_.Find(at, name) : nullptr;
   return declaration && (declaration->Kind == ntVarDeclaration || declaration->Kind == ntConstant);
 }
 
-}  // namespace
+const TNodeList& TErrorTracker::FieldsOf(TSymbolNode* klass) const {
+  auto found = fieldsOf_.find(klass);
+  if (found != fieldsOf_.end()) return found->second;
+  TNodeList& fields = fieldsOf_[klass];
+  klass->CollectThisFieldAssignments(fields);
+  return fields;
+}
 
 TSymbolNode* TErrorTracker::FindModuleForName(std::string_view name) const {
   const std::string path = NormalizeQualifiedName(name);
@@ -131,9 +138,7 @@ bool TErrorTracker::HasMember(const ResolvedType& type, TCodeFile* file, std::st
             member = {child.get(), ntMethod};
             return true;
           }
-        TNodeList fields;
-        klass->CollectThisFieldAssignments(fields);
-        for (TSymbolNode* field : fields)
+        for (TSymbolNode* field : FieldsOf(klass))
           if (SameTextIgnoringCase(field->Left->Right->Name, name)) {
             member = {field->Left->Right.get(), ntProperty};
             return true;
@@ -166,6 +171,46 @@ bool TErrorTracker::HasMember(const ResolvedType& type, TCodeFile* file, std::st
   }
 }
 
+namespace {
+
+// `x.name = value` with x a plain name: the attribute the write gives x.
+bool AttributeWrite(const TSymbolNode* node, const TSymbolNode*& receiver, std::string& name) {
+  if (!node || node->Kind != ntAssignExpr || !node->Left || node->Left->Kind != ntInfixDotExpr) return false;
+  const TSymbolNode* dot = node->Left.get();
+  if (!dot->Left || dot->Left->Kind != ntIdentifier || !dot->Right || dot->Right->Kind != ntIdentifier) return false;
+  receiver = dot->Left.get();
+  name = dot->Right->Name;
+  return true;
+}
+
+}  // namespace
+
+// Keyed by the declaration the receiver's name finds (its name when none), so
+// a write counts for every read of the same variable.
+std::string TErrorTracker::AttributeKey(TSymbolNode* receiver, std::string_view name) const {
+  const TSymbolNode* declaration = declarations_.Find(receiver, receiver->Name);
+  std::string key = declaration ? std::to_string(reinterpret_cast<uintptr_t>(declaration)) : receiver->Name;
+  key += '.';
+  key += ToLowerAscii(name);
+  return key;
+}
+
+bool TErrorTracker::IsAddedAttribute(TCodeFile* file, TSymbolNode* receiver, std::string_view name) const {
+  if (!receiver || receiver->Kind != ntIdentifier) return false;
+  auto found = addedAttributes_.find(file);
+  if (found == addedAttributes_.end()) {
+    std::unordered_set<std::string>& written = addedAttributes_[file];
+    file->Code().AST->Walk([&](TSymbolNode* node) {
+      const TSymbolNode* target = nullptr;
+      std::string attribute;
+      if (AttributeWrite(node, target, attribute))
+        written.insert(AttributeKey(const_cast<TSymbolNode*>(target), attribute));
+    });
+    found = addedAttributes_.find(file);
+  }
+  return found->second.count(AttributeKey(receiver, name)) > 0;
+}
+
 void TErrorTracker::CheckMemberAccess(TCodeFile* file) {
   file->Code().AST->Walk([&](TSymbolNode* dot) {
     if (dot->Kind != ntInfixDotExpr) return;
@@ -192,6 +237,9 @@ void TErrorTracker::CheckMemberAccess(TCodeFile* file) {
       return;
     }
     Member member;
+    // An instance takes attributes written outside its class: such a write,
+    // and the reads of that attribute of the same variable, are no error.
+    if (type.Kind == itkClass && IsAddedAttribute(file, left, right->Name)) return;
     if (!HasMember(type, file, right->Name, member))
       ReportAtToken(file, right,
                     KindName(type.Kind) + " \"" + type.TypeName + "\" does not have member \"" + right->Name + "\".");
@@ -240,6 +288,7 @@ bool TErrorTracker::CheckMethodCall(TSymbolNode* call, TCodeFile* file) {
   const int arguments = call->ParamCount;
   const std::string kind = KindName(type.Kind);
   Member member;
+  if (type.Kind == itkClass && IsAddedAttribute(file, split.Receiver, name)) return true;  // may hold a function
   if (!HasMember(type, file, name, member)) {
     ReportAtNode(file, call, kind + " \"" + type.TypeName + "\" does not have member \"" + name + "\".");
     return true;
@@ -286,12 +335,14 @@ void TErrorTracker::CheckCalls(TCodeFile* file) {
     if (node->Kind == ntCallExpr && !(node->Parent && node->Parent->Kind == ntSuper)) calls.push_back(node);
   });
   for (TSymbolNode* call : calls) {
+    // A call of what an expression yields: nothing is known of its callee.
+    if (call->Left && call->Left->Kind != ntInfixDotExpr) continue;
     if (CheckMethodCall(call, file)) continue;
     MethodCall split;
     if (SplitMethodCall(call, split)) continue;  // its receiver did not resolve
     if (CheckNotCallable(call, file)) continue;
     const int arguments = call->ParamCount;
-    TSymbolNode* declaration = call->FindDeclaration(call->Name);
+    TSymbolNode* declaration = declarations_.Find(call, call->Name);
     if (!declaration) declaration = FindDeclarationInImports(call->Name, file);
     if (!declaration) {
       ReportUndefined(file, call, "Call");
@@ -349,9 +400,17 @@ void TErrorTracker::CheckCalls(TCodeFile* file) {
 
 TSymbolNode* TErrorTracker::FindGlobalInImports(const TSymbolNode* declaration, TCodeFile* file) const {
   const std::string key = DeclarationKey(declaration);
-  for (TCodeFile* other : ImportedFiles(file))
-    for (const TNodePtr& child : other->Code().AST->Children)
-      if (child && DeclarationKey(child.get()) == key) return child.get();
+  for (TCodeFile* other : ImportedFiles(file)) {
+    auto built = globalKeys_.find(other);
+    if (built == globalKeys_.end()) {
+      auto& keys = globalKeys_[other];
+      for (const TNodePtr& child : other->Code().AST->Children)
+        if (child) keys.emplace(DeclarationKey(child.get()), child.get());  // the first one wins
+      built = globalKeys_.find(other);
+    }
+    auto found = built->second.find(key);
+    if (found != built->second.end()) return found->second;
+  }
   return nullptr;
 }
 
@@ -360,6 +419,8 @@ void TErrorTracker::CheckDuplicates(TCodeFile* file) {
   file->Code().AST->CollectDeclarations(declarations);
   std::unordered_map<const TSymbolNode*, std::unordered_set<std::string>> scopes;
   for (TSymbolNode* declaration : declarations) {
+    // Function literals are named after their line only; they declare nothing.
+    if (declaration->Token && declaration->Token->Kind == ttLambda) continue;
     if (!scopes[declaration->Parent].insert(DeclarationKey(declaration)).second)
       ReportAtToken(file, declaration, "Duplicate identifier \"" + declaration->Name + "\" in the same scope.");
     if (declaration->Parent && declaration->Parent->Kind == ntRoot && FindGlobalInImports(declaration, file))

@@ -378,6 +378,7 @@ bool TTypeInferenceAnalyzer::InferCall(TSymbolNode* call, TInferredType& type) {
     }
     return false;
   }
+  if (callee) return false;  // a call of what an expression yields
   const std::string& name = call->Name;
   if (StructNames.count(name)) {
     type = {name, itkStruct, true};

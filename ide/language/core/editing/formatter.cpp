@@ -129,7 +129,12 @@ bool NeedSpace(TTokenType prev, TTokenType cur, bool prevUnary) {
 std::string TokenSource(const TToken& token) {
   switch (token.Kind) {
     case ttString: {
-      const char quote = token.Text.find('"') == std::string::npos ? '"' : '\'';
+      // Double quotes unless the text holds one that no backslash escapes.
+      char quote = '"';
+      for (size_t i = 0; i < token.Text.size(); ++i) {
+        if (token.Text[i] == '\\') ++i;
+        else if (token.Text[i] == '"') quote = '\'';
+      }
       return quote + token.Text + quote;
     }
     case ttCommentSingleLine: {

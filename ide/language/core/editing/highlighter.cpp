@@ -253,6 +253,10 @@ void TSynZORVColor::ScanString() {
   kind_ = tkString;
   const char quote = line_[run_++];
   while (run_ < line_.size()) {
+    if (line_[run_] == '\\') {  // an escaped character, quotes included
+      run_ = std::min(run_ + 2, line_.size());
+      continue;
+    }
     if (line_[run_] == quote) {
       if (At(run_ + 1) == quote) {  // a doubled quote is one character of the string
         run_ += 2;

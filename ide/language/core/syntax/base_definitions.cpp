@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "vm/builtins/global_functions.h"
 #include "vm/error_codes.h"
 
 namespace {
@@ -55,15 +56,30 @@ const std::vector<TNamedTokenType>& KeywordTable() {
   return table;
 }
 
+// The compiler's own table: the names its scanner marks as built-ins, with the
+// counts its call check accepts. The natives it leaves to the VM's own count
+// check (ink, paper, cls) are ordinary identifiers here too.
 const std::vector<TNamedArgCounts>& StdFunctionTable() {
-  static const std::vector<TNamedArgCounts> table = {
-      {"print", {-1}},     {"println", {-1}},   {"readLine", {0}},  {"chr", {1}},      {"len", {1}},
-      {"memUse", {0}},     {"memFree", {0}},    {"clock", {0}},     {"pause", {1}},    {"randomize", {1}},
-      {"random", {0, 1, 2}}, {"abs", {1}},      {"sqrt", {1}},      {"append", {1, 2}}, {"round", {1}},
-      {"int", {1}},        {"float", {1}},      {"vmerror", {0}},   {"platform", {0}}, {"vlenght", {2}},
-      {"encode64", {1}},   {"decode64", {1}},   {"rgb", {3}},       {"time", {0, 1}},
-  };
+  static const std::vector<TNamedArgCounts> table = [] {
+    std::vector<TNamedArgCounts> list;
+    for (const BuiltinFunction& function : kBuiltinFunctions) {
+      if (function.counts == kNotCheckedByCompiler) continue;
+      TNamedArgCounts entry{function.name, {}};
+      if (function.counts == kAnyArgCount) entry.Counts.push_back(-1);
+      else
+        for (int n = 0; n < 32; ++n)
+          if (function.counts & ArgCount(n)) entry.Counts.push_back(n);
+      list.push_back(std::move(entry));
+    }
+    return list;
+  }();
   return table;
+}
+
+bool IsBuiltinFunction(std::string_view name) {
+  for (const BuiltinFunction& function : kBuiltinFunctions)
+    if (name == function.name) return true;
+  return false;
 }
 
 const std::vector<TNamedConstant>& PredefinedConstants() {

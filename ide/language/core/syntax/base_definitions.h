@@ -75,6 +75,11 @@ bool LookupKeyword(std::string_view word, TTokenType& kind);
 // nullptr when the name is no standard function (case-sensitive).
 const std::vector<int>* StdFunctionArgCounts(std::string_view name);
 
+// Whether every program can call the name without declaring it: the standard
+// functions and the VM's other global natives (ink, paper, cls), as the
+// compiler predefines them (case-sensitive).
+bool IsBuiltinFunction(std::string_view name);
+
 // The literal kind a predefined constant stands for (ntInteger or ntFloat);
 // false when the name is not predefined (case-sensitive). The names are the
 // compiler's: type tags, the ERR_ error codes, HW_ platform ids, HIGH, LOW, PI,

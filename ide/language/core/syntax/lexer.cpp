@@ -8,7 +8,8 @@
 
 namespace {
 
-constexpr int kMaxExponent = 38;
+// The compiler's limit: any exponent a double can hold.
+constexpr int kMaxExponent = 308;
 
 bool IsHexDigit(char c) { return IsAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
@@ -249,6 +250,14 @@ void TLexer::ScanString(TToken& token) {
   const int32_t startCol = col_;
   ReadChar();
   while (!atEnd_ && ch_ != quote) {
+    // As in the compiler's scanner, a backslash takes the next character
+    // into the string, so an escaped quote does not close it. Text keeps
+    // both as written.
+    if (ch_ == '\\') {
+      token.Text += ch_;
+      ReadChar();
+      if (atEnd_) break;
+    }
     token.Text += ch_;
     ReadChar();
   }

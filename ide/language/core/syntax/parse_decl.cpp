@@ -85,17 +85,21 @@ TNodePtr TParser::ParseEnum() {
     NextToken();
     if (Cur().Kind == ttAssign) {
       NextToken();
+      // A negative value is a minus sign before the integer, as the compiler takes it.
+      const bool negative = Cur().Kind == ttMinus && Peek().Kind == ttInteger;
+      if (negative) NextToken();
       if (Cur().Kind != ttInteger && Cur().Kind != ttString) {
         ReportError(Cur(), "\"enum\" member assignment: Expected integer or string");
         return nullptr;
       }
-      member->Value = Cur().Text;
+      member->Value = negative ? "-" + Cur().Text : Cur().Text;
       member->ValueType = Cur().Kind == ttInteger ? vtInteger : vtString;
       NextToken();
     }
+    // The comma between members is optional, as in the compiler.
     if (Cur().Kind == ttComma)
       NextToken();
-    else if (Cur().Kind != ttEnd)
+    else if (Cur().Kind != ttEnd && Cur().Kind != ttIdentifier)
       return MakeNode("\"enum\" declaration: Expected comma or \"end\"", ntError, Cur());
   }
   node->EndLine = Cur().Line;
@@ -329,11 +333,15 @@ void TParser::WarnIfShadowing(const TSymbolNode& declaration) {
   // The enclosing scopes, not the current one; only what is parsed so far.
   for (TSymbolNode* scope = currentScope_->Parent; scope; scope = scope->Parent) {
     const TSymbolNode* found = nullptr;
-    for (const TNodePtr& child : scope->Children)
-      if (child && IsShadowable(child->Kind) && child->Name == declaration.Name) {
-        found = child.get();
-        break;
-      }
+    if (scope->Kind == ntRoot || scope->Kind == ntBlock) {
+      found = shadowIndex_.FirstIn(scope, declaration.Name);
+    } else {
+      for (const TNodePtr& child : scope->Children)
+        if (child && IsShadowable(child->Kind) && child->Name == declaration.Name) {
+          found = child.get();
+          break;
+        }
+    }
     // A function whose body is being parsed is not yet a child of its scope.
     if (!found && (scope->Kind == ntFunction || scope->Kind == ntMethod) && scope->Name == declaration.Name)
       found = scope;

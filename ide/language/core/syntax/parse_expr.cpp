@@ -436,8 +436,14 @@ TNodePtr TParser::ParseCall(TNodePtr left) {
   } else if (left->Kind == ntInfixDotExpr) {
     call = MakeNode(left->Right ? left->Right->Name : left->Name, ntCallExpr, Prev());
     call->SetLeft(std::move(left));
-  } else {
+  } else if (left->Kind == ntIdentifier) {
     call = MakeNode(left->Name, ntCallExpr, Prev());
+  } else {
+    // A call of what an expression yields (ops[0](1), f()(2), (fn ... end)(3)):
+    // the callee stays as Left, so that nothing takes the call for one of a
+    // function named like the expression.
+    call = MakeNode(left->Name, ntCallExpr, Prev());
+    call->SetLeft(std::move(left));
   }
   if (Peek().Kind == ttRightParenthesis) {
     NextToken();
@@ -457,11 +463,20 @@ TNodePtr TParser::ParseCall(TNodePtr left) {
                     "Incorrect number of parameters when calling function: " + call->Name);
     }
   }
+  // f(1, ): the missing argument was reported at the ")" that closes the call.
+  const TSymbolNode* last = arguments.empty() ? nullptr : arguments.back().get();
+  const bool closedByMissingArgument =
+      Cur().Kind == ttRightParenthesis &&
+      (!last || (last->Kind == ntError && last->Line() == Cur().Line && last->Col() == Cur().Col));
   for (TNodePtr& argument : arguments) call->AddChild(std::move(argument));
+  if (closedByMissingArgument) return call;
   if (!ExpectPeek(ttRightParenthesis)) {
     call->EndLine = Peek().Line;
     call->EndCol = Peek().EndCol;
-    ReportError(Cur(), "Invalid function parameters, expected \")\" not \"" + Cur().Text + "\"");
+    // The message names the token found in place of ")"; at the end of the
+    // text, the last one read.
+    const TToken& found = Peek().Kind == ttEOF ? Cur() : Peek();
+    ReportError(found, "Invalid function parameters, expected \")\" not \"" + found.Text + "\"");
   }
   return call;
 }

@@ -24,15 +24,13 @@ TNodePtr TParser::ParseImport() {
 }
 
 TNodePtr TParser::ParseUse() {
+  // The compiler takes `use` in any scope and the module is known to the
+  // whole program from then on, so no scope is reported here.
   TNodePtr group = MakeNode("uses", ntGroup, Cur());
-  const bool global = currentScope_ == root_.get();
-  if (!global) ReportError(Cur(), "Sentence \"use\" is only permitted from the global scope.");
   NextToken();
   if (Cur().Kind != ttIdentifier) return nullptr;
   for (;;) {
-    TNodePtr module = MakeNode(Cur().Text, ntModule, Cur());
-    if (!global) ReportError(Cur(), "Module declaration is only permitted from the global scope.");
-    group->AddChild(std::move(module));
+    group->AddChild(MakeNode(Cur().Text, ntModule, Cur()));
     if (Peek().Kind != ttComma) return group;
     NextToken();
     NextToken();

@@ -98,6 +98,7 @@ TNodePtr TParser::ParseProgram() {
       AddStatement(currentScope_, ParseStatement(), false);
       if (Cur().Kind != ttEOF) NextToken();
     } catch (const NestingTooDeep&) {
+      shadowIndex_ = TScopeIndex();  // the blocks it knew are gone
       currentScope_ = root_.get();
       inClassMember_ = false;
       dotDepth_ = 0;
@@ -152,6 +153,7 @@ TNodePtr TParser::ParseBlock(TSymbolNode* scopeParent) {
   block->EndLine = Cur().Line;
   block->EndCol = Cur().EndCol;
   if (block->Children.empty()) ReportError(etWarning, *block->Token, "Empty code block detected.");
+  shadowIndex_.Forget(block.get());
   currentScope_ = saved;
   return block;
 }
@@ -170,6 +172,7 @@ TNodePtr TParser::ParseCaseBlock() {
   }
   block->EndLine = Cur().Line;
   block->EndCol = Cur().Col;
+  shadowIndex_.Forget(block.get());
   currentScope_ = saved;
   return block;
 }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "ide/language/core/syntax/lexer.h"
+#include "ide/language/core/syntax/scope_index.h"
 #include "ide/language/core/syntax/symbol_node.h"
 
 class TErrorManager;
@@ -152,6 +153,9 @@ class TParser {
   uint64_t consumed_ = 0;  // tokens made current so far: the measure of progress
   std::vector<std::string> imports_;
   std::vector<TToken> importTokens_;
+  // The root's and the open blocks' shadowable declarations (a block is
+  // forgotten when its parse ends).
+  TScopeIndex shadowIndex_;
 };
 
 // The binding power of a token kind in expressions (1 for kinds without one).

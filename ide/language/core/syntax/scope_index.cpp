@@ -1,0 +1,24 @@
+#include "ide/language/core/syntax/scope_index.h"
+
+TSymbolNode* TScopeIndex::FirstIn(const TSymbolNode* scope, std::string_view name) {
+  const auto& children = scope->Children;
+  if (children.size() <= kScanLimit) {
+    for (const TNodePtr& child : children)
+      if (child && filter_(child->Kind) && child->Name == name) return child.get();
+    return nullptr;
+  }
+  Scope& index = scopes_[scope];
+  if (children.size() < index.Indexed) index = Scope();
+  for (; index.Indexed < children.size(); ++index.Indexed) {
+    TSymbolNode* child = children[index.Indexed].get();
+    if (child && filter_(child->Kind)) index.First.emplace(child->Name, child);
+  }
+  auto found = index.First.find(name);
+  return found == index.First.end() ? nullptr : found->second;
+}
+
+TSymbolNode* TScopeIndex::Find(const TSymbolNode* at, std::string_view name) {
+  for (const TSymbolNode* scope = at; scope; scope = scope->Parent)
+    if (TSymbolNode* found = FirstIn(scope, name)) return found;
+  return nullptr;
+}

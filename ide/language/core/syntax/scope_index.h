@@ -1,0 +1,40 @@
+// TScopeIndex: the declarations of scopes by name, so that a lookup along a
+// scope chain costs one hash probe per scope instead of a scan of its
+// children (a file's root can hold tens of thousands).
+//
+// A scope's children are taken as append-only while the index lives: the
+// children added since a scope's last lookup are indexed at the next one, and
+// a scope that has fewer children than were indexed is indexed anew. Names of
+// indexed children must not change. Small scopes are scanned as before.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <unordered_map>
+
+#include "ide/language/core/syntax/symbol_node.h"
+
+class TScopeIndex {
+ public:
+  // Which children count as declarations.
+  using Filter = bool (*)(TNodeType);
+  explicit TScopeIndex(Filter filter = IsDeclarationKind) : filter_(filter) {}
+
+  // The first child of `scope` that passes the filter and has exactly `name`.
+  TSymbolNode* FirstIn(const TSymbolNode* scope, std::string_view name);
+  // Along the scope chain from `at` (at, then its parents), as
+  // TSymbolNode::FindDeclaration does.
+  TSymbolNode* Find(const TSymbolNode* at, std::string_view name);
+  // Drops what is known of `scope` (before it goes away).
+  void Forget(const TSymbolNode* scope) { scopes_.erase(scope); }
+
+ private:
+  struct Scope {
+    size_t Indexed = 0;
+    std::unordered_map<std::string_view, TSymbolNode*> First;
+  };
+  static constexpr size_t kScanLimit = 16;  // scopes this small are scanned
+
+  Filter filter_;
+  std::unordered_map<const TSymbolNode*, Scope> scopes_;
+};
