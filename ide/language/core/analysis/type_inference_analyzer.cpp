@@ -3,6 +3,7 @@
 #include "ide/language/core/analysis/type_inference_analyzer.h"
 
 #include "ide/language/core/analysis/module_info.h"
+#include "ide/language/core/syntax/scope_index.h"
 #include "ide/language/core/syntax/text_utils.h"
 
 namespace {
@@ -85,6 +86,13 @@ void TTypeInferenceAnalyzer::AnalyzeFile(TSymbolNode* root, const std::string& f
   analyzedBodies_.clear();
   bodiesInProgress_.clear();
   table_->MarkFileEntriesStale(fileId);
+  // Function lookups by name go through an index while this tree is walked.
+  TScopeIndex functions([](TNodeType kind) { return kind == ntFunction; }, true);
+  functions_ = &functions;
+  struct Release {
+    TScopeIndex*& index;
+    ~Release() { index = nullptr; }
+  } release{functions_};
   // Globals first, so the later passes find them wherever they stand.
   for (const TNodePtr& child : root->Children)
     if (child && child->Kind == ntVarDeclaration) ApplyDeclarationRule(child.get(), "Root", root);
@@ -388,7 +396,7 @@ bool TTypeInferenceAnalyzer::InferCall(TSymbolNode* call, TInferredType& type) {
     type = {name, itkClass, true};
     return true;
   }
-  TSymbolNode* function = call->FindFunctionByName(name);
+  TSymbolNode* function = functions_ ? functions_->Find(call, name) : call->FindFunctionByName(name);
   // A capitalised call of something undeclared constructs a class from elsewhere.
   if (!function && IsCapitalised(name) && !moduleNames_.count(name)) {
     type = {name, itkClass, true};

@@ -33,6 +33,8 @@ struct TInferredType {
   bool IsInstance = false;
 };
 
+class TScopeIndex;
+
 class TTypeInferenceAnalyzer {
  public:
   explicit TTypeInferenceAnalyzer(TTypeInferenceTable* table);
@@ -82,6 +84,9 @@ class TTypeInferenceAnalyzer {
   std::string fileName_;
   int32_t fileId_ = -1;
   std::unordered_set<std::string> moduleNames_;
+  // The functions of the tree AnalyzeFile walks, by name ignoring case; null
+  // outside it.
+  TScopeIndex* functions_ = nullptr;
   std::unordered_map<std::string, TFunctionReturnInfo> functionReturns_;
   // Recursion guards and the bodies analysed on demand, by lower-cased path.
   std::unordered_set<std::string> returnsInProgress_;

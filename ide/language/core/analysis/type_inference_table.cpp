@@ -32,6 +32,20 @@ bool IsVisible(const TTypeInferenceEntry& entry, std::string_view scopePath, int
   return ScopeEncloses(entry.ScopePath, scopePath);
 }
 
+// "root" or "root.<second segment>", lower-cased: the scope group of a path.
+std::string ScopeGroup(std::string_view path) {
+  const std::string_view text = OrRoot(path);
+  const size_t first = text.find('.');
+  if (first == std::string_view::npos) return ToLowerAscii(text);
+  const size_t second = text.find('.', first + 1);
+  return ToLowerAscii(text.substr(0, second));
+}
+
+std::string PositionKey(const TTypeInferenceEntry& entry) {
+  return std::to_string(entry.FileId) + ':' + std::to_string(entry.Line) + ':' + std::to_string(entry.Column) + ':' +
+         ToLowerAscii(entry.ScopePath);
+}
+
 }  // namespace
 
 void ClearTypeEntry(TTypeInferenceEntry& entry) { entry = TTypeInferenceEntry(); }
@@ -111,7 +125,13 @@ bool ScopeEncloses(std::string_view scope, std::string_view path) {
 
 void TTypeInferenceTable::Clear() {
   entries_.clear();
+  index_.clear();
   memberTypes_.clear();
+}
+
+void TTypeInferenceTable::IndexEntry(NameIndex& index, const TTypeInferenceEntry& entry, uint32_t at) {
+  index.Groups[ScopeGroup(entry.ScopePath)].push_back(at);
+  index.Positions.emplace(PositionKey(entry), at);
 }
 
 void TTypeInferenceTable::AddEntry(const TTypeInferenceEntry& entry) {
@@ -120,14 +140,14 @@ void TTypeInferenceTable::AddEntry(const TTypeInferenceEntry& entry) {
   if (copy.Kind == itkModule) copy.TypeName = NormalizeQualifiedName(copy.TypeName);
   copy.IsCurrent = true;
   std::vector<TTypeInferenceEntry>& list = entries_[entry.Name];
-  for (TTypeInferenceEntry& existing : list) {
-    if (existing.FileId == entry.FileId && existing.Line == entry.Line && existing.Column == entry.Column &&
-        SameTextIgnoringCase(existing.ScopePath, entry.ScopePath)) {
-      // While its file has syntax errors, what the last clean parse learnt stays.
-      if (!FileHasErrors(entry.FileId)) existing = std::move(copy);
-      return;
-    }
+  NameIndex& index = index_[entry.Name];
+  auto existing = index.Positions.find(PositionKey(entry));
+  if (existing != index.Positions.end()) {
+    // While its file has syntax errors, what the last clean parse learnt stays.
+    if (!FileHasErrors(entry.FileId)) list[existing->second] = std::move(copy);
+    return;
   }
+  IndexEntry(index, copy, static_cast<uint32_t>(list.size()));
   list.push_back(std::move(copy));
 }
 
@@ -136,13 +156,29 @@ TTypeInferenceEntry TTypeInferenceTable::Lookup(std::string_view name, std::stri
   TTypeInferenceEntry best;
   auto found = entries_.find(std::string(name));
   if (found == entries_.end()) return best;
+  const std::vector<TTypeInferenceEntry>& list = found->second;
   const TTypeInferenceEntry* chosen = nullptr;
   int bestDepth = -1;
   auto take = [&](const TTypeInferenceEntry& entry, int depth) {
     chosen = &entry;
     bestDepth = depth;
   };
-  for (const TTypeInferenceEntry& entry : found->second) {
+  // From a file and inside a function or class, only the globals and the
+  // entries of that function or class can be visible (others' ranges do not
+  // hold the position); they are read in list order, as a full scan would.
+  std::vector<uint32_t> candidates;
+  const bool narrowed = fileId != -1 && scopePath.size() > 5 && StartsWithIgnoringCase(scopePath, "Root.");
+  if (narrowed) {
+    const NameIndex& index = index_.at(found->first);
+    for (const std::string& group : {std::string("root"), ScopeGroup(scopePath)}) {
+      auto members = index.Groups.find(group);
+      if (members != index.Groups.end()) candidates.insert(candidates.end(), members->second.begin(), members->second.end());
+    }
+    std::sort(candidates.begin(), candidates.end());
+  }
+  const size_t count = narrowed ? candidates.size() : list.size();
+  for (size_t i = 0; i < count; ++i) {
+    const TTypeInferenceEntry& entry = list[narrowed ? candidates[i] : i];
     if (!IsVisible(entry, scopePath, line, column, fileId)) continue;
     const int depth = ScopeDepth(entry.ScopePath);
     // The requesting file's own entries come before other files'.
@@ -187,12 +223,18 @@ void TTypeInferenceTable::MarkFileEntriesStale(int32_t fileId) {
 }
 
 void TTypeInferenceTable::PurgeFile(int32_t fileId) {
-  for (auto& [name, list] : entries_)
+  for (auto& [name, list] : entries_) {
+    const size_t before = list.size();
     list.erase(std::remove_if(list.begin(), list.end(),
                               [fileId](const TTypeInferenceEntry& entry) {
                                 return entry.FileId == fileId && !entry.IsCurrent;
                               }),
                list.end());
+    if (list.size() == before) continue;
+    NameIndex& index = index_[name];
+    index = NameIndex();
+    for (size_t i = 0; i < list.size(); ++i) IndexEntry(index, list[i], static_cast<uint32_t>(i));
+  }
 }
 
 void TTypeInferenceTable::SetMemberType(const std::string& key, const TTypeInferenceEntry& entry) {

@@ -103,7 +103,18 @@ class TTypeInferenceTable {
   const std::unordered_map<std::string, TTypeInferenceEntry>& MemberTypes() const { return memberTypes_; }
 
  private:
+  // Per name, where its entries stand in its list: by scope group (the first
+  // two segments of the scope path, lower-cased: "root", "root.player"), so a
+  // lookup reads the entries of its own function or class and the globals
+  // instead of every entry of that name; and by position, for AddEntry.
+  struct NameIndex {
+    std::unordered_map<std::string, std::vector<uint32_t>> Groups;
+    std::unordered_map<std::string, uint32_t> Positions;
+  };
+  void IndexEntry(NameIndex& index, const TTypeInferenceEntry& entry, uint32_t at);
+
   std::unordered_map<std::string, std::vector<TTypeInferenceEntry>> entries_;
+  std::unordered_map<std::string, NameIndex> index_;
   std::unordered_map<int32_t, bool> filesWithErrors_;
   std::unordered_map<std::string, TTypeInferenceEntry> memberTypes_;
 };

@@ -188,14 +188,6 @@ bool IsCommentOrBlank(std::string_view line) {
          trimmed.find("*/") != std::string_view::npos || trimmed.starts_with("*");
 }
 
-bool IsFirstChild(const TSymbolNode& node) {
-  return node.Parent && !node.Parent->Children.empty() && node.Parent->Children.front().get() == &node;
-}
-
-bool IsLastChild(const TSymbolNode& node) {
-  return node.Parent && !node.Parent->Children.empty() && node.Parent->Children.back().get() == &node;
-}
-
 }  // namespace
 
 TSpacedLines RebuildSpacing(const std::vector<std::string>& source) {
@@ -291,12 +283,12 @@ void TZORVBeautifierAST::ComputeLineDepths(const TSymbolNode& node, int depth) {
   }
 }
 
-// Declarations are set apart from their siblings by blank lines, but not from
-// the line that opens or closes the block holding them.
+// Every declaration is set apart by blank lines, also from the line that opens
+// or closes the block holding it (a class's first method and its end).
 void TZORVBeautifierAST::CollectDeclarationLines(const TSymbolNode& node) {
   if (IsDeclaration(node)) {
-    if (node.Line() > 1 && !IsFirstChild(node)) declStartLines_.insert(node.Line());
-    if (node.EndLine > 0 && !IsLastChild(node)) declEndLines_.insert(node.EndLine);
+    if (node.Line() > 1) declStartLines_.insert(node.Line());
+    if (node.EndLine > 0) declEndLines_.insert(node.EndLine);
   }
   if (node.Left) CollectDeclarationLines(*node.Left);
   if (node.Right) CollectDeclarationLines(*node.Right);

@@ -5,10 +5,12 @@
 // A scope's children are taken as append-only while the index lives: the
 // children added since a scope's last lookup are indexed at the next one, and
 // a scope that has fewer children than were indexed is indexed anew. Names of
-// indexed children must not change. Small scopes are scanned as before.
+// indexed children must not change, nor may an indexed scope go away unless
+// it is forgotten first. Small scopes are scanned as before.
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
@@ -18,9 +20,11 @@ class TScopeIndex {
  public:
   // Which children count as declarations.
   using Filter = bool (*)(TNodeType);
-  explicit TScopeIndex(Filter filter = IsDeclarationKind) : filter_(filter) {}
+  // With `ignoreCase`, names match ignoring ASCII case.
+  explicit TScopeIndex(Filter filter = IsDeclarationKind, bool ignoreCase = false)
+      : filter_(filter), ignoreCase_(ignoreCase) {}
 
-  // The first child of `scope` that passes the filter and has exactly `name`.
+  // The first child of `scope` that passes the filter and has `name`.
   TSymbolNode* FirstIn(const TSymbolNode* scope, std::string_view name);
   // Along the scope chain from `at` (at, then its parents), as
   // TSymbolNode::FindDeclaration does.
@@ -31,10 +35,14 @@ class TScopeIndex {
  private:
   struct Scope {
     size_t Indexed = 0;
-    std::unordered_map<std::string_view, TSymbolNode*> First;
+    std::unordered_map<std::string, TSymbolNode*> First;
   };
   static constexpr size_t kScanLimit = 16;  // scopes this small are scanned
 
+  bool Matches(const TSymbolNode& child, std::string_view name) const;
+  std::string Key(std::string_view name) const;
+
   Filter filter_;
+  bool ignoreCase_;
   std::unordered_map<const TSymbolNode*, Scope> scopes_;
 };
