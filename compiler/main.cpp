@@ -9,6 +9,7 @@
 
 #include "compiler/driver/console.h"
 #include "compiler/driver/stdout_queue.h"
+#include "platform/huge_page_heap.h"
 #include "vm/heap.h"
 
 namespace {
@@ -17,24 +18,8 @@ namespace {
 void ReserveHeap() {}
 #else
 // A compile makes a great many small objects and frees them only at its end.
-// One large heap region, kept once grown and backed by huge pages where the
-// system allows it, is mapped in a few steps instead of a page fault per 4 KB.
 void ReserveHeap() {
-  constexpr size_t kReserve = size_t(256) << 20;
-  constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
-  mallopt(M_MMAP_THRESHOLD, 512 << 20);  // large blocks come from the same region
-  mallopt(M_TRIM_THRESHOLD, 1 << 30);    // freed memory stays for the next allocations
-  char* block = static_cast<char*>(malloc(kReserve));
-  if (block == nullptr) return;
-  uintptr_t start = (reinterpret_cast<uintptr_t>(block) + kHugePage - 1) & ~(kHugePage - 1);
-  uintptr_t end = (reinterpret_cast<uintptr_t>(block) + kReserve) & ~(kHugePage - 1);
-  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-  const size_t below = start - reinterpret_cast<uintptr_t>(block);
-  free(block);
-  // The heap's first allocations would land below the first huge page, each 4 KB
-  // faulting on its own: a never-touched pad takes that stretch.
-  static void* pad = below > 64 ? malloc(below - 32) : nullptr;
-  static_cast<void>(pad);
+  ReserveHugePageHeap(size_t(256) << 20);
   // The runtime's small blocks (code, constants, functions) come from their own region.
   if (void* first = PoolAllocate(16)) {
     uintptr_t poolStart = (reinterpret_cast<uintptr_t>(first) + kHugePage - 1) & ~(kHugePage - 1);

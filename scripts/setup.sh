@@ -19,7 +19,7 @@ ide_pkgs=(
   libgl-dev
 )
 test_pkgs=( mosquitto mosquitto-clients socat git clang libclang-rt-14-dev )
-bench_pkgs=( lua5.4 luajit lua-cjson hyperfine libbox2d-dev )
+bench_pkgs=( lua5.4 luajit lua-cjson hyperfine libbox2d-dev time )
 # Screenshots of the windows for a person to look at (scripts/screenshots/).
 screenshot_pkgs=( xvfb xauth imagemagick x11-utils )
 # Static checks beyond the compilers' warnings (unused functions, style).

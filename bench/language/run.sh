@@ -1,10 +1,17 @@
 #!/usr/bin/env bash
-# Times the IDE's language services on a generated project: a 10,000-line file
-# among 20 files (goals: analysis after an edit <= 100 ms; completion <= 50 ms
-# and go to definition <= 16 ms). Lexing the file once is the reference the
-# other figures are also given against, so they compare across machines.
+# Times the IDE's language services on generated projects: the edited file
+# among 20 files, of 10,000 lines with a comment on every line, of 10,000 and
+# of 100,000 lines of ordinary code; then `zorv-lang check` and `format` of a
+# file of about 5 MB. Goals: analysis after an edit (parse, doc comments,
+# type inference, semantic check) <= 100 ms at 10,000 lines and <= 1 s at
+# 100,000, its time per line within 1.5x from 10,000 to 100,000 lines;
+# completion <= 50 ms; go to definition <= 16 ms; check and format of 5 MB
+# <= 3 s each. Lexing the file once is the reference the figures are also
+# given against, so they compare across machines; the load average is printed
+# with them, since a loaded machine slows every figure.
 # Usage: bench/language/run.sh BIN_DIR    (the folder with zorv-lang, Release build)
-# Environment: BENCH_LINES (default 10000), BENCH_FILES (default 20).
+# Environment: BENCH_LINES (default "10000 100000"), BENCH_FILES (default 20),
+#              BENCH_BIG_LINES (default 240000: about 5 MB).
 set -euo pipefail
 if [ $# -ne 1 ]; then
   echo "usage: $0 BIN_DIR" >&2
@@ -15,6 +22,24 @@ root=$(cd "$here/../.." && pwd)
 bin=$(cd "$1" && pwd)
 [ -x "$bin/zorv-lang" ] || { echo "bench: $bin/zorv-lang not found" >&2; exit 1; }
 work="$root/build/bench-work/language"
+files=${BENCH_FILES:-20}
 rm -rf "$work"
-python3 "$here/generate_project.py" "$work" "${BENCH_LINES:-10000}" "${BENCH_FILES:-20}"
-"$bin/zorv-lang" time "$work" Code/main.zrv
+
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "== 10000 lines, a comment on every line"
+python3 "$here/generate_project.py" "$work/comments" 10000 "$files" --comments
+"$bin/zorv-lang" time "$work/comments" Code/main.zrv
+for lines in ${BENCH_LINES:-10000 100000}; do
+  echo "== $lines lines of ordinary code"
+  python3 "$here/generate_project.py" "$work/code$lines" "$lines" "$files"
+  "$bin/zorv-lang" time "$work/code$lines" Code/main.zrv
+done
+
+big="$work/big"
+python3 "$here/generate_project.py" "$big" "${BENCH_BIG_LINES:-240000}" "$files"
+size=$(stat -c %s "$big/Code/main.zrv")
+echo "== $(wc -l < "$big/Code/main.zrv") lines, $size bytes"
+timed() { /usr/bin/time -f "%e s wall, %U s user + %S s system CPU" "$@" 2>&1 >/dev/null | tail -1; }
+echo "zorv-lang check   $(timed "$bin/zorv-lang" check "$big")  (goal 3 s)"
+echo "zorv-lang format  $(timed "$bin/zorv-lang" format "$big/Code/main.zrv")  (goal 3 s)"
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"

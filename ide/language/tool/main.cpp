@@ -13,6 +13,7 @@
 //                                                   (FILE: the edited file, default Code/main.zrv)
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <functional>
 #include <cstring>
@@ -32,6 +33,7 @@
 #include "ide/language/core/features/dump.h"
 #include "ide/language/core/editing/formatter.h"
 #include "ide/language/core/editing/highlighter.h"
+#include "platform/huge_page_heap.h"
 
 namespace {
 
@@ -124,15 +126,27 @@ int Analyze(const std::vector<std::string>& options, const std::string& folder) 
   return 0;
 }
 
-// The median of `runs` timings of `work`, in milliseconds.
-double MedianMilliseconds(int runs, const std::function<void()>& work) {
+// The median of `runs` timings of `work`, in milliseconds of wall time; with
+// `cpu`, also the median of the CPU time the thread spent (on a loaded machine
+// the wall time waits for the processor too).
+double MedianMilliseconds(int runs, const std::function<void()>& work, double* cpu = nullptr) {
+  auto threadCpu = [] {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+  };
   std::vector<double> times;
+  std::vector<double> cpuTimes;
   for (int i = 0; i < runs; ++i) {
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = threadCpu();
     work();
+    cpuTimes.push_back(threadCpu() - cpuStart);
     times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
   std::sort(times.begin(), times.end());
+  std::sort(cpuTimes.begin(), cpuTimes.end());
+  if (cpu) *cpu = cpuTimes[cpuTimes.size() / 2];
   return times[times.size() / 2];
 }
 
@@ -176,14 +190,25 @@ int Time(const std::vector<std::string>& arguments, const std::string& folder) {
   });
   const double open = MedianMilliseconds(3, [&] { project.AnalyzeAll(); });
   // What the editor does after an edit of the file: parse it (with its doc
-  // comments) and re-infer its types into the project's table.
-  const double analysis = MedianMilliseconds(runs, [&] {
+  // comments), re-infer its types into the project's table, then check it.
+  const double reinfer = MedianMilliseconds(runs, [&] {
     project.Errors().RemoveFileErrors(file->Id(), file->FullPath(), kAllStages);
     project.Errors().RemoveFileWarnings(file->FullPath(), kAllStages);
     ParseCodeFile(*file, text, project.Diagnostics());
     project.RefreshProjectSymbols(*file);
   });
   const double check = MedianMilliseconds(runs, [&] { project.RunSemanticCheck(*file); });
+  double analysisCpu = 0;
+  const double analysis = MedianMilliseconds(
+      runs,
+      [&] {
+        project.Errors().RemoveFileErrors(file->Id(), file->FullPath(), kAllStages);
+        project.Errors().RemoveFileWarnings(file->FullPath(), kAllStages);
+        ParseCodeFile(*file, text, project.Diagnostics());
+        project.RefreshProjectSymbols(*file);
+        project.RunSemanticCheck(*file);
+      },
+      &analysisCpu);
   // Completion and go to definition near the end of the file, where the
   // generated code calls a method and a function of another file.
   const TStringLines editor(text);
@@ -219,8 +244,13 @@ int Time(const std::vector<std::string>& arguments, const std::string& folder) {
   std::printf("lex (reference)          %8.2f ms\n", lex);
   std::printf("parse + doc comments     %8.2f ms  (%.1f x lex)\n", parse, parse / lex);
   std::printf("open: parse and analyse all files  %8.2f ms\n", open);
-  std::printf("analysis after an edit   %8.2f ms  (%.1f x lex; goal 100 ms)\n", analysis, analysis / lex);
+  std::printf("parse and re-infer       %8.2f ms  (%.1f x lex)\n", reinfer, reinfer / lex);
   std::printf("semantic check           %8.2f ms  (%.1f x lex)\n", check, check / lex);
+  const double thousands = lines ? static_cast<double>(lines) / 1000.0 : 1.0;
+  std::printf("analysis after an edit   %8.2f ms  (%.1f x lex; %.2f ms per 1,000 lines; goal 100 ms)\n", analysis,
+              analysis / lex, analysis / thousands);
+  std::printf("  of which CPU time      %8.2f ms  (%.2f ms per 1,000 lines)\n", analysisCpu,
+              analysisCpu / thousands);
   std::printf("completion after a dot   %8.2f ms  (%.1f x lex; goal 50 ms)\n", member, member / lex);
   std::printf("completion, general list %8.2f ms  (%.1f x lex; goal 50 ms; %zu items)\n", general, general / lex,
               found);
@@ -261,6 +291,8 @@ int Highlight(const std::vector<std::string>& options, const std::string& path) 
 }
 
 int main(int argc, char** argv) {
+  // A large file's parse tree is hundreds of thousands of small nodes.
+  ReserveHugePageHeap(size_t(256) << 20);
   if (argc < 3) {
     std::fputs(kUsage, stderr);
     return 1;
