@@ -13,11 +13,9 @@
 #include "vm/media/engine/bmp.h"
 #include "vm/media/engine/display.h"
 #include "vm/media/engine/grid_map.h"
+#include "vm/media/engine/images.h"
 #include "vm/media/engine/render.h"
 #include "vm/media/engine/sprite_data.h"
-#include "vm/memory.h"
-#include "vm/object.h"
-#include "vm/vm.h"
 
 namespace {
 
@@ -44,17 +42,11 @@ double MillisecondsPerFrame(Frame frame) {
   return Milliseconds(std::chrono::steady_clock::now() - start) / kFrames;
 }
 
-ObjBitmap* SolidBitmap(int width, int height, uint32_t colour) {
+ImageId SolidImage(int width, int height, uint32_t colour) {
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 16, SDL_PIXELFORMAT_RGB565);
   SDL_FillRect(surface, nullptr, ToRgb565(colour));
   SDL_SetColorKey(surface, SDL_TRUE, 0);
-  ObjBitmap* bitmap = NewBitmap();
-  bitmap->width = (uint16_t)width;
-  bitmap->height = (uint16_t)height;
-  bitmap->bitsPerPixel = 16;
-  bitmap->pixelBytes = (uint32_t)(surface->pitch * height);
-  bitmap->surface = surface;
-  return bitmap;
+  return AddImage(surface);
 }
 
 // A wrapped square map of size x size cells holding 0..4, tiles of `tile` pixels.
@@ -72,20 +64,18 @@ GridMapData PatternGrid(std::vector<uint8_t>* cells, uint16_t size, uint8_t tile
 
 int main() {
   setenv("SDL_VIDEODRIVER", "dummy", 0);
-  InitVM();
-  SetBitmapReleaseFn(ReleaseBitmapImage);
   DisplayConfigure(320, 240);
   if (DisplayStart() != DisplayStartResult::Ok) {
     std::fprintf(stderr, "media_draw: no window: %s\n", SDL_GetError());
     return 1;
   }
-  ObjBitmap* frames[4] = {SolidBitmap(16, 16, 0xFF0000), SolidBitmap(16, 16, 0x00FF00), SolidBitmap(16, 16, 0x0000FF),
-                          SolidBitmap(16, 16, 0xFFFFFF)};
+  ImageId frames[4] = {SolidImage(16, 16, 0xFF0000), SolidImage(16, 16, 0x00FF00), SolidImage(16, 16, 0x0000FF),
+                       SolidImage(16, 16, 0xFFFFFF)};
   std::vector<SpriteData> sprites(kSprites);
   for (int i = 0; i < kSprites; i++) {
     SpriteData& s = sprites[(size_t)i];
     InitSpriteData(&s, (float)(i * 37 % 320), (float)(i * 53 % 240));
-    for (ObjBitmap* frame : frames) AddSpriteImage(&s, frame);
+    for (ImageId frame : frames) AddSpriteImage(&s, frame);
     s.frameRate = 0;
     s.spin = 45;
     s.flipX = (uint8_t)(i & 1);
@@ -101,7 +91,7 @@ int main() {
     for (SpriteData& s : sprites) {
       SDL_FRect target{s.x - 8, s.y - 8, 16, 16};
       SDL_FPoint pivot{8, 8};
-      SDL_RenderCopyExF(g_display.renderer, (SDL_Texture*)frames[frame & 3]->texture, nullptr, &target, s.angle, &pivot,
+      SDL_RenderCopyExF(g_display.renderer, FindImage(frames[frame & 3])->texture, nullptr, &target, s.angle, &pivot,
                         s.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
     }
   });
@@ -110,19 +100,19 @@ int main() {
 
   std::vector<uint8_t> cells, bigCells;
   GridMapData grid = PatternGrid(&cells, 256, 8);
-  ObjBitmap* tileset = SolidBitmap(40, 8, 0x336699);
+  ImageId tileset = SolidImage(40, 8, 0x336699);
   double cached = MillisecondsPerFrame([&](int frame) { DrawTileMap(&grid, tileset, 255, -frame * 3, -frame); });
   // 512 x 512 tiles of 9 x 9: 4608 x 4608 pixels, above the cache limit.
   GridMapData big = PatternGrid(&bigCells, 512, 9);
-  ObjBitmap* bigTiles = SolidBitmap(45, 9, 0x996633);
+  ImageId bigTiles = SolidImage(45, 9, 0x996633);
   double tiles = MillisecondsPerFrame([&](int frame) { DrawTileMap(&big, bigTiles, 255, -frame * 3, -frame); });
   std::printf("media: tile map   baked cache %.3f ms/frame   tile by tile %.3f ms/frame   ratio %.2f\n", cached, tiles,
               cached / tiles);
 
-  if (grid.tileCache != nullptr) SDL_DestroyTexture(grid.tileCache);
+  ReleaseTileCache(grid.tileCache);
+  ReleaseTileCache(big.tileCache);
   for (SpriteData& s : sprites) FreeSpriteImages(&s);
-  ReleaseRendererTextures();
+  for (ImageId image : {frames[0], frames[1], frames[2], frames[3], tileset, bigTiles}) ReleaseImage(image);
   DisplayClose();
-  FreeVM();
   return 0;
 }

@@ -479,7 +479,7 @@ static inline void ReleaseObject(Obj* object) {
       break;
     case OBJ_BITMAP: {
       ObjBitmap* bitmap = (ObjBitmap*)object;
-      if (bitmap->surface != nullptr || bitmap->texture != nullptr) {
+      if (bitmap->image != 0) {
         vm.nativeBytes -= bitmap->pixelBytes + 60;
         if (vm.bitmapRelease != nullptr) vm.bitmapRelease(bitmap);
       }

@@ -129,8 +129,7 @@ ObjBitmap* NewBitmap() {
   bitmap->bitsPerPixel = 0;
   bitmap->pixelBytes = 0;
   bitmap->transparentColour = 0;
-  bitmap->surface = nullptr;
-  bitmap->texture = nullptr;
+  bitmap->image = 0;
   return bitmap;
 }
 

@@ -192,8 +192,7 @@ struct ObjBitmap {
   uint8_t bitsPerPixel;
   uint32_t pixelBytes;  // height x row pitch
   uint32_t transparentColour;
-  void* surface;  // SDL_Surface*
-  void* texture;  // SDL_Texture*
+  uint64_t image;  // the media engine's image handle (vm/media/engine/images.h); 0 = none
 };
 
 struct ObjModule {

@@ -8,8 +8,7 @@
 
 #include "vm/abstract_debug_view.h"
 #include "vm/json_writer.h"
-#include "vm/media/engine/grid_map.h"
-#include "vm/media/engine/sprite_data.h"
+#include "vm/media/media_objects.h"
 #include "vm/media/scene_data.h"
 #include "vm/object.h"
 #include "vm/physics/sprite_body.h"
@@ -24,7 +23,7 @@ std::string Format(const char* format, double value) {
 
 // ---- Sprites
 
-const SpriteData* Sprite(const void* payload) { return (const SpriteData*)payload; }
+const SpriteData* Sprite(const void* payload) { return &((const SpriteObject*)payload)->sprite; }
 const SpriteBody* Body(const void* payload) { return Sprite(payload)->body; }
 
 const char* BodyTypeName(uint32_t type) {
@@ -82,7 +81,9 @@ const char* const kSpriteJsonOrder[] = {"active", "x", "y", "angle", "spin", "fr
 
 // ---- Grid maps
 
-const GridMapData* Grid(const void* payload) { return (const GridMapData*)payload; }
+const GridMapObject* GridObject(const void* payload) { return (const GridMapObject*)payload; }
+const GridMapData* Grid(const void* payload) { return &GridObject(payload)->grid; }
+DebugProperty ListOrNil(const ObjList* list) { return DebugProperty::List(list != nullptr ? ObjValue(list) : NIL_VAL); }
 #define GRID_FIELD(kind, field) [](const void* p) { return DebugProperty::kind(Grid(p)->field); }
 
 const DebugPropertyRow kGridMapRows[] = {
@@ -98,9 +99,9 @@ const DebugPropertyRow kGridMapRows[] = {
     {"wrapX", {"wrapX"}, "wrapX", GRID_FIELD(Boolean, wrapX)},
     {"wrapY", {"wrapY"}, "wrapY", GRID_FIELD(Boolean, wrapY)},
     {"emptyTile", {"emptyTile"}, "emptyTile", GRID_FIELD(Integer, emptyTile)},
-    {"tileset", {"tileset"}, "tileset", [](const void* p) { return DebugProperty::Bitmap(Grid(p)->tileset != nullptr); }},
-    {"solids", {"solidsList", "solids"}, "solids", [](const void* p) { return DebugProperty::List(Grid(p)->solids != nullptr ? ObjValue(Grid(p)->solids) : NIL_VAL); }},
-    {"platforms", {"platformsList", "platforms"}, "platforms", [](const void* p) { return DebugProperty::List(Grid(p)->platforms != nullptr ? ObjValue(Grid(p)->platforms) : NIL_VAL); }},
+    {"tileset", {"tileset"}, "tileset", [](const void* p) { return DebugProperty::Bitmap(GridObject(p)->tileset != nullptr); }},
+    {"solids", {"solidsList", "solids"}, "solids", [](const void* p) { return ListOrNil(GridObject(p)->solids); }},
+    {"platforms", {"platformsList", "platforms"}, "platforms", [](const void* p) { return ListOrNil(GridObject(p)->platforms); }},
 };
 
 // ---- Scenes

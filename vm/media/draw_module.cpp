@@ -79,7 +79,7 @@ Value DrawBitmapAt(int argCount, Value* args, bool opaque) {
     return ErrorValue(ERR_TYPE_MISMATCH);
   }
   int16_t angle = argCount == 4 ? Short(args[4]) : 0;
-  DrawBitmap(bitmap, Short(args[1]), Short(args[2]), angle, opaque);
+  DrawImage(bitmap->image, Short(args[1]), Short(args[2]), angle, opaque);
   return NIL_VAL;
 }
 Value Bitmap(int argCount, Value* args) { return DrawBitmapAt(argCount, args, false); }
@@ -294,7 +294,7 @@ Value GridBitmap(int argCount, Value* args) {
       !AllNumbers(args + 4, 4)) {
     return ErrorValue(ERR_TYPE_MISMATCH);
   }
-  SDL_Texture* texture = BitmapTexture(bitmap);
+  SDL_Texture* texture = ImageTexture(bitmap->image);
   if (texture == nullptr) return NIL_VAL;
   int32_t x = ViewX(args[4]), y = ViewY(args[5]);
   int32_t stepX = NumberWrapToInt32(args[6]), stepY = NumberWrapToInt32(args[7]);
@@ -316,7 +316,7 @@ Value BitmapBatch(int argCount, Value* args) {
   ObjArray* points;
   if (!CheckBitmap(args[1], &bitmap) || !CheckArray(args[2], &points)) return ErrorValue(ERR_TYPE_MISMATCH);
   if (points->count < 2 || points->count % 2 != 0) return ErrorValue(ERR_INVALID_VALUE);
-  SDL_Texture* texture = BitmapTexture(bitmap);
+  SDL_Texture* texture = ImageTexture(bitmap->image);
   if (texture == nullptr) return NIL_VAL;
   for (int32_t i = 0; i + 1 < points->count; i += 2) {
     if (!AllNumbers(points->items + i, 2)) continue;
@@ -332,7 +332,7 @@ Value TileMap(int argCount, Value* args) {
   }
   GridMapData* grid;
   if (!CheckGridMap(args[1], &grid)) return ArgTypeError("First argument must be a GridMap.");
-  ObjBitmap* tileset = grid->tileset;
+  ObjBitmap* tileset = GridMapObjectOf(args[1])->tileset;
   if (argCount == 1 && tileset == nullptr) {
     return ArgValueError("No tileset provided and GridMap has no tileset assigned. Use grid.tileset(bitmap) first.");
   }
@@ -341,7 +341,7 @@ Value TileMap(int argCount, Value* args) {
   if (argCount == 3 && !CheckInt(args[3], &emptyTile)) return ArgTypeError("emptyTile must be an integer.");
   Value failure = CheckTileMapDrawable(grid, tileset);
   if (failure != kArgsOk) return failure;
-  DrawTileMap(grid, tileset, (uint8_t)emptyTile, SaturateToInt32(grid->x), SaturateToInt32(grid->y));
+  DrawTileMap(grid, tileset->image, (uint8_t)emptyTile, SaturateToInt32(grid->x), SaturateToInt32(grid->y));
   return NIL_VAL;
 }
 

@@ -1,13 +1,12 @@
 // The GridMap module: grid maps made empty, cloned or read from GMAP files;
 // cells, settings, queries and searches (the engine is engine/grid_map.h).
 // Every failure raises.
-#include <SDL.h>
-
 #include <cerrno>
 #include <cstring>
 #include <vector>
 
 #include "vm/errors.h"
+#include "vm/media/engine/images.h"
 #include "vm/media/engine/media_files.h"
 #include "vm/media/gridmap_hooks.h"
 #include "vm/media/media_modules.h"
@@ -20,11 +19,12 @@
 namespace {
 
 void FreeGridMap(ObjAbstract* object) {
-  GridMapData* grid = (GridMapData*)object->payload;
-  if (grid == nullptr) return;
-  if (grid->tileCache != nullptr) SDL_DestroyTexture(grid->tileCache);
+  GridMapObject* payload = GridMapObjectOf(object);
+  if (payload == nullptr) return;
+  GridMapData* grid = &payload->grid;
+  ReleaseTileCache(grid->tileCache);
   if (grid->cells != nullptr) FreeArray<uint8_t>(grid->cells, grid->cellCount);
-  ReallocAlloc(grid, sizeof(GridMapData), 0);
+  ReallocAlloc(payload, sizeof(GridMapObject), 0);
   object->payload = nullptr;
 }
 
@@ -42,9 +42,12 @@ Value NewGridMapObject(uint32_t width, uint32_t height, GridMapData** made) {
   if (!StackHasRoom(1)) return NativeStackOverflow();
   ObjAbstract* object = NewMediaObject(ABSTRACT_GRIDMAP, nullptr, FreeGridMap, DescribeGridMap, vm.GridMapMethods);
   Push(ObjValue(object));  // reachable across the payload's allocations
-  GridMapData* grid = (GridMapData*)ReallocAlloc(nullptr, 0, sizeof(GridMapData));
+  GridMapObject* payload = (GridMapObject*)ReallocAlloc(nullptr, 0, sizeof(GridMapObject));
+  GridMapData* grid = &payload->grid;
   InitGridMapData(grid, (uint16_t)width, (uint16_t)height, nullptr);
-  object->payload = grid;
+  payload->tileset = nullptr;
+  payload->solids = payload->platforms = nullptr;
+  object->payload = payload;
   grid->cells = AllocateArray<uint8_t>(grid->cellCount);
   std::memset(grid->cells, 0, grid->cellCount);
   *made = grid;
@@ -257,7 +260,7 @@ bool ParseCellValueSet(Value arg, CellValueSet* set) {
   return true;
 }
 
-CellValueSet DefaultPassables(const GridMapData* grid) { return BuildCellValueSet(grid->solids).Complement(); }
+CellValueSet DefaultPassables(Value* args) { return BuildCellValueSet(GridMapObjectOf(args[0])->solids).Complement(); }
 bool DefaultWrap(const GridMapData* grid) { return grid->wrapX || grid->wrapY; }
 // An optional wrap switch where a wrong kind means off.
 bool WrapOrOff(Value arg) {
@@ -268,7 +271,7 @@ bool WrapOrOff(Value arg) {
 Value DistanceMapMethod(int argCount, Value* args) {
   GridMapData* grid = Receiver(args);
   if (argCount < 1 || argCount > 3) return ArgCountError("Method 'dMap' expects 1..3 args (targets [, passables, allowWrap]).");
-  CellValueSet targets, passables = DefaultPassables(grid);
+  CellValueSet targets, passables = DefaultPassables(args);
   if (!ParseCellValueSet(args[1], &targets)) {
     return ArgTypeError("Argument 'targets' must be an int, list or array of cell values.");
   }
@@ -294,7 +297,7 @@ Value PathMethod(int argCount, Value* args) {
   }
   if (!StackHasRoom(1)) return NativeStackOverflow();
   static std::vector<int32_t> path;
-  if (!FindPath(GridView(*grid), sx, sy, gx, gy, DefaultPassables(grid), DefaultWrap(grid), &path)) return NIL_VAL;
+  if (!FindPath(GridView(*grid), sx, sy, gx, gy, DefaultPassables(args), DefaultWrap(grid), &path)) return NIL_VAL;
   return NewIntList(path.data(), path.size());
 }
 
@@ -303,7 +306,7 @@ Value NearestMethod(int argCount, Value* args) {
   if (argCount < 3 || argCount > 5) {
     return ArgCountError("Method expects 3 to 5 arguments (targets, sx, sy [, passables, allowWrap]).");
   }
-  CellValueSet targets, passables = DefaultPassables(grid);
+  CellValueSet targets, passables = DefaultPassables(args);
   if (!ParseCellValueSet(args[1], &targets)) return ArgTypeError("Argument 'targets' must be an int, list or array.");
   int32_t sx, sy;
   if (!CheckInt(args[2], &sx) || !CheckInt(args[3], &sy)) return ArgTypeError("Coordinates sx, sy must be integers.");
@@ -412,7 +415,7 @@ Value Elasticity(int argCount, Value* args) {
 }
 
 Value Tileset(int argCount, Value* args) {
-  GridMapData* grid = Receiver(args);
+  GridMapObject* grid = GridMapObjectOf(args[0]);
   if (argCount == 0) return grid->tileset != nullptr ? ObjValue(grid->tileset) : NIL_VAL;
   if (!IsNil(args[1]) && !IsBitmap(args[1])) return ArgTypeError("In 'tileset', argument must be a Bitmap or nil.");
   grid->tileset = IsNil(args[1]) ? nullptr : AsBitmap(args[1]);
@@ -425,9 +428,9 @@ Value ListProperty(int argCount, Value* args, ObjList** field, const char* name)
   *field = IsNil(args[1]) ? nullptr : AsList(args[1]);
   return NIL_VAL;
 }
-Value Solids(int argCount, Value* args) { return ListProperty(argCount, args, &Receiver(args)->solids, "solids"); }
+Value Solids(int argCount, Value* args) { return ListProperty(argCount, args, &GridMapObjectOf(args[0])->solids, "solids"); }
 Value Platforms(int argCount, Value* args) {
-  return ListProperty(argCount, args, &Receiver(args)->platforms, "platforms");
+  return ListProperty(argCount, args, &GridMapObjectOf(args[0])->platforms, "platforms");
 }
 
 const NativeEntry kMethods[] = {

@@ -8,6 +8,7 @@
 #include "vm/media/debug_properties.h"
 #include "vm/media/engine/bmp.h"
 #include "vm/media/engine/display.h"
+#include "vm/media/engine/images.h"
 #include "vm/media/engine/media_files.h"
 #include "vm/media/engine/render.h"
 #include "vm/memory.h"
@@ -17,23 +18,26 @@
 namespace {
 
 void TraceSprite(ObjAbstract* object) {
-  SpriteData* sprite = (SpriteData*)object->payload;
+  SpriteObject* sprite = SpriteObjectOf(object);
   if (sprite == nullptr) return;
   MarkValue(sprite->onCollision);
-  for (uint16_t i = 0; i < sprite->imageCount; i++) {
-    if (sprite->images[i] != nullptr) MarkObject((Obj*)sprite->images[i]);
+  for (uint16_t i = 0; i < sprite->sprite.imageCount; i++) {
+    if (sprite->bitmaps[i] != nullptr) MarkObject((Obj*)sprite->bitmaps[i]);
   }
 }
 
 void TraceGridMap(ObjAbstract* object) {
-  GridMapData* grid = (GridMapData*)object->payload;
+  GridMapObject* grid = GridMapObjectOf(object);
   if (grid == nullptr) return;
   if (grid->tileset != nullptr) MarkObject((Obj*)grid->tileset);
   if (grid->solids != nullptr) MarkObject((Obj*)grid->solids);
   if (grid->platforms != nullptr) MarkObject((Obj*)grid->platforms);
-  // The cache is keyed on this bitmap: kept alive so that its address cannot
-  // come back as another tileset while the cache stands.
-  if (grid->tileCacheTileset != nullptr) MarkObject((Obj*)grid->tileCacheTileset);
+}
+
+// The collector's bitmap release: the engine frees the image and its texture.
+void ReleaseBitmap(ObjBitmap* bitmap) {
+  ReleaseImage(bitmap->image);
+  bitmap->image = 0;
 }
 
 }  // namespace
@@ -47,7 +51,7 @@ bool MapScriptPath(const char* scriptPath, char hostPath[kMediaPathBuffer]) {
 
 void PrepareMediaRuntime() {
   // Hooks in the VM state: InitVM clears them, so every new VM gets them again.
-  SetBitmapReleaseFn(ReleaseBitmapImage);
+  SetBitmapReleaseFn(ReleaseBitmap);
   SetAbstractTracer(ABSTRACT_SPRITE, TraceSprite);
   SetAbstractTracer(ABSTRACT_GRIDMAP, TraceGridMap);
   RegisterMediaDebugViews();
@@ -103,8 +107,15 @@ ObjBitmap* LoadBitmap(const char* scriptPath, bool keyed, uint32_t key, uint8_t*
   }
   if (keyed) SDL_SetColorKey(image, SDL_TRUE, ToRgb565(key));
   uint32_t pixelBytes = (uint32_t)image->h * (uint32_t)image->pitch;
+  ImageId id = AddImage(image);
+  if (id == 0) {
+    SDL_FreeSurface(image);
+    *status = BMP_NO_MEMORY;
+    std::printf("Failed to load image '%s': %s\n", hostPath, "out of memory");
+    return nullptr;
+  }
   vm.nativeBytes += pixelBytes + 60;
-  // Until the object holds it, the surface belongs to no object: a collection
+  // Until the object holds it, the image belongs to no object: a collection
   // in the allocation below cannot see it, and none needs to.
   ObjBitmap* bitmap = NewBitmap();
   bitmap->width = (uint16_t)image->w;
@@ -112,7 +123,7 @@ ObjBitmap* LoadBitmap(const char* scriptPath, bool keyed, uint32_t key, uint8_t*
   bitmap->bitsPerPixel = image->format->BitsPerPixel;
   bitmap->pixelBytes = pixelBytes;
   bitmap->transparentColour = key;
-  bitmap->surface = image;
-  BitmapTexture(bitmap);
+  bitmap->image = id;
+  ImageTexture(id);
   return bitmap;
 }

@@ -5,8 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "vm/media/engine/grid_map.h"
-#include "vm/media/engine/sprite_data.h"
+#include "vm/media/media_objects.h"
 #include "vm/native_args.h"
 #include "vm/object.h"
 
@@ -28,8 +27,10 @@ inline bool IsAbstractOf(Value value, int32_t subtype) {
 }
 inline bool IsSprite(Value value) { return IsAbstractOf(value, ABSTRACT_SPRITE); }
 inline bool IsGridMap(Value value) { return IsAbstractOf(value, ABSTRACT_GRIDMAP); }
-inline SpriteData* SpriteOf(Value value) { return (SpriteData*)AsAbstract(value)->payload; }
-inline GridMapData* GridMapOf(Value value) { return (GridMapData*)AsAbstract(value)->payload; }
+inline SpriteData* SpriteOf(Value value) { return SpriteDataOf(AsAbstract(value)); }
+inline GridMapData* GridMapOf(Value value) { return GridMapDataOf(AsAbstract(value)); }
+inline SpriteObject* SpriteObjectOf(Value value) { return SpriteObjectOf(AsAbstract(value)); }
+inline GridMapObject* GridMapObjectOf(Value value) { return GridMapObjectOf(AsAbstract(value)); }
 
 inline bool CheckBitmap(Value arg, ObjBitmap** out) {
   if (!IsBitmap(arg)) return false;
@@ -96,8 +97,8 @@ ObjAbstract* NewMediaObject(int32_t subtype, void* payload, AbstractFreeFn free,
 // A malloc'd copy of a type name, for the debugger.
 char* CopyTypeName(const char* name);
 
-// Reads a BMP named by a script path into a new bitmap object keyed on
-// `key` (0xRRGGBB) when `keyed`; counts its image memory and makes its
-// texture when a window is open. Null after the reader's printed line, with
+// Reads a BMP named by a script path into a new bitmap object (over a new
+// engine image) keyed on `key` (0xRRGGBB) when `keyed`; counts its image
+// memory and makes its texture when a window is open. Null after the reader's printed line, with
 // *status BMP_NO_MEMORY when memory was short.
 ObjBitmap* LoadBitmap(const char* scriptPath, bool keyed, uint32_t key, uint8_t* status);

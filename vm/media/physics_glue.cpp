@@ -164,8 +164,8 @@ Value SpriteHitsGrid(int argCount, Value* args) {
       return ArgTypeError("Second argument must be a tile value (integer) or a list of tile values.");
     }
   } else {
-    solids = BuildCellValueSet(grid->solids);
-    platforms = BuildCellValueSet(grid->platforms);
+    solids = BuildCellValueSet(GridMapObjectOf(args[1])->solids);
+    platforms = BuildCellValueSet(GridMapObjectOf(args[1])->platforms);
   }
   SpriteData* sprite = SpriteOf(args[0]);
   TileMapView view = ViewOf(grid);
@@ -195,8 +195,8 @@ Value GridMapHits(int argCount, Value* args) {
   if (!IsSprite(args[1]) && !IsList(args[1])) return ArgTypeError("Argument must be a sprite or list of sprites.");
   GridMapData* grid = GridMapOf(args[0]);
   TileMapView view = ViewOf(grid);
-  view.solids = BuildCellValueSet(grid->solids);
-  view.platforms = BuildCellValueSet(grid->platforms);
+  view.solids = BuildCellValueSet(GridMapObjectOf(args[0])->solids);
+  view.platforms = BuildCellValueSet(GridMapObjectOf(args[0])->platforms);
   float dt = g_display.frameTime < 0.05f ? g_display.frameTime : 0.05f;
   HeldList result;
   CellValueSink sink = {result.Get(), AppendCellValue};
@@ -204,7 +204,7 @@ Value GridMapHits(int argCount, Value* args) {
     ObjAbstract* object = AsAbstract(item);
     SceneSprite record = SpriteRecord(object);
     CollideSpriteWithGrid(&record, view, grid->bouncy != 0, grid->elasticity, dt, sink);
-    WriteBackSpriteRecord(record, (SpriteData*)object->payload);
+    WriteBackSpriteRecord(record, SpriteDataOf(object));
   };
   if (IsSprite(args[1])) {
     collide(args[1]);

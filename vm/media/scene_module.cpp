@@ -10,6 +10,7 @@
 #include "vm/media/engine/display.h"
 #include "vm/media/engine/render.h"
 #include "vm/media/media_modules.h"
+#include "vm/media/media_objects.h"
 #include "vm/media/media_support.h"
 #include "vm/media/physics_glue.h"
 #include "vm/media/scene_physics.h"
@@ -74,7 +75,7 @@ SceneCamera CameraOf(const SceneData* s) {
 
 void CopyPreviousPositions(SceneData* scene) {
   for (uint16_t i = 0; i < scene->spriteCount; i++) {
-    SpriteData* sprite = (SpriteData*)scene->sprites[i]->payload;
+    SpriteData* sprite = SpriteDataOf(scene->sprites[i]);
     sprite->prevX = sprite->x;
     sprite->prevY = sprite->y;
   }
@@ -95,7 +96,7 @@ void UpdateScene(SceneData* scene) {
   float viewWidth = ViewWidth(), viewHeight = ViewHeight();
   SceneCamera camera = CameraOf(scene);
   if (scene->followTarget) {
-    const SpriteData* target = (const SpriteData*)scene->followTarget->payload;
+    const SpriteData* target = SpriteDataOf(scene->followTarget);
     FollowTarget(&camera, target->x, target->y, viewWidth, viewHeight, frameTime);
   }
   ApplyCameraBounds(&camera);
@@ -252,7 +253,7 @@ Value SetBoundsFromGrid(int argCount, Value* args) {
   if (argCount != 0) return ArgCountError("setBoundsFromGrid expects no arguments.");
   SceneData* scene = Receiver(args);
   if (scene->gridMap == nullptr) return ArgValueError("No GridMap assigned to scene.");
-  const GridMapData* grid = (const GridMapData*)scene->gridMap->payload;
+  const GridMapData* grid = GridMapDataOf(scene->gridMap);
   SceneCamera camera = CameraOf(scene);
   CameraBoundsForMap(&camera, grid->x, grid->y, (float)grid->width * grid->tileWidth,
                      (float)grid->height * grid->tileHeight, ViewWidth(), ViewHeight());
@@ -383,16 +384,17 @@ Value DrawSceneNative(int argCount, Value* args) {
   SceneData* scene = SceneOf(args[1]);
   int32_t cx = SaturateToInt32(scene->cameraX), cy = SaturateToInt32(scene->cameraY);
   if (scene->gridMap) {
-    GridMapData* grid = (GridMapData*)scene->gridMap->payload;
-    if (grid->tileset == nullptr) return ArgValueError("Scene's GridMap has no tileset assigned.");
-    if (grid->tileWidth != 0 && grid->tileHeight != 0 && grid->tileset->width >= grid->tileWidth &&
+    GridMapData* grid = GridMapDataOf(scene->gridMap);
+    const ObjBitmap* tileset = GridMapObjectOf(scene->gridMap)->tileset;
+    if (tileset == nullptr) return ArgValueError("Scene's GridMap has no tileset assigned.");
+    if (grid->tileWidth != 0 && grid->tileHeight != 0 && tileset->width >= grid->tileWidth &&
         g_display.renderer != nullptr) {
-      DrawTileMap(grid, grid->tileset, grid->emptyTile, SaturateToInt32(grid->x) - cx, SaturateToInt32(grid->y) - cy);
+      DrawTileMap(grid, tileset->image, grid->emptyTile, SaturateToInt32(grid->x) - cx, SaturateToInt32(grid->y) - cy);
     }
   }
   if (g_display.renderer == nullptr) return NIL_VAL;
   for (uint16_t i = 0; i < scene->spriteCount; i++) {
-    SpriteData* sprite = (SpriteData*)scene->sprites[i]->payload;
+    SpriteData* sprite = SpriteDataOf(scene->sprites[i]);
     float left = sprite->x - sprite->pivotX, top = sprite->y - sprite->pivotY;
     if ((float)scene->viewLeft > left + sprite->width + kCullMargin || left - kCullMargin > (float)scene->viewRight ||
         (float)scene->viewTop > top + sprite->height + kCullMargin || top - kCullMargin > (float)scene->viewBottom) {

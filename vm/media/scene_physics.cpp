@@ -6,6 +6,7 @@
 
 #include "vm/calls.h"
 #include "vm/events.h"
+#include "vm/media/media_objects.h"
 #include "vm/memory.h"
 #include "vm/native_args.h"
 #include "vm/vm.h"
@@ -16,11 +17,11 @@ namespace {
 void* AllocateWorld(size_t size) { return ReallocAlloc(nullptr, 0, size); }
 void ReleaseWorld(void* world, size_t size) { ReallocAlloc(world, size, 0); }
 
-SpriteData* PayloadOf(void* sprite) { return sprite ? (SpriteData*)((ObjAbstract*)sprite)->payload : nullptr; }
+SpriteObject* PayloadOf(void* sprite) { return sprite ? SpriteObjectOf((ObjAbstract*)sprite) : nullptr; }
 
 bool WantsEvent(void*, void* owner, float impulse) {
-  SpriteData* sprite = PayloadOf(owner);
-  return sprite != nullptr && IsScriptCallback(sprite->onCollision) && impulse >= sprite->minImpulse;
+  SpriteObject* sprite = PayloadOf(owner);
+  return sprite != nullptr && IsScriptCallback(sprite->onCollision) && impulse >= sprite->sprite.minImpulse;
 }
 
 bool QueueEvent(void*, uint32_t slot) {
@@ -73,7 +74,7 @@ void RegisterScenePhysics() {
 }
 
 SceneSprite SpriteRecord(ObjAbstract* object) {
-  SpriteData* d = (SpriteData*)object->payload;
+  SpriteData* d = SpriteDataOf(object);
   SceneSprite r = {};
   r.sprite = object;
   r.body = d->body;
@@ -109,7 +110,7 @@ void StepSceneWorld(SceneData* scene, float dt) {
   StepScenePhysics(host, &scene->world, records.data(), (uint32_t)records.size(), settings,
                    &scene->sleepAllRequested, dt);
   for (uint16_t i = 0; i < scene->spriteCount; i++) {
-    WriteBackSpriteRecord(records[i], (SpriteData*)scene->sprites[i]->payload);
+    WriteBackSpriteRecord(records[i], SpriteDataOf(scene->sprites[i]));
   }
 }
 
@@ -119,7 +120,7 @@ void DiscardSceneWorld(SceneData* scene) {
 
 void RemoveSceneSpriteBody(SceneData* scene, ObjAbstract* sprite) {
   if (scene->world == nullptr) return;
-  RemoveSpriteBody(ScenePhysicsHost(), &scene->world, sprite, ((SpriteData*)sprite->payload)->body);
+  RemoveSpriteBody(ScenePhysicsHost(), &scene->world, sprite, SpriteDataOf(sprite)->body);
 }
 
 bool DispatchCollisionEvent() {
@@ -131,8 +132,9 @@ bool DispatchCollisionEvent() {
   uint32_t index = (uint32_t)event.b;
   const CollisionSlot slot = pool->slots[index];
   bool called = false;
-  SpriteData* sprite = PayloadOf(slot.sprite);
-  if (slot.inUse && slot.sprite && slot.other && sprite && sprite->active && IsScriptCallback(sprite->onCollision)) {
+  SpriteObject* sprite = PayloadOf(slot.sprite);
+  if (slot.inUse && slot.sprite && slot.other && sprite && sprite->sprite.active &&
+      IsScriptCallback(sprite->onCollision)) {
     Value args[5] = {ObjValue(slot.sprite), ObjValue(slot.other), DoubleValue(slot.impulse),
                      DoubleValue(slot.normalX), DoubleValue(slot.normalY)};
     // The slot keeps both sprites alive until the call has them on the stack.

@@ -23,11 +23,12 @@
 namespace {
 
 void FreeSprite(ObjAbstract* object) {
-  SpriteData* sprite = (SpriteData*)object->payload;
+  SpriteObject* sprite = SpriteObjectOf(object);
   if (sprite == nullptr) return;
-  FreeSpriteImages(sprite);
-  FreeSpriteBody(sprite);
-  ReallocAlloc(sprite, sizeof(SpriteData), 0);
+  FreeSpriteImages(&sprite->sprite);
+  if (sprite->bitmaps != nullptr) FreeArray<ObjBitmap*>(sprite->bitmaps, sprite->bitmapCapacity);
+  FreeSpriteBody(&sprite->sprite);
+  ReallocAlloc(sprite, sizeof(SpriteObject), 0);
   object->payload = nullptr;
 }
 
@@ -35,13 +36,32 @@ char* DescribeSprite(ObjAbstract*) { return CopyTypeName("sprite"); }
 
 // A new sprite object at (x, y) with the settings of InitSpriteData; pushed on
 // the value stack (the caller pops it). Needs one free stack slot.
-SpriteData* PushNewSprite(float x, float y) {
+SpriteObject* PushNewSprite(float x, float y) {
   ObjAbstract* object = NewMediaObject(ABSTRACT_SPRITE, nullptr, FreeSprite, DescribeSprite, vm.SpriteMethods);
   Push(ObjValue(object));  // reachable across the payload's allocation
-  SpriteData* sprite = (SpriteData*)ReallocAlloc(nullptr, 0, sizeof(SpriteData));
-  InitSpriteData(sprite, x, y);
+  SpriteObject* sprite = (SpriteObject*)ReallocAlloc(nullptr, 0, sizeof(SpriteObject));
+  InitSpriteData(&sprite->sprite, x, y);
+  sprite->bitmaps = nullptr;
+  sprite->bitmapCapacity = 0;
+  sprite->onCollision = NIL_VAL;
   object->payload = sprite;
   return sprite;
+}
+
+// Appends a frame: the bitmap kept (its array growing to 4, then by half,
+// through the VM allocator) and its image given to the engine. False at
+// kMaxSpriteFrames. The bitmap must stay reachable across the call.
+bool AddSpriteFrame(SpriteObject* object, ObjBitmap* bitmap) {
+  SpriteData* sprite = &object->sprite;
+  if (sprite->imageCount >= kMaxSpriteFrames) return false;
+  if (sprite->imageCount == object->bitmapCapacity) {
+    uint16_t grown = object->bitmapCapacity == 0 ? 4 : (uint16_t)(object->bitmapCapacity * 3 / 2);
+    if (grown > kMaxSpriteFrames) grown = kMaxSpriteFrames;
+    object->bitmaps = GrowArray<ObjBitmap*>(object->bitmaps, object->bitmapCapacity, grown);
+    object->bitmapCapacity = grown;
+  }
+  object->bitmaps[sprite->imageCount] = bitmap;
+  return AddSpriteImage(sprite, bitmap->image);
 }
 
 SpriteData* Receiver(Value* args) { return SpriteOf(args[0]); }
@@ -63,15 +83,20 @@ Value New(int argCount, Value* args) {
     return ArgValueError("Source sprite has no frames.");
   }
   if (!StackHasRoom(1)) return NativeStackOverflow();
-  SpriteData* sprite = PushNewSprite((float)x, (float)y);
+  SpriteObject* made = PushNewSprite((float)x, (float)y);
+  SpriteData* sprite = &made->sprite;
   if (IsBitmap(source)) {
-    AddSpriteImage(sprite, AsBitmap(source));
+    AddSpriteFrame(made, AsBitmap(source));
   } else {
-    const SpriteData* from = SpriteOf(source);
-    sprite->images = AllocateArray<ObjBitmap*>(from->imageCount);
-    for (uint16_t i = 0; i < from->imageCount; i++) sprite->images[i] = from->images[i];
-    sprite->imageCapacity = sprite->imageCount = from->imageCount;
-    sprite->frameCount = (uint8_t)from->imageCount;
+    const SpriteObject* fromObject = SpriteObjectOf(source);
+    const SpriteData* from = &fromObject->sprite;
+    made->bitmaps = AllocateArray<ObjBitmap*>(from->imageCount);
+    made->bitmapCapacity = from->imageCount;
+    for (uint16_t i = 0; i < from->imageCount; i++) made->bitmaps[i] = fromObject->bitmaps[i];
+    if (!CopySpriteImages(sprite, from)) {
+      Pop();  // the sprite without frames is left to the collector
+      return ErrorValue(ERR_OUT_OF_MEMORY);
+    }
     sprite->width = from->width;
     sprite->height = from->height;
     sprite->pivotX = from->pivotX;
@@ -123,7 +148,8 @@ Value Load(int argCount, Value* args) {
                          kMaxSpriteFrames);
   }
   if (!StackHasRoom(2)) return NativeStackOverflow();
-  SpriteData* sprite = PushNewSprite(0, 0);
+  SpriteObject* made = PushNewSprite(0, 0);
+  SpriteData* sprite = &made->sprite;
   sprite->width = (uint16_t)d.frameWidth;
   sprite->height = (uint16_t)d.frameHeight;
   sprite->frameRate = d.fps > 0 ? (int16_t)(1000 / d.fps) : 0;
@@ -140,7 +166,7 @@ Value Load(int argCount, Value* args) {
       return ErrorValue(status == BMP_NO_MEMORY ? ERR_OUT_OF_MEMORY : ERR_FILE_NOT_FOUND);
     }
     Push(ObjValue(frame));  // reachable across the growth of the image array
-    AddSpriteImage(sprite, frame);
+    AddSpriteFrame(made, frame);
     Pop();
   }
   return Pop();
@@ -465,10 +491,10 @@ Value CollideWith(int argCount, Value* args) { return FilterBits(argCount, args,
 
 Value Memory(int argCount, Value* args) {
   if (argCount != 0) return ErrorValue(ERR_INVALID_ARG_NUMBER);
-  const SpriteData* sprite = Receiver(args);
+  const SpriteObject* sprite = SpriteObjectOf(args[0]);
   int64_t bytes = 0;
-  for (uint16_t i = 0; i < sprite->imageCount; i++) {
-    if (sprite->images[i] != nullptr) bytes += sprite->images[i]->pixelBytes;
+  for (uint16_t i = 0; i < sprite->sprite.imageCount; i++) {
+    if (sprite->bitmaps[i] != nullptr) bytes += sprite->bitmaps[i]->pixelBytes;
   }
   return IntValue((int32_t)bytes);
 }
@@ -491,7 +517,7 @@ Value AddImage(int argCount, Value* args) {
   ObjBitmap* bitmap;
   if (!CheckBitmap(args[1], &bitmap)) return ErrorValue(ERR_TYPE_MISMATCH);
   SpriteData* sprite = Receiver(args);
-  if (!AddSpriteImage(sprite, bitmap)) return ErrorValue(ERR_INVALID_VALUE);  // at most 255 frames
+  if (!AddSpriteFrame(SpriteObjectOf(args[0]), bitmap)) return ErrorValue(ERR_INVALID_VALUE);  // at most 255 frames
   SetRectangleCollider(sprite, 0, 0, bitmap->width, bitmap->height);
   sprite->revision++;
   return NIL_VAL;
@@ -562,17 +588,17 @@ Value OnCollision(int argCount, Value* args) {
   if (argCount != 1 && argCount != 2) {
     return ArgCountError("onCollision() expects 1 or 2 arguments (callback [, minImpulse]).");
   }
-  SpriteData* sprite = Receiver(args);
+  SpriteObject* sprite = SpriteObjectOf(args[0]);
   if (IsNil(args[1])) {
     sprite->onCollision = NIL_VAL;
-    sprite->minImpulse = 0;
+    sprite->sprite.minImpulse = 0;
     return TRUE_VAL;
   }
   if (!IsScriptCallback(args[1])) return ArgTypeError("Callback must be a function, method or string.");
   double minimum = 0;
   if (!OptNumber(argCount, args, 2, 0.0, &minimum)) return ArgTypeError("minImpulse must be a number.");
   sprite->onCollision = args[1];
-  sprite->minImpulse = minimum > 0 ? (float)minimum : 0.0f;
+  sprite->sprite.minImpulse = minimum > 0 ? (float)minimum : 0.0f;
   return TRUE_VAL;
 }
 

@@ -26,7 +26,7 @@
 #include "vm/native_modules.h"
 
 // Raise it whenever this table or the VM state's meaning changes.
-constexpr uint32_t kMediaInterfaceVersion = 1;
+constexpr uint32_t kMediaInterfaceVersion = 2;
 
 struct MediaLibrary {
   // Openers of the media modules by module index; null elsewhere, and for a

@@ -67,7 +67,6 @@ bool UsableBounds1280x1000(int* width, int* height) {
 }
 
 TEST(DisplayWindow, ScaleThatDoesNotFitIsLoweredWithAMessage) {
-  InitVM();
   g_display = DisplayState{};
   g_display.windowScale = 4;
   SetUsableBoundsQuery(UsableBounds1280x1000);
@@ -94,7 +93,6 @@ TEST(DisplayWindow, ScaleThatDoesNotFitIsLoweredWithAMessage) {
   DisplayClose();
   SetUsableBoundsQuery(nullptr);
   g_display = DisplayState{};
-  FreeVM();
 }
 
 int32_t g_fakeNow = 0;
@@ -214,7 +212,6 @@ TEST(DisplayClose, LeavesTheAudioDeviceRunning) {
   ASSERT_NE(device, 0u) << SDL_GetError();
   SDL_PauseAudioDevice(device, 0);
 
-  InitVM();
   g_display = DisplayState{};
   SetUsableBoundsQuery(UsableBounds1280x1010);
   DisplayConfigure(320, 240);
@@ -224,7 +221,6 @@ TEST(DisplayClose, LeavesTheAudioDeviceRunning) {
   EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
   EXPECT_EQ(SDL_GetAudioDeviceStatus(device), SDL_AUDIO_PLAYING);
   SetUsableBoundsQuery(nullptr);
-  FreeVM();
   SDL_CloseAudioDevice(device);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }

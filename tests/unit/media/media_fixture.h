@@ -15,10 +15,8 @@
 #include "temp_folder.h"
 #include "vm/media/engine/bmp.h"
 #include "vm/media/engine/display.h"
+#include "vm/media/engine/images.h"
 #include "vm/media/engine/render.h"
-#include "vm/memory.h"
-#include "vm/object.h"
-#include "vm/vm.h"
 
 namespace media_test {
 
@@ -131,12 +129,10 @@ inline bool UsableBounds1280x1010(int* width, int* height) {
   return true;
 }
 
-// A VM (for the allocator) and an open 320 x 240 window on the dummy driver.
+// An open 320 x 240 window on the dummy driver.
 class DisplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    InitVM();
-    SetBitmapReleaseFn(ReleaseBitmapImage);
     g_display = DisplayState{};
     SetUsableBoundsQuery(UsableBounds1280x1010);
     DisplayConfigure(320, 240);
@@ -146,7 +142,8 @@ class DisplayTest : public ::testing::Test {
     ReleaseRendererTextures();
     DisplayClose();
     SetUsableBoundsQuery(nullptr);
-    FreeVM();
+    for (ImageId image : images_) ReleaseImage(image);
+    EXPECT_EQ(ImageCount(), 0u);
   }
 
   static void Clear(uint32_t colour) {
@@ -154,22 +151,20 @@ class DisplayTest : public ::testing::Test {
     SDL_RenderClear(g_display.renderer);
   }
 
-  // A bitmap object over a surface made from a BMP of the given colours,
-  // keyed on the colour given (none when negative).
-  static ObjBitmap* MakeBitmap(int32_t width, int32_t height, const std::vector<uint32_t>& colours,
-                               int64_t key = -1) {
+  // An image of a BMP of the given colours, keyed on the colour given (none
+  // when negative); released at the end of the test.
+  ImageId MakeImage(int32_t width, int32_t height, const std::vector<uint32_t>& colours, int64_t key = -1) {
     std::string path = WriteFile("bitmap.bmp", MakeBmp24(width, height, colours));
     SDL_Surface* surface = ReadBmpFile(path.c_str());
     EXPECT_NE(surface, nullptr);
     if (key >= 0) SDL_SetColorKey(surface, SDL_TRUE, ToRgb565((uint32_t)key));
-    ObjBitmap* bitmap = NewBitmap();
-    bitmap->width = (uint16_t)width;
-    bitmap->height = (uint16_t)height;
-    bitmap->bitsPerPixel = 16;
-    bitmap->pixelBytes = (uint32_t)(surface->pitch * height);
-    bitmap->surface = surface;
-    return bitmap;
+    ImageId image = AddImage(surface);
+    images_.push_back(image);
+    return image;
   }
+
+ private:
+  std::vector<ImageId> images_;
 };
 
 }  // namespace media_test

@@ -83,18 +83,10 @@ TEST(SpriteAnimation, TimingAndSpin) {
   EXPECT_FLOAT_EQ(sprite.angle, 350.0f);  // inactive: nothing moves
 }
 
-class SpriteImages : public ::testing::Test {
- protected:
-  void SetUp() override { InitVM(); }
-  void TearDown() override { FreeVM(); }
-};
-
-TEST_F(SpriteImages, GrowByHalfAndStopAt255) {
+TEST(SpriteImages, GrowByHalfAndStopAt255) {
   SpriteData sprite;
   InitSpriteData(&sprite, 0, 0);
-  ObjBitmap* bitmap = NewBitmap();
-  bitmap->width = 17;
-  bitmap->height = 9;
+  const ImageId bitmap = AddImage(SDL_CreateRGBSurfaceWithFormat(0, 17, 9, 16, SDL_PIXELFORMAT_RGB565));
   std::vector<int> capacities;
   for (int i = 0; i < kMaxSpriteFrames; i++) {
     ASSERT_TRUE(AddSpriteImage(&sprite, bitmap));
@@ -109,6 +101,9 @@ TEST_F(SpriteImages, GrowByHalfAndStopAt255) {
   EXPECT_EQ(sprite.pivotY, 4);
   FreeSpriteImages(&sprite);
   EXPECT_EQ(sprite.images, nullptr);
+  ReleaseImage(bitmap);
+  EXPECT_FALSE(AddSpriteImage(&sprite, bitmap));  // a released image is no frame
+  EXPECT_EQ(sprite.imageCount, 0);
 }
 
 TEST(SpriteCollider, CentreFollowsPivotAndAngle) {

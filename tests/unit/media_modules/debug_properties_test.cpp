@@ -8,8 +8,7 @@
 #include "unit/media_modules/media_modules_fixture.h"
 #include "vm/debugger/abstract_properties.h"
 #include "vm/debugger/values.h"
-#include "vm/media/engine/grid_map.h"
-#include "vm/media/engine/sprite_data.h"
+#include "vm/media/media_objects.h"
 #include "vm/media/scene_data.h"
 #include "vm/physics/sprite_body.h"
 #include "vm/vm.h"
@@ -22,7 +21,8 @@ class AbstractPropertiesTest : public MediaModulesTest {
     MediaModulesTest::SetUp();
     Open(NativeModuleIndexOf_Sprite);  // registers the rows of all three kinds
     vm.gcEnabled = 0;  // the objects below are on no root
-    sprite_ = {};
+    spriteObject_ = {};
+    spriteObject_.onCollision = NIL_VAL;
     sprite_.x = 10.5f;
     sprite_.y = -2;
     sprite_.pivotX = 3;
@@ -33,21 +33,23 @@ class AbstractPropertiesTest : public MediaModulesTest {
     sprite_.bodyType = SPRITE_DYNAMIC;
     sprite_.colliderType = COLLIDER_RECTANGLE;
     sprite_.colliderX = 1, sprite_.colliderY = 2, sprite_.colliderW = 30, sprite_.colliderH = 40;
-    grid_ = {};
+    gridObject_ = {};
     grid_.width = 8;
     grid_.height = 2;
     grid_.cellCount = 16;
     grid_.bouncy = 1;
-    grid_.solids = NewList();
-    ListAppend(grid_.solids, IntValue(1));
-    ListAppend(grid_.solids, IntValue(2));
+    gridObject_.solids = NewList();
+    ListAppend(gridObject_.solids, IntValue(1));
+    ListAppend(gridObject_.solids, IntValue(2));
   }
 
-  Value SpriteValue() { return ObjValue(NewAbstract(ABSTRACT_SPRITE, &sprite_, nullptr, nullptr)); }
-  Value GridValue() { return ObjValue(NewAbstract(ABSTRACT_GRIDMAP, &grid_, nullptr, nullptr)); }
+  Value SpriteValue() { return ObjValue(NewAbstract(ABSTRACT_SPRITE, &spriteObject_, nullptr, nullptr)); }
+  Value GridValue() { return ObjValue(NewAbstract(ABSTRACT_GRIDMAP, &gridObject_, nullptr, nullptr)); }
 
-  SpriteData sprite_;
-  GridMapData grid_;
+  SpriteObject spriteObject_;
+  SpriteData& sprite_ = spriteObject_.sprite;
+  GridMapObject gridObject_;
+  GridMapData& grid_ = gridObject_.grid;
 };
 
 std::string PageText(const std::vector<AbstractPageItem>& items) {
@@ -120,7 +122,7 @@ TEST_F(AbstractPropertiesTest, GridMapsShowTheirListsAndAnswerToBothNames) {
   for (const char* name : {"solids", "SOLIDS", "solidsList"}) {
     Value value;
     ASSERT_TRUE(DebuggerAbstractMember(grid, name, &value)) << name;
-    EXPECT_EQ(value, ObjValue(grid_.solids)) << name;
+    EXPECT_EQ(value, ObjValue(gridObject_.solids)) << name;
   }
   JsonNode* summary = AbstractPropertiesJson(grid, kValueDepth);
   EXPECT_NE(PackedJson(summary).find("\"elastic\":true,\"wrapX\":false,\"wrapY\":false,\"emptyTile\":0,"

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "media_modules_fixture.h"
-#include "vm/media/engine/sprite_data.h"
+#include "vm/media/media_objects.h"
 #include "vm/physics/sprite_body.h"
 
 namespace {
@@ -21,7 +21,8 @@ class SpriteModuleTest : public MediaModulesTest {
     return Hold(Call(bitmaps, "load", {name, 0xFF00FF}));
   }
   Value NewSprite(std::vector<Arg> args) { return Hold(Call(sprites, "new", std::move(args))); }
-  static SpriteData* Data(Value sprite) { return (SpriteData*)AsAbstract(sprite)->payload; }
+  static SpriteData* Data(Value sprite) { return SpriteDataOf(AsAbstract(sprite)); }
+  static SpriteObject* Object(Value sprite) { return SpriteObjectOf(AsAbstract(sprite)); }
   void WriteText(const std::string& name, const std::string& text) {
     std::filesystem::create_directories(std::filesystem::path(PathOf(name)).parent_path());
     FILE* file = std::fopen(PathOf(name).c_str(), "wb");
@@ -57,8 +58,11 @@ TEST_F(SpriteModuleTest, NewFromABitmapOrAnotherSprite) {
   Value copy = NewSprite({10, 20.5, Arg::Of(hero)});
   SpriteData* from = Data(hero);
   SpriteData* made = Data(copy);
-  EXPECT_NE(made->images, from->images);  // an array of its own, the same bitmaps
+  EXPECT_NE(made->images, from->images);  // arrays of its own, the same bitmaps and images
   EXPECT_EQ(made->images[1], from->images[1]);
+  EXPECT_NE(Object(copy)->bitmaps, Object(hero)->bitmaps);
+  EXPECT_EQ(Object(copy)->bitmaps[1], Object(hero)->bitmaps[1]);
+  EXPECT_EQ(made->images[1], Object(hero)->bitmaps[1]->image);
   EXPECT_EQ(InvokeShown(copy, "frames", {}), "2");
   EXPECT_EQ(InvokeShown(copy, "width", {}), "10");
   EXPECT_EQ(InvokeShown(copy, "pivot", {}), "[5, 2]");
@@ -263,12 +267,12 @@ TEST_F(SpriteModuleTest, FramesCallbacksAndPhysicsTests) {
 
   Value callback = Str("hit");
   EXPECT_EQ(InvokeShown(sprite, "onCollision", {Arg::Of(callback), -2}), "true");
-  EXPECT_EQ(Data(sprite)->onCollision, callback);
+  EXPECT_EQ(Object(sprite)->onCollision, callback);
   EXPECT_EQ(Data(sprite)->minImpulse, 0.0f);
   EXPECT_EQ(InvokeShown(sprite, "onCollision", {Arg::Of(callback), 2.5}), "true");
   EXPECT_EQ(Data(sprite)->minImpulse, 2.5f);
   EXPECT_EQ(InvokeShown(sprite, "onCollision", {Arg::Nil(), 5}), "true");
-  EXPECT_EQ(Data(sprite)->onCollision, NIL_VAL);
+  EXPECT_EQ(Object(sprite)->onCollision, NIL_VAL);
   EXPECT_EQ(Data(sprite)->minImpulse, 0.0f);
   Value grid = Hold(Call(Open(NativeModuleIndexOf_GridMap), "new", {2, 2}));
   struct Row {

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+#include "vm/media/engine/images.h"
+
 struct DisplayState {
   int32_t windowScale = 1;  // configured magnification 1..4
   uint8_t fontIndex = 1;    // kept for Draw.font; text always uses the one font
@@ -42,6 +44,8 @@ struct DisplayState {
   SDL_Rect viewRect{};  // the renderer's clip rectangle
   SDL_Window* window = nullptr;
   bool videoStarted = false;  // SDL video, image and font libraries started by open
+  ImageTable images;          // images.h: every image (surface and texture), window or not
+  TileCacheTable tileCaches;  // images.h: the tile maps' baked textures
 };
 
 extern DisplayState g_display;

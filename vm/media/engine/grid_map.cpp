@@ -54,7 +54,6 @@ void InitGridMapData(GridMapData* grid, uint16_t width, uint16_t height, uint8_t
   grid->cells = cells;
   grid->emptyTile = 255;
   grid->revision = 1;
-  grid->tileCacheEmptyTile = 255;
 }
 
 void ComputeDistanceMap(GridView grid, const CellValueSet& targets, const CellValueSet& passables, bool wrap,

@@ -1,8 +1,8 @@
 // Grid maps: width x height cells of one byte each, placed in the world with a
-// tile size. The payload record, 256-value cell sets, the searches (distance
+// tile size. The engine's record, 256-value cell sets, the searches (distance
 // maps, shortest paths, nearest targets, neighbours, downhill direction, line
-// of sight) and the GMAP file reader. No SDL, no script values: the debugger
-// and the physics glue read GridMapData as plain data.
+// of sight) and the GMAP file reader. No SDL, no script values: the GridMap
+// module keeps the tileset and the solid and platform lists beside the record.
 #pragma once
 
 #include <cstdint>
@@ -10,10 +10,6 @@
 #include <vector>
 
 #include "vm/physics/cell_value_set.h"
-
-struct ObjBitmap;
-struct ObjList;
-struct SDL_Texture;
 
 struct GridMapData {
   float x;  // world position of the top-left corner
@@ -28,15 +24,9 @@ struct GridMapData {
   uint8_t wrapX;
   uint8_t wrapY;
   uint8_t* cells;  // row-major: cell (cx, cy) is cy * width + cx
-  ObjBitmap* tileset;
   uint8_t emptyTile;  // drawn as nothing (255 never is)
-  ObjList* solids;
-  ObjList* platforms;
-  SDL_Texture* tileCache;  // Draw's baked image of the whole map
-  uint32_t revision;       // grows on every cell change
-  uint32_t tileCacheRevision;
-  ObjBitmap* tileCacheTileset;
-  uint8_t tileCacheEmptyTile;
+  uint32_t revision;  // grows on every cell change
+  uint32_t tileCache;  // Draw's baked image of the whole map (images.h); 0 = none
 };
 
 // The values of a new grid map (cells not touched).

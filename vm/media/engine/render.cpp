@@ -5,8 +5,6 @@
 #include "vm/media/engine/display.h"
 #include "vm/media/engine/grid_map.h"
 #include "vm/media/engine/sprite_data.h"
-#include "vm/object.h"
-#include "vm/vm.h"
 
 namespace {
 
@@ -18,23 +16,29 @@ int32_t FloorDiv(int32_t a, int32_t b) {
 int32_t WrapIndex(int32_t i, int32_t size) { return ((i % size) + size) % size; }
 
 // Brings the grid's baked image up to date; null when there can be none.
-SDL_Texture* TileCache(GridMapData* grid, ObjBitmap* tileset, uint8_t emptyTile, SDL_Texture* tiles, int32_t perRow) {
+SDL_Texture* TileCacheOf(GridMapData* grid, ImageId tileset, uint8_t emptyTile, SDL_Texture* tiles, int32_t perRow) {
   int32_t tw = grid->tileWidth, th = grid->tileHeight;
-  if (grid->tileCache != nullptr && grid->tileCacheRevision == grid->revision && grid->tileCacheTileset == tileset &&
-      grid->tileCacheEmptyTile == emptyTile) {
-    return grid->tileCache;
+  TileCache* cache = FindTileCache(grid->tileCache);
+  if (cache != nullptr && cache->texture != nullptr && cache->revision == grid->revision &&
+      cache->tileset == tileset && cache->emptyTile == emptyTile) {
+    return cache->texture;
   }
-  if (grid->tileCache != nullptr) SDL_DestroyTexture(grid->tileCache);
-  grid->tileCache = nullptr;
+  if (cache != nullptr && cache->texture != nullptr) SDL_DestroyTexture(cache->texture);
+  if (cache != nullptr) cache->texture = nullptr;
   int64_t pixelWidth = (int64_t)grid->width * tw, pixelHeight = (int64_t)grid->height * th;
   if (pixelWidth * pixelHeight > kMaxTileCachePixels) return nullptr;
+  if (cache == nullptr) {
+    grid->tileCache = AddTileCache();
+    cache = FindTileCache(grid->tileCache);
+    if (cache == nullptr) return nullptr;
+  }
   SDL_Renderer* renderer = g_display.renderer;
-  SDL_Texture* cache = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                         (int)pixelWidth, (int)pixelHeight);
-  if (cache == nullptr) return nullptr;
-  SDL_SetTextureBlendMode(cache, SDL_BLENDMODE_BLEND);
-  if (SDL_SetRenderTarget(renderer, cache) != 0) {
-    SDL_DestroyTexture(cache);
+  SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                           (int)pixelWidth, (int)pixelHeight);
+  if (texture == nullptr) return nullptr;
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  if (SDL_SetRenderTarget(renderer, texture) != 0) {
+    SDL_DestroyTexture(texture);
     return nullptr;
   }
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
@@ -50,11 +54,8 @@ SDL_Texture* TileCache(GridMapData* grid, ObjBitmap* tileset, uint8_t emptyTile,
     }
   }
   SDL_SetRenderTarget(renderer, nullptr);
-  grid->tileCache = cache;
-  grid->tileCacheRevision = grid->revision;
-  grid->tileCacheTileset = tileset;
-  grid->tileCacheEmptyTile = emptyTile;
-  return cache;
+  *cache = {texture, tileset, grid->revision, emptyTile};
+  return texture;
 }
 
 void DrawTileByTile(GridMapData* grid, SDL_Texture* tiles, int32_t perRow, uint8_t emptyTile, int32_t ox, int32_t oy,
@@ -115,50 +116,22 @@ Repeats RepeatsAlong(bool wrap, int32_t offset, int32_t mapSize, int32_t viewSiz
 
 }  // namespace
 
-void ReleaseBitmapImage(ObjBitmap* bitmap) {
-  if (bitmap->texture != nullptr) SDL_DestroyTexture((SDL_Texture*)bitmap->texture);
-  if (bitmap->surface != nullptr) SDL_FreeSurface((SDL_Surface*)bitmap->surface);
-  bitmap->texture = nullptr;
-  bitmap->surface = nullptr;
-}
+void ReleaseRendererTextures() { ReleaseImageTextures(); }
 
-void ReleaseRendererTextures() {
-  for (Obj* list : {vm.objects, vm.permanentObjects}) {
-    for (Obj* object = list; object != nullptr; object = object->next) {
-      if (object->kind == OBJ_BITMAP) {
-        ObjBitmap* bitmap = (ObjBitmap*)object;
-        if (bitmap->texture != nullptr) SDL_DestroyTexture((SDL_Texture*)bitmap->texture);
-        bitmap->texture = nullptr;
-      } else if (object->kind == OBJ_ABSTRACT && ((ObjAbstract*)object)->subtype == ABSTRACT_GRIDMAP) {
-        GridMapData* grid = (GridMapData*)((ObjAbstract*)object)->payload;
-        if (grid != nullptr && grid->tileCache != nullptr) SDL_DestroyTexture(grid->tileCache);
-        if (grid != nullptr) grid->tileCache = nullptr;
-      }
-    }
-  }
-}
-
-SDL_Texture* BitmapTexture(ObjBitmap* bitmap) {
-  if (bitmap->texture == nullptr && bitmap->surface != nullptr && g_display.renderer != nullptr) {
-    bitmap->texture = SDL_CreateTextureFromSurface(g_display.renderer, (SDL_Surface*)bitmap->surface);
-  }
-  return (SDL_Texture*)bitmap->texture;
-}
-
-void DrawBitmap(ObjBitmap* bitmap, int32_t x, int32_t y, int32_t angle, bool opaque) {
+void DrawImage(ImageId id, int32_t x, int32_t y, int32_t angle, bool opaque) {
   SDL_Renderer* renderer = g_display.renderer;
-  if (renderer == nullptr) return;
+  Image* bitmap = FindImage(id);
+  if (renderer == nullptr || bitmap == nullptr) return;
   SDL_Texture* texture = nullptr;
   if (opaque) {
-    SDL_Surface* image = (SDL_Surface*)bitmap->surface;
-    if (image == nullptr) return;
+    SDL_Surface* image = bitmap->surface;
     Uint32 key = 0;
     bool keyed = SDL_GetColorKey(image, &key) == 0;
     if (keyed) SDL_SetColorKey(image, SDL_FALSE, 0);
     texture = SDL_CreateTextureFromSurface(renderer, image);
     if (keyed) SDL_SetColorKey(image, SDL_TRUE, key);
   } else {
-    texture = BitmapTexture(bitmap);
+    texture = ImageTexture(id);
   }
   if (texture == nullptr) return;
   SDL_Rect target{x + g_display.viewX, y + g_display.viewY, bitmap->width, bitmap->height};
@@ -171,10 +144,11 @@ void DrawBitmap(ObjBitmap* bitmap, int32_t x, int32_t y, int32_t angle, bool opa
   if (opaque) SDL_DestroyTexture(texture);
 }
 
-void DrawTileMap(GridMapData* grid, ObjBitmap* tileset, uint8_t emptyTile, int32_t ox, int32_t oy) {
-  if (g_display.renderer == nullptr) return;
+void DrawTileMap(GridMapData* grid, ImageId tileset, uint8_t emptyTile, int32_t ox, int32_t oy) {
+  const Image* tilesetImage = FindImage(tileset);
+  if (g_display.renderer == nullptr || tilesetImage == nullptr) return;
   int32_t tw = grid->tileWidth, th = grid->tileHeight;
-  int32_t perRow = tw == 0 ? 0 : tileset->width / tw;
+  int32_t perRow = tw == 0 ? 0 : tilesetImage->width / tw;
   if (tw == 0 || th == 0 || perRow == 0) return;
   int32_t viewWidth = g_display.viewWidth, viewHeight = g_display.viewHeight;
   // A wrapped axis repeats every map size: far offsets come back near. On an
@@ -196,9 +170,9 @@ void DrawTileMap(GridMapData* grid, ObjBitmap* tileset, uint8_t emptyTile, int32
     endRow = std::min(endRow, (int32_t)grid->height);
   }
 
-  SDL_Texture* tiles = BitmapTexture(tileset);
+  SDL_Texture* tiles = ImageTexture(tileset);
   if (tiles == nullptr) return;
-  SDL_Texture* cache = TileCache(grid, tileset, emptyTile, tiles, perRow);
+  SDL_Texture* cache = TileCacheOf(grid, tileset, emptyTile, tiles, perRow);
   if (cache == nullptr) {
     DrawTileByTile(grid, tiles, perRow, emptyTile, ox, oy, firstColumn, endColumn, firstRow, endRow);
     return;
@@ -235,8 +209,7 @@ void DrawSprite(SpriteData* sprite, int32_t cameraX, int32_t cameraY) {
   if (!sprite->active || sprite->imageCount == 0) return;
   StepSpriteAnimation(sprite, (uint32_t)g_display.clockNow, g_display.frameTime);
   if (!sprite->active || sprite->frame >= sprite->frameCount || g_display.renderer == nullptr) return;
-  ObjBitmap* image = sprite->images[sprite->frame];
-  SDL_Texture* texture = image != nullptr ? BitmapTexture(image) : nullptr;
+  SDL_Texture* texture = ImageTexture(sprite->images[sprite->frame]);
   if (texture == nullptr) return;
   SDL_FRect target{sprite->x - (float)cameraX + (float)g_display.viewX - (float)sprite->pivotX,
                    sprite->y - (float)cameraY + (float)g_display.viewY - (float)sprite->pivotY, (float)sprite->width,

@@ -1,4 +1,4 @@
-// Drawing of bitmaps, tile maps and sprites into the display's renderer.
+// Drawing of images, tile maps and sprites into the display's renderer.
 // View coordinates: the view offset of the display is added here.
 #pragma once
 
@@ -6,18 +6,15 @@
 
 #include <cstdint>
 
-struct ObjBitmap;
+#include "vm/media/engine/images.h"
+
 struct GridMapData;
 struct SpriteData;
 
-// The bitmap's texture, made from its image on first use and kept in the
-// bitmap; null without a renderer or an image.
-SDL_Texture* BitmapTexture(ObjBitmap* bitmap);
-
-// Copies a bitmap at its own size to (x, y) of the view, rotated by whole
+// Copies an image at its own size to (x, y) of the view, rotated by whole
 // degrees about its centre. Opaque ignores the colour key (through a
 // temporary texture made and destroyed here).
-void DrawBitmap(ObjBitmap* bitmap, int32_t x, int32_t y, int32_t angle, bool opaque);
+void DrawImage(ImageId image, int32_t x, int32_t y, int32_t angle, bool opaque);
 
 // Draws a grid map as a tile map with its top-left corner at (ox, oy) of the
 // view: through the grid's baked cache texture when one can be had (rebaked
@@ -25,17 +22,14 @@ void DrawBitmap(ObjBitmap* bitmap, int32_t x, int32_t y, int32_t angle, bool opa
 // as clipped repeats), else tile by tile over the visible cells. Cells holding
 // 255 or the empty tile are not drawn. The caller has checked the tile size
 // and that the tileset is at least one tile wide and high.
-void DrawTileMap(GridMapData* grid, ObjBitmap* tileset, uint8_t emptyTile, int32_t ox, int32_t oy);
+void DrawTileMap(GridMapData* grid, ImageId tileset, uint8_t emptyTile, int32_t ox, int32_t oy);
 
 // Steps the sprite's animation and draws its current frame with its pivot at
 // its position minus the camera, rotated about the pivot and flipped. An
 // inactive sprite, or one without images, is neither stepped nor drawn.
 void DrawSprite(SpriteData* sprite, int32_t cameraX, int32_t cameraY);
 
-// Frees a bitmap's image and texture (installed as the collector's bitmap release).
-void ReleaseBitmapImage(ObjBitmap* bitmap);
-
-// Destroys every texture that bitmaps and grid maps keep for the renderer, so
+// Destroys every texture made for the renderer (images' and tile maps'), so
 // that none outlives it: called before the renderer is destroyed.
 void ReleaseRendererTextures();
 

@@ -4,10 +4,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
-#include "vm/memory.h"
-#include "vm/object.h"
+#include "vm/media/engine/images.h"
 
 void InitSpriteData(SpriteData* sprite, float x, float y) {
   *sprite = SpriteData{};
@@ -19,28 +19,41 @@ void InitSpriteData(SpriteData* sprite, float x, float y) {
   sprite->revision = 1;
   sprite->colliderType = COLLIDER_RECTANGLE;
   sprite->cosCache = 1.0f;
-  sprite->onCollision = NIL_VAL;
 }
 
-bool AddSpriteImage(SpriteData* sprite, ObjBitmap* image) {
-  if (sprite->imageCount >= kMaxSpriteFrames) return false;
+bool AddSpriteImage(SpriteData* sprite, ImageId image) {
+  const Image* found = FindImage(image);
+  if (sprite->imageCount >= kMaxSpriteFrames || found == nullptr) return false;
   if (sprite->imageCount == sprite->imageCapacity) {
     uint16_t grown = sprite->imageCapacity == 0 ? 4 : (uint16_t)(sprite->imageCapacity * 3 / 2);
     if (grown > kMaxSpriteFrames) grown = kMaxSpriteFrames;
-    sprite->images = GrowArray<ObjBitmap*>(sprite->images, sprite->imageCapacity, grown);
+    void* images = std::realloc(sprite->images, grown * sizeof(ImageId));
+    if (images == nullptr) return false;
+    sprite->images = (ImageId*)images;
     sprite->imageCapacity = grown;
   }
   sprite->images[sprite->imageCount++] = image;
   sprite->frameCount = (uint8_t)sprite->imageCount;
-  sprite->width = image->width;
-  sprite->height = image->height;
+  sprite->width = found->width;
+  sprite->height = found->height;
   sprite->pivotX = (int16_t)(sprite->width / 2);
   sprite->pivotY = (int16_t)(sprite->height / 2);
   return true;
 }
 
+bool CopySpriteImages(SpriteData* sprite, const SpriteData* from) {
+  FreeSpriteImages(sprite);
+  if (from->imageCount == 0) return true;
+  sprite->images = (ImageId*)std::malloc(from->imageCount * sizeof(ImageId));
+  if (sprite->images == nullptr) return false;
+  std::memcpy(sprite->images, from->images, from->imageCount * sizeof(ImageId));
+  sprite->imageCapacity = sprite->imageCount = from->imageCount;
+  sprite->frameCount = (uint8_t)from->imageCount;
+  return true;
+}
+
 void FreeSpriteImages(SpriteData* sprite) {
-  if (sprite->images != nullptr) FreeArray<ObjBitmap*>(sprite->images, sprite->imageCapacity);
+  std::free(sprite->images);
   sprite->images = nullptr;
   sprite->imageCapacity = sprite->imageCount = 0;
   sprite->frameCount = 0;

@@ -1,6 +1,7 @@
-// Sprites: the payload record, the collider geometry, the animation step and
+// Sprites: the engine's record, the collider geometry, the animation step and
 // the exported-sprite description (<base>.json beside frames <base>_NNN.bmp).
-// No SDL: the physics glue and the debugger read SpriteData as plain data.
+// No SDL and no script values: frames are image handles (images.h), and the
+// Sprite module keeps the bitmaps and the callback beside the record.
 #pragma once
 
 #include <cstddef>
@@ -8,9 +9,8 @@
 #include <string>
 
 #include "vm/physics/physics_math.h"  // kDegreesToRadians, kRadiansToDegrees
-#include "vm/value.h"
 
-struct ObjBitmap;
+using ImageId = uint64_t;  // images.h
 struct SpriteBody;  // the physics record, defined with the physics engine
 
 enum SpriteBodyType : uint32_t { SPRITE_VISUAL = 0, SPRITE_DYNAMIC = 1, SPRITE_STATIC = 2, SPRITE_KINEMATIC = 3 };
@@ -46,7 +46,7 @@ struct SpriteData {
   SpriteBody* body;
   uint16_t imageCapacity;
   uint16_t imageCount;
-  ObjBitmap** images;  // not owned: the bitmaps are ordinary objects
+  ImageId* images;  // owned (malloc); the images themselves are the bitmaps'
   int32_t colliderType;  // SpriteColliderType
   int32_t colliderX;     // rectangle: top-left; circle: centre; image pixels
   int32_t colliderY;
@@ -56,17 +56,20 @@ struct SpriteData {
   float cosCache;  // of angle, valid while cacheRevision == revision
   float sinCache;
   uint32_t cacheRevision;
-  Value onCollision;  // nil, a global function's name, a closure or a bound method
   float minImpulse;
 };
 
 // The settings of a new sprite at (x, y): everything else zero, no images.
 void InitSpriteData(SpriteData* sprite, float x, float y);
 
-// Appends a frame (growing the image array to 4, then by half, through the VM
-// allocator). Size and pivot follow the image. False at kMaxSpriteFrames.
-bool AddSpriteImage(SpriteData* sprite, ObjBitmap* image);
-// Releases the image array.
+// Appends a frame (growing the image array to 4, then by half). Size and
+// pivot follow the image. False at kMaxSpriteFrames, for an unknown image, or
+// when memory is short.
+bool AddSpriteImage(SpriteData* sprite, ImageId image);
+// Gives the sprite a copy of another's frames (its own array); false when
+// memory is short (the sprite then has none).
+bool CopySpriteImages(SpriteData* sprite, const SpriteData* from);
+// Releases the image array (not the images).
 void FreeSpriteImages(SpriteData* sprite);
 
 // A rectangle collider and its bounding radius, sqrt((w/2)^2 + (h/2)^2).
