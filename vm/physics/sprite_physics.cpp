@@ -157,108 +157,152 @@ void DiscardWorld(PhysicsHost* host, PhysicsWorld** world) {
   *world = nullptr;
 }
 
-bool SyncBodyFromSprite(PhysicsWorld* world, const SceneSprite& s, float dt, bool created, BodyHandle handle) {
-  PhysicsBody* b = LookupBody(world, handle);
-  if (!b || s.collider.shape == SHAPE_NONE) return false;
+namespace {
+
+// What a sprite asks of its body in this step.
+struct WantedBody {
+  uint8_t type;
+  Vec2 position;
+  Vec2 previous;
+  Vec2 velocity;
+  Vec2 force;
+  float angularVelocity;
+  float torque;
+  float angle;
+  float friction;
+  float restitution;
+  uint16_t filterFlags;
+  float mass;
+  float inverseMass;
+};
+
+WantedBody WantedBodyOf(const SceneSprite& s, float dt) {
   const SpriteBody& sb = *s.body;
-  uint8_t type = (uint8_t)s.bodyType;
+  WantedBody w;
+  w.type = (uint8_t)s.bodyType;
   float a = s.angle * kDegreesToRadians;
   float c, si;
   CosSin(a, &c, &si);
   Vec2 o = Rotate(c, si, s.collider.centre);
-  bool kinematicStep = type == BODY_KINEMATIC && dt > 0.0f;
-
-  // The wanted values.
-  Vec2 position = kinematicStep ? Vec2{sb.lastX, sb.lastY} + o : Vec2{s.x, s.y} + o;
-  Vec2 previous = Vec2{s.prevX, s.prevY} + o;
-  Vec2 velocity = kinematicStep ? Vec2{(s.x - sb.lastX) / dt + sb.vx, (s.y - sb.lastY) / dt + sb.vy}
-                                : Vec2{sb.vx, sb.vy};
-  Vec2 force = {sb.forceX, sb.forceY};
+  bool kinematicStep = w.type == BODY_KINEMATIC && dt > 0.0f;
+  w.position = kinematicStep ? Vec2{sb.lastX, sb.lastY} + o : Vec2{s.x, s.y} + o;
+  w.previous = Vec2{s.prevX, s.prevY} + o;
+  w.velocity = kinematicStep ? Vec2{(s.x - sb.lastX) / dt + sb.vx, (s.y - sb.lastY) / dt + sb.vy}
+                             : Vec2{sb.vx, sb.vy};
+  w.force = {sb.forceX, sb.forceY};
   // A body that does not rotate takes no spin from its sprite either.
-  bool spins = type == BODY_DYNAMIC && !sb.fixedRotation;
-  float angularVelocity = spins ? sb.angularVel : 0.0f;
-  float torque = spins ? sb.torque : 0.0f;
+  bool spins = w.type == BODY_DYNAMIC && !sb.fixedRotation;
+  w.angularVelocity = spins ? sb.angularVel : 0.0f;
+  w.torque = spins ? sb.torque : 0.0f;
   // Bodies keep their angle in [-pi, pi]; an unwrapped sprite angle would read
   // as a change in every step.
-  float angle = WrapAngle(a);
-  float friction = Clamp(sb.friction, 0.0f, 1.0f);
-  float restitution = Clamp(sb.elasticity, 0.0f, 1.0f);
-  uint16_t filterFlags = (s.active ? BODY_ACTIVE : 0) | (s.collidable ? BODY_COLLIDABLE : 0) |
-                         (sb.bullet && type == BODY_DYNAMIC ? BODY_BULLET : 0);
+  w.angle = WrapAngle(a);
+  w.friction = Clamp(sb.friction, 0.0f, 1.0f);
+  w.restitution = Clamp(sb.elasticity, 0.0f, 1.0f);
+  w.filterFlags = (s.active ? BODY_ACTIVE : 0) | (s.collidable ? BODY_COLLIDABLE : 0) |
+                  (sb.bullet && w.type == BODY_DYNAMIC ? BODY_BULLET : 0);
   float mass = sb.mass > 0.0f ? sb.mass : 1.0f;
-  mass = Clamp(mass, 0.0001f, 1000000.0f);
-  float inverseMass = type == BODY_DYNAMIC ? 1.0f / mass : 0.0f;
+  w.mass = Clamp(mass, 0.0001f, 1000000.0f);
+  w.inverseMass = w.type == BODY_DYNAMIC ? 1.0f / w.mass : 0.0f;
+  return w;
+}
+
+// Which parts of the body differ from what the sprite wants.
+struct BodyChanges {
+  bool shape, angle, pose, motion, material, filter, mass, type;
+  bool any;
+};
+
+BodyChanges ChangesOf(const PhysicsBody& b, const WantedBody& w, const SceneSprite& s) {
+  const SpriteBody& sb = *s.body;
   const ColliderShape& shape = s.collider;
+  BodyChanges c;
+  c.shape = b.shape != shape.shape || Differs(b.halfWidth, Max(shape.halfWidth, kMinShapeExtent), 0.0001f) ||
+            Differs(b.halfHeight, Max(shape.halfHeight, kMinShapeExtent), 0.0001f) ||
+            Differs(b.offset, {0.0f, 0.0f}, 0.0001f) || Differs(b.radius, Max(shape.radius, kMinShapeExtent), 0.00001f);
+  c.angle = Differs(b.angle, w.angle, 0.00001f);
+  c.pose = Differs(b.position, w.position, 0.0001f) || c.angle;
+  c.motion = Differs(b.velocity, w.velocity, 0.0001f) || Differs(b.force, w.force, 0.0001f) ||
+             Differs(b.angularVelocity, w.angularVelocity, 0.00001f) || Differs(b.torque, w.torque, 0.00001f);
+  c.material = Differs(b.friction, w.friction, 0.00001f) || Differs(b.restitution, w.restitution, 0.00001f) ||
+               Differs(b.gravityScale, sb.gravityScale, 0.00001f) ||
+               Differs(b.linearDamping, Max(sb.damping, 0.0f), 0.00001f) ||
+               Differs(b.angularDamping, Max(sb.angularDamping, 0.0f), 0.00001f);
+  c.filter = (b.flags & kFilterFlags) != w.filterFlags || b.category != sb.category || b.mask != sb.collideWith;
+  c.mass = Differs(b.inverseMass, w.inverseMass, 0.00001f) ||
+           (w.type == BODY_DYNAMIC && (b.inverseInertia == 0.0f) != (sb.fixedRotation != 0));
+  c.type = b.type != w.type;
+  c.any = c.shape || c.pose || c.motion || c.material || c.filter || c.mass || c.type || b.user != s.sprite;
+  return c;
+}
 
-  bool shapeChanged = b->shape != shape.shape || Differs(b->halfWidth, Max(shape.halfWidth, kMinShapeExtent), 0.0001f) ||
-                      Differs(b->halfHeight, Max(shape.halfHeight, kMinShapeExtent), 0.0001f) ||
-                      Differs(b->offset, {0.0f, 0.0f}, 0.0001f) ||
-                      Differs(b->radius, Max(shape.radius, kMinShapeExtent), 0.00001f);
-  bool angleChanged = Differs(b->angle, angle, 0.00001f);
-  bool poseChanged = Differs(b->position, position, 0.0001f) || angleChanged;
-  bool motionChanged = Differs(b->velocity, velocity, 0.0001f) || Differs(b->force, force, 0.0001f) ||
-                       Differs(b->angularVelocity, angularVelocity, 0.00001f) || Differs(b->torque, torque, 0.00001f);
-  bool materialChanged = Differs(b->friction, friction, 0.00001f) || Differs(b->restitution, restitution, 0.00001f) ||
-                         Differs(b->gravityScale, sb.gravityScale, 0.00001f) ||
-                         Differs(b->linearDamping, Max(sb.damping, 0.0f), 0.00001f) ||
-                         Differs(b->angularDamping, Max(sb.angularDamping, 0.0f), 0.00001f);
-  bool filterChanged = (b->flags & kFilterFlags) != filterFlags || b->category != sb.category ||
-                       b->mask != sb.collideWith;
-  bool massChanged = Differs(b->inverseMass, inverseMass, 0.00001f) ||
-                     (type == BODY_DYNAMIC && (b->inverseInertia == 0.0f) != (sb.fixedRotation != 0));
-  bool typeChanged = b->type != type;
-  bool changed = shapeChanged || poseChanged || motionChanged || materialChanged || filterChanged || massChanged ||
-                 typeChanged || b->user != s.sprite;
-
-  bool sleeping = world->sleeping != 0;
-  if (sleeping && changed) {
-    uint8_t oldType = b->type;
-    auto either = [&](uint8_t t) { return oldType == t || type == t; };
-    if (either(BODY_STATIC)) {
-      WakeAllBodies(world);
-    } else if (created) {
-      // A new body disturbs nothing yet.
-    } else if (either(BODY_KINEMATIC) &&
-               (shapeChanged || angleChanged || materialChanged || filterChanged || (massChanged && !typeChanged))) {
-      WakeAllBodies(world);
-    } else if (either(BODY_DYNAMIC)) {
-      WakeIsland(world, handle);
-    }
+// In a world that sleeps, a changed body wakes what it may disturb: everything
+// when a static body (or a kinematic one's shape, angle, material, filter or
+// mass) changes, else its island; a new body disturbs nothing yet.
+void WakeForChange(PhysicsWorld* world, BodyHandle handle, uint8_t oldType, uint8_t type, bool created,
+                   const BodyChanges& c) {
+  auto either = [&](uint8_t t) { return oldType == t || type == t; };
+  if (either(BODY_STATIC)) {
+    WakeAllBodies(world);
+  } else if (created) {
+    // A new body disturbs nothing yet.
+  } else if (either(BODY_KINEMATIC) && (c.shape || c.angle || c.material || c.filter || (c.mass && !c.type))) {
+    WakeAllBodies(world);
+  } else if (either(BODY_DYNAMIC)) {
+    WakeIsland(world, handle);
   }
-  if (sleeping && (b->flags & BODY_ASLEEP) && !changed) return true;
+}
 
-  uint16_t kept = sleeping && (b->flags & BODY_ASLEEP) ? (uint16_t)(b->flags & (BODY_ON_GROUND | BODY_ASLEEP)) : 0;
-  b->position = position;
-  b->previousPosition = previous;
-  b->velocity = velocity;
-  b->force = force;
-  b->angularVelocity = angularVelocity;
-  b->torque = torque;
-  b->angle = angle;
-  b->previousAngle = angle;
+void WriteBody(PhysicsBody* b, const WantedBody& w, const SceneSprite& s, uint16_t keptFlags) {
+  const SpriteBody& sb = *s.body;
+  const ColliderShape& shape = s.collider;
+  b->position = w.position;
+  b->previousPosition = w.previous;
+  b->velocity = w.velocity;
+  b->force = w.force;
+  b->angularVelocity = w.angularVelocity;
+  b->torque = w.torque;
+  b->angle = w.angle;
+  b->previousAngle = w.angle;
   b->shape = shape.shape;
   b->halfWidth = Max(shape.halfWidth, kMinShapeExtent);
   b->halfHeight = Max(shape.halfHeight, kMinShapeExtent);
   b->radius = Max(shape.radius, kMinShapeExtent);
   b->offset = {0.0f, 0.0f};
-  b->friction = friction;
-  b->restitution = restitution;
+  b->friction = w.friction;
+  b->restitution = w.restitution;
   b->gravityScale = sb.gravityScale;
   b->linearDamping = Max(sb.damping, 0.0f);
   b->angularDamping = Max(sb.angularDamping, 0.0f);
-  b->flags = filterFlags | kept;
+  b->flags = w.filterFlags | keptFlags;
   b->category = sb.category;
   b->mask = sb.collideWith;
-  b->type = type;
+  b->type = w.type;
   b->user = s.sprite;
   ClearTrigCache(b);
-  if (massChanged || shapeChanged || typeChanged) {
-    if (std::fabs(inverseMass - b->inverseMass) > 0.0000001f && ((b->flags & BODY_ASLEEP) || b->sleepTimer > 0)) {
+}
+
+}  // namespace
+
+bool SyncBodyFromSprite(PhysicsWorld* world, const SceneSprite& s, float dt, bool created, BodyHandle handle) {
+  PhysicsBody* b = LookupBody(world, handle);
+  if (!b || s.collider.shape == SHAPE_NONE) return false;
+  const WantedBody wanted = WantedBodyOf(s, dt);
+  const BodyChanges changes = ChangesOf(*b, wanted, s);
+  bool sleeping = world->sleeping != 0;
+  if (sleeping && changes.any) WakeForChange(world, handle, b->type, wanted.type, created, changes);
+  if (sleeping && (b->flags & BODY_ASLEEP) && !changes.any) return true;
+
+  uint16_t kept = sleeping && (b->flags & BODY_ASLEEP) ? (uint16_t)(b->flags & (BODY_ON_GROUND | BODY_ASLEEP)) : 0;
+  WriteBody(b, wanted, s, kept);
+  if (changes.mass || changes.shape || changes.type) {
+    if (std::fabs(wanted.inverseMass - b->inverseMass) > 0.0000001f &&
+        ((b->flags & BODY_ASLEEP) || b->sleepTimer > 0)) {
       WakeIsland(world, handle);
     }
-    if (!SetBodyMass(mass, b)) return false;
+    if (!SetBodyMass(wanted.mass, b)) return false;
   }
-  if (sb.fixedRotation) b->inverseInertia = 0.0f;
+  if (s.body->fixedRotation) b->inverseInertia = 0.0f;
   return true;
 }
 

@@ -519,6 +519,86 @@ void Append(const CellValueSink& sink, uint8_t value) {
   if (sink.append) sink.append(sink.context, value);
 }
 
+// Why a call cannot collide at all; 0 when it can.
+uint16_t InputStatus(const PhysicsBody& body, float dt, const TileMapView& view) {
+  if (!ViewIsUsable(view)) return TILE_STATUS_UNUSABLE_MAP;
+  if (!BodyIsUsable(body)) return TILE_STATUS_UNUSABLE_BODY;
+  if (!IsFinite(dt) || dt < 0.0f) return TILE_STATUS_UNUSABLE_DT;
+  return 0;
+}
+
+// Moves the body from `before` towards its pose, stopping just short of each
+// impact, bouncing or sliding on, for at most config.sweepIterations impacts.
+// False when a cell lookup failed (budget or bounds).
+bool SweepMotion(TileContext& ctx, Pose before, float dt, const CellValueSink& sink) {
+  PhysicsBody* body = ctx.body;
+  const TileCollisionConfig& config = ctx.config;
+  Pose start = before;
+  Pose target = {body->position, body->angle};
+  float remaining = dt;
+  int impacts = 0;
+  for (;;) {
+    if (LengthSquared(target.position - start.position) <= 1e-12f &&
+        std::fabs(target.angle - start.angle) <= kAngleEpsilon) {
+      return true;
+    }
+    TileHit hit = {};
+    Outcome o = SweepBodyCells(ctx, start, target, &hit);
+    if (o == Outcome::kFailed) return false;
+    if (o == Outcome::kNone) {
+      body->position = target.position;
+      body->angle = target.angle;
+      return true;
+    }
+    float t = hit.timeOfImpact;
+    float d = Length(target.position - start.position);
+    float backed = d > kEpsilon ? t - Min(config.skin / d, t) : t;
+    Pose at = Lerp(start, target, backed);
+    body->position = at.position;
+    body->angle = at.angle;
+    if (body->type == BODY_DYNAMIC && body->inverseMass > 0.0f) {
+      ApplyTileImpulse(body, ctx.view, config.speedThreshold, hit.impactNormal, hit.impactPoint);
+      GroundTest(ctx, hit.impactNormal, hit.impactPoint);
+    }
+    if (hit.kind & TILE_APPROXIMATE) body->angularVelocity = 0.0f;
+    impacts++;
+    ctx.result->sweepImpacts++;
+    Append(sink, hit.value);
+    remaining = Max(1.0f - t, 0.0f) * remaining;
+    if (remaining <= 0.000001f) return true;
+    if (impacts >= config.sweepIterations) {
+      ctx.result->status |= TILE_STATUS_MOTION_LEFT;
+      return true;
+    }
+    start = {body->position, body->angle};
+    target = {start.position + body->velocity * remaining, start.angle + body->angularVelocity * remaining};
+  }
+}
+
+// Pushes the body out of the cells it still overlaps, deepest contact first
+// (equal depths keep their direction order). False when a lookup failed.
+bool ResolveOverlaps(TileContext& ctx, const CellValueSink& sink) {
+  RetainedContacts kept;
+  std::memset(&kept, 0, sizeof kept);
+  if (FindCellOverlaps(ctx, &kept) == Outcome::kFailed) return false;
+  int order[kMaxRetained], count = 0;
+  for (int i = 0; i < kMaxRetained; i++) {
+    if (!kept.used[i]) continue;
+    int j = count++;
+    while (j > 0 && kept.hits[order[j - 1]].depth < kept.hits[i].depth) {
+      order[j] = order[j - 1];
+      j--;
+    }
+    order[j] = i;
+  }
+  for (int i = 0; i < count; i++) {
+    ResolveTileContact(ctx, kept.hits[order[i]]);
+    ctx.result->resolved++;
+    Append(sink, kept.hits[order[i]].value);
+  }
+  return true;
+}
+
 }  // namespace
 
 void ComputeShapeExtents(const PhysicsBody& body, float angle, Vec2 origin, Vec2* centre, Vec2* halfExtents) {
@@ -553,94 +633,15 @@ TileCollisionResult CollideBodyWithGrid(PhysicsBody* body, float dt, const TileM
                                         const TileCollisionConfig& config, const CellValueSink& sink) {
   TileCollisionResult result;
   std::memset(&result, 0, sizeof result);
-  if (!ViewIsUsable(view)) {
-    result.status = TILE_STATUS_UNUSABLE_MAP;
-    return result;
-  }
-  if (!BodyIsUsable(*body)) {
-    result.status = TILE_STATUS_UNUSABLE_BODY;
-    return result;
-  }
-  if (!IsFinite(dt) || dt < 0.0f) {
-    result.status = TILE_STATUS_UNUSABLE_DT;
-    return result;
-  }
+  result.status = InputStatus(*body, dt, view);
+  if (result.status != 0) return result;
   if (!HasFlags(*body, BODY_ACTIVE | BODY_COLLIDABLE) || body->type == BODY_VISUAL) return result;
 
   TileContext ctx = {body, view, config, &result, config.lookupBudget};
   const Pose before = {body->previousPosition, body->previousAngle};
   bool failed = false;
-
-  if (config.sweepsEnabled && dt > 0.0f && body->type == BODY_DYNAMIC) {
-    Pose start = before;
-    Pose target = {body->position, body->angle};
-    float remaining = dt;
-    int impacts = 0;
-    for (;;) {
-      if (LengthSquared(target.position - start.position) <= 1e-12f &&
-          std::fabs(target.angle - start.angle) <= kAngleEpsilon) {
-        break;
-      }
-      TileHit hit = {};
-      Outcome o = SweepBodyCells(ctx, start, target, &hit);
-      if (o == Outcome::kFailed) {
-        failed = true;
-        break;
-      }
-      if (o == Outcome::kNone) {
-        body->position = target.position;
-        body->angle = target.angle;
-        break;
-      }
-      float t = hit.timeOfImpact;
-      float d = Length(target.position - start.position);
-      float backed = d > kEpsilon ? t - Min(config.skin / d, t) : t;
-      Pose at = Lerp(start, target, backed);
-      body->position = at.position;
-      body->angle = at.angle;
-      if (body->type == BODY_DYNAMIC && body->inverseMass > 0.0f) {
-        ApplyTileImpulse(body, view, config.speedThreshold, hit.impactNormal, hit.impactPoint);
-        GroundTest(ctx, hit.impactNormal, hit.impactPoint);
-      }
-      if (hit.kind & TILE_APPROXIMATE) body->angularVelocity = 0.0f;
-      impacts++;
-      result.sweepImpacts++;
-      Append(sink, hit.value);
-      remaining = Max(1.0f - t, 0.0f) * remaining;
-      if (remaining <= 0.000001f) break;
-      if (impacts >= config.sweepIterations) {
-        result.status |= TILE_STATUS_MOTION_LEFT;
-        break;
-      }
-      start = {body->position, body->angle};
-      target = {start.position + body->velocity * remaining, start.angle + body->angularVelocity * remaining};
-    }
-  }
-
-  if (!failed) {
-    RetainedContacts kept;
-    std::memset(&kept, 0, sizeof kept);
-    if (FindCellOverlaps(ctx, &kept) == Outcome::kFailed) {
-      failed = true;
-    } else {
-      // Deepest first; equal depths keep their direction order.
-      int order[kMaxRetained], count = 0;
-      for (int i = 0; i < kMaxRetained; i++) {
-        if (!kept.used[i]) continue;
-        int j = count++;
-        while (j > 0 && kept.hits[order[j - 1]].depth < kept.hits[i].depth) {
-          order[j] = order[j - 1];
-          j--;
-        }
-        order[j] = i;
-      }
-      for (int i = 0; i < count; i++) {
-        ResolveTileContact(ctx, kept.hits[order[i]]);
-        result.resolved++;
-        Append(sink, kept.hits[order[i]].value);
-      }
-    }
-  }
+  if (config.sweepsEnabled && dt > 0.0f && body->type == BODY_DYNAMIC) failed = !SweepMotion(ctx, before, dt, sink);
+  if (!failed) failed = !ResolveOverlaps(ctx, sink);
 
   if (failed) {
     if (config.restoreOnFailure &&

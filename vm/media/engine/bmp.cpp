@@ -102,6 +102,108 @@ struct FileCloser {
 
 uint16_t ToRgb565(uint32_t colour) { return Pack565((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF); }
 
+namespace {
+
+// What the reader takes from a BMP header.
+struct BmpLayout {
+  uint32_t dataOffset;
+  int32_t width;
+  int64_t rows;
+  bool topDown;
+  uint16_t bitsPerPixel;
+  uint32_t compression;
+  uint32_t redMask, greenMask, blueMask;  // compression 3 only
+  size_t rowBytes;  // a stored row, padded to 4 bytes
+};
+
+// Reads and checks the header (and the masks of compression 3), and that the
+// rows lie inside the file: nothing is allocated on the word of a header
+// alone. False after the printed refusal.
+bool ReadBmpLayout(FILE* file, const char* path, BmpLayout* layout) {
+  uint8_t header[kBmpHeaderSize] = {};
+  size_t headerBytes = std::fread(header, 1, sizeof header, file);
+  // Everything up to the compression field must be there to be a BMP at all.
+  if (headerBytes < 34 || header[0] != 'B' || header[1] != 'M') {
+    Refuse("File %s is not a valid BMP", path);
+    return false;
+  }
+  layout->dataOffset = ReadU32(header + 10);
+  layout->width = (int32_t)ReadU32(header + 18);
+  int32_t height = (int32_t)ReadU32(header + 22);
+  uint16_t planes = ReadU16(header + 26);
+  layout->bitsPerPixel = ReadU16(header + 28);
+  layout->compression = ReadU32(header + 30);
+  layout->topDown = height < 0;
+  layout->rows = height < 0 ? -(int64_t)height : height;
+  if (layout->width <= 0 || layout->rows <= 0) {
+    Refuse("Invalid dimensions %dx%lld in %s", layout->width, (long long)layout->rows, path);
+    return false;
+  }
+  if (planes != 1) {
+    Refuse("Invalid planes in %s", path);
+    return false;
+  }
+  if (layout->bitsPerPixel != 16 && layout->bitsPerPixel != 24 && layout->bitsPerPixel != 32) {
+    Refuse("Unsupported BMP format: %d bpp in %s", layout->bitsPerPixel, path);
+    return false;
+  }
+  if (layout->compression != 0 && layout->compression != 3) {
+    Refuse("Unsupported compression %d in %s", (int)layout->compression, path);
+    return false;
+  }
+  layout->redMask = layout->greenMask = layout->blueMask = 0;
+  if (layout->compression == 3) {
+    uint8_t masks[12] = {};
+    if (std::fseek(file, 54, SEEK_SET) != 0 || std::fread(masks, 1, sizeof masks, file) != sizeof masks) {
+      Refuse("Pixel data truncated in %s", path);
+      return false;
+    }
+    layout->redMask = ReadU32(masks);
+    layout->greenMask = ReadU32(masks + 4);
+    layout->blueMask = ReadU32(masks + 8);
+    std::printf("[DEBUG] Masks: R=0x%08X G=0x%08X B=0x%08X\n", layout->redMask, layout->greenMask, layout->blueMask);
+  }
+
+  layout->rowBytes = (((size_t)layout->bitsPerPixel / 8) * (size_t)layout->width + 3) & ~(size_t)3;
+  if (std::fseek(file, 0, SEEK_END) != 0) {
+    Refuse("File %s could not be opened.", path);
+    return false;
+  }
+  long fileSize = std::ftell(file);
+  if (fileSize < 0 || layout->dataOffset > (uint64_t)fileSize ||
+      (uint64_t)layout->rowBytes * (uint64_t)layout->rows > (uint64_t)fileSize - layout->dataOffset) {
+    Refuse("Pixel data truncated in %s", path);
+    return false;
+  }
+  return true;
+}
+
+RowFormat RowFormatOf(const BmpLayout& layout) {
+  if (layout.bitsPerPixel == 24) return RowFormat::Bgr24;
+  if (layout.bitsPerPixel == 32) {
+    return layout.compression == 3 && layout.redMask != 0 ? RowFormat::Masked32 : RowFormat::Bgrx32;
+  }
+  if (layout.compression == 0) return RowFormat::Rgb555;
+  return layout.redMask == 0xF800 ? RowFormat::Rgb565 : RowFormat::Masked16;
+}
+
+// Converts the stored rows into the locked surface through the row buffer;
+// false when the file ended early (it changed since its size was checked).
+bool DecodeBmpRows(FILE* file, const BmpLayout& layout, SDL_Surface* surface, uint8_t* row) {
+  const RowFormat format = RowFormatOf(layout);
+  const Masks masks{MaskChannel(layout.redMask), MaskChannel(layout.greenMask), MaskChannel(layout.blueMask)};
+  if (std::fseek(file, layout.dataOffset, SEEK_SET) != 0) return false;
+  for (int64_t r = 0; r < layout.rows; r++) {
+    if (std::fread(row, 1, layout.rowBytes, file) != layout.rowBytes) return false;
+    int64_t target = layout.topDown ? r : layout.rows - 1 - r;
+    uint16_t* out = (uint16_t*)((uint8_t*)surface->pixels + target * surface->pitch);
+    ConvertRow(format, masks, row, out, layout.width);
+  }
+  return true;
+}
+
+}  // namespace
+
 SDL_Surface* ReadBmpFile(const char* path, uint8_t* status) {
   uint8_t ignored;
   if (status == nullptr) status = &ignored;
@@ -115,71 +217,17 @@ SDL_Surface* ReadBmpFile(const char* path, uint8_t* status) {
     }
     return nullptr;
   }
-  uint8_t header[kBmpHeaderSize] = {};
-  size_t headerBytes = std::fread(header, 1, sizeof header, file.file);
-  // Everything up to the compression field must be there to be a BMP at all.
-  if (headerBytes < 34 || header[0] != 'B' || header[1] != 'M') {
-    Refuse("File %s is not a valid BMP", path);
-    return nullptr;
-  }
-  uint32_t dataOffset = ReadU32(header + 10);
-  int32_t width = (int32_t)ReadU32(header + 18);
-  int32_t height = (int32_t)ReadU32(header + 22);
-  uint16_t planes = ReadU16(header + 26);
-  uint16_t bitsPerPixel = ReadU16(header + 28);
-  uint32_t compression = ReadU32(header + 30);
-  bool topDown = height < 0;
-  int64_t rows = height < 0 ? -(int64_t)height : height;
-  if (width <= 0 || rows <= 0) {
-    Refuse("Invalid dimensions %dx%lld in %s", width, (long long)rows, path);
-    return nullptr;
-  }
-  if (planes != 1) {
-    Refuse("Invalid planes in %s", path);
-    return nullptr;
-  }
-  if (bitsPerPixel != 16 && bitsPerPixel != 24 && bitsPerPixel != 32) {
-    Refuse("Unsupported BMP format: %d bpp in %s", bitsPerPixel, path);
-    return nullptr;
-  }
-  if (compression != 0 && compression != 3) {
-    Refuse("Unsupported compression %d in %s", (int)compression, path);
-    return nullptr;
-  }
-  uint32_t redMask = 0, greenMask = 0, blueMask = 0;
-  if (compression == 3) {
-    uint8_t masks[12] = {};
-    if (std::fseek(file.file, 54, SEEK_SET) != 0 || std::fread(masks, 1, sizeof masks, file.file) != sizeof masks) {
-      Refuse("Pixel data truncated in %s", path);
-      return nullptr;
-    }
-    redMask = ReadU32(masks);
-    greenMask = ReadU32(masks + 4);
-    blueMask = ReadU32(masks + 8);
-    std::printf("[DEBUG] Masks: R=0x%08X G=0x%08X B=0x%08X\n", redMask, greenMask, blueMask);
-  }
+  BmpLayout layout;
+  if (!ReadBmpLayout(file.file, path, &layout)) return nullptr;
 
-  // The rows must lie inside the file: no allocation on the word of a header alone.
-  size_t rowBytes = (((size_t)bitsPerPixel / 8) * (size_t)width + 3) & ~(size_t)3;
-  if (std::fseek(file.file, 0, SEEK_END) != 0) {
-    Refuse("File %s could not be opened.", path);
-    return nullptr;
-  }
-  long fileSize = std::ftell(file.file);
-  if (fileSize < 0 || dataOffset > (uint64_t)fileSize ||
-      (uint64_t)rowBytes * (uint64_t)rows > (uint64_t)fileSize - dataOffset) {
-    Refuse("Pixel data truncated in %s", path);
-    return nullptr;
-  }
-
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, (int)rows, 16, SDL_PIXELFORMAT_RGB565);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, layout.width, (int)layout.rows, 16, SDL_PIXELFORMAT_RGB565);
   if (surface == nullptr) {
     Refuse("Failed to create RGB565 surface: %s", SDL_GetError());
     *status = BMP_NO_MEMORY;
     return nullptr;
   }
   SDL_FillRect(surface, nullptr, 0);
-  uint8_t* row = (uint8_t*)std::malloc(rowBytes);
+  uint8_t* row = (uint8_t*)std::malloc(layout.rowBytes);
   if (row == nullptr) {
     Refuse("Failed to allocate line buffer");
     *status = BMP_NO_MEMORY;
@@ -192,29 +240,7 @@ SDL_Surface* ReadBmpFile(const char* path, uint8_t* status) {
     SDL_FreeSurface(surface);
     return nullptr;
   }
-
-  RowFormat format;
-  if (bitsPerPixel == 24) {
-    format = RowFormat::Bgr24;
-  } else if (bitsPerPixel == 32) {
-    format = compression == 3 && redMask != 0 ? RowFormat::Masked32 : RowFormat::Bgrx32;
-  } else if (compression == 0) {
-    format = RowFormat::Rgb555;
-  } else {
-    format = redMask == 0xF800 ? RowFormat::Rgb565 : RowFormat::Masked16;
-  }
-  Masks masks{MaskChannel(redMask), MaskChannel(greenMask), MaskChannel(blueMask)};
-
-  bool complete = std::fseek(file.file, dataOffset, SEEK_SET) == 0;
-  for (int64_t r = 0; complete && r < rows; r++) {
-    if (std::fread(row, 1, rowBytes, file.file) != rowBytes) {
-      complete = false;
-      break;
-    }
-    int64_t target = topDown ? r : rows - 1 - r;
-    uint16_t* out = (uint16_t*)((uint8_t*)surface->pixels + target * surface->pitch);
-    ConvertRow(format, masks, row, out, width);
-  }
+  bool complete = DecodeBmpRows(file.file, layout, surface, row);
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   std::free(row);
   if (!complete) {  // the file changed under us
