@@ -8,7 +8,6 @@
 #include <SDL.h>
 
 #include <cstdint>
-#include <vector>
 
 // generation << 32 | (slot + 1); 0 is no image. A freed slot's next image has
 // another generation, so an old handle finds nothing.
@@ -21,13 +20,17 @@ struct Image {
   uint16_t height;
 };
 
+// Plain arrays (realloc), so that the tables need no destructor: what they
+// hold stays reachable until the process ends.
 struct ImageTable {
   struct Slot {
     Image image;
     uint32_t generation;
     uint32_t nextFree;  // slot + 1 of the next free slot; 0 ends the list
   };
-  std::vector<Slot> slots;
+  Slot* slots = nullptr;
+  uint32_t slotCount = 0;
+  uint32_t capacity = 0;
   uint32_t firstFree = 0;
   uint32_t count = 0;  // images held
 };
@@ -56,8 +59,11 @@ struct TileCache {
 };
 
 struct TileCacheTable {
-  std::vector<TileCache> caches;  // a free entry has no texture and no tileset
-  std::vector<uint32_t> free;     // indexes of free entries
+  TileCache* caches = nullptr;
+  uint32_t* free = nullptr;  // indexes of free entries (room for every entry)
+  uint32_t cacheCount = 0;
+  uint32_t freeCount = 0;
+  uint32_t capacity = 0;
 };
 
 // A new empty cache; its number (index + 1), or 0 when the table cannot grow.
