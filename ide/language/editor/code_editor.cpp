@@ -1,12 +1,15 @@
 #include "ide/language/editor/code_editor.h"
 
-#include "ide/language/editor/zorv_lexer.h"
-
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include <algorithm>
 #include <cctype>
+
+#include "ide/language/core/editing/highlighter.h"
+#include "ide/language/editor/zorv_lexer.h"
 
 namespace {
 
@@ -60,7 +63,8 @@ TCodeEditor::TCodeEditor(QWidget* parent) : QsciScintilla(parent) {
   caretWordTimer_->setSingleShot(true);
   caretWordTimer_->setInterval(1000);
   connect(caretWordTimer_, &QTimer::timeout, this, &TCodeEditor::HighlightCaretWord);
-  connect(this, &QsciScintilla::cursorPositionChanged, this, [this] {
+  connect(this, &QsciScintilla::cursorPositionChanged, this, [this](int line, int) {
+    OnCaretLine(line);
     ClearIndicator(CaretWordIndicator);
     ClearIndicator(CaretWordFrameIndicator);
     caretWordTimer_->start();
@@ -108,7 +112,9 @@ void TCodeEditor::SetupGutter() {
 
   setMarginType(LineNumberMargin, NumberMargin);
   setMarginWidth(LineNumberMargin, QStringLiteral("00000"));
-  setMarginMarkerMask(LineNumberMargin, 0);
+  // A number margin draws every number alike: the caret line's number is an
+  // image marker drawn over it.
+  setMarginMarkerMask(LineNumberMargin, 1 << CurrentLineNumberMarker);
 
   setMarginType(ChangeMargin, SymbolMargin);
   setMarginWidth(ChangeMargin, 4);
@@ -181,7 +187,9 @@ void TCodeEditor::LoadUtf8Text(const std::string& text) {
   Call(this, SCI_SETSAVEPOINT);
   markerDeleteAll(ModifiedLineMarker);
   markerDeleteAll(SavedLineMarker);
+  typedLines_.clear();
   loading_ = false;
+  ShowCurrentLineNumber(0);
 }
 
 int32_t TCodeEditor::Count() const { return static_cast<int32_t>(Call(this, SCI_GETLINECOUNT)); }
@@ -325,6 +333,9 @@ std::vector<int32_t> TCodeEditor::MarkerLines(int marker) const {
 void TCodeEditor::OnModified(int position, int modificationType, int length, int linesAdded) {
   if (loading_ || (modificationType & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)) == 0) return;
   int first = static_cast<int>(Call(this, SCI_LINEFROMPOSITION, position));
+  if (!trimming_ && (modificationType & SC_PERFORMED_USER) != 0 &&
+      std::find(typedLines_.begin(), typedLines_.end(), first) == typedLines_.end())
+    typedLines_.push_back(first);
   int last = first + std::max(0, linesAdded);
   // Whole lines inserted at a line's start leave the line they pushed down as it was.
   bool atLineStart = Call(this, SCI_POSITIONFROMLINE, first) == position;
@@ -336,6 +347,65 @@ void TCodeEditor::OnModified(int position, int modificationType, int length, int
     markerDelete(line, SavedLineMarker);
     if ((markersAtLine(line) & (1u << ModifiedLineMarker)) == 0) markerAdd(line, ModifiedLineMarker);
   }
+}
+
+// ---- caret line: its number in the gutter, trailing blanks -----------------------------
+
+void TCodeEditor::OnCaretLine(int line) {
+  // Blanks typed at a line's end stay while the caret is on the line and go
+  // when it leaves.
+  std::vector<int> typed;
+  typed.swap(typedLines_);
+  for (int left : typed) {
+    if (left == line)
+      typedLines_.push_back(left);
+    else
+      TrimTrailingBlanks(left);
+  }
+  if (line != numberLine_) ShowCurrentLineNumber(line);
+}
+
+void TCodeEditor::ShowCurrentLineNumber(int line) {
+  const int width = static_cast<int>(Call(this, SCI_GETMARGINWIDTHN, LineNumberMargin));
+  const int height = static_cast<int>(Call(this, SCI_TEXTHEIGHT, std::max(0, line)));
+  if (width <= 0 || height <= 0) return;
+  QImage image(width, height, QImage::Format_ARGB32);
+  image.fill(Rgb(0x505050));
+  {
+    QPainter painter(&image);
+    QFont numberFont = font();
+    numberFont.setPointSizeF(numberFont.pointSizeF() + static_cast<double>(SendScintilla(SCI_GETZOOM)));
+    painter.setFont(numberFont);
+    painter.setPen(Rgb(0xFFFFFF));
+    painter.drawText(image.rect().adjusted(0, 0, -3, 0), Qt::AlignRight | Qt::AlignVCenter, QString::number(line + 1));
+  }
+  markerDefine(image, CurrentLineNumberMarker);
+  markerDeleteAll(CurrentLineNumberMarker);
+  markerAdd(line, CurrentLineNumberMarker);
+  numberLine_ = line;
+}
+
+void TCodeEditor::TrimTrailingBlanks(int line) {
+  if (line < 0 || line >= lines()) return;
+  const int start = static_cast<int>(Call(this, SCI_POSITIONFROMLINE, line));
+  const int end = static_cast<int>(Call(this, SCI_GETLINEENDPOSITION, line));
+  int keep = end;
+  while (keep > start) {
+    const int c = static_cast<int>(Call(this, SCI_GETCHARAT, keep - 1));
+    if (c != ' ' && c != '\t') break;
+    --keep;
+  }
+  if (keep == end) return;
+  // Blanks inside a string that runs on to the next line are the string's.
+  static const int stringStyle = HighlightAttributeIndex("String");
+  if (lexer() != nullptr) {
+    Call(this, SCI_COLOURISE, start, end);
+    if (Call(this, SCI_GETSTYLEAT, keep) == stringStyle) return;
+  }
+  trimming_ = true;
+  Call(this, SCI_SETTARGETRANGE, keep, end);
+  SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(0), "");
+  trimming_ = false;
 }
 
 void TCodeEditor::MarkLinesSaved() {

@@ -27,7 +27,13 @@ class TCodeEditor : public QsciScintilla, public TTextLines {
   enum Margin { BreakpointMargin = 0, LineNumberMargin = 1, ChangeMargin = 2, FoldMargin = 3 };
   static constexpr int kBreakpointZoneWidth = 21;
 
-  enum Marker { BreakpointMarker = 0, ModifiedLineMarker = 1, SavedLineMarker = 2, ExecLineMarker = 3 };
+  enum Marker {
+    BreakpointMarker = 0,
+    ModifiedLineMarker = 1,
+    SavedLineMarker = 2,
+    ExecLineMarker = 3,
+    CurrentLineNumberMarker = 4,  // the caret line's number, #FFFFFF on #505050
+  };
   enum Indicator {
     ErrorIndicator = 8,
     WarningIndicator = 9,
@@ -81,6 +87,9 @@ class TCodeEditor : public QsciScintilla, public TTextLines {
   // modified; a save turns them into saved lines.
   void MarkLinesSaved();
 
+  // The 0-based line whose number the gutter shows in the current-line colours.
+  int CurrentNumberLine() const { return numberLine_; }
+
   // Multi-caret: Ctrl+Shift+Insert leaves a caret at the current position;
   // the next typed text goes to every caret left so, and to the main one.
   void ParkCaret();
@@ -107,8 +116,16 @@ class TCodeEditor : public QsciScintilla, public TTextLines {
   void OnModified(int position, int modificationType, int length, int linesAdded);
   void ApplyParkedCarets();
   void HighlightCaretWord();
+  void OnCaretLine(int line);
+  void ShowCurrentLineNumber(int line);
+  void TrimTrailingBlanks(int line);
 
   int execLine_ = 0;
+  int numberLine_ = -1;
+  // The lines the user typed on since the caret last changed lines; their
+  // trailing blanks go once the caret is on another line.
+  std::vector<int> typedLines_;
+  bool trimming_ = false;
   bool loading_ = false;
   std::vector<int> parked_;
   int lastPressX_ = -1;
