@@ -331,7 +331,8 @@ Value TimeNative(int argCount, Value* args) {
   return StringValue(buffer, (int32_t)length);
 }
 
-const NativeEntry kGlobals[] = {
+// constexpr: const alone leaves the address comparison to run-time initialisation.
+constexpr NativeEntry kGlobals[] = {
 #define ZORV_GLOBAL_ENTRY(name, native, counts) {#name, native, native == LenNative ? NATIVE_LEN : NATIVE_CALL},
     ZORV_GLOBAL_NATIVES(ZORV_GLOBAL_ENTRY)
 #undef ZORV_GLOBAL_ENTRY
