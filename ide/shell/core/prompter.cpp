@@ -1,5 +1,7 @@
 #include "ide/shell/core/prompter.h"
 
+#include <QColor>
+
 #include <cstdio>
 
 namespace {
@@ -54,6 +56,11 @@ QString DecliningPrompter::saveFile(const QString& caption, const QString& folde
 QString DecliningPrompter::chooseFolder(const QString& caption, const QString& folder) {
   printDeclined(caption, folder);
   return QString();
+}
+
+std::optional<QRgb> DecliningPrompter::chooseColor(const QString& caption, QRgb) {
+  printDeclined(caption, QString());
+  return std::nullopt;
 }
 
 QStringList ScriptedPrompter::texts() const {
@@ -126,4 +133,13 @@ QString ScriptedPrompter::saveFile(const QString& caption, const QString& folder
 
 QString ScriptedPrompter::chooseFolder(const QString& caption, const QString& folder) {
   return take(Kind::Folder, caption, folder).value_or(QString());
+}
+
+std::optional<QRgb> ScriptedPrompter::chooseColor(const QString& caption, QRgb initial) {
+  std::optional<QString> answer = take(Kind::Color, caption, QColor::fromRgb(initial).name().toUpper());
+  // Only "#RRGGBB" answers; "cancel" or any other text declines.
+  if (!answer || answer->size() != 7 || !answer->startsWith(QLatin1Char('#'))) return std::nullopt;
+  const QColor colour = QColor::fromString(*answer);
+  if (!colour.isValid()) return std::nullopt;
+  return colour.rgb();
 }

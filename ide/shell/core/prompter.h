@@ -4,6 +4,7 @@
 // declines everything is in place.
 #pragma once
 
+#include <QRgb>
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +36,9 @@ class Prompter {
   virtual QStringList openFiles(const QString& caption, const QString& folder, const QString& filter) = 0;
   virtual QString saveFile(const QString& caption, const QString& folder, const QString& filter) = 0;
   virtual QString chooseFolder(const QString& caption, const QString& folder) = 0;
+  // A colour dialog starting at initial; the chosen colour (opaque), nothing
+  // when cancelled.
+  virtual std::optional<QRgb> chooseColor(const QString& caption, QRgb initial) = 0;
 };
 
 // The prompter in use; never null.
@@ -54,6 +58,7 @@ class DecliningPrompter : public Prompter {
   QStringList openFiles(const QString& caption, const QString& folder, const QString& filter) override;
   QString saveFile(const QString& caption, const QString& folder, const QString& filter) override;
   QString chooseFolder(const QString& caption, const QString& folder) override;
+  std::optional<QRgb> chooseColor(const QString& caption, QRgb initial) override;
 };
 
 // For tests: answers come from a queue filled beforehand, and every prompt is
@@ -61,7 +66,7 @@ class DecliningPrompter : public Prompter {
 // the declining answer.
 class ScriptedPrompter : public Prompter {
  public:
-  enum class Kind { Message, Confirm, YesNoCancel, Input, OpenFile, OpenFiles, SaveFile, Folder };
+  enum class Kind { Message, Confirm, YesNoCancel, Input, OpenFile, OpenFiles, SaveFile, Folder, Color };
 
   struct Prompt {
     Kind kind;
@@ -77,7 +82,7 @@ class ScriptedPrompter : public Prompter {
   void answerNo() { answers_.push_back(QStringLiteral("no")); }
   void answerCancel() { answers_.push_back(QStringLiteral("cancel")); }
   // Text for an input box, a path for a file or folder dialog (paths joined
-  // with '\n' for openFiles).
+  // with '\n' for openFiles), "#RRGGBB" for a colour dialog.
   void answerText(const QString& text) { answers_.push_back(text); }
 
   const std::vector<Prompt>& prompts() const { return prompts_; }
@@ -95,6 +100,7 @@ class ScriptedPrompter : public Prompter {
   QStringList openFiles(const QString& caption, const QString& folder, const QString& filter) override;
   QString saveFile(const QString& caption, const QString& folder, const QString& filter) override;
   QString chooseFolder(const QString& caption, const QString& folder) override;
+  std::optional<QRgb> chooseColor(const QString& caption, QRgb initial) override;
 
  private:
   std::optional<QString> take(Kind kind, const QString& caption, const QString& text);

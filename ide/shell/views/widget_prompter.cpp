@@ -1,6 +1,7 @@
 #include "ide/shell/views/widget_prompter.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -63,4 +64,10 @@ QString WidgetPrompter::saveFile(const QString& caption, const QString& folder, 
 
 QString WidgetPrompter::chooseFolder(const QString& caption, const QString& folder) {
   return QFileDialog::getExistingDirectory(owner(), caption, folder);
+}
+
+std::optional<QRgb> WidgetPrompter::chooseColor(const QString& caption, QRgb initial) {
+  const QColor colour = QColorDialog::getColor(QColor::fromRgb(initial), owner(), caption);
+  if (!colour.isValid()) return std::nullopt;
+  return colour.rgb();
 }

@@ -14,4 +14,5 @@ class WidgetPrompter : public Prompter {
   QStringList openFiles(const QString& caption, const QString& folder, const QString& filter) override;
   QString saveFile(const QString& caption, const QString& folder, const QString& filter) override;
   QString chooseFolder(const QString& caption, const QString& folder) override;
+  std::optional<QRgb> chooseColor(const QString& caption, QRgb initial) override;
 };

@@ -124,6 +124,28 @@ TEST(ProjectModel, AddingFileNodes) {
   for (const char* name : {"hero.png", "hero.spr", "level.map", "song.zms"}) EXPECT_TRUE(saved.contains(name)) << name;
 }
 
+TEST(ProjectModel, ASpritesImageFilePath) {
+  TempProject project;
+  auto& model = *project.model;
+  project.write("Images/hero.png", QByteArray(10, 'x'));
+  project.write("Code/main.zrv", QByteArray());
+  TProjectNode* image = model.AddImageNode(project.path("Images/hero.png"), 1);
+  TProjectNode* code = model.AddCodeNode(project.path("Code/main.zrv"), 0);
+  TProjectNode* sprite = model.AddSpriteNode(project.path("Sprites/hero.spr"), -1);
+  struct Case {
+    int32_t imageNodeId;
+    const TProjectNode* node;
+    const char* path;
+  };
+  const Case cases[] = {{image->Id, sprite, "Images\\hero.png"}, {-1, sprite, ""},   {0, sprite, ""},
+                        {code->Id, sprite, ""},                     {999, sprite, ""}, {image->Id, image, ""}};
+  for (const Case& c : cases) {
+    sprite->ImageNodeID = c.imageNodeId;
+    EXPECT_EQ(Text(GetImageFilePath(model, *c.node)), c.path) << c.imageNodeId;
+    EXPECT_EQ(GetImageNode(model, *c.node) != nullptr, *c.path != 0);
+  }
+}
+
 TEST(ProjectModel, AddFailuresLeaveTheTreeAsItWas) {
   TempProject project;
   auto& model = *project.model;

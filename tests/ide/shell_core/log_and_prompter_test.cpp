@@ -94,6 +94,24 @@ TEST(ScriptedPrompter, TheDefaultPrompterDeclines) {
   EXPECT_EQ(GetPrompter().askYesNoCancel(QStringLiteral("Q"), QStringLiteral("?")), PromptAnswer::Cancel);
   EXPECT_FALSE(GetPrompter().inputText(QStringLiteral("Q"), QStringLiteral("?"), QString()).has_value());
   EXPECT_TRUE(GetPrompter().openFile(QStringLiteral("Q"), QString(), QString()).isEmpty());
+  EXPECT_FALSE(GetPrompter().chooseColor(QStringLiteral("Q"), 0xFF102030).has_value());
+}
+
+TEST(ScriptedPrompter, ColourDialogsTakeQueuedRrggbbTexts) {
+  ScriptedPrompter prompter;
+  ScopedPrompter installed(&prompter);
+  prompter.answerText(QStringLiteral("#FF8000"));
+  prompter.answerCancel();
+  prompter.answerText(QStringLiteral("orange"));
+  prompter.answerText(QStringLiteral("#12345"));
+  EXPECT_EQ(GetPrompter().chooseColor(QStringLiteral("Foreground"), 0xFF102030), std::optional<QRgb>(0xFFFF8000));
+  for (int declined = 0; declined < 4; ++declined) {
+    EXPECT_FALSE(GetPrompter().chooseColor(QStringLiteral("Background"), 0xFFFFFFFF).has_value());
+  }
+  ASSERT_EQ(prompter.prompts().size(), 5u);
+  EXPECT_EQ(prompter.prompts()[0].kind, ScriptedPrompter::Kind::Color);
+  EXPECT_EQ(prompter.prompts()[0].text, QStringLiteral("#102030"));  // the initial colour
+  EXPECT_EQ(prompter.unansweredCount(), 1);
 }
 
 }  // namespace

@@ -501,3 +501,15 @@ void TProjectManager::RefreshProjectSymbols(TProjectNode* node) {
   if (node == nullptr || !node->IsCodeFile() || !node->CodeUnit.AST) return;
   TCodeProject::RefreshProjectSymbols(node->AsCodeFile());
 }
+
+TProjectNode* GetImageNode(const TProjectManager& project, const TProjectNode& sprite) {
+  const int32_t id = sprite.GetImageNodeId();
+  if (id <= 0) return nullptr;
+  TProjectNode* image = project.FindNodeById(id);
+  return image != nullptr && image->NodeType == pnImage ? image : nullptr;
+}
+
+QString GetImageFilePath(const TProjectManager& project, const TProjectNode& sprite) {
+  const TProjectNode* image = GetImageNode(project, sprite);
+  return image != nullptr ? image->RelativePath : QString();
+}

@@ -201,3 +201,11 @@ class TProjectManager : public TCodeProject {
   TErrorManager* diagnostics_ = nullptr;
   QString projectFilePath_;
 };
+
+// The image node a sprite node's frames are cut from: the node its
+// ImageNodeID names when that id is positive and names an image node; null
+// for any other node.
+TProjectNode* GetImageNode(const TProjectManager& project, const TProjectNode& sprite);
+// That image node's RelativePath; empty without one. Its file is the image
+// node's FullPath.
+QString GetImageFilePath(const TProjectManager& project, const TProjectNode& sprite);
