@@ -56,13 +56,17 @@ TFormSettings::TFormSettings(TProjectManager& project, const QString& configFold
   edCompilerPath = new QLineEdit;
   edZorvVMPath = new QLineEdit;
   edESP32Directory = new QLineEdit;
+  edPythonPath = new QLineEdit;
+  edPythonPath->setPlaceholderText(QStringLiteral("(bundled, else python3)"));
   QPushButton* compilerButton = nullptr;
   QPushButton* vmButton = nullptr;
   QPushButton* espButton = nullptr;
+  QPushButton* pythonButton = nullptr;
   ideForm->addRow(QStringLiteral("Project Path :"), edProjectDirectory);
   ideForm->addRow(QStringLiteral("ZORV Compiler :"), withBrowseButton(edCompilerPath, &compilerButton));
   ideForm->addRow(QStringLiteral("Windows VM :"), withBrowseButton(edZorvVMPath, &vmButton));
   ideForm->addRow(QStringLiteral("ESP32 VM :"), withBrowseButton(edESP32Directory, &espButton));
+  ideForm->addRow(QStringLiteral("Python :"), withBrowseButton(edPythonPath, &pythonButton));
   cbCheckForUpdates = new QCheckBox(QStringLiteral("Check for updates on startup"));
   ideForm->addRow(cbCheckForUpdates);
   // Empty: no update check leaves the machine.
@@ -113,6 +117,7 @@ TFormSettings::TFormSettings(TProjectManager& project, const QString& configFold
   connect(compilerButton, &QPushButton::clicked, this, &TFormSettings::btZORVCompilerClick);
   connect(vmButton, &QPushButton::clicked, this, &TFormSettings::btZORVVMClick);
   connect(espButton, &QPushButton::clicked, this, &TFormSettings::btESP32Click);
+  connect(pythonButton, &QPushButton::clicked, this, &TFormSettings::btPythonClick);
   connect(cbAIProviderSelect, &QComboBox::currentIndexChanged, this, &TFormSettings::cbAIProviderSelectChange);
 
   RefreshView();
@@ -126,6 +131,7 @@ void TFormSettings::RefreshView() {
   edCompilerPath->setText(QFileInfo(project_.PathCompiler).isFile() ? project_.PathCompiler : QString());
   edZorvVMPath->setText(QFileInfo(project_.PathVM).isFile() ? project_.PathVM : QString());
   edESP32Directory->setText(QFileInfo(project_.PathESP32VM).isDir() ? project_.PathESP32VM : QString());
+  edPythonPath->setText(project_.PathPython);
   cbCheckForUpdates->setChecked(project_.CheckForUpdates);
   edUpdateServer->setText(project_.UpdateServer);
 }
@@ -169,6 +175,7 @@ void TFormSettings::btSaveConfigClick() {
   project_.PathCompiler = edCompilerPath->text().trimmed();
   project_.PathVM = edZorvVMPath->text().trimmed();
   project_.PathESP32VM = edESP32Directory->text().trimmed();
+  project_.PathPython = edPythonPath->text().trimmed();
   project_.CheckForUpdates = cbCheckForUpdates->isChecked();
   project_.UpdateServer = edUpdateServer->text().trimmed();
   project_.SaveConfig();
@@ -218,4 +225,12 @@ void TFormSettings::btESP32Click() {
   if (chosen.isEmpty()) return;
   project_.PathESP32VM = chosen;
   edESP32Directory->setText(chosen);
+}
+
+void TFormSettings::btPythonClick() {
+  QString chosen = GetPrompter().openFile(QStringLiteral("Python"), startFolder(edPythonPath->text()),
+                                          QStringLiteral("Executable Files (*)"));
+  if (chosen.isEmpty()) return;
+  project_.PathPython = chosen;
+  edPythonPath->setText(chosen);
 }

@@ -32,6 +32,7 @@ class TFormSettings : public QWidget, public SettingsWindowPort {
   void btZORVCompilerClick();
   void btZORVVMClick();
   void btESP32Click();
+  void btPythonClick();
   void cbAIProviderSelectChange();
 
   const TZorvAgentsSettings& agents() const { return agents_; }
@@ -40,6 +41,7 @@ class TFormSettings : public QWidget, public SettingsWindowPort {
   QLineEdit* edCompilerPath = nullptr;
   QLineEdit* edZorvVMPath = nullptr;
   QLineEdit* edESP32Directory = nullptr;
+  QLineEdit* edPythonPath = nullptr;
   QCheckBox* cbCheckForUpdates = nullptr;
   QLineEdit* edUpdateServer = nullptr;
   QComboBox* cbAIDefaultProvider = nullptr;

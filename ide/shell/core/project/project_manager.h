@@ -175,6 +175,8 @@ class TProjectManager : public TCodeProject {
   QString PathCompiler;
   QString PathVM;
   QString PathESP32VM;
+  // The Python interpreter of the ESP32 tools; empty: the bundled one, else python3.
+  QString PathPython;
   bool CheckForUpdates = true;
   // The update check's server (https; its host is also the only host a
   // download page may be on). Empty: no check is made.

@@ -77,6 +77,7 @@ void TProjectManager::LoadConfig() {
   ReadString(values, "/Settings/Paths/PathCompiler", PathCompiler);
   ReadString(values, "/Settings/Paths/PathVM", PathVM);
   ReadString(values, "/Settings/Paths/PathESP32VM", PathESP32VM);
+  ReadString(values, "/Settings/Paths/PathPython", PathPython);
   ReadBoolean(values, "/Settings/General/CheckForUpdates", CheckForUpdates);
   ReadString(values, "/Settings/General/UpdateServer", UpdateServer);
   configError_.clear();
@@ -92,7 +93,7 @@ void TProjectManager::SaveConfig() {
   writer.writeStartElement(QStringLiteral("Settings"));
   writer.writeStartElement(QStringLiteral("Paths"));
   for (auto [name, value] : {std::pair{"PathCompiler", &PathCompiler}, std::pair{"PathVM", &PathVM},
-                             std::pair{"PathESP32VM", &PathESP32VM}}) {
+                             std::pair{"PathESP32VM", &PathESP32VM}, std::pair{"PathPython", &PathPython}}) {
     writer.writeEmptyElement(QLatin1String(name));
     writer.writeAttribute(QStringLiteral("Value"), *value);
   }

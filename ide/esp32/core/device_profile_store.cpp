@@ -1,0 +1,281 @@
+#include "ide/esp32/core/device_profile_store.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstring>
+#include <exception>
+
+#include "ide/esp32/core/esp32_json.h"
+#include "ide/esp32/core/esp32_paths.h"
+#include "ide/esp32/core/esp32_text.h"
+#include "ide/shell/core/staged_write.h"
+#include "platform/files.h"
+
+namespace {
+
+// Owner read and write only: the configurations hold passwords.
+constexpr unsigned kFileMode = 0600;
+
+const char* const kTextKeys[] = {"profile_id", "name", "last_com_port", "chip", "flash_size", "source_hw_profile"};
+
+QString stringMember(const OrderedJson& object, const char* key) {
+  const auto found = object.find(key);
+  if (found == object.end() || !found->is_string()) return QString();
+  return QString::fromStdString(found->get_ref<const std::string&>());
+}
+
+TESP32Device deviceFromJson(const OrderedJson& element) {
+  TESP32Device device;
+  QString* fields[] = {&device.profile_id, &device.name,       &device.last_com_port,
+                       &device.chip,       &device.flash_size, &device.source_hw_profile};
+  for (size_t i = 0; i < std::size(kTextKeys); ++i) *fields[i] = stringMember(element, kTextKeys[i]);
+  device.profile_id = TrimControls(device.profile_id);
+  const auto config = element.find("config");
+  if (config != element.end()) device.config = QString::fromStdString(JsonLine(*config));
+  return device;
+}
+
+OrderedJson jsonFromDevice(const TESP32Device& device) {
+  OrderedJson element = OrderedJson::object();
+  const QString fields[] = {
+      TrimControls(device.profile_id), device.name, device.last_com_port, device.chip, device.flash_size,
+      device.source_hw_profile};
+  for (size_t i = 0; i < std::size(kTextKeys); ++i) element[kTextKeys[i]] = fields[i].toStdString();
+  OrderedJson config = OrderedJson::object();
+  const QString text = TrimControls(device.config);
+  if (!text.isEmpty()) {
+    try {
+      config = ParseJsonText(text.toStdString());
+    } catch (const std::exception&) {
+      // A configuration that is not JSON is stored as none.
+    }
+  }
+  element["config"] = std::move(config);
+  return element;
+}
+
+QString profileSlug(const QString& name) {
+  QString slug;
+  for (char byte : name.toUtf8()) {
+    const char c = (byte >= 'A' && byte <= 'Z') ? static_cast<char>(byte - 'A' + 'a') : byte;
+    if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z')) {
+      slug += QLatin1Char(c);
+    } else if ((c == ' ' || c == '-' || c == '_') && !slug.endsWith(QLatin1Char('-'))) {
+      slug += QLatin1Char('-');
+    }
+  }
+  while (slug.endsWith(QLatin1Char('-'))) slug.chop(1);
+  return slug.isEmpty() ? QStringLiteral("profile") : slug;
+}
+
+}  // namespace
+
+TESP32DeviceStore::TESP32DeviceStore(QString fileName)
+    : fileName_(std::move(fileName)),
+      clock_([] { return QDateTime::currentDateTime(); }),
+      random_([] { return QRandomGenerator::global()->generate(); }) {
+  resetDocument();
+}
+
+void TESP32DeviceStore::resetDocument() {
+  document_ = OrderedJson::object();
+  document_["schema_version"] = 1;
+  document_["profiles"] = OrderedJson::array();
+}
+
+void TESP32DeviceStore::Load() {
+  lastError_.clear();
+  unreadable_ = false;
+  const QFileInfo info(fileName_);
+  if (!info.exists() && !info.isSymLink()) {
+    resetDocument();
+    return;
+  }
+  QByteArray bytes;
+  QString readError;
+  if (!ReadWholeFile(fileName_, &bytes, &readError)) {
+    lastError_ = readError;
+  } else {
+    try {
+      OrderedJson parsed = ParseJsonText(bytes.toStdString());
+      if (!parsed.is_object()) {
+        lastError_ = QStringLiteral("device_profiles.json root is not a JSON object.");
+      } else if (!parsed.contains("profiles") || !parsed["profiles"].is_array()) {
+        lastError_ = QStringLiteral("device_profiles.json does not contain a valid profiles array.");
+      } else {
+        document_ = std::move(parsed);
+      }
+    } catch (const std::exception& error) {
+      lastError_ = QString::fromUtf8(error.what());
+    }
+  }
+  if (!lastError_.isEmpty()) {
+    resetDocument();
+    unreadable_ = true;
+  }
+}
+
+bool TESP32DeviceStore::Save(QString* error) {
+  if (unreadable_) {
+    if (error != nullptr) {
+      *error = fileName_ + QStringLiteral(" could not be read (") + lastError_ +
+               QStringLiteral("); it is kept and not overwritten.");
+    }
+    return false;
+  }
+  return writeDocument(error);
+}
+
+bool TESP32DeviceStore::SaveReplacingUnreadable(QString* error) {
+  if (unreadable_) {
+    const QFileInfo info(fileName_);
+    if (info.exists() || info.isSymLink()) {
+      const QString aside =
+          fileName_ + QStringLiteral(".broken-") + clock_().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+      if (!RenameNoReplace(QFile::encodeName(fileName_).constData(), QFile::encodeName(aside).constData())) {
+        const int cause = errno;
+        if (error != nullptr) {
+          *error = QStringLiteral("Could not keep the unreadable file as ") + aside + QStringLiteral(": ") +
+                   QString::fromLocal8Bit(std::strerror(cause));
+        }
+        return false;
+      }
+    }
+    unreadable_ = false;
+  }
+  return writeDocument(error);
+}
+
+bool TESP32DeviceStore::writeDocument(QString* error) {
+  QString writeError;
+  if (WriteFileStaged(fileName_, QByteArray::fromStdString(JsonLine(document_)), &writeError, kFileMode)) return true;
+  if (error != nullptr) *error = QStringLiteral("Could not write ") + fileName_ + QStringLiteral(": ") + writeError;
+  return false;
+}
+
+const OrderedJson* TESP32DeviceStore::profiles() const {
+  const auto found = document_.find("profiles");
+  return found != document_.end() && found->is_array() ? &*found : nullptr;
+}
+
+int TESP32DeviceStore::Count() const {
+  const OrderedJson* list = profiles();
+  return list == nullptr ? 0 : static_cast<int>(list->size());
+}
+
+TESP32Device TESP32DeviceStore::GetDevice(int index) const {
+  TESP32Device device;
+  TryGetDevice(index, device);
+  return device;
+}
+
+bool TESP32DeviceStore::TryGetDevice(int index, TESP32Device& device) const {
+  device = TESP32Device();
+  if (index < 0 || index >= Count()) return false;
+  const OrderedJson& element = (*profiles())[static_cast<size_t>(index)];
+  if (!element.is_object()) return false;
+  device = deviceFromJson(element);
+  return true;
+}
+
+int TESP32DeviceStore::IndexOfId(const QString& id) const {
+  const QString wanted = TrimControls(id);
+  if (wanted.isEmpty()) return -1;
+  for (int index = 0; index < Count(); ++index) {
+    const OrderedJson& element = (*profiles())[static_cast<size_t>(index)];
+    if (!element.is_object()) continue;
+    if (SameTextIgnoringAsciiCase(TrimControls(stringMember(element, "profile_id")), wanted)) return index;
+  }
+  return -1;
+}
+
+bool TESP32DeviceStore::FindById(const QString& id, TESP32Device& device) const {
+  device = TESP32Device();
+  const int index = IndexOfId(id);
+  return index >= 0 && TryGetDevice(index, device);
+}
+
+QString TESP32DeviceStore::CreateDeviceProfileId(const QString& name) const {
+  const QString slug = profileSlug(name);
+  QString id;
+  do {
+    const QString stamp = clock_().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
+    const QString suffix = QString::number(random_() & 0xFFFFu, 16).toUpper().rightJustified(4, QLatin1Char('0'));
+    id = slug + QLatin1Char('-') + stamp + QLatin1Char('-') + suffix;
+  } while (IndexOfId(id) != -1);
+  return id;
+}
+
+void TESP32DeviceStore::AddOrUpdate(TESP32Device& device, int indexHint) {
+  if (profiles() == nullptr) return;
+  if (TrimControls(device.profile_id).isEmpty()) device.profile_id = CreateDeviceProfileId(device.name);
+  const int index = indexHint >= 0 && indexHint < Count() ? indexHint : IndexOfId(device.profile_id);
+  OrderedJson& list = document_["profiles"];
+  if (index >= 0) list.erase(static_cast<size_t>(index));
+  list.push_back(jsonFromDevice(device));
+}
+
+void TESP32DeviceStore::Delete(int index) {
+  if (index < 0 || index >= Count()) return;
+  document_["profiles"].erase(static_cast<size_t>(index));
+}
+
+QString TESP32DeviceStore::DeviceDisplayName(const TESP32Device& device) {
+  const QString name = TrimControls(device.name);
+  if (!name.isEmpty()) return name;
+  const QString id = TrimControls(device.profile_id);
+  return id.isEmpty() ? QStringLiteral("(unnamed profile)") : id;
+}
+
+QString TESP32DeviceStore::DeviceSummary(const TESP32Device& device) {
+  return QStringLiteral("Profile ID: %1 | Chip: %2 | Last COM: %3")
+      .arg(device.profile_id, device.chip, device.last_com_port);
+}
+
+bool TESP32DeviceStore::IsDeviceValid(const TESP32Device& device) {
+  return !TrimControls(device.name).isEmpty() && !TrimControls(device.chip).isEmpty();
+}
+
+bool TESP32DeviceStore::SameDevice(const TESP32Device& a, const TESP32Device& b) {
+  return SameTextIgnoringAsciiCase(a.profile_id, b.profile_id) && a.name == b.name &&
+         a.last_com_port == b.last_com_port && a.chip == b.chip && a.flash_size == b.flash_size &&
+         a.source_hw_profile == b.source_hw_profile && SameConfigJson(a.config, b.config);
+}
+
+bool SameConfigJson(const QString& a, const QString& b) {
+  const QString left = TrimControls(a);
+  const QString right = TrimControls(b);
+  if (left == right) return true;
+  if (left.isEmpty() || right.isEmpty()) return false;
+  try {
+    return SameJsonValue(ParseJsonText(left.toStdString()), ParseJsonText(right.toStdString()));
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+int GetDeviceProfileSampleRate(const QString& projectFolder, const QString& profileId, int defaultRate) {
+  if (projectFolder.trimmed().isEmpty() || TrimControls(profileId).isEmpty()) return defaultRate;
+  TESP32DeviceStore store(GetDeviceProfilesPath(projectFolder));
+  store.Load();
+  TESP32Device device;
+  if (!store.FindById(profileId, device)) return defaultRate;
+  const QString config = TrimControls(device.config);
+  if (config.isEmpty()) return defaultRate;
+  OrderedJson parsed;
+  try {
+    parsed = ParseJsonText(config.toStdString());
+  } catch (const std::exception&) {
+    return defaultRate;
+  }
+  if (!parsed.is_object()) return defaultRate;
+  const auto audio = parsed.find("audio");
+  if (audio == parsed.end() || !audio->is_object()) return defaultRate;
+  const auto rate = audio->find("sample_rate");
+  if (rate == audio->end() || !rate->is_number()) return defaultRate;
+  const double value = rate->get<double>();
+  return value == 22050.0 || value == 44100.0 ? static_cast<int>(value) : defaultRate;
+}

@@ -1,0 +1,71 @@
+#include "ide/esp32/core/esp32_json.h"
+
+#include <stdexcept>
+
+namespace {
+
+enum class JsonKind { Object, Array, String, Number, Boolean, Null, Other };
+
+JsonKind kindOf(const OrderedJson& value) {
+  if (value.is_object()) return JsonKind::Object;
+  if (value.is_array()) return JsonKind::Array;
+  if (value.is_string()) return JsonKind::String;
+  if (value.is_number()) return JsonKind::Number;
+  if (value.is_boolean()) return JsonKind::Boolean;
+  if (value.is_null()) return JsonKind::Null;
+  return JsonKind::Other;
+}
+
+}  // namespace
+
+OrderedJson ParseJsonText(const std::string& text) {
+  return OrderedJson::parse(text, [](int depth, OrderedJson::parse_event_t event, OrderedJson&) {
+    if ((event == OrderedJson::parse_event_t::object_start || event == OrderedJson::parse_event_t::array_start) &&
+        depth >= kMaxJsonDepth) {
+      throw std::runtime_error("JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+    }
+    return true;
+  });
+}
+
+std::string JsonLine(const OrderedJson& value) {
+  return value.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
+}
+
+bool SameJsonValue(const OrderedJson* x, const OrderedJson* y) {
+  if (x == nullptr || y == nullptr) return x == y;
+  const JsonKind kind = kindOf(*x);
+  if (kind != kindOf(*y)) return false;
+  switch (kind) {
+    case JsonKind::Object: {
+      if (x->size() != y->size()) return false;
+      for (const auto& [name, member] : x->items()) {
+        const auto other = y->find(name);
+        if (other == y->end() || !SameJsonValue(&member, &*other)) return false;
+      }
+      return true;
+    }
+    case JsonKind::Array: {
+      if (x->size() != y->size()) return false;
+      for (size_t i = 0; i < x->size(); ++i) {
+        if (!SameJsonValue(&(*x)[i], &(*y)[i])) return false;
+      }
+      return true;
+    }
+    default: return JsonLine(*x) == JsonLine(*y);
+  }
+}
+
+void MaskPasswordMembers(OrderedJson& value) {
+  if (value.is_object()) {
+    for (auto& [name, member] : value.items()) {
+      if (name == "password") {
+        member = "********";
+      } else {
+        MaskPasswordMembers(member);
+      }
+    }
+  } else if (value.is_array()) {
+    for (OrderedJson& element : value) MaskPasswordMembers(element);
+  }
+}

@@ -1,0 +1,17 @@
+// The subcommands of zorv-esp32. Each takes the words after its name and
+// returns the exit code: 0 done, 1 refused or failed (the reason on standard
+// error).
+#pragma once
+
+#include <QStringList>
+
+// paths --project DIR [--vm DIR] [--chip TEXT]: every ESP32 path, one a line.
+int RunPaths(const QStringList& words);
+// flash-config MODE CHIP: the flash mode, frequency and bootloader file.
+int RunFlashConfig(const QStringList& words);
+// flash-size TEXT: a size text as bytes, or a byte count as its text.
+int RunFlashSize(const QStringList& words);
+// profiles list|show ID|add NAME --chip TEXT|delete ID --project DIR
+int RunProfiles(const QStringList& words);
+// sample-rate --project DIR --id ID [--default N]
+int RunSampleRate(const QStringList& words);

@@ -1,0 +1,64 @@
+// zorv-esp32: the ESP32 tools' core on the command line, for tests and for
+// looking at what the ESP32 window would use.
+//   zorv-esp32 paths --project DIR [--vm DIR] [--chip TEXT]
+//   zorv-esp32 flash-config MODE CHIP
+//   zorv-esp32 flash-size TEXT
+//   zorv-esp32 profiles list|show ID|add NAME --chip TEXT|delete ID --project DIR
+//   zorv-esp32 sample-rate --project DIR --id ID [--default N]
+// Results on standard output, errors on standard error; exit 0 or 1.
+#include <QCoreApplication>
+
+#include <array>
+#include <cstdio>
+
+#include "ide/esp32/tool/commands.h"
+#include "ide/esp32/tool/console_output.h"
+
+namespace {
+
+struct Command {
+  const char* name;
+  int (*run)(const QStringList& words);
+};
+
+constexpr std::array<Command, 5> kCommands{{
+    {"paths", RunPaths},
+    {"flash-config", RunFlashConfig},
+    {"flash-size", RunFlashSize},
+    {"profiles", RunProfiles},
+    {"sample-rate", RunSampleRate},
+}};
+
+const char* const kUsage =
+    "usage: zorv-esp32 COMMAND ...\n"
+    "  paths --project DIR [--vm DIR] [--chip TEXT]   every ESP32 path of the project and chip\n"
+    "  flash-config MODE CHIP                         flash mode, frequency and bootloader file\n"
+    "  flash-size TEXT                                a size text in bytes, or bytes as a size text\n"
+    "  profiles list --project DIR                    the device profiles\n"
+    "  profiles show ID --project DIR                 one stored profile, passwords masked\n"
+    "  profiles add NAME --chip TEXT --project DIR    a new profile; prints its id\n"
+    "  profiles delete ID --project DIR               removes a profile\n"
+    "  sample-rate --project DIR --id ID [--default N]  the profile's audio sample rate\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication application(argc, argv);
+  QStringList words = application.arguments().mid(1);
+  if (words.isEmpty()) {
+    std::fputs(kUsage, stderr);
+    return 1;
+  }
+  const QString name = words.takeFirst();
+  if (name == QLatin1String("--help") || name == QLatin1String("help")) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  ConsoleLogSink log;
+  for (const Command& command : kCommands) {
+    if (name == QLatin1String(command.name)) return command.run(words);
+  }
+  PrintError(QStringLiteral("unknown command ") + name);
+  std::fputs(kUsage, stderr);
+  return 1;
+}
