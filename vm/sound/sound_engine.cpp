@@ -4,12 +4,11 @@
 
 #include <cstring>
 
+#include "vm/sound/oscillators.h"
+
 namespace {
 
-constexpr uint32_t kHalfCycle = 0x80000000u;
-constexpr uint64_t kFullCycle = 0x100000000ull;
-constexpr int32_t kFullScale = 16384;  // oscillator amplitude
-constexpr uint16_t kNoiseSeed = 0xACE1;
+constexpr int32_t kFullScale = kOscillatorFullScale;
 constexpr uint16_t kTremoloStartPhase = 0x4000;  // a quarter cycle: the LFO starts at its peak (full gain)
 
 uint32_t IncrementFor(uint32_t milliHertz, uint32_t sampleRate) {
@@ -19,8 +18,6 @@ uint32_t IncrementFor(uint32_t milliHertz, uint32_t sampleRate) {
 uint32_t DutyThreshold(uint32_t duty) { return (uint32_t)(((uint64_t)duty << 32) / 100); }
 
 uint8_t ClampDuty(int32_t duty) { return (uint8_t)(duty < 1 ? 1 : duty > 99 ? 99 : duty); }
-
-int32_t ClampToFullScale(int32_t x) { return x > kFullScale ? kFullScale : x < -kFullScale ? -kFullScale : x; }
 
 // LFO rates arrive in tenths of a hertz and are kept as phase steps per tick.
 uint16_t LfoRate(uint8_t tenthsOfHertz) { return (uint16_t)((uint32_t)tenthsOfHertz * 65536 / 2400); }
@@ -38,39 +35,19 @@ bool AdvanceLfo(Lfo* lfo) {
   return true;
 }
 
-// Polynomial correction of a step at phase 0 of a wave whose phase advances dt
-// per sample: smooths the edge over at most one sample on each side.
-int32_t Blep(uint32_t t, uint32_t dt) {
-  uint64_t c = dt < kHalfCycle ? dt : kHalfCycle;
-  if (t < c) {
-    uint64_t u = 65536 - (uint64_t)t * 65536 / c;
-    return -(int32_t)((u * u * 16384) >> 32);
-  }
-  uint64_t before = kFullCycle - t;
-  if (before < c) {
-    uint64_t u = 65536 - before * 65536 / c;
-    return (int32_t)((u * u * 16384) >> 32);
-  }
-  return 0;
-}
-
 int32_t ToneSample(SoundVoice* voice) {
   uint32_t p = voice->phase;
   uint32_t dt = voice->currentIncrement;
   voice->phase += dt;
   switch (voice->wave) {
     case WAVE_SQUARE:
-      return ClampToFullScale((p < kHalfCycle ? -kFullScale : kFullScale) - Blep(p, dt) + Blep(p - kHalfCycle, dt));
-    case WAVE_PULSE: {
-      uint32_t threshold = voice->dutyThreshold;
-      return ClampToFullScale((p < threshold ? -kFullScale : kFullScale) - Blep(p, dt) + Blep(p - threshold, dt));
-    }
+      return SquareSample(p, dt);
+    case WAVE_PULSE:
+      return PulseSample(p, dt, voice->dutyThreshold);
     case WAVE_SAW:
-      return ClampToFullScale(((int32_t)(p >> 16) - 32768) / 2 - Blep(p, dt));
-    case WAVE_TRIANGLE: {
-      uint32_t q = p >= kHalfCycle ? ~p : p;
-      return ((int32_t)(q >> 15) - 32768) / 2;
-    }
+      return SawSample(p, dt);
+    case WAVE_TRIANGLE:
+      return TriangleSample(p);
     case WAVE_SINE: {
       uint32_t i = p >> 23;
       int64_t f = (p >> 7) & 0xFFFF;
@@ -82,34 +59,11 @@ int32_t ToneSample(SoundVoice* voice) {
   }
 }
 
-void StepNoiseRegister(SoundVoice* voice) {
-  uint16_t r = voice->noiseRegister;
-  switch (voice->noiseMode) {
-    case NOISE_PERIODIC:
-      r = (uint16_t)((r >> 1) | ((r & 1) << 15));
-      break;
-    case NOISE_SHORT: {
-      uint16_t bit = (r ^ (r >> 1)) & 1;
-      r = (uint16_t)((((r >> 1) & 0x3F) | (bit << 6)));
-      if (r == 0) r = 0x5F;  // the 7-bit register would stay at 0 for ever
-      break;
-    }
-    default: {  // white and dark
-      uint16_t bit = (r ^ (r >> 2) ^ (r >> 3) ^ (r >> 5)) & 1;
-      r = (uint16_t)((r >> 1) | (bit << 15));
-      break;
-    }
-  }
-  voice->noiseRegister = r;
-}
-
 int32_t NoiseSample(const AudioSettings& settings, SoundVoice* voice) {
-  if (voice->noiseAccumulator < settings.noiseStepFactor) {
-    StepNoiseRegister(voice);
-    voice->noiseAccumulator += (uint32_t)voice->noisePeriod << 16;
+  if (ClockNoise(&voice->noiseAccumulator, voice->noisePeriod, settings.noiseStepFactor)) {
+    voice->noiseRegister = StepNoiseRegister(voice->noiseRegister, voice->noiseMode);
   }
-  voice->noiseAccumulator -= settings.noiseStepFactor;
-  int32_t x = (voice->noiseRegister & 1) ? kFullScale : -kFullScale;
+  int32_t x = NoiseLevel(voice->noiseRegister);
   if (voice->noiseMode == NOISE_DARK) {
     voice->darkFilter += (x - voice->darkFilter) >> settings.darkNoiseShift;
     x = voice->darkFilter;
