@@ -4,8 +4,14 @@
 //   zorv-music decode FILE.zmu            header, instrument records and events, read as the VM reads them
 //   zorv-music template N OUT.zms         write new-music template N (0..3)
 //   zorv-music roundtrip SONG.zms         the song loaded into the editor's tab and written back
+//   zorv-music render SONG.zms OUT.wav [--rate 22050|44100] [--seconds N] [--start-row R]
+//                                         the song played by the editor's player (stereo WAV)
+//   zorv-music render-zmu FILE.zmu OUT.wav [--rate 22050|44100] [--seconds N]
+//                                         the compiled song played by the VM's engine (mono WAV)
 // Exit codes: 0 done, 1 usage, 2 the input was refused.
 #include <cstdio>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,6 +20,7 @@
 #include "ide/music/core/music_templates.h"
 #include "ide/music/core/song_mapping.h"
 #include "ide/music/core/zmu_decoder.h"
+#include "ide/music/synth/song_render.h"
 #include "platform/staged_file.h"
 
 namespace {
@@ -23,7 +30,12 @@ const char* const kUsage =
     "  compile SONG.zms OUT.zmu   compile a song into a music resource\n"
     "  decode FILE.zmu            list a music resource as the VM reads it\n"
     "  template N OUT.zms         write new-music template N (0..3)\n"
-    "  roundtrip SONG.zms         the song as the editor loads and saves it\n";
+    "  roundtrip SONG.zms         the song as the editor loads and saves it\n"
+    "  render SONG.zms OUT.wav [--rate 22050|44100] [--seconds N] [--start-row R]\n"
+    "                             the song as the editor's player plays it (stereo)\n"
+    "  render-zmu FILE.zmu OUT.wav [--rate 22050|44100] [--seconds N]\n"
+    "                             the music resource as the VM's engine plays it (mono)\n"
+    "  Renders stop when the song ends, after 30 seconds unless --seconds says otherwise.\n";
 
 int Usage() {
   std::fputs(kUsage, stderr);
@@ -94,6 +106,71 @@ int Roundtrip(const std::string& path) {
   return 0;
 }
 
+struct RenderOptions {
+  uint32_t rate = 22050;
+  uint32_t seconds = 30;
+  int32_t startRow = 0;
+};
+
+// The options after the two paths; false for anything else.
+bool ReadRenderOptions(const std::vector<std::string>& args, bool allowStartRow, RenderOptions& options) {
+  for (size_t i = 3; i < args.size(); i += 2) {
+    if (i + 1 >= args.size()) return false;
+    const std::optional<int32_t> value = ParseInt32(args[i + 1]);
+    if (!value) return false;
+    if (args[i] == "--rate" && (*value == 22050 || *value == 44100)) {
+      options.rate = static_cast<uint32_t>(*value);
+    } else if (args[i] == "--seconds" && *value >= 1 && *value <= 3600) {
+      options.seconds = static_cast<uint32_t>(*value);
+    } else if (args[i] == "--start-row" && allowStartRow && *value >= 0) {
+      options.startRow = *value;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+int WriteWav(const std::string& path, const std::vector<int16_t>& samples, int channels, uint32_t rate) {
+  if (!WriteFile(path, WavFileBytes(samples, channels, rate))) {
+    std::fprintf(stderr, "zorv-music: cannot write %s\n", path.c_str());
+    return 2;
+  }
+  return 0;
+}
+
+int Render(const std::vector<std::string>& args) {
+  RenderOptions options;
+  if (!ReadRenderOptions(args, true, options)) return Usage();
+  std::string text;
+  if (!ReadInput(args[1], text)) return 2;
+  std::shared_ptr<TSongDef> song;
+  try {
+    song = std::make_shared<TSongDef>(SongDefFromJson(text));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "zorv-music: %s: %s\n", args[1].c_str(), e.what());
+    return 2;
+  }
+  const std::vector<int16_t> frames =
+      RenderSongFrames(std::move(song), options.rate, options.rate * options.seconds, options.startRow);
+  return WriteWav(args[2], frames, 2, options.rate);
+}
+
+int RenderZmu(const std::vector<std::string>& args) {
+  RenderOptions options;
+  if (!ReadRenderOptions(args, false, options)) return Usage();
+  std::string text;
+  if (!ReadInput(args[1], text)) return 2;
+  const std::vector<uint8_t> bytes(text.begin(), text.end());
+  std::vector<int16_t> samples;
+  std::string error;
+  if (!RenderCompiledSong(bytes, options.rate, options.rate * options.seconds, samples, error)) {
+    std::fprintf(stderr, "zorv-music: %s: %s\n", args[1].c_str(), error.c_str());
+    return 2;
+  }
+  return WriteWav(args[2], samples, 1, options.rate);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -104,5 +181,7 @@ int main(int argc, char** argv) {
   if (command == "decode" && args.size() == 2) return Decode(args[1]);
   if (command == "template" && args.size() == 3) return Template(args[1], args[2]);
   if (command == "roundtrip" && args.size() == 2) return Roundtrip(args[1]);
+  if (command == "render" && args.size() >= 3) return Render(args);
+  if (command == "render-zmu" && args.size() >= 3) return RenderZmu(args);
   return Usage();
 }
