@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ide/music/core/music_text.h"
+#include "ide/music/core/note_names.h"
 #include "ide/music/core/song_mapping.h"
 #include "ide/music/core/song_reader.h"
 #include "ide/music/core/zmu_decoder.h"
@@ -77,17 +78,31 @@ std::vector<TSongInstrument> ReadInstruments(const MusicJson& document) {
   return table;
 }
 
+// A note or period as the compiler reads it: numbers and numeric strings,
+// "OFF", note names and "N" periods; "---" or an empty text is no note.
+// Anything else is unplayable: -1 for a note, 1 for a period.
 TSongCell ReadCell(const MusicJson& cell, bool noise) {
   TSongCell result;
+  const MusicJson* value = JsonMember(cell, noise ? "period" : "note");
   if (const MusicJson* off = JsonMember(cell, "off"); off && off->is_boolean() && off->get<bool>()) {
     result.HasNote = true;
     result.IsOff = true;
-  } else if (const MusicJson* value = JsonMember(cell, noise ? "period" : "note")) {
-    result.HasNote = true;
+  } else if (value != nullptr) {
+    std::optional<int32_t> number = JsonTextInt32(*value);
+    const std::string text = value->is_string() ? UpperText(TrimText(value->get_ref<const std::string&>())) : "";
+    result.HasNote = !(value->is_string() && (text.empty() || text == "---"));
+    result.IsOff = text == "OFF";
+    if (!number && text.size() > 1) {
+      if (noise && text[0] == 'N') {
+        number = ParseInt32(std::string_view(text).substr(1));
+      } else if (!noise) {
+        if (std::optional<int> note = ParseNoteName(text)) number = *note;
+      }
+    }
     if (noise) {
-      result.Period = JsonTextInt32(*value).value_or(1);
+      result.Period = number.value_or(1);
     } else {
-      result.Note = JsonTextInt32(*value).value_or(-1);
+      result.Note = number.value_or(-1);
     }
   }
   result.Inst = NumberOr(cell, "inst", -1);
