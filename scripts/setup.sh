@@ -18,7 +18,7 @@ ide_pkgs=(
   qt6-base-dev qt6-base-dev-tools libqscintilla2-qt6-dev qt6-serialport-dev
   libgl-dev
 )
-test_pkgs=( mosquitto mosquitto-clients socat git clang libclang-rt-14-dev )
+test_pkgs=( mosquitto mosquitto-clients socat git clang libclang-rt-14-dev sox )
 bench_pkgs=( lua5.4 luajit lua-cjson hyperfine libbox2d-dev time )
 # Screenshots of the windows for a person to look at (scripts/screenshots/).
 screenshot_pkgs=( xvfb xauth imagemagick x11-utils )
