@@ -131,6 +131,9 @@ BENCHMARK_SET="$benchmark_set" python3 "$here/report.py" "$work" $programs
 if [ -x "$bin/sound_bench" ]; then
   "$bin/sound_bench"
 fi
+if [ -x "$bin/music_player_bench" ]; then
+  "$bin/music_player_bench"
+fi
 
 # 6b. The music compiler and the editor's song mapping on generated songs.
 if [ -x "$bin/music_bench" ]; then
