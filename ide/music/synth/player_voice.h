@@ -14,7 +14,8 @@
 
 #include "vm/sound/audio_settings.h"
 
-struct TSongInstrument;
+struct TSongInstrumentSpec;
+using TSongInstrument = TSongInstrumentSpec;  // the song document's instrument record
 
 enum TEnvelopeStage : int32_t { esOff = 0, esAttack = 1, esDecay = 2, esSustain = 3, esRelease = 4 };
 

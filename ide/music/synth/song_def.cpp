@@ -41,14 +41,15 @@ TSongInstrument ReadInstrument(const MusicJson& object) {
   const std::string mode = JsonMember(object, "noiseMode") != nullptr
                                ? NamedMember(object, "noiseMode", kNoiseModeNames, "white")
                                : wave;
-  const TSongInstrumentSpec spec = MakeInstrumentSpec(
+  const TSongInstrument spec = MakeInstrumentSpec(
       type, wave, mode, NumberOr(object, "volume", 192), NumberOr(object, "duty", 50),
       NumberOr(object, "decayTicks", 0), NumberOr(object, "slideTargetPeriod", 0), NumberOr(object, "slideTicks", 0),
       NumberOr(object, "attackMs", 0), NumberOr(object, "decayMs", 0), NumberOr(object, "sustain", 0),
       NumberOr(object, "releaseMs", 0));
   // MakeInstrumentSpec leaves vibrato, PWM and tremolo at 0.
-  TSongInstrument instrument = SongInstrumentFromSpec(spec);
-  if (!instrument.IsNoise) {
+  TSongInstrument instrument = spec;
+  instrument.Id = NumberOr(object, "id", -1);
+  if (instrument.Kind != skNoise) {
     instrument.VibratoDepth = NumberOr(object, "vibratoDepth", 0);
     instrument.VibratoRate = NumberOr(object, "vibratoRate", 0);
     instrument.VibratoDelay = NumberOr(object, "vibratoDelay", 0);
@@ -162,32 +163,6 @@ TSongRow ReadRow(const MusicJson& row, int32_t rowTicks, int32_t tickMs, int32_t
 }
 
 }  // namespace
-
-TSongInstrument SongInstrumentFromSpec(const TSongInstrumentSpec& spec) {
-  TSongInstrument instrument;
-  instrument.IsNoise = spec.Kind == skNoise;
-  instrument.Wave = spec.Wave;
-  instrument.NoiseMode = spec.NoiseMode;
-  instrument.Volume = spec.Volume;
-  instrument.Duty = spec.Duty;
-  instrument.DecayTicks = spec.DecayTicks;
-  instrument.SlideTargetPeriod = spec.SlideTargetPeriod;
-  instrument.SlideTicks = spec.SlideTicks;
-  instrument.AttackMs = spec.AttackMs;
-  instrument.DecayMs = spec.DecayMs;
-  instrument.Sustain = spec.Sustain;
-  instrument.ReleaseMs = spec.ReleaseMs;
-  instrument.VibratoDepth = spec.VibratoDepth;
-  instrument.VibratoRate = spec.VibratoRate;
-  instrument.VibratoDelay = spec.VibratoDelay;
-  instrument.PwmDepth = spec.PwmDepth;
-  instrument.PwmRate = spec.PwmRate;
-  instrument.PwmDelay = spec.PwmDelay;
-  instrument.TremoloDepth = spec.TremoloDepth;
-  instrument.TremoloRate = spec.TremoloRate;
-  instrument.TremoloDelay = spec.TremoloDelay;
-  return instrument;
-}
 
 int32_t WaitCodeTicks(int32_t code) {
   if (code < 1 || code > static_cast<int32_t>(kZmuStandardWaits.size())) return 0;

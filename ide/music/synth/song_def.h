@@ -19,32 +19,10 @@ constexpr int kSongNoiseChannel = 4;
 // that the preview transposes as the compiled song does.
 constexpr int32_t kSongCmdChannelTranspose = 13;  // A = channel, B = semitones
 
-struct TSongInstrument {
-  bool IsNoise = false;
-  int32_t Wave = 0;
-  int32_t NoiseMode = 0;
-  int32_t Volume = 192;
-  int32_t Duty = 50;
-  int32_t DecayTicks = 0;
-  int32_t SlideTargetPeriod = 0;
-  int32_t SlideTicks = 0;
-  int32_t AttackMs = 0;
-  int32_t DecayMs = 0;
-  int32_t Sustain = 0;
-  int32_t ReleaseMs = 0;
-  int32_t VibratoDepth = 0;
-  int32_t VibratoRate = 0;
-  int32_t VibratoDelay = 0;
-  int32_t PwmDepth = 0;
-  int32_t PwmRate = 0;
-  int32_t PwmDelay = 0;
-  int32_t TremoloDepth = 0;
-  int32_t TremoloRate = 0;
-  int32_t TremoloDelay = 0;
-};
-
-// The player's record of an instrument of the song document (the id is its index).
-TSongInstrument SongInstrumentFromSpec(const TSongInstrumentSpec& spec);
+// The player's instrument is the document's 22-field record; the table's
+// index is the id, and a fresh record is the default instrument (a square at
+// volume 192, duty 50).
+using TSongInstrument = TSongInstrumentSpec;
 
 struct TSongCell {
   bool HasNote = false;

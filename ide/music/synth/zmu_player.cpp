@@ -12,7 +12,7 @@ constexpr int32_t kMaxToneSlideMilliHz = 65535000;
 
 TSongInstrument DefaultNoiseInstrument() {
   TSongInstrument instrument;
-  instrument.IsNoise = true;
+  instrument.Kind = skNoise;
   return instrument;
 }
 
@@ -163,7 +163,7 @@ void TZmuPlayer::TakeRequests() {
 
 void TZmuPlayer::StartPreviewNote(const TPreviewRequest& request) {
   if (!song_->Instruments.empty()) song_->Instruments[0] = request.Instrument;
-  if (!request.Instrument.IsNoise) {
+  if (request.Instrument.Kind != skNoise) {
     channelInstrument_[0] = 0;
     channelDuty_[0] = NormalDuty(request.Instrument.Duty);
     NoteOnTone(voices_[0], request.Note < 0 ? 60 : request.Note, ChannelInstrument(0), request.Volume, Context(0),

@@ -84,7 +84,7 @@ TEST(SynthAllocation, RenderAllocatesNothing) {
     instrument.PwmRate = 20;
     instrument.ReleaseMs = 50;
     for (int note = 0; note < 200; note++) {
-      instrument.IsNoise = note % 7 == 0;
+      instrument.Kind = note % 7 == 0 ? skNoise : skTone;
       preview.PreviewNote(instrument, note % 100, note % 3 == 0 ? -1 : 200);
       RenderCounted(preview, 2, frames, buffer);
       if (note % 5 == 0) preview.PreviewNoteOff();

@@ -281,7 +281,7 @@ TEST(SynthPlayer, PreviewNotes) {
   EXPECT_EQ(player.GetVoiceNote(0), -1);
 
   TSongInstrument noise;
-  noise.IsNoise = true;
+  noise.Kind = skNoise;
   player.PreviewNote(noise, 15, -1);
   player.Render(buffer.data(), 1);
   EXPECT_TRUE(player.VoiceState(4).Active);

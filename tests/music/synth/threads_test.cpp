@@ -30,7 +30,7 @@ TEST(SynthThreads, RequestsWhileAnotherThreadRenders) {
   int reads = 0;
   for (int i = 0; i < 3000; i++) {
     instrument.Wave = i % 5;
-    instrument.IsNoise = i % 11 == 0;
+    instrument.Kind = i % 11 == 0 ? skNoise : skTone;
     player->PreviewNote(instrument, 40 + i % 40, i % 2 ? 180 : -1);
     player->SetVoiceMute(i % 5, i % 3 == 0);
     player->SetVoiceSolo(i % 5, i % 7 == 0);

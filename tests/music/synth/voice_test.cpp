@@ -160,7 +160,7 @@ TEST(SynthVoice, ShortNoiseNeverStaysAtZeroAndPeriodicNoiseRepeats) {
 
 TEST(SynthVoice, NoisePeriodOneClocksEverySecondSampleAt44100) {
   TSongInstrument noise;
-  noise.IsNoise = true;
+  noise.Kind = skNoise;
   noise.Volume = 255;
   noise.NoiseMode = NOISE_PERIODIC;
   for (const auto& [rate, clocks] : {std::pair{kRate44, 50}, std::pair{kRate22, 100}}) {
@@ -178,7 +178,7 @@ TEST(SynthVoice, NoisePeriodOneClocksEverySecondSampleAt44100) {
 
 TEST(SynthVoice, DarkNoiseIsFilteredTowardZero) {
   TSongInstrument noise;
-  noise.IsNoise = true;
+  noise.Kind = skNoise;
   noise.Volume = 255;
   noise.NoiseMode = NOISE_DARK;
   TPlayerVoice voice;
