@@ -30,7 +30,15 @@ void Free(void* block) {
 
 }  // namespace
 
+// Every form that the library may pair with these (stable_sort uses the nothrow one).
 void* operator new(std::size_t size) { return Allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  if (t_counting) g_allocations++;
+  return std::malloc(size != 0 ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { Free(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { Free(block); }
 void* operator new[](std::size_t size) { return Allocate(size); }
 void operator delete(void* block) noexcept { Free(block); }
 void operator delete[](void* block) noexcept { Free(block); }
@@ -52,7 +60,8 @@ void RenderCounted(TZmuPlayer& player, int blocks, uint32_t frames, std::vector<
 TEST(SynthAllocation, RenderAllocatesNothing) {
   // The counter works.
   t_counting = true;
-  delete new int(3);
+  int* volatile probe = new int(3);  // volatile: the compiler may not drop the pair
+  delete probe;
   t_counting = false;
   ASSERT_EQ(g_allocations.exchange(0), 1);
   ASSERT_EQ(g_frees.exchange(0), 1);
