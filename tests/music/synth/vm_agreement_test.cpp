@@ -213,14 +213,22 @@ TEST(SynthAgreesWithTheVm, LevelsEnvelopesAndTremoloStayWithinTheirBounds) {
   const Bounded cases[] = {
       // Levels: 185 x 192 is 139 of 255 in the VM, 8949 of 16384 here.
       {"default volume, tone", R"({"id":0,"type":"tone","wave":"saw"})",
-       R"({"ch1":{"note":64,"inst":0}},{"ch1":{"note":62}},{"ch1":{"note":40}})", 185, 10, 10},
+       R"({"ch1":{"note":64,"inst":0}},{"ch1":{"note":62}},{"ch1":{"note":40}})", 185, 9, 9},
       {"default volume, noise", R"({"id":0,"type":"noise","noiseMode":"white"})",
-       R"({"noise":{"period":6,"inst":0}},{"noise":{"period":2}})", 185, 10, 10},
+       R"({"noise":{"period":6,"inst":0}},{"noise":{"period":2}})", 185, 9, 9},
       // Low cell volumes: the VM's 8-bit level truncates by up to one step (64 of 16384, 32 in the mix).
       {"cell volumes", R"({"id":0,"type":"tone","wave":"saw"},{"id":1,"type":"noise"})",
        R"({"ch1":{"note":64,"inst":0}},{"ch1":{"note":62,"volume":120}},{"ch1":{"volume":90}},{"ch1":{"note":40,"volume":30}},)"
        R"({"ch1":{"off":true},"noise":{"period":2,"inst":1,"volume":70}})",
        185, 25, 25},
+      // At full volume only the VM's 8-bit ramp differs (a step is 64 of 16384, 32 in the mix).
+      {"attack, decay, sustain, release at full volume",
+       R"({"id":0,"type":"tone","wave":"square","volume":255,"attackMs":100,"decayMs":60,"sustain":140,"releaseMs":80})",
+       R"({"ch0":{"note":60,"inst":0}},{},{"ch0":{"off":true}},{"ch0":{"note":65}},{},{"ch0":{"off":true}},{})", 255, 33, 33},
+      {"decay to a sustain at full volume",
+       R"({"id":0,"type":"tone","wave":"triangle","volume":255,"decayMs":120,"sustain":60})",
+       R"({"ch2":{"note":48,"inst":0}},{},{"ch2":{"note":50}},{})", 255, 31, 32},
+      // Below full volume the peaks round apart as well.
       {"attack, decay, sustain, release",
        R"({"id":0,"type":"tone","wave":"square","attackMs":100,"decayMs":60,"sustain":140,"releaseMs":80})",
        R"({"ch0":{"note":60,"inst":0}},{},{"ch0":{"off":true}},{"ch0":{"note":65}},{},{"ch0":{"off":true}},{})", 200, 54, 54},
@@ -232,10 +240,10 @@ TEST(SynthAgreesWithTheVm, LevelsEnvelopesAndTremoloStayWithinTheirBounds) {
        R"({"noise":{"period":4,"inst":0}},{},{"noise":{"off":true}},{},{})", 255, 33, 33},
       {"tremolo, tone",
        R"({"id":0,"type":"tone","wave":"triangle","volume":255,"tremoloDepth":200,"tremoloRate":60})",
-       R"({"ch0":{"note":57,"inst":0}},{},{},{"ch0":{"note":60}})", 255, 800, 800},
+       R"({"ch0":{"note":57,"inst":0}},{},{},{"ch0":{"note":60}})", 255, 626, 626},
       {"tremolo, noise",
        R"({"id":0,"type":"noise","noiseMode":"white","volume":150,"tremoloDepth":120,"tremoloRate":35,"tremoloDelay":50})",
-       R"({"noise":{"period":2,"inst":0}},{},{})", 255, 800, 800},
+       R"({"noise":{"period":2,"inst":0}},{},{})", 255, 167, 167},
   };
   for (const Bounded& b : cases) {
     const std::string json = SongJson(b.instruments, b.rows, {.volume = b.volume, .rowTicks = 4});
