@@ -26,10 +26,11 @@ class BuildRunTest : public ::testing::Test {
   // The fake VM reads its script from the program file.
   void programScript(const char* steps) { WriteTextFile(project.filePath(QStringLiteral("Build/Flash/main.zxr")), steps); }
 
-  static QByteArray completion(bool success, int errors = 0) {
+  static QByteArray completion(bool success, int errors = 0, const QString& outputFile = QStringLiteral("out.zxr")) {
     return QByteArray(R"({"event": {"event": "EVENT_COMPILE_COMPLETE", "status": ")") + (success ? "success" : "failure") +
            R"(", "errorCount": )" + QByteArray::number(errors) +
-           R"(, "warningCount": 0, "durationMs": 7, "outputFile": "out.zxr", "debugFile": "out.zxd"}})";
+           R"(, "warningCount": 0, "durationMs": 7, "outputFile": ")" + outputFile.toUtf8() +
+           R"(", "debugFile": "out.zxd"}})";
   }
 
   void waitForIdleAfter(size_t stateCount) {
@@ -161,6 +162,23 @@ TEST_F(BuildRunTest, StopEndsTheRunningProgramAndItsChildren) {
 
   controller.Stop();
   EXPECT_TRUE(console.contains(QStringLiteral("The program is already stopped.")));
+}
+
+TEST_F(BuildRunTest, TheDebuggerLinksOwnLinesReachTheConsole) {
+  const QString program = project.filePath(QStringLiteral("Build/Flash/main.zxr"));
+  compilerScript("[" + completion(true, 0, program) + "]");
+  programScript(R"([{"print": "starting"}, {"hang": true}])");
+  debugger.Comm.setConnectAttempts(5);
+  controller.Debug();
+  waitForIdleAfter(1);
+  EXPECT_EQ(host.states, (std::vector<int>{2, 0}));
+  EXPECT_EQ(console.colourOf(QStringLiteral("IDE: Esperando conexión de VM integrada...")), 0x00FF00u)
+      << console.all().toStdString();
+  EXPECT_EQ(console.colourOf(QStringLiteral("IDE: La VM no se conectó al depurador")), 0xFF3030u);
+  EXPECT_EQ(console.colourOf(QStringLiteral("[Error starting the debugger]")), 0xFF3030u);
+  // A command with no run behind it.
+  debugger.Comm.SendCommand(3);
+  EXPECT_EQ(console.colourOf(QStringLiteral("IDE: No se puede enviar comando, depurador no conectado")), 0xFF3030u);
 }
 
 TEST_F(BuildRunTest, TheEsp32TargetDeploysWithoutChangingTheState) {

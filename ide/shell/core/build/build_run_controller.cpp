@@ -38,6 +38,7 @@ BuildRunController::BuildRunController(BuildRunHost& host, TDebugManager& debugg
     : QObject(parent), host_(host), debugger_(debugger), windowsConfig_(windowsConfig) {
   debugger_.OnEvent = [this](int code, const QString& data) { DebuggerEvent(code, data); };
   debugger_.Comm.OnOutput = [](const QString& text) { LogOutputNoYield(text, kProgramText, false); };
+  debugger_.Comm.OnLog = [](const QString& text, uint32_t colour) { LogOutputNoYield(text, colour, true); };
 }
 
 BuildRunController::~BuildRunController() {
@@ -48,6 +49,7 @@ BuildRunController::~BuildRunController() {
   }
   debugger_.OnEvent = nullptr;
   debugger_.Comm.OnOutput = nullptr;
+  debugger_.Comm.OnLog = nullptr;
 }
 
 qint64 BuildRunController::RunProcessId() const { return runProcess_ ? runProcess_->processId() : 0; }
