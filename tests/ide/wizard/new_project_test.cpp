@@ -160,10 +160,18 @@ TEST(NewProject, WithoutShippedTemplates) {
                 " Ada\n\nPlease replace this file with the full text of the GPL license.\n\n"
                 "License template file not found at:\n" +
                 Text(wizard.temp.path() + "/ide/Resources/Licenses/GPL.txt") + "\n");
-  // The default .gitignore keeps build output and secret-holding configuration out.
-  EXPECT_EQ(Read(settings.folder + "/.gitignore").toStdString(), Text(NewProjectBuilder::DefaultGitIgnore()));
+  // The default .gitignore: the usual lines first, then build output and
+  // secret-holding configuration.
+  const QByteArray ignore = Read(settings.folder + "/.gitignore");
+  EXPECT_EQ(ignore.toStdString(), Text(NewProjectBuilder::DefaultGitIgnore()));
+  EXPECT_TRUE(ignore.startsWith("# ZORV compiler-generated files\n*.compiled\n*.o\n*.or\n*.ppu\n*.rst\n*.a\n\n"
+                                "# ZORV backup files\n*.bak\n*~\n\n# ZORV local files (user-specific)\n*.lps\n\n"
+                                "# Build directory\nBuild/\n\n"))
+      << ignore.toStdString();
+  // The shipped template says the same.
+  EXPECT_EQ(Read(Source("ide/shipped/Resources/Templates/gitignore.txt")), ignore);
   for (const char* path : {"Build/Flash/game.zxr", "Build/sd/x", "Config/windows.cfg", "Config/ESP32/device_profiles.json",
-                           "Code/old.bak", "game.zxd"}) {
+                           "Code/old.bak", "game.zxd", "Code/game.compiled", "session.lps"}) {
     QStringList output, errors;
     EXPECT_EQ(RunProcessCapture("git", {"check-ignore", "-q", path}, settings.folder, output, errors), 0) << path;
   }

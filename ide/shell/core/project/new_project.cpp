@@ -122,21 +122,35 @@ QString NewProjectBuilder::DefaultAuthor() {
 }
 
 QString NewProjectBuilder::DefaultGitIgnore() {
+  // The usual lines, then build output and the files that can hold passwords.
   return QStringLiteral(
-      "# Zorv build output: compiled programs, debug files and exported assets\n"
+      "# ZORV compiler-generated files\n"
+      "*.compiled\n"
+      "*.o\n"
+      "*.or\n"
+      "*.ppu\n"
+      "*.rst\n"
+      "*.a\n"
+      "\n"
+      "# ZORV backup files\n"
+      "*.bak\n"
+      "*~\n"
+      "\n"
+      "# ZORV local files (user-specific)\n"
+      "*.lps\n"
+      "\n"
+      "# Build directory\n"
       "Build/\n"
+      "\n"
+      "# Compiled programs, debug files and music resources\n"
       "*.zxr\n"
       "*.zxd\n"
       "*.zmu\n"
       "\n"
-      "# Board configuration that holds passwords (Wi-Fi, MQTT)\n"
+      "# Board configuration that can hold passwords (Wi-Fi, MQTT)\n"
       "Config/windows.cfg\n"
       "Config/ESP32/device_profiles.json\n"
-      "boot.cfg\n"
-      "\n"
-      "# Backups\n"
-      "*.bak\n"
-      "*~\n");
+      "boot.cfg\n");
 }
 
 // --- creating a project ----------------------------------------------------------
