@@ -69,7 +69,7 @@ void TAboutForm::Label4Click() { QDesktopServices::openUrl(QUrl(QLatin1String(kP
 
 TSplashForm::TSplashForm(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
   setObjectName(QStringLiteral("SplashForm"));
-  resize(640, 400);
+  setFixedSize(1024, 660);
   if (QScreen* screen = QGuiApplication::primaryScreen()) move(screen->availableGeometry().center() - rect().center());
 }
 
@@ -80,18 +80,26 @@ void TSplashForm::paintEvent(QPaintEvent*) {
   background.setColorAt(0, QColor(0x1E, 0x1F, 0x22));
   background.setColorAt(1, QColor(0x2B, 0x1A, 0x10));
   painter.fillRect(rect(), background);
-  ZorvIcon(QStringLiteral("zorv")).paint(&painter, QRect(48, 120, 160, 160));
+  // The icon and the texts beside it, centred as one block.
+  const int icon = 240;
+  const int textWidth = 560;
+  const int left = (width() - icon - 48 - textWidth) / 2;
+  const int top = (height() - icon) / 2;
+  ZorvIcon(QStringLiteral("zorv")).paint(&painter, QRect(left, top, icon, icon));
+  const int textLeft = left + icon + 48;
   QFont title(QStringLiteral("DejaVu Sans"));
   title.setBold(true);
-  title.setPixelSize(64);
+  title.setPixelSize(96);
   painter.setFont(title);
   painter.setPen(QColor(0xFF, 0xA5, 0x00));
-  painter.drawText(QRect(240, 130, 380, 80), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("ZORV IDE"));
+  painter.drawText(QRect(textLeft, top + 10, textWidth, 120), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("ZORV IDE"));
   QFont small(QStringLiteral("DejaVu Sans"));
-  small.setPixelSize(18);
+  small.setPixelSize(24);
   painter.setFont(small);
   painter.setPen(QColor(0xDF, 0xE1, 0xE5));
-  painter.drawText(QRect(244, 210, 380, 30), Qt::AlignLeft, QStringLiteral("Version ") + QLatin1String(kIdeVersion));
+  painter.drawText(QRect(textLeft + 6, top + 140, textWidth, 40), Qt::AlignLeft,
+                   QStringLiteral("Version ") + QLatin1String(kIdeVersion));
   painter.setPen(QColor(0x9A, 0xA0, 0xA6));
-  painter.drawText(QRect(244, 240, 380, 30), Qt::AlignLeft, QStringLiteral("Games for the desktop and ESP32 boards"));
+  painter.drawText(QRect(textLeft + 6, top + 186, textWidth, 40), Qt::AlignLeft,
+                   QStringLiteral("Games for the desktop and ESP32 boards"));
 }

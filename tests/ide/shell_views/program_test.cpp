@@ -2,6 +2,7 @@
 // shared pieces (icons, about box, form registry) hold together.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QPainter>
@@ -11,6 +12,7 @@
 #include "ide/shell/views/about_box.h"
 #include "ide/shell/views/form_registry.h"
 #include "ide/shell/views/icons.h"
+#include "ide/shell/views/widget_utils.h"
 
 namespace {
 
@@ -80,6 +82,23 @@ TEST(AboutBox, ShowsTheProductAndVersion) {
                                "IDE for ESP32 and Windows Development"}) {
     EXPECT_TRUE(texts.contains(QLatin1String(expected))) << expected;
   }
+}
+
+TEST(SplashForm, IsABorderless1024By660Window) {
+  TSplashForm splash;
+  EXPECT_EQ(splash.size(), QSize(1024, 660));
+  EXPECT_TRUE(splash.windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_EQ(splash.objectName(), QStringLiteral("SplashForm"));
+}
+
+// With ZORV_SCREENSHOT_DIR set (scripts/screenshots/splash.sh).
+TEST(SplashForm, Screenshot) {
+  const QString folder = qEnvironmentVariable("ZORV_SCREENSHOT_DIR");
+  if (folder.isEmpty()) GTEST_SKIP() << "no ZORV_SCREENSHOT_DIR";
+  TSplashForm splash;
+  splash.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(SaveWidgetPicture(&splash, folder + QStringLiteral("/splash.png")));
 }
 
 TEST(FormRegistry, MakesEachFormOnceAndForgetsDeletedOnes) {
