@@ -400,15 +400,28 @@ void TEditorInput::AddWatch(QsciScintilla& editor) {
 }
 
 QMenu* TEditorInput::CreateContextMenu(QsciScintilla& editor) {
-  QMenu* menu = editor.createStandardContextMenu();
-  if (!menu) menu = new QMenu;
-  menu->setObjectName(QStringLiteral("pmEditor"));
-  menu->addSeparator();
+  auto* menu = new QMenu;
+  menu->setObjectName(QStringLiteral("PopupMenu1"));
   QPointer<QsciScintilla> target(&editor);
+  const auto onEditor = [target](void (QsciScintilla::*command)()) {
+    return [target, command] {
+      if (target) (target->*command)();
+    };
+  };
+  menu->addAction(QStringLiteral("Find"), this, [this, target] {
+    if (target && hooks.find) hooks.find(target);
+  });
+  menu->addAction(QStringLiteral("Cut"), this, onEditor(&QsciScintilla::cut));
+  menu->addAction(QStringLiteral("Copy"), this, onEditor(&QsciScintilla::copy));
+  menu->addAction(QStringLiteral("Paste"), this, onEditor(&QsciScintilla::paste));
+  menu->addAction(QStringLiteral("Select all"), this, [target] {
+    if (target) target->selectAll(true);
+  });
   QAction* watch = menu->addAction(QStringLiteral("Add Watch"), this, [this, target] {
     if (target) AddWatch(*target);
   });
   watch->setObjectName(QStringLiteral("AddWatch"));
+  menu->addAction(QStringLiteral("Font"));
   return menu;
 }
 

@@ -88,8 +88,8 @@ class TEditorInput : public QObject {
 
   // Add Watch on an editor: the selection, or the identifier around the caret.
   void AddWatch(QsciScintilla& editor);
-  // The editor's pop-up menu: the editor's own items, then "Add Watch".
-  // The caller owns it.
+  // The editor's pop-up menu: Find, Cut, Copy, Paste, Select all, Add Watch
+  // and Font (which does nothing). The caller owns it.
   QMenu* CreateContextMenu(QsciScintilla& editor);
   // The Format button: false (after the error message) when the text does not parse.
   static bool Format(QsciScintilla& editor, TZORVBeautifierAST& beautifier);

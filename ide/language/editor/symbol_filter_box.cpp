@@ -61,7 +61,7 @@ class TSymbolRowDelegate : public QStyledItemDelegate {
 TSymbolFilterBox::TSymbolFilterBox(QWidget* parent, QWidget* host)
     : QLineEdit(parent), host_(host), results_(new QListWidget(host)) {
   setObjectName(QStringLiteral("edtSymbolFilter"));
-  setPlaceholderText(QStringLiteral("Go to symbol..."));
+  setPlaceholderText(QStringLiteral("Search symbols..."));
   results_->setObjectName(QStringLiteral("lbSymbolResults"));
   results_->setItemDelegate(new TSymbolRowDelegate(results_, shown_));
   results_->setFocusPolicy(Qt::ClickFocus);

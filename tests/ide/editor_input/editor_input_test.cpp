@@ -11,6 +11,9 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <map>
+#include <memory>
+
 #include "ide/language/core/editing/formatter.h"
 #include "ide/language/editor/editor_input.h"
 #include "ide/shell/core/prompter.h"
@@ -245,6 +248,38 @@ TEST(EditorInputTest, DropsFromTheExplorer) {
   EXPECT_EQ(f.editor->text(5), "    endy = 2\n");
   f.input.RunDropMenuItem(dmMusicPath);  // nothing pending: nothing inserted
   EXPECT_EQ(f.editor->lines(), 7);
+}
+
+TEST(EditorInputTest, PopUpMenuItemsAct) {
+  InputFixture f("total = obj.count + 1\n");
+  std::vector<std::string> watches;
+  int finds = 0;
+  f.input.hooks.addWatch = [&](const std::string& expression) { watches.push_back(expression); };
+  f.input.hooks.find = [&](QsciScintilla* editor) { finds += editor == f.editor; };
+  std::unique_ptr<QMenu> menu(f.input.CreateContextMenu(*f.editor));
+  QStringList captions;
+  std::map<QString, QAction*> actions;
+  for (QAction* action : menu->actions()) {
+    captions << action->text();
+    actions[action->text()] = action;
+  }
+  EXPECT_EQ(captions, QStringList({"Find", "Cut", "Copy", "Paste", "Select all", "Add Watch", "Font"}));
+
+  actions["Find"]->trigger();
+  EXPECT_EQ(finds, 1);
+  f.editor->setCursorPosition(0, 14);
+  actions["Add Watch"]->trigger();
+  EXPECT_EQ(watches, (std::vector<std::string>{"count"}));
+  actions["Select all"]->trigger();
+  EXPECT_EQ(f.editor->selectedText(), "total = obj.count + 1\n");
+  actions["Copy"]->trigger();
+  actions["Cut"]->trigger();
+  EXPECT_EQ(f.editor->text(), "");
+  actions["Paste"]->trigger();
+  actions["Paste"]->trigger();
+  EXPECT_EQ(f.editor->text(), "total = obj.count + 1\ntotal = obj.count + 1\n");
+  actions["Font"]->trigger();  // no action
+  EXPECT_EQ(f.editor->text(), "total = obj.count + 1\ntotal = obj.count + 1\n");
 }
 
 TEST(EditorInputTest, AddWatchAndFormat) {

@@ -156,6 +156,7 @@ TEST(SymbolFilterBoxTest, TypingFiltersAndEnterJumps) {
   QWidget host;
   host.resize(600, 400);
   auto* box = new TSymbolFilterBox(&host, &host);
+  EXPECT_EQ(box->placeholderText(), "Search symbols...");
   box->setGeometry(10, 5, 150, 24);
   auto* other = new QLineEdit(&host);
   other->setGeometry(200, 5, 100, 24);
