@@ -228,6 +228,18 @@ TEST(ProjectFile, BrokenFilesLeaveTheFileAndTheModelAlone) {
   }
 }
 
+TEST(ProjectFile, AStoredPathOutsideTheProjectIsNamedWithThisPlatformsSeparator) {
+  TempProject project;
+  project.write("Outside.zpr", R"({ "nodes" : [{ "id" : 9, "filepathrelative" : "..\\..\\etc\\passwd", "nodetype" : 1 }] })");
+  try {
+    project.model->OpenProject(project.path("Outside.zpr"));
+    FAIL() << "opened";
+  } catch (const ProjectError& error) {
+    EXPECT_TRUE(error.message().endsWith("the path \"../../etc/passwd\" lies outside the project folder"))
+        << error.what();
+  }
+}
+
 TEST(ProjectFile, NestingDeeperThanTheLimitIsRefused) {
   TempProject project;
   std::string text = R"({ "nodes" : [)";

@@ -45,7 +45,7 @@ TEST_F(WindowsConfigTest, DefaultsComeFromTheSettingAndAreWrittenInOrder) {
 TEST_F(WindowsConfigTest, LoadReadsWhatIsThereAndDefaultsTheRest) {
   TWindowsVMConfigManager manager(ideConfig.path());
   EXPECT_TRUE(manager.LoadConfig(project.path()));
-  EXPECT_TRUE(console.contains(QStringLiteral("Info: \"Config\\windows.cfg\" file not found. Using default values.")));
+  EXPECT_TRUE(console.contains(QStringLiteral("Info: \"Config/windows.cfg\" file not found. Using default values.")));
 
   WriteTextFile(configFile(), R"({"dev_id": "desk-7"})");
   ASSERT_TRUE(manager.LoadConfig(project.path()));

@@ -74,7 +74,7 @@ TEST_F(ProjectCommandsTest, OpenShowsTheMainFileAndCloseEmptiesEverything) {
   ASSERT_NE(editor(), nullptr);
   EXPECT_TRUE(editor()->calls.contains(QStringLiteral("open 5")));
   EXPECT_TRUE(simulator->calls.contains(QStringLiteral("load")));
-  EXPECT_TRUE(console().contains(QStringLiteral("Info: \"Config\\windows.cfg\" file not found. Using default values.")));
+  EXPECT_TRUE(console().contains(QStringLiteral("Info: \"Config/windows.cfg\" file not found. Using default values.")));
   EXPECT_TRUE(window->commandButton(QStringLiteral("Compile"))->isEnabled());
 
   editor()->calls.clear();

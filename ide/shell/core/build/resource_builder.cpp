@@ -262,7 +262,7 @@ bool TResourceBuilder::ExportImages() {
     if (node->PaletteOption == 3) sharedQuantizer.apply(*image);
     const QString output = OutputPath(*node, QStringLiteral(".bmp"));
     if (output.isEmpty()) {
-      Log(QStringLiteral("    - ERROR: The export of %1 would leave the build folder.").arg(node->RelativePath), kRed);
+      Log(QStringLiteral("    - ERROR: The export of %1 would leave the build folder.").arg(ShownRelativePath(node->RelativePath)), kRed);
       return false;
     }
     if (!WriteBmp24File(output, *image, &error)) {
@@ -358,7 +358,7 @@ bool TResourceBuilder::ExportSprite(const TProjectNode& node) {
 
   const QString descriptionPath = OutputPath(node, QStringLiteral(".json"));
   if (descriptionPath.isEmpty()) {
-    Log(QStringLiteral("      ERROR: The export of %1 would leave the build folder.").arg(node.RelativePath), kRed);
+    Log(QStringLiteral("      ERROR: The export of %1 would leave the build folder.").arg(ShownRelativePath(node.RelativePath)), kRed);
     return false;
   }
   const QString outputFolder = QFileInfo(descriptionPath).absolutePath();
@@ -494,7 +494,7 @@ bool TResourceBuilder::ExportTileMap(const TProjectNode& node) {
   auto write = [&](const QString& suffix, const std::vector<uint8_t>& bytes) {
     const QString path = OutputPath(node, suffix);
     if (path.isEmpty()) {
-      Log(QStringLiteral("      ERROR: The export of %1 would leave the build folder.").arg(node.RelativePath), kRed);
+      Log(QStringLiteral("      ERROR: The export of %1 would leave the build folder.").arg(ShownRelativePath(node.RelativePath)), kRed);
       return false;
     }
     const QByteArray gmap = EncodeGmap(static_cast<uint16_t>(mapWidth), static_cast<uint16_t>(mapHeight),
@@ -543,7 +543,7 @@ bool TResourceBuilder::ExportMusicNode(const TProjectNode& node) {
   const QString output = OutputPath(node, QStringLiteral(".zmu"));
   QString error;
   if (output.isEmpty()) {
-    error = QStringLiteral("the export of %1 would leave the build folder").arg(node.RelativePath);
+    error = QStringLiteral("the export of %1 would leave the build folder").arg(ShownRelativePath(node.RelativePath));
   } else if (!musicCompiler_) {
     error = QStringLiteral("the music compiler is not available");
   } else {

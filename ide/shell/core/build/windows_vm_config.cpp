@@ -103,8 +103,9 @@ bool TWindowsVMConfigManager::LoadConfig(const QString& projectFolder, QString* 
   QString path = ConfigFilePath(projectFolder);
   loadFailed_ = false;
   if (!QFileInfo::exists(path)) {
-    LogOutput(QStringLiteral("Info: \"Config\\windows.cfg\" file not found. Using default values."), LogColors::Yellow,
-              true);
+    LogOutput(QStringLiteral("Info: \"%1\" file not found. Using default values.")
+                  .arg(QDir::toNativeSeparators(QStringLiteral("Config/windows.cfg"))),
+              LogColors::Yellow, true);
     ApplyDefaults();
     return true;
   }

@@ -202,7 +202,8 @@ std::unique_ptr<TProjectNode> TProjectManager::NodeFromJSON(const OrderedJson& j
   node->RelativePath.replace(QLatin1String("\\\\"), QLatin1String("\\"));
   node->FullPath = HostPathOf(node->RelativePath);
   if (!node->RelativePath.isEmpty() && (IsAbsoluteRelativePath(node->RelativePath) || !IsInsideProject(node->FullPath))) {
-    throw Invalid(path, QStringLiteral("the path \"%1\" lies outside the project folder").arg(node->RelativePath));
+    throw Invalid(path, QStringLiteral("the path \"%1\" lies outside the project folder")
+                            .arg(ShownRelativePath(node->RelativePath)));
   }
   node->FileSize = IntegerMember(json, "filesize", INT64_MIN, INT64_MAX).value_or(SizeOnDisk(node->FullPath));
   int32_t kind = Int32Member(json, "nodetype", pnFolder);

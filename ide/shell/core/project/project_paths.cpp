@@ -15,6 +15,8 @@ QString HostToRelative(const QString& hostRelativePath) {
   return result;
 }
 
+QString ShownRelativePath(const QString& relativePath) { return QDir::toNativeSeparators(RelativeToHost(relativePath)); }
+
 QString JoinRelative(const QString& parentRelativePath, const QString& name) {
   if (parentRelativePath.isEmpty()) return name;
   return parentRelativePath + QLatin1Char('\\') + name;

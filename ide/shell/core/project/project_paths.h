@@ -10,6 +10,8 @@
 QString RelativeToHost(const QString& relativePath);
 // "Code/x" -> "Code\x".
 QString HostToRelative(const QString& hostRelativePath);
+// A stored relative path as messages show it: with this platform's separator.
+QString ShownRelativePath(const QString& relativePath);
 // The parent's relative path joined with a name by one backslash; just the
 // name when the parent path is empty.
 QString JoinRelative(const QString& parentRelativePath, const QString& name);
