@@ -535,6 +535,8 @@ QDockWidget* TMainIDEForm::dockForm(QWidget* form) {
   dock->setObjectName(name);
   dock->setWidget(form);
   dock->setAllowedAreas(Qt::AllDockWidgetAreas);
+  // The explorer stays open for the IDE's lifetime.
+  if (name == QLatin1String(FormNames::FormExplorer)) dock->setFeatures(dock->features() & ~QDockWidget::DockWidgetClosable);
   // A window that frees itself when closed takes its dock along.
   connect(form, &QObject::destroyed, dock, &QObject::deleteLater);
   addDockWidget(defaultArea(name), dock);

@@ -3,6 +3,7 @@
 // lines of several colours.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDirIterator>
 #include <QDockWidget>
 #include <QFile>
@@ -148,6 +149,18 @@ TEST_F(MainWindowTest, StartsWithTheConsoleHeaderAndTheDefaultDocks) {
   EXPECT_TRUE(text.contains(QStringLiteral("Available COM Ports:")));
   EXPECT_NE(window->dockOf(QLatin1String(FormNames::FormExplorer)), nullptr);
   EXPECT_EQ(window->windowTitle(), QStringLiteral("ZORV IDE"));
+}
+
+TEST_F(MainWindowTest, TheExplorersDockCannotBeClosed) {
+  auto window = makeWindow();
+  QDockWidget* explorer = window->dockOf(QLatin1String(FormNames::FormExplorer));
+  ASSERT_NE(explorer, nullptr);
+  EXPECT_FALSE(explorer->features() & QDockWidget::DockWidgetClosable);
+  EXPECT_FALSE(explorer->toggleViewAction()->isEnabled());  // nor hidden through the docks' menu
+  EXPECT_TRUE(explorer->features() & QDockWidget::DockWidgetMovable);
+  QDockWidget* output = window->dockOf(QLatin1String(FormNames::OutputWin));
+  ASSERT_NE(output, nullptr);
+  EXPECT_TRUE(output->features() & QDockWidget::DockWidgetClosable);
 }
 
 TEST_F(MainWindowTest, ConsoleLineInTwoColours) {
