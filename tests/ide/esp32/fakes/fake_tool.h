@@ -1,0 +1,78 @@
+// The fake external program (fake_tool.py) set up for a test: copied under
+// the name a test needs into a folder of its own, with one of the scenarios
+// of scenarios/ or a scenario the test writes, and the calls it recorded.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+#include <ostream>
+#include <vector>
+
+// Argument lists show as text when a comparison fails.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+struct FakeToolCall {
+  QString folder;           // its working folder
+  QStringList environment;  // NAME=VALUE, sorted
+  QStringList arguments;    // without the program
+};
+
+class FakeTool {
+ public:
+  // Installs the fake as folder/name (the folder is created).
+  FakeTool(const QString& folder, const QString& name) : path_(folder + "/" + name) {
+    QDir().mkpath(folder);
+    QFile::remove(path_);
+    const QString source = QStringLiteral(ZORV_TEST_SOURCE_DIR) + "/tests/ide/esp32/fakes/fake_tool.py";
+    EXPECT_TRUE(QFile::copy(source, path_)) << path_.toStdString();
+    QFile(path_).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::remove(callsPath());
+  }
+
+  const QString& path() const { return path_; }
+
+  // Plays scenarios/<name>.json.
+  void UseScenario(const QString& name) const {
+    const QString source = QStringLiteral(ZORV_TEST_SOURCE_DIR) + "/tests/ide/esp32/fakes/scenarios/" + name + ".json";
+    QFile file(source);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << source.toStdString();
+    SetScenario(file.readAll());
+  }
+  void SetScenario(const QByteArray& json) const {
+    QFile file(path_ + ".scenario.json");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(json);
+  }
+
+  std::vector<FakeToolCall> Calls() const {
+    QFile file(callsPath());
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QList<QByteArray> fields = file.readAll().split('\0');
+    std::vector<FakeToolCall> calls;
+    qsizetype index = 0;
+    auto text = [&fields](qsizetype at) { return at < fields.size() ? QString::fromUtf8(fields[at]) : QString(); };
+    while (index + 3 <= fields.size() && !fields[index].isEmpty()) {
+      const qsizetype argumentCount = fields[index].toLongLong();
+      const qsizetype environmentCount = fields[index + 2].toLongLong();
+      FakeToolCall call;
+      call.folder = text(index + 1);
+      qsizetype at = index + 3;
+      for (qsizetype i = 0; i < environmentCount; ++i) call.environment << text(at++);
+      for (qsizetype i = 0; i < argumentCount; ++i) call.arguments << text(at++);
+      calls.push_back(call);
+      index = at;
+    }
+    return calls;
+  }
+
+ private:
+  QString callsPath() const { return path_ + ".calls"; }
+
+  QString path_;
+};

@@ -1,0 +1,120 @@
+#!/usr/bin/python3
+"""A stand-in for an external program of the ESP32 tools: `python3 -m
+esptool` (copied as the interpreter the IDE runs), the partition generator or
+the image builder. It plays a scenario instead of doing the work.
+
+Copied as NAME into a folder, it reads NAME.scenario.json beside itself and
+appends a record of every call to NAME.calls beside itself (no environment
+variable names these files: esptool runs with PYTHONUNBUFFERED=1 alone).
+
+Record of one call, each field followed by a NUL byte:
+  the argument count, the working folder, the environment's entry count,
+  the entries (NAME=VALUE), the arguments (without the program itself).
+
+Scenario: a JSON object whose keys are words looked for among the arguments
+(the first key found decides; "default" when none is), each with a list of
+steps, or with {"calls": [[steps], [steps], ...]} to play the n-th list on
+the n-th call of that key (the last list again after the end). Steps:
+  {"out": "text"}                 write to standard output ("err": standard error)
+  {"fill": "err", "bytes": n}     write n bytes of lines of 'x' there
+  {"sleep": seconds}
+  {"spawn": seconds}              start a child that sleeps that long, keeping the pipes
+  {"exit": code}                  end now with that code (0 after the last step)
+  {"hang": true}                  wait until killed
+"""
+import json
+import os
+import sys
+import time
+
+# The name and folder it was started as: a copy or a link may stand anywhere.
+HERE = os.path.dirname(os.path.abspath(sys.argv[0]))
+NAME = os.path.basename(sys.argv[0])
+
+
+def read_records(path):
+    try:
+        with open(path, "rb") as calls:
+            fields = calls.read().split(b"\0")
+    except FileNotFoundError:
+        return []
+    records = []
+    index = 0
+    while index + 3 <= len(fields) and fields[index]:
+        argc = int(fields[index])
+        envc = int(fields[index + 2])
+        start = index + 3 + envc
+        records.append([f.decode("utf-8", "surrogateescape") for f in fields[start:start + argc]])
+        index = start + argc
+    return records
+
+
+def record(path, arguments):
+    # What the process was given: Python itself adds to os.environ (LC_CTYPE).
+    with open("/proc/self/environ", "rb") as given:
+        environment = sorted(e.decode("utf-8", "surrogateescape") for e in given.read().split(b"\0") if e)
+    fields = [str(len(arguments)), os.getcwd(), str(len(environment))] + environment + arguments
+    data = b"".join(f.encode("utf-8", "surrogateescape") + b"\0" for f in fields)
+    with open(path, "ab") as calls:
+        calls.write(data)
+
+
+def key_of(scenario, arguments):
+    return next((k for k in scenario if k != "default" and k in arguments), "default")
+
+
+def steps_for(scenario, arguments, earlier):
+    key = key_of(scenario, arguments)
+    entry = scenario.get(key, [])
+    if isinstance(entry, dict):
+        lists = entry.get("calls", [[]])
+        count = sum(1 for args in earlier if key_of(scenario, args) == key)
+        return lists[min(count, len(lists) - 1)]
+    return entry
+
+
+def write(fd, text):
+    data = text.encode("utf-8")
+    while data:
+        data = data[os.write(fd, data):]
+
+
+def play(steps):
+    for step in steps:
+        if "out" in step:
+            write(1, step["out"])
+        elif "err" in step:
+            write(2, step["err"])
+        elif "fill" in step:
+            fd = 2 if step["fill"] == "err" else 1
+            line = "x" * 63 + "\n"
+            left = step["bytes"]
+            while left > 0:
+                write(fd, line[:left])
+                left -= len(line)
+        elif "sleep" in step:
+            time.sleep(step["sleep"])
+        elif "spawn" in step:
+            if os.fork() == 0:
+                time.sleep(step["spawn"])
+                os._exit(0)
+        elif "exit" in step:
+            return step["exit"]
+        elif step.get("hang"):
+            while True:
+                time.sleep(60)
+    return 0
+
+
+def main():
+    arguments = sys.argv[1:]
+    calls_path = os.path.join(HERE, NAME + ".calls")
+    earlier = read_records(calls_path)
+    record(calls_path, arguments)
+    with open(os.path.join(HERE, NAME + ".scenario.json"), encoding="utf-8") as scenario_file:
+        scenario = json.load(scenario_file)
+    return play(steps_for(scenario, arguments, earlier))
+
+
+if __name__ == "__main__":
+    sys.exit(main())

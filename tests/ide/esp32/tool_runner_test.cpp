@@ -1,0 +1,219 @@
+// The tool runner with the fake esptool: the console text of a flashing run,
+// the silence marks, failures, cancel and the time limit (no process of the
+// run's group left), and the start rules (folder, environment).
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+
+#include "fakes/fake_tool.h"
+#include "ide/esp32/core/tool_runner.h"
+#include "ide/shell/core/process_group.h"
+#include "log_pieces.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const QStringList kWriteArguments{"--chip", "esp32", "--port", "/dev/ttyUSB0", "write-flash", "0x1000", "boot.bin"};
+
+class ToolRunnerTest : public ::testing::Test {
+ protected:
+  ToolRunnerTest() : fake_(temp_.path() + "/bin", "python3") { runner_.SetLog(pieces_.log()); }
+
+  ToolRunResult run(const QString& scenario, int limitMs = kEsptoolWriteTimeLimitMs) {
+    fake_.UseScenario(scenario);
+    return runner_.RunToolAndLog(EsptoolCommand(fake_.path(), kWriteArguments, limitMs));
+  }
+
+  QTemporaryDir temp_;
+  FakeTool fake_;
+  LogPieces pieces_;
+  ToolRunner runner_;
+};
+
+TEST_F(ToolRunnerTest, FlashingRunAsTheConsoleShowsIt) {
+  const ToolRunResult result = run("write_flash");
+  EXPECT_EQ(result.status, ToolRunResult::Status::Exited);
+  EXPECT_TRUE(result.Succeeded());
+  EXPECT_EQ(pieces_.text(),
+            "<C0C0C0>esptool.py v4.7.0\n"
+            "<C0C0C0>Serial port /dev/ttyUSB0\n"
+            "<C0C0C0>Connecting....\n"
+            "<C0C0C0>Flashing in progress... 0%\n"
+            "<C0C0C0>Flashing in progress... 6%\n"
+            "<C0C0C0>Flashing in progress... 12%\n"
+            "<C0C0C0>Flashing in progress... 100%\n"
+            "<C0C0C0>Wrote 16384 bytes (10240 compressed) at 0x00001000 in 0.5 seconds (effective 262.1 kbit/s)...\n"
+            "<C0C0C0>Hash of data verified.\n"
+            "<C0C0C0>Flashing in progress... 45%\n"
+            "<C0C0C0>Flashing in progress... 99%\n"
+            "<C0C0C0>Verifying flash contents, please wait...\n"
+            "<C0C0C0>Flashing in progress... 100%\n"
+            "<F5DEB3>[note] bracketed text stays\n"
+            "<C0C0C0>Flashing in progress... 12%\n"
+            "<C0C0C0>Hard resetting via RTS pin...");
+  const std::vector<FakeToolCall> calls = fake_.Calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].arguments, QStringList({"-u", "-m", "esptool"}) + kWriteArguments);
+}
+
+// Calls action once the console has shown text (the interpreter's start
+// takes a while: timing from the start of the run would race it).
+void AfterLine(ToolRunner& runner, LogPieces& pieces, const QString& text, std::function<void()> action) {
+  Esp32Log record = pieces.log();
+  runner.SetLog([record, text, action](const QString& logged, LogColor colour, bool newLine) {
+    record(logged, colour, newLine);
+    if (logged == text) action();
+  });
+}
+
+TEST_F(ToolRunnerTest, ASilenceShowsOneNewLineOfMarks) {
+  runner_.SetSilenceThreshold(60000);
+  AfterLine(runner_, pieces_, "Connecting...", [this] { runner_.SetSilenceThreshold(300); });
+  run("silence");
+  // The number of marks follows the real clock; the layout does not.
+  QString text = pieces_.golden();
+  const qsizetype marks = text.count(QStringLiteral("\u2591"));
+  EXPECT_GE(marks, 1);
+  EXPECT_LE(marks, 4);
+  text.replace(QRegularExpression("(<50C8B0>\u2591)+"), "<50C8B0>marks");
+  EXPECT_EQ(text.toStdString(),
+            "<C0C0C0>Connecting...\n"
+            "<50C8B0>marks\n"
+            "<C0C0C0>Chip is ESP32");
+}
+
+TEST_F(ToolRunnerTest, SilenceMarksFollowTheInjectedClock) {
+  // The clock stands still but for one jump of 10 s after the first line:
+  // exactly one mark, on a line of its own, at the default threshold.
+  qint64 now = 0;
+  runner_.SetClock([&now] { return now; });
+  AfterLine(runner_, pieces_, "Connecting...", [this, &now] {
+    QTimer::singleShot(0, &runner_, [&now] { now += 10000; });
+  });
+  run("silence");
+  EXPECT_EQ(pieces_.text(),
+            "<C0C0C0>Connecting...\n"
+            "<50C8B0>\u2591\n"
+            "<C0C0C0>Chip is ESP32");
+}
+
+TEST_F(ToolRunnerTest, ExitStatusAndStandardErrorOfAFailedRun) {
+  const ToolRunResult result = run("failure");
+  EXPECT_EQ(result.status, ToolRunResult::Status::Exited);
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_FALSE(result.Succeeded());
+  EXPECT_EQ(pieces_.text(),
+            "<C0C0C0>esptool.py v4.7.0\n"
+            "<C0C0C0>Serial port /dev/ttyUSB0\n"
+            "<C0C0C0>Connecting......\n"
+            "<F5DEB3>A fatal error occurred: Failed to connect to ESP32: No serial data received.");
+}
+
+TEST_F(ToolRunnerTest, CancelEndsTheToolAndWhatItStarted) {
+  qint64 group = 0;
+  AfterLine(runner_, pieces_, "Connecting...", [&] {
+    QTimer::singleShot(100, &runner_, [&] {
+      group = runner_.ProcessGroup();
+      runner_.Cancel();
+    });
+  });
+  const auto start = Clock::now();
+  const ToolRunResult result = run("hang");
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
+  EXPECT_EQ(result.status, ToolRunResult::Status::Cancelled);
+  EXPECT_FALSE(result.Succeeded());
+  EXPECT_EQ(pieces_.text(), "<C0C0C0>Connecting...\n<FF0000>Operation cancelled.");
+  ASSERT_GT(group, 0);
+  EXPECT_EQ(LiveProcessGroupMembers(group), 0);
+  EXPECT_FALSE(runner_.IsRunning());
+}
+
+TEST_F(ToolRunnerTest, TimeLimitEndsTheToolAndFails) {
+  runner_.SetSilenceThreshold(60000);
+  qint64 group = 0;
+  QObject::connect(&runner_, &ToolRunner::RunningChanged, &runner_, [&](bool running) {
+    if (running) QTimer::singleShot(100, &runner_, [&] { group = runner_.ProcessGroup(); });
+  });
+  const ToolRunResult result = run("hang", 3000);
+  EXPECT_EQ(result.status, ToolRunResult::Status::TimedOut);
+  EXPECT_EQ(pieces_.text(), "<C0C0C0>Connecting...\n<FF0000>Error: esptool did not finish within 3 s.");
+  ASSERT_GT(group, 0);
+  EXPECT_EQ(LiveProcessGroupMembers(group), 0);
+}
+
+TEST_F(ToolRunnerTest, AProcessLeftBehindEndsWithTheRun) {
+  qint64 group = 0;
+  QObject::connect(&runner_, &ToolRunner::RunningChanged, &runner_, [&](bool running) {
+    if (running) group = runner_.ProcessGroup();
+  });
+  const auto start = Clock::now();
+  const ToolRunResult result = run("orphan");
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
+  EXPECT_TRUE(result.Succeeded());
+  EXPECT_EQ(pieces_.text(), "<C0C0C0>done");
+  EXPECT_EQ(LiveProcessGroupMembers(group), 0);
+}
+
+TEST_F(ToolRunnerTest, AProgramThatCannotStartIsAFailure) {
+  const ToolRunResult result =
+      runner_.RunToolAndLog(ProgramCommand(temp_.path() + "/missing/gen_esp32part", {"x"}, kImageToolTimeLimitMs));
+  EXPECT_EQ(result.status, ToolRunResult::Status::NotStarted);
+  ASSERT_EQ(pieces_.pieces.size(), 1u);
+  EXPECT_TRUE(pieces_.pieces[0].text.startsWith("Error: gen_esp32part could not be started: "))
+      << pieces_.text();
+  EXPECT_EQ(pieces_.pieces[0].colour, Esp32Colors::Error);
+}
+
+// The test process runs in a folder holding an esptool.py; the tool runs in
+// the IDE's own run folder, and esptool gets PYTHONUNBUFFERED=1 alone.
+class ToolStartRulesTest : public ToolRunnerTest {
+ protected:
+  ToolStartRulesTest() : previous_(QDir::currentPath()) {
+    const QString project = temp_.path() + "/project";
+    QDir().mkpath(project);
+    QFile script(project + "/esptool.py");
+    EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("open('" + (project + "/hijacked").toUtf8() + "', 'w').write('ran')\n");
+    script.close();
+    QDir::setCurrent(project);
+  }
+  ~ToolStartRulesTest() override { QDir::setCurrent(previous_); }
+
+  QString previous_;
+};
+
+TEST_F(ToolStartRulesTest, EsptoolStartsInTheRunFolderWithOneVariable) {
+  ASSERT_TRUE(run("orphan").Succeeded());
+  const std::vector<FakeToolCall> calls = fake_.Calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].folder, ToolRunFolder());
+  EXPECT_EQ(calls[0].environment, QStringList({"PYTHONUNBUFFERED=1"}));
+}
+
+TEST_F(ToolStartRulesTest, OtherProgramsKeepTheEnvironmentAndTheRunFolder) {
+  fake_.UseScenario("orphan");
+  qputenv("ZORV_RUNNER_PROBE", "kept");
+  ASSERT_TRUE(runner_.RunToolAndLog(ProgramCommand(fake_.path(), {"a"}, kImageToolTimeLimitMs)).Succeeded());
+  qunsetenv("ZORV_RUNNER_PROBE");
+  const std::vector<FakeToolCall> calls = fake_.Calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].folder, ToolRunFolder());
+  EXPECT_TRUE(calls[0].environment.contains("ZORV_RUNNER_PROBE=kept"));
+}
+
+TEST_F(ToolStartRulesTest, TheRealInterpreterDoesNotRunAnEsptoolFromTheIdeFolder) {
+  const ToolRunResult result =
+      runner_.RunToolAndLog(EsptoolCommand("/usr/bin/python3", {"version"}, kChipReadTimeLimitMs));
+  EXPECT_EQ(result.status, ToolRunResult::Status::Exited);
+  EXPECT_FALSE(QFile::exists(temp_.path() + "/project/hijacked"));
+}
+
+}  // namespace
