@@ -146,6 +146,7 @@ def test_bad_frames_are_dropped_and_the_link_goes_on(program):
     session = Session(program)
     session.event()
     server = session.server
+    server.send_raw(b"")  # an empty message is no end of the link
     server.send_raw(b"\x03\x00\x00\x00")  # shorter than a header
     server.send_raw(b"\x03" + (100).to_bytes(4, "little") + b"x" * 50)  # length past the message
     server.send_raw(encode_frame(CMD_CONTINUE, "{" + " " * 20000 + "}"))  # longer than a frame
@@ -390,6 +391,10 @@ def test_variable_replies(program):
                   % json.dumps(reply["seven"]["ref_id"]), "the last page of a list", text)
     text, reply = page("seven", 4, 2)
     check(reply["seven"].get("error") == "page_out_of_range" and reply["seven"]["items"] == [], "page out of range", text)
+    for number, size in ((2147483647, None), (2147483647, 2147483647), (2147483648, 2), (-1, 2)):
+        text, reply = page("seven", number, size)
+        check(reply["seven"].get("error") == "page_out_of_range" and reply["seven"]["items"] == [],
+              "page %d of size %s is out of range" % (number, size), text)
     text, reply = page("answer", 0)
     check(text == '{"request_id":3,"error":{"value":"not_a_collection_at_path","type":"integer","scope":"unknown"}}',
           "an integer has no pages", text)

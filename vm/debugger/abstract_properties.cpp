@@ -166,7 +166,7 @@ JsonNode* DebuggerSpriteMemberPage(const ObjAbstract* sprite, const std::string&
   }
   const int64_t total = (int64_t)member.items.size();
   const int64_t first = (int64_t)page * size;
-  const int64_t end = std::min<int64_t>(total, (int64_t)size * (page + 1));
+  const int64_t end = std::min<int64_t>(total, (int64_t)size * ((int64_t)page + 1));
   JsonNode* result = JsonObjectNew(7);
   JsonNode* items = JsonArrayNew((uint32_t)total);
   if (result == nullptr || items == nullptr) {

@@ -60,6 +60,13 @@ void MarkLinkLost(DebuggerClient& client) {
   SetCommandsWaiting(true);
 }
 
+// Whether the IDE closed its end. A message socket reads an empty message and
+// the end of the link alike; only the latter marks the socket hung up.
+bool PeerHungUp(int fd) {
+  pollfd entry{fd, POLLRDHUP, 0};
+  return poll(&entry, 1, 0) != 0 && (entry.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 // Receives messages until told to stop or the IDE goes away. A message longer
 // than a frame arrives cut short and is dropped whole: its tail is never read
 // as a command of its own.
@@ -73,7 +80,7 @@ void ReaderThread(DebuggerClient* client) {
       MarkLinkLost(*client);
       break;
     }
-    if (received == 0) {
+    if (received == 0 && PeerHungUp(client->link.fd())) {
       MarkLinkLost(*client);
       break;
     }

@@ -571,7 +571,7 @@ std::string PageReply(const RequestId& id, const std::string& expression, Value 
   const int64_t total = PageTotal(value);
   if (total < 0) return ErrorReply(nullptr, "internal_error_generating_page_object", "error", id);
   const int64_t first = (int64_t)page * size;
-  const int64_t end = std::min<int64_t>(total, (int64_t)size * (page + 1));
+  const int64_t end = std::min<int64_t>(total, (int64_t)size * ((int64_t)page + 1));
   const bool outOfRange = total >= 1 && (page < 0 || first >= total);
 
   // The most the reply takes without its items, "trimmed" included.

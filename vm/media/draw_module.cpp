@@ -6,6 +6,7 @@
 #include <SDL2_gfxPrimitives.h>
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "vm/errors.h"
@@ -252,6 +253,17 @@ Value Cls(int argCount, Value* args) {
   return NIL_VAL;
 }
 
+// The start of a UTF-8 text that a line `width` pixels wide can show: every
+// character the font draws moves on at least one pixel, so at most width + 1
+// characters are rendered however long the text is.
+std::string VisibleText(const char* text, size_t width) {
+  size_t characters = 0, end = 0;
+  for (; text[end] != '\0'; end++) {
+    if (((uint8_t)text[end] & 0xC0) != 0x80 && characters++ > width) break;
+  }
+  return std::string(text, end);
+}
+
 Value Text(int argCount, Value* args) {
   if (argCount != 3 && argCount != 4) return ErrorValue(ERR_INVALID_ARG_NUMBER);
   const char* text;
@@ -260,14 +272,21 @@ Value Text(int argCount, Value* args) {
     return ErrorValue(ERR_TYPE_MISMATCH);
   }
   if (Renderer() == nullptr || g_display.font == nullptr || text[0] == '\0') return NIL_VAL;
+  // The position is unsigned 16-bit: a negative one lands far outside the window.
+  const int x = (uint16_t)NumberWrapToInt32(args[1]) + g_display.viewX;
+  const int y = (uint16_t)NumberWrapToInt32(args[2]) + g_display.viewY;
+  int windowWidth = 0, windowHeight = 0;
+  if (SDL_GetRendererOutputSize(Renderer(), &windowWidth, &windowHeight) != 0 || x >= windowWidth ||
+      y >= windowHeight) {
+    return NIL_VAL;
+  }
+  const std::string shown = VisibleText(text, (size_t)(windowWidth - x));
   SDL_Color ink{(uint8_t)(colour >> 16), (uint8_t)(colour >> 8), (uint8_t)colour, 255};
-  SDL_Surface* rendered = TTF_RenderUTF8_Solid(g_display.font, text, ink);
+  SDL_Surface* rendered = TTF_RenderUTF8_Solid(g_display.font, shown.c_str(), ink);
   if (rendered == nullptr) return NIL_VAL;  // nothing the font can show
   SDL_Texture* texture = SDL_CreateTextureFromSurface(Renderer(), rendered);
   if (texture != nullptr) {
-    // The position is unsigned 16-bit: a negative one lands far outside the window.
-    SDL_Rect target{(uint16_t)NumberWrapToInt32(args[1]) + g_display.viewX,
-                    (uint16_t)NumberWrapToInt32(args[2]) + g_display.viewY, rendered->w, rendered->h};
+    SDL_Rect target{x, y, rendered->w, rendered->h};
     SDL_RenderCopy(Renderer(), texture, nullptr, &target);
     SDL_DestroyTexture(texture);
   }

@@ -100,7 +100,8 @@ GridProbe ProbeOf(SpriteData* sprite) {
     probe.previous = {cx - sprite->x + sprite->prevX, cy - sprite->y + sprite->prevY};
     probe.width = (float)sprite->colliderW;
   } else {
-    float dx = (float)(sprite->colliderX - sprite->pivotX), dy = (float)(sprite->colliderY - sprite->pivotY);
+    float dx = ColliderOffset(sprite->colliderX, sprite->pivotX);
+    float dy = ColliderOffset(sprite->colliderY, sprite->pivotY);
     probe.shape = SHAPE_RECTANGLE;
     probe.current = {sprite->x + dx, sprite->y + dy};
     probe.previous = {sprite->prevX + dx, sprite->prevY + dy};
@@ -116,7 +117,7 @@ float PreviousBottom(SpriteData* sprite) {
   if (sprite->colliderType != COLLIDER_CIRCLE) {
     return sprite->prevY - sprite->pivotY + sprite->colliderY + sprite->colliderH;
   }
-  float lx = (float)(sprite->colliderX - sprite->pivotX), ly = (float)(sprite->colliderY - sprite->pivotY);
+  float lx = ColliderOffset(sprite->colliderX, sprite->pivotX), ly = ColliderOffset(sprite->colliderY, sprite->pivotY);
   if (sprite->angle != 0.0f) {
     RefreshAngleCache(sprite);
     ly = sprite->sinCache * lx + sprite->cosCache * ly;

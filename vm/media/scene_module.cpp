@@ -389,7 +389,10 @@ Value DrawSceneNative(int argCount, Value* args) {
     if (tileset == nullptr) return ArgValueError("Scene's GridMap has no tileset assigned.");
     if (grid->tileWidth != 0 && grid->tileHeight != 0 && tileset->width >= grid->tileWidth &&
         g_display.renderer != nullptr) {
-      DrawTileMap(grid, tileset->image, grid->emptyTile, SaturateToInt32(grid->x) - cx, SaturateToInt32(grid->y) - cy);
+      // The map's offset from the camera, clamped: either end may be at the integers' limit.
+      int32_t ox = SaturateToInt32((double)SaturateToInt32(grid->x) - cx);
+      int32_t oy = SaturateToInt32((double)SaturateToInt32(grid->y) - cy);
+      DrawTileMap(grid, tileset->image, grid->emptyTile, ox, oy);
     }
   }
   if (g_display.renderer == nullptr) return NIL_VAL;

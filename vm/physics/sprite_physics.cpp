@@ -112,11 +112,12 @@ ColliderShape ColliderGeometry(int32_t colliderType, int32_t colliderX, int32_t 
     c.halfWidth = (float)colliderW / 2.0f;
     c.halfHeight = (float)colliderH / 2.0f;
     c.radius = std::sqrt(c.halfWidth * c.halfWidth + c.halfHeight * c.halfHeight);
-    c.centre = {(float)(colliderX - pivotX) + c.halfWidth, (float)(colliderY - pivotY) + c.halfHeight};
+    c.centre = {(float)((int64_t)colliderX - pivotX) + c.halfWidth,
+                (float)((int64_t)colliderY - pivotY) + c.halfHeight};
   } else if (colliderType == SHAPE_CIRCLE && colliderW > 0) {
     c.shape = SHAPE_CIRCLE;
     c.halfWidth = c.halfHeight = c.radius = (float)colliderW;
-    c.centre = {(float)(colliderX - pivotX), (float)(colliderY - pivotY)};
+    c.centre = {(float)((int64_t)colliderX - pivotX), (float)((int64_t)colliderY - pivotY)};
   }
   return c;
 }

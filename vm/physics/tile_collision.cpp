@@ -782,8 +782,9 @@ uint32_t SweepSpriteAgainstGrid(const GridProbe& probe, const TileMapView& view,
     int32_t r0 = FloorToCell(top / th), r1 = FloorToCell((circle ? bottom : bottom - 0.001) / th);
     if (!AxisRange(c0, c1, view.width, view.wrap & GRID_WRAP_X, &x0, &x1)) continue;
     if (!AxisRange(r0, r1, view.height, view.wrap & GRID_WRAP_Y, &y0, &y1)) continue;
-    for (int32_t y = y0; y <= y1 && count < kMaxGridSweepHits; y++) {
-      for (int32_t x = x0; x <= x1 && count < kMaxGridSweepHits; x++) {
+    // 64-bit counters: a range may end at the largest integer.
+    for (int64_t y = y0; y <= y1 && count < kMaxGridSweepHits; y++) {
+      for (int64_t x = x0; x <= x1 && count < kMaxGridSweepHits; x++) {
         int32_t wx = WrapIndex(x, view.width), wy = WrapIndex(y, view.height);
         uint32_t index = (uint32_t)wy * view.width + (uint32_t)wx;
         if (index >= view.cellCount || !set.Has(view.cells[index])) continue;
@@ -831,7 +832,7 @@ uint32_t SweepSpriteAgainstGrid(const GridProbe& probe, const TileMapView& view,
             dy = ddy < 0 ? -1.0f : 1.0f;
           }
         }
-        hits[count++] = {(uint16_t)wx, (uint16_t)wy, view.cells[index], dx, dy, x, y};
+        hits[count++] = {(uint16_t)wx, (uint16_t)wy, view.cells[index], dx, dy, (int32_t)x, (int32_t)y};
       }
     }
   }

@@ -1,6 +1,8 @@
 // The Draw module: argument errors, and each primitive's key pixels and
 // extents read back from the software renderer of a dummy window whose view
 // (200 x 100) sits at (60, 70).
+#include <sys/resource.h>
+
 #include "media_modules_fixture.h"
 
 namespace {
@@ -217,6 +219,34 @@ TEST_F(DrawTest, ClsFillsTheWholeWindowAndTextLightsItsBox) {
   EXPECT_GT(lit, 40);
   EXPECT_EQ(Pixel(100, 75), kBlack);
   EXPECT_EQ(Pixel(61, 95), kBlack);
+}
+
+// A text far longer than the window shows what a shorter one shows, and is
+// cut before it is rendered: the whole of it would take gigabytes.
+TEST_F(DrawTest, TextLongerThanTheWindowIsCutBeforeRendering) {
+  auto lineOfText = [&](const std::string& text) {
+    Call(draw, "cls", {0});
+    Call(draw, "text", {0, 0, text.c_str(), 0xFF0000});
+    std::string pixels;
+    for (int y = 70; y < 86; y++) {
+      for (int x = 60; x < 260; x++) pixels += Pixel(x, y) == kRed ? '#' : '.';
+    }
+    return pixels;
+  };
+  const std::string shorter = lineOfText(std::string(400, 'M'));
+  rusage before;
+  getrusage(RUSAGE_SELF, &before);
+  const std::string longer = lineOfText(std::string(1 << 20, 'M'));
+  rusage after;
+  getrusage(RUSAGE_SELF, &after);
+  EXPECT_EQ(longer, shorter);
+  EXPECT_NE(shorter.find('#'), std::string::npos);
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "kilobytes more at the peak";
+  // Multi-byte characters are cut whole; nothing of a text placed past the window is rendered.
+  std::string accents;
+  for (int i = 0; i < 1 << 18; i++) accents += "\xC3\xA9";
+  EXPECT_NE(lineOfText(accents).find('#'), std::string::npos);
+  EXPECT_EQ(Shown(draw, "text", {1000, 0, accents.c_str()}), "nil");
 }
 
 TEST_F(DrawTest, BitmapsWithTheirColourKey) {

@@ -87,7 +87,7 @@ void RefreshAngleCache(SpriteData* sprite) {
 }
 
 void ColliderCentre(SpriteData* sprite, float* cx, float* cy) {
-  float lx = (float)(sprite->colliderX - sprite->pivotX), ly = (float)(sprite->colliderY - sprite->pivotY);
+  float lx = ColliderOffset(sprite->colliderX, sprite->pivotX), ly = ColliderOffset(sprite->colliderY, sprite->pivotY);
   if (sprite->colliderType == COLLIDER_RECTANGLE) {
     lx += (float)sprite->colliderW * 0.5f;
     ly += (float)sprite->colliderH * 0.5f;

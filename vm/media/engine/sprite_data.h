@@ -80,6 +80,9 @@ void SetCircleCollider(SpriteData* sprite, int32_t x, int32_t y, int32_t radius)
 void RefreshAngleCache(SpriteData* sprite);
 // The collider's centre in world coordinates.
 void ColliderCentre(SpriteData* sprite, float* cx, float* cy);
+// The collider's corner (or centre) from the pivot on one axis, in 64 bits:
+// a collider may be placed anywhere an integer reaches.
+inline float ColliderOffset(int32_t collider, int32_t pivot) { return (float)((int64_t)collider - pivot); }
 
 // Spin, then one timed frame step (forward or backward) with loop, yoyo or the
 // end of a one-shot animation; nothing while the sprite is inactive.
