@@ -15,3 +15,7 @@ int RunFlashSize(const QStringList& words);
 int RunProfiles(const QStringList& words);
 // sample-rate --project DIR --id ID [--default N]
 int RunSampleRate(const QStringList& words);
+// chip-info --port PORT --chip CHIP: the board's chip information.
+int RunChipInfo(const QStringList& words);
+// mac --port PORT --chip CHIP: the board's MAC address.
+int RunMac(const QStringList& words);

@@ -5,6 +5,8 @@
 //   zorv-esp32 flash-size TEXT
 //   zorv-esp32 profiles list|show ID|add NAME --chip TEXT|delete ID --project DIR
 //   zorv-esp32 sample-rate --project DIR --id ID [--default N]
+//   zorv-esp32 chip-info --port PORT --chip CHIP
+//   zorv-esp32 mac --port PORT --chip CHIP
 // Results on standard output, errors on standard error; exit 0 or 1.
 #include <QCoreApplication>
 
@@ -21,12 +23,14 @@ struct Command {
   int (*run)(const QStringList& words);
 };
 
-constexpr std::array<Command, 5> kCommands{{
+constexpr std::array<Command, 7> kCommands{{
     {"paths", RunPaths},
     {"flash-config", RunFlashConfig},
     {"flash-size", RunFlashSize},
     {"profiles", RunProfiles},
     {"sample-rate", RunSampleRate},
+    {"chip-info", RunChipInfo},
+    {"mac", RunMac},
 }};
 
 const char* const kUsage =
@@ -38,7 +42,9 @@ const char* const kUsage =
     "  profiles show ID --project DIR                 one stored profile, passwords masked\n"
     "  profiles add NAME --chip TEXT --project DIR    a new profile; prints its id\n"
     "  profiles delete ID --project DIR               removes a profile\n"
-    "  sample-rate --project DIR --id ID [--default N]  the profile's audio sample rate\n";
+    "  sample-rate --project DIR --id ID [--default N]  the profile's audio sample rate\n"
+    "  chip-info --port PORT --chip CHIP              the board's chip information, read by esptool\n"
+    "  mac --port PORT --chip CHIP                    the board's MAC address, read by esptool\n";
 
 }  // namespace
 

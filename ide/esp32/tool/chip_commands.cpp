@@ -1,0 +1,54 @@
+// chip-info and mac: what the ESP32 window's board buttons read, through the
+// IDE's Python interpreter setting. The console lines go to standard output.
+#include "ide/esp32/core/board_reads.h"
+#include "ide/esp32/core/esp32_paths.h"
+#include "ide/esp32/tool/commands.h"
+#include "ide/esp32/tool/console_output.h"
+#include "ide/esp32/tool/ide_settings.h"
+#include "ide/esp32/tool/tool_arguments.h"
+
+namespace {
+
+struct BoardArguments {
+  QString port;
+  QString chip;
+  QString python;
+};
+
+bool readBoardArguments(const char* command, const QStringList& words, BoardArguments& board) {
+  ToolArguments arguments;
+  QString error;
+  const QStringList names{QStringLiteral("port"), QStringLiteral("chip")};
+  if (!arguments.parse(words, names, &error) || !arguments.require(names, &error) ||
+      !arguments.positional().isEmpty()) {
+    if (error.isEmpty()) error = QLatin1String(command) + QStringLiteral(" takes no words besides its options");
+    PrintError(error + QStringLiteral("\nusage: zorv-esp32 ") + QLatin1String(command) +
+               QStringLiteral(" --port PORT --chip CHIP"));
+    return false;
+  }
+  const ToolIdeSettings settings = ReadToolIdeSettings();
+  board.port = arguments.option(QStringLiteral("port"));
+  board.chip = arguments.option(QStringLiteral("chip"));
+  board.python = GetEmbeddedPythonPath(settings.pythonPath, settings.ideFolder);
+  return true;
+}
+
+}  // namespace
+
+int RunChipInfo(const QStringList& words) {
+  BoardArguments board;
+  if (!readBoardArguments("chip-info", words, board)) return 1;
+  TESP32ChipInfo info;
+  return ReadBoardChipInfo(board.port, board.chip, board.python, info, ConsoleLog()) ? 0 : 1;
+}
+
+int RunMac(const QStringList& words) {
+  BoardArguments board;
+  if (!readBoardArguments("mac", words, board)) return 1;
+  const QString mac = ReadBoardMac(board.port, board.chip, board.python, ConsoleLog());
+  if (mac.isEmpty()) {
+    PrintError(QLatin1String(kMacReadErrorText));
+    return 1;
+  }
+  return 0;
+}
