@@ -8,13 +8,21 @@
 //                                         the song played by the editor's player (stereo WAV)
 //   zorv-music render-zmu FILE.zmu OUT.wav [--rate 22050|44100] [--seconds N]
 //                                         the compiled song played by the VM's engine (mono WAV)
+//   zorv-music midi IN.mid OUT.zms [OPTIONS]  import a MIDI file; prints the import report
+//   zorv-music analyse IN.mid             header, counters and channels of a MIDI file
 // Exit codes: 0 done, 1 usage, 2 the input was refused.
+#include <algorithm>
+#include <cinttypes>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "ide/music/core/midi_file.h"
+#include "ide/music/core/midi_import.h"
 #include "ide/music/core/music_compiler.h"
 #include "ide/music/core/music_files.h"
 #include "ide/music/core/music_templates.h"
@@ -35,7 +43,12 @@ const char* const kUsage =
     "                             the song as the editor's player plays it (stereo)\n"
     "  render-zmu FILE.zmu OUT.wav [--rate 22050|44100] [--seconds N]\n"
     "                             the music resource as the VM's engine plays it (mono)\n"
-    "  Renders stop when the song ends, after 30 seconds unless --seconds says otherwise.\n";
+    "  Renders stop when the song ends, after 30 seconds unless --seconds says otherwise.\n"
+    "  midi IN.mid OUT.zms [--quantize 1/8|1/16|1/32] [--strategy balanced|first4|channel]\n"
+    "       [--no-drums] [--no-sustain] [--no-bends] [--no-vibrato] [--no-loop] [--volume N]\n"
+    "       [--target CH=auto|ignore|tone0..tone3|drums] ...\n"
+    "                             import a MIDI file (CH is the channel index 0..15)\n"
+    "  analyse IN.mid             header, counters and the 16 channels of a MIDI file\n";
 
 int Usage() {
   std::fputs(kUsage, stderr);
@@ -131,6 +144,60 @@ bool ReadRenderOptions(const std::vector<std::string>& args, bool allowStartRow,
   return true;
 }
 
+std::optional<int> SmallNumber(const std::string& text, int min, int max) {
+  const std::optional<int32_t> value = ParseInt32(text);
+  if (!value || *value < min || *value > max) return std::nullopt;
+  return *value;
+}
+
+// The options after IN and OUT; false on anything unknown.
+bool ParseImportOptions(const std::vector<std::string>& args, TMidiImportOptions& options) {
+  for (size_t i = 3; i < args.size(); i++) {
+    const std::string& flag = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (flag == "--no-drums") {
+      options.importDrums = false;
+    } else if (flag == "--no-sustain") {
+      options.applySustain = false;
+    } else if (flag == "--no-bends") {
+      options.pitchBendAsSlides = false;
+    } else if (flag == "--no-vibrato") {
+      options.modulationAsVibrato = false;
+    } else if (flag == "--no-loop") {
+      options.loop = false;
+    } else if (flag == "--quantize" && hasValue) {
+      const std::string& value = args[++i];
+      if (value == "1/8") options.quantization = TMidiQuantization::Eighth;
+      else if (value == "1/16") options.quantization = TMidiQuantization::Sixteenth;
+      else if (value == "1/32") options.quantization = TMidiQuantization::ThirtySecond;
+      else return false;
+    } else if (flag == "--strategy" && hasValue) {
+      const std::string& value = args[++i];
+      if (value == "balanced") options.voiceStrategy = TMidiVoiceStrategy::Balanced;
+      else if (value == "first4") options.voiceStrategy = TMidiVoiceStrategy::FirstFour;
+      else if (value == "channel") options.voiceStrategy = TMidiVoiceStrategy::ByChannel;
+      else return false;
+    } else if (flag == "--volume" && hasValue) {
+      const std::optional<int> volume = SmallNumber(args[++i], 0, 255);
+      if (!volume) return false;
+      options.masterVolume = *volume;
+    } else if (flag == "--target" && hasValue) {
+      const std::string& value = args[++i];
+      const size_t equals = value.find('=');
+      if (equals == std::string::npos) return false;
+      const std::optional<int> channel = SmallNumber(value.substr(0, equals), 0, kMidiChannels - 1);
+      const std::string target = value.substr(equals + 1);
+      static const char* const kTargets[] = {"auto", "ignore", "tone0", "tone1", "tone2", "tone3", "drums"};
+      const auto found = std::find(std::begin(kTargets), std::end(kTargets), target);
+      if (!channel || found == std::end(kTargets)) return false;
+      options.channelTargets[*channel] = static_cast<TMidiChannelTarget>(found - std::begin(kTargets));
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
 int WriteWav(const std::string& path, const std::vector<int16_t>& samples, int channels, uint32_t rate) {
   if (!WriteFile(path, WavFileBytes(samples, channels, rate))) {
     std::fprintf(stderr, "zorv-music: cannot write %s\n", path.c_str());
@@ -171,6 +238,44 @@ int RenderZmu(const std::vector<std::string>& args) {
   return WriteWav(args[2], samples, 1, options.rate);
 }
 
+int ImportMidi(const std::vector<std::string>& args) {
+  TMidiImportOptions options = DefaultMidiImportOptions();
+  if (!ParseImportOptions(args, options)) return Usage();
+  std::string json, report, error;
+  if (!ImportMidiFile(args[1], std::filesystem::path(args[1]).stem().string(), options, json, report, error)) {
+    std::fprintf(stderr, "zorv-music: %s\n", error.c_str());
+    return 2;
+  }
+  if (!WriteFile(args[2], json + "\n")) {
+    std::fprintf(stderr, "zorv-music: cannot write %s\n", args[2].c_str());
+    return 2;
+  }
+  std::printf("%s\n", report.c_str());
+  return 0;
+}
+
+int Analyse(const std::string& path) {
+  TMidiAnalysis analysis;
+  std::string error;
+  if (!ReadMidiFile(path, true, analysis, error)) {
+    std::fprintf(stderr, "zorv-music: %s\n", error.c_str());
+    return 2;
+  }
+  const TMidiAnalysis& a = analysis;
+  std::printf("format %d\ntracks %d\ndivision %d\nnotes %zu\ntempo events %d\nsustain events %d\n", a.format,
+              a.declaredTracks, a.division, a.notes.size(), a.tempoEvents, a.sustainEvents);
+  std::printf("metadata events %d\nbank selects %d\nunsupported controllers %d\nunsupported channel events %d\n",
+              a.metadataEvents, a.bankSelects, a.unsupportedControllers, a.unsupportedChannelEvents);
+  std::printf("sysex events %d\nvolume events %zu\npitch bends %zu\npitch bend ranges %zu\nprogram changes %zu\n",
+              a.sysexEvents, a.volumeEvents.size(), a.pitchBends.size(), a.pitchBendRanges.size(), a.programs.size());
+  std::printf("last tick %" PRId64 "\n", a.lastTick);
+  for (const TMidiChannelInfo& channel : a.channels) {
+    std::printf("channel %d: notes %d, keys %d..%d, program %d, tracks 0x%X\n", channel.channel, channel.noteCount,
+                channel.lowestKey, channel.highestKey, channel.program, static_cast<unsigned>(channel.trackMask));
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -183,5 +288,7 @@ int main(int argc, char** argv) {
   if (command == "roundtrip" && args.size() == 2) return Roundtrip(args[1]);
   if (command == "render" && args.size() >= 3) return Render(args);
   if (command == "render-zmu" && args.size() >= 3) return RenderZmu(args);
+  if (command == "midi" && args.size() >= 3) return ImportMidi(args);
+  if (command == "analyse" && args.size() == 2) return Analyse(args[1]);
   return Usage();
 }
