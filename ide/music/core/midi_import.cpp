@@ -355,6 +355,8 @@ void MidiConverter::PlaceDrum(const TMidiNote& note, int row, int& bestPriority)
   }
   const TGmDrumHit hit = MapDrumNote(note.key, note.velocity);
   if (hit.priority > bestPriority) {
+    // A weaker hit of the row that this one replaces is dropped as well.
+    if (bestPriority >= 0) counters_.drumDropped++;
     rows_[row].noise = {hit.period, hit.drumId, hit.volume};
     bestPriority = hit.priority;
   } else {
