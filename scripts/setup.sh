@@ -18,7 +18,9 @@ ide_pkgs=(
   qt6-base-dev qt6-base-dev-tools libqscintilla2-qt6-dev qt6-serialport-dev
   libgl-dev
 )
-test_pkgs=( mosquitto mosquitto-clients socat git clang libclang-rt-14-dev sox )
+# The MIDI import tests read real files (openttd-openmsx, and planetblupi's
+# music fetched below), generate fixtures with mido and count with midicsv.
+test_pkgs=( mosquitto mosquitto-clients socat git clang libclang-rt-14-dev sox midicsv python3-mido openttd-openmsx )
 bench_pkgs=( lua5.4 luajit lua-cjson hyperfine libbox2d-dev time )
 # Screenshots of the windows for a person to look at (scripts/screenshots/).
 screenshot_pkgs=( xvfb xauth imagemagick x11-utils )
@@ -43,10 +45,33 @@ for p in "${pkgs[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-echo "setup: installing ${missing[*]}"
-$SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# planetblupi's MIDI music for the import tests, unpacked from its package
+# into the user's cache without installing it (that would pull in an 18 MB
+# soundfont). tests/music/midi looks for it there.
+fetch_planetblupi_music() {
+  local cache=${XDG_CACHE_HOME:-$HOME/.cache}/zorv/planetblupi-music-midi
+  if compgen -G "$cache/usr/share/planetblupi/music/*.mid" >/dev/null; then
+    return 0
+  fi
+  local work
+  work=$(mktemp -d)
+  echo "setup: fetching planetblupi-music-midi into $cache"
+  if ! (cd "$work" && apt-get download -qq planetblupi-music-midi 2>/dev/null); then
+    $SUDO apt-get update -qq
+    (cd "$work" && apt-get download -qq planetblupi-music-midi)
+  fi
+  mkdir -p "$cache"
+  dpkg-deb -x "$work"/planetblupi-music-midi_*.deb "$cache"
+  rm -rf "$work"
+}
+case "$profile" in
+  test|all) fetch_planetblupi_music ;;
+esac
