@@ -135,10 +135,14 @@ if [ -x "$bin/music_player_bench" ]; then
   "$bin/music_player_bench"
 fi
 
-# 6b. The music compiler and the editor's song mapping on generated songs.
+# 6b. The music compiler and the editor's song mapping on generated songs; the MIDI import.
 if [ -x "$bin/music_bench" ]; then
   echo
   "$bin/music_bench" "$work/music"
+fi
+if [ -x "$bin/midi_bench" ]; then
+  echo
+  "$bin/midi_bench" "$work/midi"
 fi
 
 # 7. Physics: our engine against Box2D on a pyramid of boxes (built when Box2D is installed).

@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 build=${1:-build/fuzz}
 seconds=${ZORV_FUZZ_SECONDS:-60}
-targets=(${ZORV_FUZZ_TARGETS:-loader compiler json_parse boot_config debugger ide_lexer ide_parser ide_formatter music})
+targets=(${ZORV_FUZZ_TARGETS:-loader compiler json_parse boot_config debugger ide_lexer ide_parser ide_formatter music midi})
 jobs=$(nproc 2>/dev/null || echo 2)
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
@@ -47,6 +47,11 @@ cp fuzz/seeds/*.json fuzz/seeds/boot.cfg "$seeds/boot_config/"
 mkdir -p "$seeds/music"
 for n in 0 1 2 3; do "$bin/zorv-music" template $n "$seeds/music/template$n.zms"; done
 cp fuzz/seeds/music/* "$seeds/music/"
+# MIDI seeds: the first byte picks the import options, the rest is the file.
+mkdir -p "$seeds/midi"
+for file in tests/music/midi/fixtures/*.mid /usr/share/games/openttd/baseset/openmsx/*.mid; do
+  if [ -f "$file" ]; then { printf '\001'; cat "$file"; } >"$seeds/midi/$(basename "$file")"; fi
+done
 mkdir -p "$seeds/debugger"
 cp "$seeds"/json_parse/*.json fuzz/seeds/debugger/* "$seeds/debugger/"
 

@@ -1,13 +1,10 @@
 #include "ide/music/core/midi_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include "ide/music/core/music_files.h"
 
 namespace {
 
@@ -377,48 +374,6 @@ class MidiParser {
   std::array<int, kMidiChannels> rangeCents_{};
 };
 
-bool ReadWholeFile(const std::string& fileName, std::vector<uint8_t>& bytes, std::string& error) {
-  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    error = errno == ENOENT ? "MIDI file not found: " + fileName
-                            : "MIDI file cannot be read: " + fileName + ": " + std::strerror(errno);
-    return false;
-  }
-  struct stat info {};
-  bool ok = ::fstat(fd, &info) == 0;
-  if (!ok) {
-    error = "MIDI file cannot be read: " + fileName + ": " + std::strerror(errno);
-  } else if (!S_ISREG(info.st_mode)) {
-    // A FIFO or a device would block the caller or never end.
-    error = "MIDI file is not a regular file: " + fileName;
-    ok = false;
-  } else if (static_cast<uint64_t>(info.st_size) > kMaxMidiFileBytes) {
-    char text[96];
-    std::snprintf(text, sizeof text, "MIDI file is too large: %lld bytes (at most %llu)",
-                  static_cast<long long>(info.st_size), static_cast<unsigned long long>(kMaxMidiFileBytes));
-    error = text;
-    ok = false;
-  }
-  if (ok) {
-    bytes.resize(static_cast<size_t>(info.st_size));
-    size_t done = 0;
-    while (ok && done < bytes.size()) {
-      const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) {
-        error = "MIDI file cannot be read: " + fileName + ": " + std::strerror(errno);
-        ok = false;
-      } else if (got == 0) {
-        bytes.resize(done);  // the file shrank while being read
-      } else {
-        done += static_cast<size_t>(got);
-      }
-    }
-  }
-  ::close(fd);
-  return ok;
-}
-
 }  // namespace
 
 TMidiAnalysis EmptyMidiAnalysis() {
@@ -439,9 +394,28 @@ bool ReadMidiData(const uint8_t* data, size_t size, bool applySustain, TMidiAnal
 bool ReadMidiFile(const std::string& fileName, bool applySustain, TMidiAnalysis& analysis, std::string& error) {
   analysis = EmptyMidiAnalysis();
   error.clear();
-  std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(fileName, bytes, error)) return false;
-  return ReadMidiData(bytes.data(), bytes.size(), applySustain, analysis, error);
+  std::string bytes;
+  const FileReadStatus status = ReadRegularFile(fileName, kMaxMidiFileBytes, bytes);
+  switch (status.kind) {
+    case FileReadStatus::Ok:
+      return ReadMidiData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), applySustain, analysis, error);
+    case FileReadStatus::NotFound:
+      error = "MIDI file not found: " + fileName;
+      break;
+    case FileReadStatus::NotRegular:
+      // A FIFO or a device would block the caller or never end.
+      error = "MIDI file is not a regular file: " + fileName;
+      break;
+    case FileReadStatus::TooLarge:
+      error = "MIDI file is too large: " + std::to_string(status.size) + " bytes (at most " +
+              std::to_string(kMaxMidiFileBytes) + ")";
+      break;
+    case FileReadStatus::CannotRead:
+      error = "MIDI file cannot be read: " + fileName +
+              (status.error != 0 ? std::string(": ") + std::strerror(status.error) : "");
+      break;
+  }
+  return false;
 }
 
 bool AnalyseMidiFile(const std::string& fileName, TMidiFileOverview& overview, std::string& error) {
