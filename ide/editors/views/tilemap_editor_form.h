@@ -1,0 +1,172 @@
+// The tile map editor ("FormTilemapEditor"): one tile map at a time, with the
+// tile palette cut from a project image on the left, the map in the centre
+// and its options on the right. The map, history and tools live in a
+// TilemapEditorState; this window binds its controls to it and keeps the
+// open node, the file and the unsaved mark.
+//
+// A map file is read into a fresh map that replaces the editor's only when
+// the whole file read, so a file that is no map leaves the editor as it was
+// and never bound to that file. Writes are staged; a failed write keeps the
+// map modified.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+#include "ide/editors/core/tilemap_editor_state.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QScrollArea;
+class QSpinBox;
+class ExplorerPort;
+class TProjectManager;
+class TilemapMapView;
+class TilemapPaletteView;
+class TilemapSwatch;
+
+class TFormTilemapEditor : public QWidget {
+  Q_OBJECT
+
+ public:
+  // explorer gives the project explorer when it exists (null otherwise).
+  TFormTilemapEditor(TProjectManager& project, std::function<ExplorerPort*()> explorer, QWidget* parent = nullptr);
+  ~TFormTilemapEditor() override;
+
+  // --- node operations --------------------------------------------------------
+  void LoadMapNode(int32_t nodeId);
+  void CloseMap();
+  void RenameMapNode(int32_t nodeId);
+  // Yes saves (asking for a file when there is none), No discards; false on
+  // Cancel or a failed save.
+  bool ConfirmSaveChanges();
+  // Saves when modified and bound to a file; false when the write failed.
+  bool SaveIfModified();
+  // The open map's node id, -1 for none.
+  int32_t OpenMapNodeId() const { return mapNodeId_; }
+
+  // --- what tests and the views read --------------------------------------------
+  const TilemapEditorState& State() const { return state_; }
+  TilemapEditorState& State() { return state_; }
+  const QString& MapFilePath() const { return mapFilePath_; }
+  bool Modified() const { return modified_; }
+
+  // --- handlers -----------------------------------------------------------------
+  void btToolBrushClick() { setTool(kToolBrush); }
+  void btToolEraserClick() { setTool(kToolEraser); }
+  void btToolBucketClick() { setTool(kToolBucket); }
+  void btUndoClick();
+  void btRedoClick();
+  void btnResizeMapClick();
+  void btExtractTilesClick();
+  void btGenerateTilesetClick();
+  void btZoomInClick() { SetMapZoom(state_.MapZoom * 1.5); }
+  void btZoomOutClick() { SetMapZoom(state_.MapZoom / 1.5); }
+  void btSaveClick();
+  void btCloseClick();
+  void btnAddCellValueClick();
+  void btnRemoveCellValueClick();
+  void SetMapZoom(double zoom);
+  void SetPaletteZoom(double zoom);
+  // Loads the image node as the tileset; false (nothing changed) when it is
+  // no image node with an existing, readable file.
+  bool LoadTileset(int32_t nodeId);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void buildControls();
+  void setTool(int tool);
+  void SetModified(bool modified);
+  void UpdateStatus();
+  void setStatus(const QString& text);
+  void message(const QString& text, bool error = false);
+  bool takeShortcut(const QKeyEvent* event);
+  // The map's fields into the controls (sizes, mode, options, value list).
+  void showMapInControls();
+  void FillTilesetCombo();
+  void FillValueList();
+  void UpdatePaintingLabel();
+  void onMapModeChange(int mode);
+  void applyMapMode(int mode);
+  void onTileSizeChange();
+  void sizeMapView();
+  void sizePaletteView();
+  void repaintMap();
+  void repaintPalette();
+  void pushUndo();
+  void applyTool(int tool, QPoint cell);
+  void onCellPressed(QPoint cell, Qt::MouseButton button);
+  void onCellEntered(QPoint cell, Qt::MouseButtons buttons);
+  void onPalettePressed(QPoint position, Qt::MouseButton button);
+  void onBackgroundSwatch(Qt::MouseButton button);
+  void onValueSwatch(Qt::MouseButton button);
+  void onValueClicked(int row);
+  void onValueIdChange(int id);
+  void resetMapState();
+  void afterHistoryStep(const QString& status);
+  // Writes the map to path; a message and false when the write failed.
+  bool writeMap(const QString& path);
+  // Asks for a file in the project's "Maps" folder and saves there, adding a
+  // node when the file lies in a folder of the project tree.
+  bool saveMapAs();
+  bool writePng(const QImage& image, const QString& path);
+  QString unexportableTilesText() const;
+
+  TProjectManager& project_;
+  std::function<ExplorerPort*()> explorer_;
+  TilemapEditorState state_;
+  int32_t mapNodeId_ = -1;
+  QString mapFilePath_;
+  bool modified_ = false;
+  bool loading_ = true;
+  bool confirming_ = false;
+  bool painting_ = false;
+  int lastCol_ = -1;
+  int lastRow_ = -1;
+  bool pickingBackground_ = false;
+  // Set while the window writes into its own controls.
+  bool fillingControls_ = false;
+
+  TilemapMapView* mapView_ = nullptr;
+  TilemapPaletteView* paletteView_ = nullptr;
+  QScrollArea* mapScroll_ = nullptr;
+  QScrollArea* paletteScroll_ = nullptr;
+  QPushButton* btToolBrush_ = nullptr;
+  QPushButton* btToolEraser_ = nullptr;
+  QPushButton* btToolBucket_ = nullptr;
+  QPushButton* btUndo_ = nullptr;
+  QPushButton* btRedo_ = nullptr;
+  QPushButton* btSave_ = nullptr;
+  QLabel* lblZoom_ = nullptr;
+  QLabel* lblStatus_ = nullptr;
+  QLabel* lblTileInfo_ = nullptr;
+  QComboBox* cbTilesetSelect_ = nullptr;
+  QSpinBox* edTileWidth_ = nullptr;
+  QSpinBox* edTileHeight_ = nullptr;
+  QSpinBox* edMapWidth_ = nullptr;
+  QSpinBox* edMapHeight_ = nullptr;
+  QComboBox* cbMapMode_ = nullptr;
+  QComboBox* cbActiveLayer_ = nullptr;
+  QWidget* cellValuesGroup_ = nullptr;
+  QListWidget* lbCellValues_ = nullptr;
+  QSpinBox* edCellValueID_ = nullptr;
+  QLineEdit* edCellValueName_ = nullptr;
+  TilemapSwatch* shCellValueColor_ = nullptr;
+  QLabel* lblSelectedCellValue_ = nullptr;
+  QCheckBox* cbShowGrid_ = nullptr;
+  QCheckBox* cbShowPaletteGrid_ = nullptr;
+  QCheckBox* cbShowCellValues_ = nullptr;
+  QCheckBox* cbShowTileNumbers_ = nullptr;
+  QCheckBox* cbSaveToData_ = nullptr;
+  TilemapSwatch* shBackgroundColor_ = nullptr;
+};
