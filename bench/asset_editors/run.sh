@@ -13,3 +13,5 @@ bin=$(cd "$1" && pwd)
 QT_QPA_PLATFORM=offscreen "$bin/asset_editors_bench"
 [ -x "$bin/sprite_picking_bench" ] || { echo "bench: $bin/sprite_picking_bench not found" >&2; exit 1; }
 "$bin/sprite_picking_bench"
+[ -x "$bin/tilemap_bench" ] || { echo "bench: $bin/tilemap_bench not found" >&2; exit 1; }
+QT_QPA_PLATFORM=offscreen "$bin/tilemap_bench"

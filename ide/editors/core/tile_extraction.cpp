@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "ide/editors/core/image_size.h"
 
@@ -17,33 +18,44 @@ TTileRectArray FindTiles(const QImage& source, int tileWidth, int tileHeight, QR
                            : source.convertToFormat(QImage::Format_ARGB32);
   const int width = image.width();
   const int height = image.height();
-  const uint32_t count = static_cast<uint32_t>(width) * static_cast<uint32_t>(height);
+  // Work list entries pack a pixel as y << 16 | x: a tileset is within the
+  // editors' image limit, so both fit in 16 bits.
+  if (width > 65536 || height > 65536) return tiles;
+  const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
   const QRgb key = background & 0x00FFFFFFu;
-  // One row pointer lookup per pixel is cheap next to QImage::pixel.
-  std::vector<const QRgb*> rows(static_cast<size_t>(height));
-  for (int y = 0; y < height; ++y) rows[static_cast<size_t>(y)] = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-  auto isBackground = [&](int x, int y) { return (rows[static_cast<size_t>(y)][x] & 0x00FFFFFFu) == key; };
+  const uchar* bits = image.constBits();
+  const qsizetype stride = image.bytesPerLine();
+  auto isBackground = [&](int x, int y) {
+    return (reinterpret_cast<const QRgb*>(bits + y * stride)[x] & 0x00FFFFFFu) == key;
+  };
 
-  std::vector<uint8_t> visited(count, 0);
+  // One visited bit per pixel.
+  std::vector<uint64_t> visited((count + 63) / 64, 0);
+  auto visit = [&](size_t index) {
+    uint64_t& word = visited[index >> 6];
+    const uint64_t bit = uint64_t{1} << (index & 63);
+    const bool seen = (word & bit) != 0;
+    word |= bit;
+    return seen;
+  };
   // Every pixel enters the work list at most once per run, so W x H entries
-  // suffice; each component starts again at its beginning.
-  std::vector<uint32_t> work(count);
+  // suffice; each component starts again at its beginning, so only the
+  // largest component's share is ever touched (left uninitialised).
+  std::unique_ptr<uint32_t[]> work(new uint32_t[count]);
   static constexpr int kDx[8] = {1, -1, 0, 0, 1, 1, -1, -1};
   static constexpr int kDy[8] = {0, 0, 1, -1, 1, -1, 1, -1};
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      const uint32_t start = static_cast<uint32_t>(y) * static_cast<uint32_t>(width) + static_cast<uint32_t>(x);
-      if (visited[start] != 0) continue;
-      visited[start] = 1;
+      if (visit(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x))) continue;
       if (isBackground(x, y)) continue;
       size_t head = 0;
       size_t tail = 0;
-      work[tail++] = start;
+      work[tail++] = static_cast<uint32_t>(y) << 16 | static_cast<uint32_t>(x);
       int left = x, right = x, top = y, bottom = y;
       while (head < tail) {
         const uint32_t point = work[head++];
-        const int px = static_cast<int>(point % static_cast<uint32_t>(width));
-        const int py = static_cast<int>(point / static_cast<uint32_t>(width));
+        const int px = static_cast<int>(point & 0xFFFFu);
+        const int py = static_cast<int>(point >> 16);
         left = std::min(left, px);
         right = std::max(right, px);
         top = std::min(top, py);
@@ -52,10 +64,8 @@ TTileRectArray FindTiles(const QImage& source, int tileWidth, int tileHeight, QR
           const int nx = px + kDx[d];
           const int ny = py + kDy[d];
           if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
-          const uint32_t neighbour = static_cast<uint32_t>(ny) * static_cast<uint32_t>(width) + static_cast<uint32_t>(nx);
-          if (visited[neighbour] != 0) continue;
-          visited[neighbour] = 1;
-          if (!isBackground(nx, ny)) work[tail++] = neighbour;
+          if (visit(static_cast<size_t>(ny) * static_cast<size_t>(width) + static_cast<size_t>(nx))) continue;
+          if (!isBackground(nx, ny)) work[tail++] = static_cast<uint32_t>(ny) << 16 | static_cast<uint32_t>(nx);
         }
       }
       if (right - left + 1 == tileWidth && bottom - top + 1 == tileHeight) {
