@@ -58,15 +58,19 @@ TFormSettings::TFormSettings(TProjectManager& project, const QString& configFold
   edESP32Directory = new QLineEdit;
   edPythonPath = new QLineEdit;
   edPythonPath->setPlaceholderText(QStringLiteral("(bundled, else python3)"));
+  edI2CAgentPath = new QLineEdit;
+  edI2CAgentPath->setPlaceholderText(QStringLiteral("(installed with the IDE)"));
   QPushButton* compilerButton = nullptr;
   QPushButton* vmButton = nullptr;
   QPushButton* espButton = nullptr;
   QPushButton* pythonButton = nullptr;
+  QPushButton* i2cAgentButton = nullptr;
   ideForm->addRow(QStringLiteral("Project Path :"), edProjectDirectory);
   ideForm->addRow(QStringLiteral("ZORV Compiler :"), withBrowseButton(edCompilerPath, &compilerButton));
   ideForm->addRow(QStringLiteral("Windows VM :"), withBrowseButton(edZorvVMPath, &vmButton));
   ideForm->addRow(QStringLiteral("ESP32 VM :"), withBrowseButton(edESP32Directory, &espButton));
   ideForm->addRow(QStringLiteral("Python :"), withBrowseButton(edPythonPath, &pythonButton));
+  ideForm->addRow(QStringLiteral("I2C agent :"), withBrowseButton(edI2CAgentPath, &i2cAgentButton));
   cbCheckForUpdates = new QCheckBox(QStringLiteral("Check for updates on startup"));
   ideForm->addRow(cbCheckForUpdates);
   // Empty: no update check leaves the machine.
@@ -118,6 +122,7 @@ TFormSettings::TFormSettings(TProjectManager& project, const QString& configFold
   connect(vmButton, &QPushButton::clicked, this, &TFormSettings::btZORVVMClick);
   connect(espButton, &QPushButton::clicked, this, &TFormSettings::btESP32Click);
   connect(pythonButton, &QPushButton::clicked, this, &TFormSettings::btPythonClick);
+  connect(i2cAgentButton, &QPushButton::clicked, this, &TFormSettings::btI2CAgentClick);
   connect(cbAIProviderSelect, &QComboBox::currentIndexChanged, this, &TFormSettings::cbAIProviderSelectChange);
 
   RefreshView();
@@ -132,6 +137,7 @@ void TFormSettings::RefreshView() {
   edZorvVMPath->setText(QFileInfo(project_.PathVM).isFile() ? project_.PathVM : QString());
   edESP32Directory->setText(QFileInfo(project_.PathESP32VM).isDir() ? project_.PathESP32VM : QString());
   edPythonPath->setText(project_.PathPython);
+  edI2CAgentPath->setText(project_.PathI2CAgent);
   cbCheckForUpdates->setChecked(project_.CheckForUpdates);
   edUpdateServer->setText(project_.UpdateServer);
 }
@@ -176,6 +182,7 @@ void TFormSettings::btSaveConfigClick() {
   project_.PathVM = edZorvVMPath->text().trimmed();
   project_.PathESP32VM = edESP32Directory->text().trimmed();
   project_.PathPython = edPythonPath->text().trimmed();
+  project_.PathI2CAgent = edI2CAgentPath->text().trimmed();
   project_.CheckForUpdates = cbCheckForUpdates->isChecked();
   project_.UpdateServer = edUpdateServer->text().trimmed();
   project_.SaveConfig();
@@ -233,4 +240,12 @@ void TFormSettings::btPythonClick() {
   if (chosen.isEmpty()) return;
   project_.PathPython = chosen;
   edPythonPath->setText(chosen);
+}
+
+void TFormSettings::btI2CAgentClick() {
+  QString chosen = GetPrompter().openFile(QStringLiteral("I2C agent"), startFolder(edI2CAgentPath->text()),
+                                          QStringLiteral("Python scripts (*.py)"));
+  if (chosen.isEmpty()) return;
+  project_.PathI2CAgent = chosen;
+  edI2CAgentPath->setText(chosen);
 }

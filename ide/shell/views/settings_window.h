@@ -33,6 +33,7 @@ class TFormSettings : public QWidget, public SettingsWindowPort {
   void btZORVVMClick();
   void btESP32Click();
   void btPythonClick();
+  void btI2CAgentClick();
   void cbAIProviderSelectChange();
 
   const TZorvAgentsSettings& agents() const { return agents_; }
@@ -42,6 +43,7 @@ class TFormSettings : public QWidget, public SettingsWindowPort {
   QLineEdit* edZorvVMPath = nullptr;
   QLineEdit* edESP32Directory = nullptr;
   QLineEdit* edPythonPath = nullptr;
+  QLineEdit* edI2CAgentPath = nullptr;
   QCheckBox* cbCheckForUpdates = nullptr;
   QLineEdit* edUpdateServer = nullptr;
   QComboBox* cbAIDefaultProvider = nullptr;

@@ -177,6 +177,8 @@ class TProjectManager : public TCodeProject {
   QString PathESP32VM;
   // The Python interpreter of the ESP32 tools; empty: the bundled one, else python3.
   QString PathPython;
+  // The I2C driver agent's script; empty: the one installed with the IDE.
+  QString PathI2CAgent;
   bool CheckForUpdates = true;
   // The update check's server (https; its host is also the only host a
   // download page may be on). Empty: no check is made.

@@ -78,6 +78,7 @@ void TProjectManager::LoadConfig() {
   ReadString(values, "/Settings/Paths/PathVM", PathVM);
   ReadString(values, "/Settings/Paths/PathESP32VM", PathESP32VM);
   ReadString(values, "/Settings/Paths/PathPython", PathPython);
+  ReadString(values, "/Settings/Paths/PathI2CAgent", PathI2CAgent);
   ReadBoolean(values, "/Settings/General/CheckForUpdates", CheckForUpdates);
   ReadString(values, "/Settings/General/UpdateServer", UpdateServer);
   configError_.clear();
@@ -93,7 +94,8 @@ void TProjectManager::SaveConfig() {
   writer.writeStartElement(QStringLiteral("Settings"));
   writer.writeStartElement(QStringLiteral("Paths"));
   for (auto [name, value] : {std::pair{"PathCompiler", &PathCompiler}, std::pair{"PathVM", &PathVM},
-                             std::pair{"PathESP32VM", &PathESP32VM}, std::pair{"PathPython", &PathPython}}) {
+                             std::pair{"PathESP32VM", &PathESP32VM}, std::pair{"PathPython", &PathPython},
+                             std::pair{"PathI2CAgent", &PathI2CAgent}}) {
     writer.writeEmptyElement(QLatin1String(name));
     writer.writeAttribute(QStringLiteral("Value"), *value);
   }

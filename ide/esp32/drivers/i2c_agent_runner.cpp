@@ -1,0 +1,240 @@
+#include "ide/esp32/drivers/i2c_agent_runner.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+
+#include "ide/esp32/core/esp32_paths.h"
+#include "ide/esp32/drivers/driver_text.h"
+#include "ide/shell/core/process_group.h"
+#include "ide/shell/core/project/project_manager.h"
+#include "ide/shell/core/settings/ide_paths.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const QString kInstalledAgent = QStringLiteral("Agents/zorv-i2c-agent/src/zorv_i2c_agent_main.py");
+
+QString installedAgentPath(const QString& ideFolder) { return QDir(ideFolder).filePath(kInstalledAgent); }
+
+// The agent's environment: the IDE's own, unbuffered Python output, and the
+// folder that holds the IDE's configuration folder as LOCALAPPDATA.
+QProcessEnvironment agentEnvironment(const TI2CAgentSettings& settings) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("PYTHONUNBUFFERED"), QStringLiteral("1"));
+  const QString configFolder = QDir::cleanPath(QDir(settings.ConfigFolder).absolutePath());
+  environment.insert(QStringLiteral("LOCALAPPDATA"), QFileInfo(configFolder).absolutePath());
+  return environment;
+}
+
+// Ends the agent's process group when the run ends, however it ends.
+class AgentProcess {
+ public:
+  AgentProcess() { process_.setProcessChannelMode(QProcess::MergedChannels); }
+  ~AgentProcess() { end(); }
+  AgentProcess(const AgentProcess&) = delete;
+  AgentProcess& operator=(const AgentProcess&) = delete;
+
+  QProcess& process() { return process_; }
+  bool start(const TZorvI2CAgentLaunch& launch, const QProcessEnvironment& environment, int timeoutMs) {
+    process_.setWorkingDirectory(launch.WorkingFolder);
+    process_.setProcessEnvironment(environment);
+    StartInOwnProcessGroup(process_, launch.Executable, launch.Parameters);
+    if (!process_.waitForStarted(std::max(timeoutMs, 1000))) return false;
+    group_ = process_.processId();
+    return true;
+  }
+  void end() {
+    if (group_ > 0) KillProcessGroup(group_);
+    group_ = 0;
+    if (process_.state() != QProcess::NotRunning) {
+      process_.kill();
+      process_.waitForFinished(2000);
+    }
+  }
+
+ private:
+  QProcess process_;
+  qint64 group_ = 0;
+};
+
+// What the agent wrote, line by line.
+struct AgentOutput {
+  QByteArray whole;
+  QByteArray pending;  // the start of a line not yet ended
+  QByteArray reply;
+  bool replied = false;
+  bool overflowed = false;
+
+  // Takes a piece of output; hands each complete progress line to progress.
+  void take(const QByteArray& piece, const TI2CAgentProgress& progress) {
+    if (whole.size() + piece.size() > kI2CAgentOutputLimit) {
+      overflowed = true;
+      return;
+    }
+    whole += piece;
+    pending += piece;
+    qsizetype end;
+    while (!replied && (end = pending.indexOf('\n')) >= 0) {
+      const QByteArray line = pending.left(end);
+      pending.remove(0, end + 1);
+      takeLine(line, progress);
+    }
+  }
+  // The agent has ended or the time is up: a line without its end counts too.
+  void finish(const TI2CAgentProgress& progress) {
+    if (replied || overflowed || pending.isEmpty()) return;
+    takeLine(pending, progress);
+    pending.clear();
+  }
+  bool done() const { return replied || overflowed; }
+
+ private:
+  void takeLine(const QByteArray& line, const TI2CAgentProgress& progress) {
+    if (IsReplyLine(line)) {
+      reply = line;
+      replied = true;
+      return;
+    }
+    const QString text = ProgressText(line);
+    if (!text.isNull() && progress) progress(text);
+  }
+};
+
+void readUntilReply(QProcess& process, AgentOutput& output, Clock::time_point deadline,
+                    const TI2CAgentProgress& progress) {
+  for (;;) {
+    const QByteArray piece = process.readAll();
+    if (!piece.isEmpty()) {
+      output.take(piece, progress);
+      if (output.done()) return;
+      continue;
+    }
+    if (process.state() == QProcess::NotRunning) break;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) break;
+    process.waitForReadyRead(static_cast<int>(std::min<long long>(left, 1000)));
+  }
+  output.finish(progress);
+}
+
+void fail(TZorvI2CAgentResponse& response, const char* code, const QString& message) {
+  response.Ok = false;
+  response.ErrorCode = QLatin1String(code);
+  response.ErrorMessage = message;
+}
+
+}  // namespace
+
+TI2CAgentSettings I2CAgentSettingsOf(const TProjectManager& model) {
+  TI2CAgentSettings settings;
+  settings.IdeFolder = model.IdeFolder.isEmpty() ? ApplicationExecutableFolder() : model.IdeFolder;
+  settings.AgentScript = model.PathI2CAgent;
+  settings.Python = model.PathPython;
+  settings.ConfigFolder = QFileInfo(model.ConfigFilePath()).absolutePath();
+  return settings;
+}
+
+TI2CAgentSettings SavedI2CAgentSettings(QString* error) {
+  TI2CAgentSettings settings;
+  settings.IdeFolder = ApplicationExecutableFolder();
+  settings.ConfigFolder = ApplicationConfigFolder();
+  // TProjectManager writes a missing configuration file: only an existing one is read.
+  if (!QFileInfo::exists(settings.ConfigFolder + QStringLiteral("ide_config.xml"))) return settings;
+  const TProjectManager model(settings.ConfigFolder, settings.IdeFolder);
+  if (!model.ConfigError().isEmpty()) {
+    if (error != nullptr) *error = model.ConfigError();
+    return settings;
+  }
+  settings.AgentScript = model.PathI2CAgent;
+  settings.Python = model.PathPython;
+  return settings;
+}
+
+bool ResolveI2CAgentLaunch(const TI2CAgentSettings& settings, TZorvI2CAgentLaunch& launch, QString& error) {
+  launch = TZorvI2CAgentLaunch{};
+  const QString configured = settings.AgentScript.trimmed();
+  const QString installed = installedAgentPath(settings.IdeFolder);
+  const QString script = configured.isEmpty() ? installed : QDir(settings.IdeFolder).absoluteFilePath(configured);
+  if (!QFileInfo(script).isFile()) {
+    error = QStringLiteral("ZORV I2C agent not found. Expected the script set as \"I2C agent\" in the settings (") +
+            (configured.isEmpty() ? QStringLiteral("not set") : script) + QStringLiteral(") or ") + installed +
+            QStringLiteral(" (installed with the IDE).");
+    return false;
+  }
+  const QString scriptPath = QFileInfo(script).absoluteFilePath();
+  launch.Executable = GetEmbeddedPythonPath(settings.Python, settings.IdeFolder);
+  launch.Parameters = {QStringLiteral("-u"), scriptPath, QStringLiteral("--stdio")};
+  launch.WorkingFolder = QFileInfo(scriptPath).absolutePath();
+  launch.CommandLine = QLatin1Char('"') + launch.Executable + QStringLiteral("\" -u \"") + scriptPath +
+                       QStringLiteral("\" --stdio");
+  return true;
+}
+
+bool ResolveI2CAgentLaunch(TZorvI2CAgentLaunch& launch, QString& error) {
+  return ResolveI2CAgentLaunch(SavedI2CAgentSettings(), launch, error);
+}
+
+bool RunI2CAgent(const TI2CAgentSettings& settings, const TZorvI2CAgentRequest& request,
+                 TZorvI2CAgentResponse& response, int timeoutMs, const TI2CAgentProgress& progress) {
+  response = TZorvI2CAgentResponse{};
+  TZorvI2CAgentLaunch launch;
+  QString error;
+  if (!ResolveI2CAgentLaunch(settings, launch, error)) {
+    fail(response, kAgentNotFound, error);
+    return false;
+  }
+  response.CommandLine = launch.CommandLine;
+  try {
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+    AgentProcess agent;
+    if (!agent.start(launch, agentEnvironment(settings), timeoutMs)) {
+      fail(response, kAgentProcessError,
+           QStringLiteral("Could not start the ZORV I2C agent: ") + agent.process().errorString());
+      return false;
+    }
+    agent.process().write(I2CAgentRequestLine(request));
+    AgentOutput output;
+    readUntilReply(agent.process(), output, deadline, progress);
+    agent.end();
+
+    if (output.overflowed) {
+      response.RawOutput = QString::fromUtf8(output.whole);
+      fail(response, kAgentOutputError, QStringLiteral("ZORV I2C agent output exceeded 8 MiB."));
+      return false;
+    }
+    if (output.replied) {
+      if (!ReadI2CAgentReply(output.reply, response, &error)) {
+        fail(response, kAgentProcessError, error);
+        return false;
+      }
+      if (response.Ok) KeepLibraryFileName(response, request.Name);
+      return response.Ok;
+    }
+    if (TrimControls(output.whole).isEmpty()) {
+      fail(response, kAgentTimeout,
+           QStringLiteral("No response received from ZORV I2C agent before timeout (") +
+               QString::number(std::max(timeoutMs, 0) / 1000) + QStringLiteral(" seconds)."));
+      return false;
+    }
+    response.RawOutput = QString::fromUtf8(output.whole);
+    fail(response, kAgentOutputError,
+         QStringLiteral("ZORV I2C agent did not return a JSON response.\r\n") +
+             QString::fromUtf8(TrimControls(output.whole)));
+    return false;
+  } catch (const std::exception& failure) {
+    fail(response, kAgentProcessError, QString::fromUtf8(failure.what()));
+    return false;
+  }
+}
+
+bool RunI2CAgent(const TZorvI2CAgentRequest& request, TZorvI2CAgentResponse& response, int timeoutMs,
+                 const TI2CAgentProgress& progress) {
+  return RunI2CAgent(SavedI2CAgentSettings(), request, response, timeoutMs, progress);
+}
