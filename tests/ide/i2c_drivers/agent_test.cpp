@@ -1,0 +1,242 @@
+// The I2C agent protocol against fake agents (python3 scripts set as the
+// agent in the settings).
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+
+#include "ide/esp32/core/esp32_json.h"
+#include "ide/esp32/drivers/i2c_agent_runner.h"
+#include "ide/shell/core/process_group.h"
+
+namespace {
+
+const QString kFakeAgent = QStringLiteral(ZORV_TEST_SOURCE_DIR "/tests/ide/i2c_drivers/fixtures/fake_i2c_agent.py");
+
+std::string text(const QString& value) { return value.toStdString(); }
+
+class I2CAgentTest : public ::testing::Test {
+ protected:
+  I2CAgentTest() {
+    QDir().mkpath(ideFolder());
+    QDir().mkpath(agentFolder());
+    QFile::copy(kFakeAgent, agentScript());
+    settings_.IdeFolder = ideFolder();
+    settings_.AgentScript = agentScript();
+    settings_.Python = QStringLiteral("/usr/bin/python3");
+    settings_.ConfigFolder = temp_.path() + "/config/ZorvIDE/";
+  }
+
+  QString ideFolder() const { return temp_.path() + "/ide"; }
+  QString agentFolder() const { return temp_.path() + "/agent/src"; }
+  QString agentScript() const { return agentFolder() + "/fake_agent.py"; }
+
+  // Runs the fake agent in the given mode; progress texts are kept.
+  bool run(const QString& notes, int timeoutMs = 20000) {
+    TZorvI2CAgentRequest request;
+    request.RequestId = QStringLiteral("new-i2c-driver-20250131140509123");
+    request.Name = QStringLiteral("Bme280");
+    request.Chip = QStringLiteral("BME280");
+    request.Category = QStringLiteral("sensor");
+    request.Version = QStringLiteral("1.0.0");
+    request.Board = QStringLiteral("generic");
+    request.UserNotes = notes;
+    request.IncludeRead = true;
+    progress_.clear();
+    return RunI2CAgent(settings_, request, response_, timeoutMs, [this](const QString& line) { progress_ << line; });
+  }
+
+  QTemporaryDir temp_;
+  TI2CAgentSettings settings_;
+  TZorvI2CAgentResponse response_;
+  QStringList progress_;
+};
+
+TEST_F(I2CAgentTest, NormalReplyAfterProgressLines) {
+  ASSERT_TRUE(run(QStringLiteral("mode=normal"))) << text(response_.ErrorMessage);
+  EXPECT_EQ(progress_, (QStringList{"Searching the web", "From standard error"}));
+  EXPECT_TRUE(response_.Ok);
+  EXPECT_EQ(response_.DriverName, QStringLiteral("Bme280"));
+  EXPECT_EQ(response_.FileName, QStringLiteral("DRV_BME280.zrv"));
+  EXPECT_EQ(response_.RelativePath, QStringLiteral("drivers/sensor/DRV_BME280.zrv"));
+  EXPECT_EQ(response_.Category, QStringLiteral("sensor"));
+  EXPECT_EQ(response_.Code, QStringLiteral("// @driver Bme280\r\n"));
+  EXPECT_EQ(response_.Example, QStringLiteral("var sensor = Bme280(0)"));
+  EXPECT_EQ(response_.ResolvedAddress, QStringLiteral("0x76"));
+  EXPECT_EQ(response_.Warnings, QStringLiteral("Check the address pin."));
+  EXPECT_EQ(response_.Sources,
+            QStringLiteral("Datasheet - http://127.0.0.1/bme280.pdf [pdf] confidence=high\r\nhttp://127.0.0.1/notes"));
+  EXPECT_TRUE(response_.MetadataOk);
+  EXPECT_FALSE(response_.PreviewOnly);
+  EXPECT_FALSE(response_.FallbackUsed);
+  EXPECT_TRUE(response_.Passed);
+  EXPECT_TRUE(response_.ErrorCode.isEmpty());
+  EXPECT_TRUE(response_.RawOutput.startsWith(QStringLiteral("{\"ok\": true")));
+  EXPECT_EQ(response_.CommandLine,
+            "\"/usr/bin/python3\" -u \"" + agentScript() + "\" --stdio");
+
+  // What the agent saw.
+  const OrderedJson seen = ParseJsonText(text(response_.Explanation));
+  EXPECT_EQ(seen["argv"], OrderedJson::array({"--stdio"}));
+  EXPECT_EQ(seen["cwd"], text(agentFolder()));
+  EXPECT_EQ(seen["localappdata"], text(temp_.path() + "/config"));
+  EXPECT_EQ(seen["unbuffered"], "1");
+  EXPECT_EQ(seen["stdin_open"], true);
+  EXPECT_EQ(seen["line"],
+            "{\"protocol\":\"zorv-i2c-agent-v1\",\"task\":\"generate_i2c_driver\","
+            "\"request_id\":\"new-i2c-driver-20250131140509123\","
+            "\"driver\":{\"name\":\"Bme280\",\"chip\":\"BME280\",\"address\":\"\",\"category\":\"sensor\","
+            "\"description\":\"\",\"version\":\"1.0.0\"},"
+            "\"options\":{\"include_read\":true,\"include_write\":false,\"include_read_word\":false,"
+            "\"include_set_bit\":false},"
+            "\"datasheet_text\":\"\",\"user_notes\":\"mode=normal\",\"target\":{\"board\":\"generic\",\"bus\":\"i2c\"}}\r\n");
+}
+
+TEST_F(I2CAgentTest, ProgressOnlyIsAnOutputError) {
+  EXPECT_FALSE(run(QStringLiteral("mode=progress_only")));
+  EXPECT_EQ(progress_, (QStringList{"one", "two"}));
+  EXPECT_EQ(response_.ErrorCode, QStringLiteral("agent_output_error"));
+  EXPECT_EQ(response_.ErrorMessage,
+            QStringLiteral("ZORV I2C agent did not return a JSON response.\r\n@progress one\n@progress two"));
+  EXPECT_EQ(response_.RawOutput, QStringLiteral("@progress one\n@progress two\n"));
+  EXPECT_FALSE(response_.CommandLine.isEmpty());
+}
+
+TEST_F(I2CAgentTest, SilentExitIsATimeoutWithTheLimitInSeconds) {
+  QElapsedTimer timer;
+  timer.start();
+  EXPECT_FALSE(run(QStringLiteral("mode=silent"), kI2CAgentTimeoutMs));
+  EXPECT_LT(timer.elapsed(), 20000);
+  EXPECT_EQ(response_.ErrorCode, QStringLiteral("agent_timeout"));
+  EXPECT_EQ(response_.ErrorMessage,
+            QStringLiteral("No response received from ZORV I2C agent before timeout (600 seconds)."));
+}
+
+TEST_F(I2CAgentTest, AReplyInTwoPiecesIsParsedOnceComplete) {
+  for (const char* notes : {"mode=split", "mode=split;end=exit"}) {
+    ASSERT_TRUE(run(QLatin1String(notes))) << notes << " " << text(response_.ErrorMessage);
+    EXPECT_EQ(response_.FileName, QStringLiteral("DRV_BME280.zrv")) << notes;
+    EXPECT_EQ(response_.Explanation, QStringLiteral("Generated from the datasheet.")) << notes;
+    EXPECT_EQ(progress_, QStringList{"starting"}) << notes;
+  }
+}
+
+TEST_F(I2CAgentTest, RepliesAndTheirErrors) {
+  const struct {
+    const char* notes;
+    bool ok;
+    const char* code;
+    const char* message;
+  } cases[] = {
+      {"mode=invalid_json", false, "agent_process_error", nullptr},
+      {"mode=no_result", false, "agent_process_error", "Agent response missing result object."},
+      {"mode=ok_string", false, "", "Agent returned ok=false without an error object."},
+      {"mode=ok_false_bare", false, "", "Agent returned ok=false without an error object."},
+      {"mode=ok_false_error", false, "no_datasheet", "No datasheet found."},
+  };
+  for (const auto& item : cases) {
+    EXPECT_EQ(run(QLatin1String(item.notes)), item.ok) << item.notes;
+    EXPECT_EQ(text(response_.ErrorCode), item.code) << item.notes;
+    if (item.message != nullptr) {
+      EXPECT_EQ(text(response_.ErrorMessage), item.message) << item.notes;
+    } else {
+      EXPECT_FALSE(response_.ErrorMessage.isEmpty()) << item.notes;
+    }
+    EXPECT_TRUE(response_.RawOutput.startsWith(QLatin1Char('{'))) << item.notes;
+    EXPECT_TRUE(response_.Code.isEmpty()) << item.notes;
+  }
+}
+
+TEST_F(I2CAgentTest, ValidationDefaults) {
+  ASSERT_TRUE(run(QStringLiteral("mode=validation_defaults")));
+  EXPECT_FALSE(response_.FallbackUsed);
+  EXPECT_TRUE(response_.Passed);  // the opposite of fallback_used
+  EXPECT_FALSE(response_.MetadataOk);
+  EXPECT_FALSE(response_.PreviewOnly);
+  EXPECT_TRUE(response_.Warnings.isEmpty());  // not an array: missing
+  ASSERT_TRUE(run(QStringLiteral("mode=fallback")));
+  EXPECT_TRUE(response_.FallbackUsed);
+  EXPECT_FALSE(response_.Passed);
+}
+
+TEST_F(I2CAgentTest, HostileFileNamesAreReplacedWithAWarning) {
+  for (const char* name : {"../x.zrv", "/tmp/x.zrv", "a/b.zrv", "x.txt", "..", ".zrv", "a\\b.zrv"}) {
+    ASSERT_TRUE(run(QStringLiteral("mode=normal;file=") + QLatin1String(name))) << name;
+    EXPECT_EQ(response_.FileName, QStringLiteral("DRV_BME280.zrv")) << name;
+    const QStringList warnings = response_.Warnings.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(warnings.size(), 2) << name;
+    EXPECT_EQ(warnings[0], QStringLiteral("Check the address pin."));
+    EXPECT_TRUE(warnings[1].contains(QStringLiteral("DRV_BME280.zrv"))) << text(warnings[1]);
+  }
+  ASSERT_TRUE(run(QStringLiteral("mode=normal;file=DRV_BME280_V2.zrv")));
+  EXPECT_EQ(response_.FileName, QStringLiteral("DRV_BME280_V2.zrv"));
+  EXPECT_EQ(response_.Warnings, QStringLiteral("Check the address pin."));
+}
+
+TEST_F(I2CAgentTest, OutputPastTheLimitEndsTheAgent) {
+  QElapsedTimer timer;
+  timer.start();
+  EXPECT_FALSE(run(QStringLiteral("mode=flood")));
+  EXPECT_LT(timer.elapsed(), 15000);
+  EXPECT_EQ(response_.ErrorCode, QStringLiteral("agent_output_error"));
+  EXPECT_EQ(response_.ErrorMessage, QStringLiteral("ZORV I2C agent output exceeded 8 MiB."));
+  EXPECT_LE(response_.RawOutput.size(), kI2CAgentOutputLimit);
+}
+
+TEST_F(I2CAgentTest, AHangingAgentAndItsChildAreEndedAtTheDeadline) {
+  QElapsedTimer timer;
+  timer.start();
+  EXPECT_FALSE(run(QStringLiteral("mode=hang"), 2000));
+  EXPECT_LT(timer.elapsed(), 8000);
+  EXPECT_EQ(response_.ErrorCode, QStringLiteral("agent_timeout"));
+  EXPECT_EQ(response_.ErrorMessage, QStringLiteral("No response received from ZORV I2C agent before timeout (2 seconds)."));
+  QFile pids(agentFolder() + "/pids.txt");
+  ASSERT_TRUE(pids.open(QIODevice::ReadOnly));
+  const QList<QByteArray> numbers = pids.readAll().trimmed().split(' ');
+  ASSERT_EQ(numbers.size(), 2);
+  EXPECT_EQ(LiveProcessGroupMembers(numbers[0].toLongLong()), 0);
+  // The child went with the group (kill gives ESRCH once it is gone and reaped).
+  QElapsedTimer reaped;
+  reaped.start();
+  while (::kill(static_cast<pid_t>(numbers[1].toLongLong()), 0) == 0 && reaped.elapsed() < 3000) QThread::msleep(20);
+  EXPECT_NE(::kill(static_cast<pid_t>(numbers[1].toLongLong()), 0), 0);
+}
+
+TEST_F(I2CAgentTest, TheAgentIsTakenOnlyFromTheSettingOrTheInstallation) {
+  // A script where the old search looked: upward from the current folder.
+  const QString upward = temp_.path() + "/tools/zorv-i2c-agent/src/zorv_i2c_agent_main.py";
+  QDir().mkpath(QFileInfo(upward).absolutePath());
+  ASSERT_TRUE(QFile::copy(kFakeAgent, upward));
+  QDir().mkpath(temp_.path() + "/work/a");
+  const QString before = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(temp_.path() + "/work/a"));
+  settings_.AgentScript.clear();
+  const bool found = run(QStringLiteral("mode=normal"));
+  QDir::setCurrent(before);
+  EXPECT_FALSE(found);
+  EXPECT_EQ(response_.ErrorCode, QStringLiteral("agent_not_found"));
+  EXPECT_TRUE(response_.ErrorMessage.contains(QStringLiteral("I2C agent")));
+  EXPECT_TRUE(response_.ErrorMessage.contains(ideFolder() + "/Agents/zorv-i2c-agent/src/zorv_i2c_agent_main.py"))
+      << text(response_.ErrorMessage);
+  EXPECT_TRUE(response_.CommandLine.isEmpty());
+
+  settings_.AgentScript = temp_.path() + "/missing.py";
+  EXPECT_FALSE(run(QStringLiteral("mode=normal")));
+  EXPECT_EQ(response_.ErrorCode, QStringLiteral("agent_not_found"));
+  EXPECT_TRUE(response_.ErrorMessage.contains(temp_.path() + "/missing.py"));
+
+  // Installed with the IDE.
+  const QString installed = ideFolder() + "/Agents/zorv-i2c-agent/src/zorv_i2c_agent_main.py";
+  QDir().mkpath(QFileInfo(installed).absolutePath());
+  ASSERT_TRUE(QFile::copy(kFakeAgent, installed));
+  settings_.AgentScript.clear();
+  ASSERT_TRUE(run(QStringLiteral("mode=normal"))) << text(response_.ErrorMessage);
+  EXPECT_EQ(ParseJsonText(text(response_.Explanation))["cwd"], text(QFileInfo(installed).absolutePath()));
+}
+
+}  // namespace
