@@ -19,3 +19,5 @@ int RunSampleRate(const QStringList& words);
 int RunChipInfo(const QStringList& words);
 // mac --port PORT --chip CHIP: the board's MAC address.
 int RunMac(const QStringList& words);
+// driver parse FILE|scan FOLDER|template ...|agent ...: the I2C driver library.
+int RunDriver(const QStringList& words);

@@ -7,6 +7,7 @@
 //   zorv-esp32 sample-rate --project DIR --id ID [--default N]
 //   zorv-esp32 chip-info --port PORT --chip CHIP
 //   zorv-esp32 mac --port PORT --chip CHIP
+//   zorv-esp32 driver parse FILE|scan FOLDER|template ...|agent ...
 // Results on standard output, errors on standard error; exit 0 or 1.
 #include <QCoreApplication>
 
@@ -23,7 +24,7 @@ struct Command {
   int (*run)(const QStringList& words);
 };
 
-constexpr std::array<Command, 7> kCommands{{
+constexpr std::array<Command, 8> kCommands{{
     {"paths", RunPaths},
     {"flash-config", RunFlashConfig},
     {"flash-size", RunFlashSize},
@@ -31,6 +32,7 @@ constexpr std::array<Command, 7> kCommands{{
     {"sample-rate", RunSampleRate},
     {"chip-info", RunChipInfo},
     {"mac", RunMac},
+    {"driver", RunDriver},
 }};
 
 const char* const kUsage =
@@ -44,7 +46,14 @@ const char* const kUsage =
     "  profiles delete ID --project DIR               removes a profile\n"
     "  sample-rate --project DIR --id ID [--default N]  the profile's audio sample rate\n"
     "  chip-info --port PORT --chip CHIP              the board's chip information, read by esptool\n"
-    "  mac --port PORT --chip CHIP                    the board's MAC address, read by esptool\n";
+    "  mac --port PORT --chip CHIP                    the board's MAC address, read by esptool\n"
+    "  driver parse FILE                              a driver file's tags as JSON\n"
+    "  driver scan FOLDER                             loads or rescans a driver library; its drivers\n"
+    "  driver template --name N --chip C --addr A [--category INDEX] [--version V] [--description TEXT]\n"
+    "                  [--date yyyy-MM-dd] [--read] [--write] [--read-word] [--set-bit]\n"
+    "                                                 a new driver's source text\n"
+    "  driver agent --name N --chip C [--addr A] [--category INDEX] [--datasheet TEXT] [--notes TEXT]\n"
+    "               [--timeout MS]                    runs the I2C agent: its progress, then its response as JSON\n";
 
 }  // namespace
 

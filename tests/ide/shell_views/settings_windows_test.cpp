@@ -41,6 +41,7 @@ TEST(SettingsWindow, ProviderEditsSurviveSwitchingAndApplySavesBoth) {
   window.cbAIDefaultProvider->setCurrentText(QStringLiteral(" OpenAI "));
   window.cbCheckForUpdates->setChecked(false);
   window.edUpdateServer->setText(QStringLiteral(" https://updates.example.org "));
+  window.edI2CAgentPath->setText(QStringLiteral(" /opt/agents/i2c_agent.py "));
   window.btSaveConfigClick();
   TZorvAgentsSettings saved(config.path());
   ASSERT_TRUE(saved.LoadAgentsSettings());
@@ -51,6 +52,7 @@ TEST(SettingsWindow, ProviderEditsSurviveSwitchingAndApplySavesBoth) {
   TProjectManager reread(config.path(), config.filePath(QStringLiteral("ide")));
   EXPECT_FALSE(reread.CheckForUpdates);
   EXPECT_EQ(reread.UpdateServer, QStringLiteral("https://updates.example.org"));
+  EXPECT_EQ(reread.PathI2CAgent, QStringLiteral("/opt/agents/i2c_agent.py"));
 }
 
 TEST(SettingsWindow, BrowseStoresTheChosenPathAtOnce) {
@@ -65,6 +67,10 @@ TEST(SettingsWindow, BrowseStoresTheChosenPathAtOnce) {
   EXPECT_EQ(window.edCompilerPath->text(), QStringLiteral("/opt/zorv/ZorvCompiler"));
   window.btZORVVMClick();  // cancelled: nothing changes
   EXPECT_EQ(prompter.prompts().size(), 2u);
+  prompter.answerText(QStringLiteral("/opt/agents/i2c_agent.py"));
+  window.btI2CAgentClick();
+  EXPECT_EQ(project.PathI2CAgent, QStringLiteral("/opt/agents/i2c_agent.py"));
+  EXPECT_EQ(window.edI2CAgentPath->text(), QStringLiteral("/opt/agents/i2c_agent.py"));
   EXPECT_NE(project.PathVM, QString());
 }
 
