@@ -640,6 +640,7 @@ bool TFormTilemapEditor::LoadTileset(int32_t nodeId) {
   state_.Map.TilesetNodeID = nodeId;
   state_.RecomputeTilesetGrid();
   state_.SelectedTile = 0;
+  FillTilesetCombo();
   sizePaletteView();
   SetModified(true);
   repaintPalette();
@@ -960,7 +961,7 @@ void TFormTilemapEditor::btExtractTilesClick() {
     return;
   }
   if (ExplorerPort* explorer = explorer_ ? explorer_() : nullptr) explorer->RefreshTree();
-  if (node != nullptr && LoadTileset(node->Id)) FillTilesetCombo();
+  if (node != nullptr) LoadTileset(node->Id);
   SetModified(true);
   QString status = QStringLiteral("Extracted %1 tiles of %2x%3 to %4").arg(tiles.size()).arg(tw).arg(th).arg(QFileInfo(path).fileName());
   if (tiles.size() > kMaxExportableTile + 1) {
