@@ -1,0 +1,157 @@
+// The sprite editor ("FormSpriteEditor", caption "Sprite Manager"): one tab
+// per open sprite file of the project. Frames are cut from a project image
+// with the image grid, shown in the strip and the preview, and saved with the
+// animation settings as a .spr file (sprite_file.h).
+//
+// A tab's file is read once, when the tab is made; applying a tab only fills
+// the controls. The controls write into the tab as they change: the sprite's
+// own settings (fps, alignment, background colour, grid size, image) mark it
+// modified, the view's (zoom, pan, cell size, mode, preview position) do not.
+// A tab whose file could not be read is never written behind the user's back.
+// Every dialog goes through the Prompter.
+#pragma once
+
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "ide/editors/core/sprite_tab_data.h"
+#include "ide/shell/core/tool_ports.h"
+
+class ExplorerTreeAccess;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QSpinBox;
+class QStackedWidget;
+class QTabWidget;
+class QToolButton;
+class TImageGrid;
+class TProjectManager;
+class TSpriteFrameStrip;
+class TSpritePreview;
+
+class TFormSpriteEditor : public QWidget, public SpriteEditorPort {
+  Q_OBJECT
+
+ public:
+  // explorer gives the project explorer while it exists (for the selected
+  // node and new tree items); it may give null.
+  using ExplorerLookup = std::function<ExplorerTreeAccess*()>;
+  explicit TFormSpriteEditor(TProjectManager& project, ExplorerLookup explorer = nullptr, QWidget* parent = nullptr);
+  ~TFormSpriteEditor() override;
+
+  // Node operations the shell calls.
+  void OpenSpriteNode(int32_t nodeId) override;
+  bool IsSpriteNodeOpen(int32_t nodeId) const override;
+  void ActivateSpriteNode(int32_t nodeId) override;
+  void RenameSpriteNode(int32_t nodeId) override;
+  // Closes the node's tab without asking (delete, reload).
+  void CloseSpriteNode(int32_t nodeId) override;
+  // Writes every modified tab that was read; false when a write failed.
+  bool SaveAllModifiedTabs();
+  void SaveAllModified() override { SaveAllModifiedTabs(); }
+  // Closes every tab without asking (after QueryCloseAll agreed).
+  void CloseAllTabs() override;
+  // Asks Yes/No/Cancel for each modified tab, saving on Yes; false on Cancel
+  // or a failed save. Closes nothing.
+  bool QueryCloseAll();
+  bool HasUnsavedChanges() const;
+
+  // The buttons' actions.
+  void NewSprite();
+  // Asks for a modified tab; false when the tab stays (Cancel, failed save).
+  bool CloseActiveTab();
+  // Save: stores and writes the active tab; false when nothing was written.
+  bool SaveActiveTab();
+  void ZoomIn();
+  void ZoomOut();
+  void NextFrame();
+  void PreviousFrame();
+  void Play();
+  void Stop();
+  void ChooseBackgroundColor();
+  // The window became active again: the controls show the active tab.
+  void FormActivate();
+
+  TSpriteEditorTabData* GetActiveTabData() const;
+  TImageGrid* ActiveGrid() const;
+  TSpritePreview* Preview() const { return preview_; }
+  TSpriteFrameStrip* Strip() const { return strip_; }
+  QTabWidget* Pages() const { return pages_; }
+  int TabCount() const { return static_cast<int>(tabs_.size()); }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  struct Tab;
+
+  void buildControls();
+  Tab* activeTab() const;
+  Tab* tabOfNode(int32_t nodeId) const;
+  Tab* CreateTab(TProjectNode& node);
+  void ActivateTab(Tab& tab);
+  void ApplyTabData(Tab& tab);
+  // Copies the view settings into the tab and writes its file (unless it was
+  // not read); false with a message when the write failed.
+  bool StoreActiveTab();
+  bool writeTab(Tab& tab);
+  void removeTab(Tab& tab);
+  void pageChanged(int index);
+  void showEmptyState();
+  void FillImageCombo();
+  void ImageSelectChange(int comboIndex);
+  void RegionSelected(const QImage& frame);
+  void stripRightClicked(std::optional<size_t> frame);
+  void RebuildPreview();
+  void refreshStrip();
+  void UpdateSaveButton();
+  void updateInfoSelection();
+  void showSwatch(uint32_t colour);
+  void setModified(Tab& tab);
+  void SetZoom(double zoom);
+  void loadTabImage(Tab& tab);
+
+  TProjectManager& project_;
+  ExplorerLookup explorer_;
+  std::vector<std::unique_ptr<Tab>> tabs_;
+  int activeIndex_ = -1;
+  bool applying_ = false;
+
+  QPushButton* btnNewSprite_ = nullptr;
+  QPushButton* btnClose_ = nullptr;
+  QPushButton* btnSave_ = nullptr;
+  QLabel* edZoom2_ = nullptr;
+  QComboBox* cbImageSelect1_ = nullptr;
+  QStackedWidget* stack_ = nullptr;
+  QWidget* pnBackgroundTab_ = nullptr;
+  QTabWidget* pages_ = nullptr;
+  QWidget* pnOptions_ = nullptr;
+  QSpinBox* edGridW_ = nullptr;
+  QSpinBox* edGridH_ = nullptr;
+  QComboBox* cbSelectMode_ = nullptr;
+  QSpinBox* edPanX_ = nullptr;
+  QSpinBox* edPanY_ = nullptr;
+  QButtonGroup* alignGroup_ = nullptr;
+  QToolButton* shBackgroundColor_ = nullptr;
+  QLineEdit* edBackgroundColor_ = nullptr;
+  QPushButton* btBackgroundColor_ = nullptr;
+  QSpinBox* edFps_ = nullptr;
+  QSpinBox* edCellSize_ = nullptr;
+  QCheckBox* cbClearBackground_ = nullptr;
+  QLabel* pnInfoSelection_ = nullptr;
+  QScrollArea* stripArea_ = nullptr;
+  TSpriteFrameStrip* strip_ = nullptr;
+  TSpritePreview* preview_ = nullptr;
+};
