@@ -865,6 +865,12 @@ void TFormTilemapEditor::closeEvent(QCloseEvent* event) {
   }
 }
 
+void TFormTilemapEditor::showEvent(QShowEvent* event) {
+  // The project's images may have changed while the window was hidden.
+  FillTilesetCombo();
+  QWidget::showEvent(event);
+}
+
 // --- keys ------------------------------------------------------------------------------------
 
 bool TFormTilemapEditor::takeShortcut(const QKeyEvent* event) {

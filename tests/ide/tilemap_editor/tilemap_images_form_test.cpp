@@ -51,6 +51,19 @@ TEST(TilemapImages, ExtractsTilesIntoANewTilesetOfTheProject) {
   EXPECT_TRUE(w.project.exists("Images/forest_extracted_16x16_001.png"));
 }
 
+TEST(TilemapImages, SaysWhenMoreTilesWereFoundThanTheBuildCanExport) {
+  TilemapWindow w;
+  std::vector<QPoint> places;
+  for (int i = 0; i < 256; ++i) places.emplace_back(i % 16 * 17, i / 16 * 17);
+  TProjectNode* node = AddSheet(w, TileSheet(272, 272, places), QStringLiteral("many.png"));
+  w.form->LoadMapNode(w.mapNode->Id);
+  ASSERT_TRUE(w.form->LoadTileset(node->Id));
+  PickBackground(w, QPoint(16, 0));
+  w.click("btExtractTiles");
+  EXPECT_EQ(w.status(), QStringLiteral("Extracted 256 tiles of 16x16 to many_extracted_16x16.png (tiles from 255 on cannot be exported)"));
+  EXPECT_EQ(QImage(w.project.path("Images/many_extracted_16x16.png")).size(), QSize(256, 256));
+}
+
 TEST(TilemapImages, TheFileGoesWhereItsNodeGoes) {
   TilemapWindow w;
   // A folder named "images" earlier in the tree than the base folder.
@@ -121,6 +134,9 @@ TEST(TilemapImages, RefusesAMapImageBeyondTheSizeLimitAndReportsSaveFailures) {
   // A file that cannot be written: a message, nothing claimed.
   w.child<QSpinBox>("edTileWidth")->setValue(16);
   w.child<QSpinBox>("edTileHeight")->setValue(16);
+  w.child<QSpinBox>("edMapWidth")->setValue(20);
+  w.child<QSpinBox>("edMapHeight")->setValue(15);
+  w.click("btnResizeMap");
   w.project.write("taken/file");
   w.project.prompter.answerText(w.project.path("taken/file/level.png"));
   w.click("btGenerateTileset");
