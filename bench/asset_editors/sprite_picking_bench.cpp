@@ -14,31 +14,15 @@
 #include <random>
 #include <vector>
 
+#include "bench_timing.h"
 #include "ide/editors/core/sprite_picking.h"
 
 namespace {
 
 constexpr int kSide = 4096;
 
-using Clock = std::chrono::steady_clock;
-
-double MedianMs(int runs, const std::function<void()>& work) {
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = Clock::now();
-    work();
-    times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
-
-bool Report(const char* what, double figure, const char* referenceName, double reference, double goal) {
-  const bool met = figure <= goal;
-  std::printf("%-44s %8.2f ms   %s %7.2f ms (x%.1f)   goal <= %g ms %s\n", what, figure, referenceName, reference,
-              reference > 0 ? figure / reference : 0.0, goal, met ? "met" : "MISSED");
-  return met;
-}
+using bench::MedianMs;
+using bench::Report;
 
 }  // namespace
 
