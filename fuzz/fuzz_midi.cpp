@@ -1,7 +1,8 @@
 // The MIDI reader and the MIDI-to-tracker conversion on arbitrary bytes. A
 // refusal always carries a text; a file that reads converts under two option
 // sets, and every song the conversion makes compiles unless it is too large
-// for the music resource.
+// for the music resource or nothing was placed (every note ignored, dropped or
+// on a drum channel without drums: a song without instruments).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +26,9 @@ void Convert(const TMidiAnalysis& analysis, const TMidiImportOptions& options) {
     return;
   }
   const MusicCompileResult compiled = CompileMusicJson(json);
-  if (!compiled.ok && compiled.error != "compiled music is larger than 65535 bytes") {
+  const bool nothingPlaced = json.find("\"instruments\":[]") != std::string::npos;
+  if (!compiled.ok && compiled.error != "compiled music is larger than 65535 bytes" &&
+      !(nothingPlaced && compiled.error == "music file must contain at least one instrument")) {
     Fault("an imported song does not compile", compiled.error + "\n" + json);
   }
 }

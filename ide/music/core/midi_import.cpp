@@ -703,12 +703,7 @@ std::string MidiConverter::Report(const std::string& title) const {
 
 }  // namespace
 
-TMidiImportOptions DefaultMidiImportOptions() {
-  TMidiImportOptions options;
-  options.channelTargets.fill(TMidiChannelTarget::Auto);
-  options.channelTargets[kMidiDrumChannel] = TMidiChannelTarget::NoiseDrums;
-  return options;
-}
+TMidiImportOptions DefaultMidiImportOptions() { return TMidiImportOptions{}; }
 
 std::string QuantizationText(TMidiQuantization quantization) {
   switch (quantization) {

@@ -24,6 +24,15 @@ enum class TMidiQuantization : int32_t { Eighth = 0, Sixteenth = 1, ThirtySecond
 enum class TMidiVoiceStrategy : int32_t { Balanced = 0, FirstFour = 1, ByChannel = 2 };
 enum class TMidiChannelTarget : int32_t { Auto = 0, Ignore = 1, Tone0 = 2, Tone1 = 3, Tone2 = 4, Tone3 = 5, NoiseDrums = 6 };
 
+// Auto everywhere, noise drums on the percussion channel.
+constexpr std::array<TMidiChannelTarget, kMidiChannels> DefaultChannelTargets() {
+  std::array<TMidiChannelTarget, kMidiChannels> targets{};
+  targets.fill(TMidiChannelTarget::Auto);
+  targets[kMidiDrumChannel] = TMidiChannelTarget::NoiseDrums;
+  return targets;
+}
+
+// The members' initial values are the defaults.
 struct TMidiImportOptions {
   TMidiQuantization quantization = TMidiQuantization::Sixteenth;
   TMidiVoiceStrategy voiceStrategy = TMidiVoiceStrategy::Balanced;
@@ -33,7 +42,7 @@ struct TMidiImportOptions {
   bool modulationAsVibrato = true;
   bool loop = true;
   int32_t masterVolume = 185;  // clamped to 0..255 in the song
-  std::array<TMidiChannelTarget, kMidiChannels> channelTargets{};
+  std::array<TMidiChannelTarget, kMidiChannels> channelTargets = DefaultChannelTargets();
 };
 
 TMidiImportOptions DefaultMidiImportOptions();
