@@ -42,6 +42,20 @@ constexpr int kStripHeight = 170;
 
 void Message(const QString& text) { GetPrompter().message(MessageKind::Warning, kCaption, text); }
 
+// A slot's body that never lets an exception reach the event loop: it is
+// reported in the output console instead.
+template <typename Body>
+auto Guarded(Body body) {
+  // The return type lets Qt find how many of a signal's arguments body takes.
+  return [body](auto... args) -> decltype(body(args...), void()) {
+    try {
+      body(args...);
+    } catch (const std::exception& error) {
+      LogOutput(QStringLiteral("Sprite Manager: ") + QString::fromUtf8(error.what()), LogColors::LightRed);
+    }
+  };
+}
+
 QString SizeText(int width, int height) { return QStringLiteral("%1 x %2").arg(width).arg(height); }
 
 // "$" and the TColor as six hexadecimal digits of 0xRRGGBB.
@@ -229,32 +243,32 @@ void TFormSpriteEditor::buildControls() {
       {strip_, "pbSpriteStrip"}};
   for (const auto& [object, name] : named) object->setObjectName(QLatin1String(name));
 
-  connect(btnNewSprite_, &QPushButton::clicked, this, [this] { NewSprite(); });
-  connect(btnClose_, &QPushButton::clicked, this, [this] { CloseActiveTab(); });
-  connect(btnSave_, &QPushButton::clicked, this, [this] { SaveActiveTab(); });
-  connect(zoomIn, &QPushButton::clicked, this, [this] { ZoomIn(); });
-  connect(zoomOut, &QPushButton::clicked, this, [this] { ZoomOut(); });
-  connect(btPrevFrame, &QPushButton::clicked, this, [this] { PreviousFrame(); });
-  connect(btNextFrame, &QPushButton::clicked, this, [this] { NextFrame(); });
-  connect(btPlay, &QPushButton::clicked, this, [this] { Play(); });
-  connect(btStop, &QPushButton::clicked, this, [this] { Stop(); });
-  connect(pages_, &QTabWidget::currentChanged, this, [this](int index) { pageChanged(index); });
-  connect(cbImageSelect1_, &QComboBox::currentIndexChanged, this, [this](int index) { ImageSelectChange(index); });
+  connect(btnNewSprite_, &QPushButton::clicked, this, Guarded([this] { NewSprite(); }));
+  connect(btnClose_, &QPushButton::clicked, this, Guarded([this] { CloseActiveTab(); }));
+  connect(btnSave_, &QPushButton::clicked, this, Guarded([this] { SaveActiveTab(); }));
+  connect(zoomIn, &QPushButton::clicked, this, Guarded([this] { ZoomIn(); }));
+  connect(zoomOut, &QPushButton::clicked, this, Guarded([this] { ZoomOut(); }));
+  connect(btPrevFrame, &QPushButton::clicked, this, Guarded([this] { PreviousFrame(); }));
+  connect(btNextFrame, &QPushButton::clicked, this, Guarded([this] { NextFrame(); }));
+  connect(btPlay, &QPushButton::clicked, this, Guarded([this] { Play(); }));
+  connect(btStop, &QPushButton::clicked, this, Guarded([this] { Stop(); }));
+  connect(pages_, &QTabWidget::currentChanged, this, Guarded([this](int index) { pageChanged(index); }));
+  connect(cbImageSelect1_, &QComboBox::currentIndexChanged, this, Guarded([this](int index) { ImageSelectChange(index); }));
   connect(strip_, &TSpriteFrameStrip::rightClicked, this,
-          [this](std::optional<size_t> frame) { stripRightClicked(frame); });
-  connect(preview_, &TSpritePreview::positionChanged, this, [this](int position) {
+          Guarded([this](std::optional<size_t> frame) { stripRightClicked(frame); }));
+  connect(preview_, &TSpritePreview::positionChanged, this, Guarded([this](int position) {
     strip_->SetCurrent(position);
     if (Tab* tab = activeTab(); tab != nullptr && !applying_) tab->data->AnimationPosition = position;
     updateInfoSelection();
-  });
+  }));
 
   // The sprite's own settings: into the tab, marking it modified.
   auto setting = [this](auto apply) {
-    return [this, apply](auto value) {
+    return Guarded([this, apply](auto value) {
       Tab* tab = activeTab();
       if (tab == nullptr || applying_) return;
       if (apply(*tab, value)) setModified(*tab);
-    };
+    });
   };
   connect(edFps_, &QSpinBox::valueChanged, this, setting([this](Tab& tab, int value) {
             preview_->SetAnimSpeed(static_cast<int>(std::lround(1000.0 / value)));
@@ -281,10 +295,10 @@ void TFormSpriteEditor::buildControls() {
           }));
   // The view's settings: into the tab without marking it.
   auto view = [this](auto apply) {
-    return [this, apply](auto value) {
+    return Guarded([this, apply](auto value) {
       Tab* tab = activeTab();
       if (tab != nullptr && !applying_) apply(*tab, value);
-    };
+    });
   };
   connect(edPanX_, &QSpinBox::valueChanged, this, view([](Tab& tab, int value) {
             tab.data->PanX = value;
@@ -303,10 +317,10 @@ void TFormSpriteEditor::buildControls() {
             tab.data->EditMode = mode;
             tab.grid->SetEditMode(mode);
           }));
-  connect(btBackgroundColor_, &QPushButton::clicked, this, [this] {
+  connect(btBackgroundColor_, &QPushButton::clicked, this, Guarded([this] {
     if (Tab* tab = activeTab()) tab->grid->SetPickingColor(true);
-  });
-  connect(shBackgroundColor_, &QToolButton::clicked, this, [this] { ChooseBackgroundColor(); });
+  }));
+  connect(shBackgroundColor_, &QToolButton::clicked, this, Guarded([this] { ChooseBackgroundColor(); }));
 }
 
 // --- tabs ---------------------------------------------------------------------
@@ -352,15 +366,15 @@ TFormSpriteEditor::Tab* TFormSpriteEditor::CreateTab(TProjectNode& node) {
   tab->scroll->setWidget(tab->grid);
   tab->scroll->viewport()->installEventFilter(this);
   layout->addWidget(tab->scroll);
-  connect(tab->grid, &TImageGrid::regionSelected, this, [this](const QImage& frame) { RegionSelected(frame); });
-  connect(tab->grid, &TImageGrid::backgroundPicked, this, [this](uint32_t colour) {
+  connect(tab->grid, &TImageGrid::regionSelected, this, Guarded([this](const QImage& frame) { RegionSelected(frame); }));
+  connect(tab->grid, &TImageGrid::backgroundPicked, this, Guarded([this](uint32_t colour) {
     Tab* active = activeTab();
     if (active == nullptr) return;
     showSwatch(colour);
     if (std::exchange(active->data->BackgroundColor, colour) != colour) setModified(*active);
     RebuildPreview();
     refreshStrip();
-  });
+  }));
 
   // The file is read here, once. A missing or empty file gets the empty
   // sprite at once, so the build always finds a sprite file.

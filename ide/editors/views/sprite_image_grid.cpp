@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 #include "ide/editors/core/image_size.h"
 #include "ide/editors/core/zoomed_view.h"
+#include "ide/shell/core/log_output.h"
 
 namespace {
 constexpr QRgb kGridSilver = 0xFFC0C0C0;
@@ -155,7 +157,13 @@ void TImageGrid::leaveEvent(QEvent* event) {
   update();
 }
 
-void TImageGrid::mouseReleaseEvent(QMouseEvent* event) { release(event->position().toPoint()); }
+void TImageGrid::mouseReleaseEvent(QMouseEvent* event) {
+  try {
+    release(event->position().toPoint());
+  } catch (const std::exception& error) {
+    LogOutput(QStringLiteral("Sprite Manager: ") + QString::fromUtf8(error.what()), LogColors::LightRed);
+  }
+}
 
 void TImageGrid::release(QPoint position) {
   if (image_.isNull()) return;

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QWheelEvent>
 
 #include "sprite_window.h"
 
@@ -279,6 +280,35 @@ TEST(SpriteEditorWindow, AFailedWriteKeepsTheTabModifiedAndShowsAMessage) {
   EXPECT_TRUE(w.tab().Modified);
   ASSERT_FALSE(w.project.prompter.texts().isEmpty());
   EXPECT_TRUE(w.project.prompter.texts().back().startsWith("Error saving the sprite file"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SpriteEditorWindow, CtrlWheelZoomsAndPanAppliesAsTyped) {
+  SpriteWindow w;
+  TProjectNode* node = w.addSprite("zoom.spr", w.spriteText());
+  w.form->OpenSpriteNode(node->Id);
+  QWidget* viewport = w.form->ActiveGrid()->parentWidget();
+  auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers) {
+    QWheelEvent event(QPointF(5, 5), viewport->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      modifiers, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &event);
+  };
+  wheel(120, Qt::ControlModifier);
+  EXPECT_EQ(w.child<QLabel>("edZoom2")->text(), "120%");
+  wheel(-120, Qt::ControlModifier);
+  wheel(-120, Qt::ControlModifier);
+  EXPECT_EQ(w.child<QLabel>("edZoom2")->text(), "83%");
+  wheel(-120, Qt::NoModifier);  // scrolls only
+  EXPECT_EQ(w.child<QLabel>("edZoom2")->text(), "83%");
+  // The zoom is a view setting: the tab keeps it unmodified.
+  EXPECT_FALSE(w.tab().Modified);
+  // Typing a pan moves the grid at once.
+  w.child<QSpinBox>("edPanY")->setValue(3);
+  EXPECT_EQ(w.form->ActiveGrid()->PanY(), 3);
+  EXPECT_EQ(w.form->ActiveGrid()->PanX(), 0);
 }
 
 }  // namespace
