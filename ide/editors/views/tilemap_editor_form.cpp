@@ -858,11 +858,13 @@ void TFormTilemapEditor::btCloseClick() {
 }
 
 void TFormTilemapEditor::closeEvent(QCloseEvent* event) {
-  if (ConfirmSaveChanges()) {
-    event->accept();
-  } else {
+  if (!ConfirmSaveChanges()) {
     event->ignore();
+    return;
   }
+  // A closed window forgets its map, discarded edits included.
+  CloseMap();
+  event->accept();
 }
 
 void TFormTilemapEditor::showEvent(QShowEvent* event) {

@@ -279,6 +279,17 @@ TEST(TilemapEditorForm, SavePromptAnswers) {
   EXPECT_EQ(w.form->OpenMapNodeId(), -1);
   EXPECT_EQ(w.form->windowTitle(), QStringLiteral("Tilemap Editor"));
   EXPECT_EQ(w.model().Tiles, TTilemap().Tiles);
+  // Closing the window itself asks the same way and forgets the map.
+  w.form->LoadMapNode(w.mapNode->Id);
+  w.form->show();
+  w.stroke({{3, 3}});
+  w.project.prompter.answerCancel();
+  EXPECT_FALSE(w.form->close());
+  EXPECT_TRUE(w.form->isVisible());
+  w.project.prompter.answerNo();
+  EXPECT_TRUE(w.form->close());
+  EXPECT_EQ(w.form->OpenMapNodeId(), -1);
+  EXPECT_EQ(w.tile(3, 3), -1);
 }
 
 TEST(TilemapEditorForm, YesWithoutAFileAsksWhereAndAddsTheNode) {
