@@ -152,6 +152,14 @@ TEST_F(I2CAgentTest, RepliesAndTheirErrors) {
   }
 }
 
+TEST_F(I2CAgentTest, AnInterpreterThatCannotStartIsAProcessError) {
+  settings_.Python = temp_.path() + "/no/python3";
+  EXPECT_FALSE(run(QStringLiteral("mode=normal")));
+  EXPECT_EQ(response_.ErrorCode, QStringLiteral("agent_process_error"));
+  EXPECT_FALSE(response_.ErrorMessage.isEmpty());
+  EXPECT_TRUE(response_.CommandLine.startsWith("\"" + settings_.Python + "\" -u ")) << text(response_.CommandLine);
+}
+
 TEST_F(I2CAgentTest, ValidationDefaults) {
   ASSERT_TRUE(run(QStringLiteral("mode=validation_defaults")));
   EXPECT_FALSE(response_.FallbackUsed);
