@@ -500,15 +500,30 @@ bool TFormSpriteEditor::writeTab(Tab& tab) {
 
 bool TFormSpriteEditor::SaveActiveTab() {
   Tab* tab = activeTab();
-  if (tab == nullptr) return false;
-  if (tab->data->ReadFailed &&
+  return tab != nullptr && saveAsked(*tab);
+}
+
+bool TFormSpriteEditor::saveAsked(Tab& tab) {
+  if (tab.data->ReadFailed &&
       !GetPrompter().confirm(kCaption, QStringLiteral("The sprite file \"%1\" could not be read. Saving replaces it with "
                                                       "what this tab shows. Save anyway?")
-                                           .arg(tab->data->NodeName))) {
+                                           .arg(tab.data->NodeName))) {
     return false;
   }
-  tab->data->ReadFailed = false;
-  if (!StoreActiveTab()) return false;
+  tab.data->ReadFailed = false;
+  if (&tab == activeTab()) {
+    if (!StoreActiveTab()) return false;
+  } else if (!writeTab(tab)) {
+    return false;
+  }
+  CopyTabToNode(*tab.data, project_);
+  return true;
+}
+
+bool TFormSpriteEditor::SaveSpriteNode(int32_t nodeId) {
+  Tab* tab = tabOfNode(nodeId);
+  if (tab == nullptr || !tab->data->Modified || tab->data->ReadFailed) return true;
+  if (!writeTab(*tab)) return false;
   CopyTabToNode(*tab->data, project_);
   return true;
 }
@@ -516,12 +531,7 @@ bool TFormSpriteEditor::SaveActiveTab() {
 bool TFormSpriteEditor::SaveAllModifiedTabs() {
   bool saved = true;
   for (const auto& tab : tabs_) {
-    if (!tab->data->Modified || tab->data->ReadFailed) continue;
-    if (!writeTab(*tab)) {
-      saved = false;
-      continue;
-    }
-    CopyTabToNode(*tab->data, project_);
+    if (tab->data->Node != nullptr && !SaveSpriteNode(tab->data->Node->Id)) saved = false;
   }
   UpdateSaveButton();
   return saved;
@@ -547,14 +557,7 @@ bool TFormSpriteEditor::QueryCloseAll() {
     const PromptAnswer answer = GetPrompter().askYesNoCancel(QStringLiteral("Unsaved changes"),
                                                              UnsavedQuestion(tab->data->NodeName));
     if (answer == PromptAnswer::Cancel) return false;
-    if (answer != PromptAnswer::Yes) continue;
-    if (tab.get() == activeTab()) {
-      if (!SaveActiveTab()) return false;
-    } else {
-      if (tab->data->ReadFailed) continue;
-      if (!writeTab(*tab)) return false;
-      CopyTabToNode(*tab->data, project_);
-    }
+    if (answer == PromptAnswer::Yes && !saveAsked(*tab)) return false;
   }
   return true;
 }
@@ -566,7 +569,7 @@ bool TFormSpriteEditor::CloseActiveTab() {
     const PromptAnswer answer = GetPrompter().askYesNoCancel(QStringLiteral("Unsaved changes"),
                                                              UnsavedQuestion(tab->data->NodeName));
     if (answer == PromptAnswer::Cancel) return false;
-    if (answer == PromptAnswer::Yes && !SaveActiveTab()) return false;
+    if (answer == PromptAnswer::Yes && !saveAsked(*tab)) return false;
   }
   removeTab(*tab);
   return true;

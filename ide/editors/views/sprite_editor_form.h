@@ -56,6 +56,9 @@ class TFormSpriteEditor : public QWidget, public SpriteEditorPort {
   void RenameSpriteNode(int32_t nodeId) override;
   // Closes the node's tab without asking (delete, reload).
   void CloseSpriteNode(int32_t nodeId) override;
+  // Writes the node's tab when it is modified and was read; false when the
+  // write failed.
+  bool SaveSpriteNode(int32_t nodeId);
   // Writes every modified tab that was read; false when a write failed.
   bool SaveAllModifiedTabs();
   void SaveAllModified() override { SaveAllModifiedTabs(); }
@@ -107,6 +110,8 @@ class TFormSpriteEditor : public QWidget, public SpriteEditorPort {
   // not read); false with a message when the write failed.
   bool StoreActiveTab();
   bool writeTab(Tab& tab);
+  // Save, Yes at close: a tab whose file did not read asks before it is written.
+  bool saveAsked(Tab& tab);
   void removeTab(Tab& tab);
   void pageChanged(int index);
   void showEmptyState();
