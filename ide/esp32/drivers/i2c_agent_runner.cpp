@@ -114,12 +114,13 @@ void readUntilReply(QProcess& process, AgentOutput& output, Clock::time_point de
     if (!piece.isEmpty()) {
       output.take(piece, progress);
       if (output.done()) return;
-      continue;
+    } else if (process.state() == QProcess::NotRunning) {
+      break;
     }
-    if (process.state() == QProcess::NotRunning) break;
+    // The deadline holds however much the agent writes.
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) break;
-    process.waitForReadyRead(static_cast<int>(std::min<long long>(left, 1000)));
+    if (piece.isEmpty()) process.waitForReadyRead(static_cast<int>(std::min<long long>(left, 1000)));
   }
   output.finish(progress);
 }

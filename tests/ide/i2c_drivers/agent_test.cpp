@@ -215,6 +215,16 @@ TEST_F(I2CAgentTest, AHangingAgentAndItsChildAreEndedAtTheDeadline) {
   EXPECT_NE(::kill(static_cast<pid_t>(numbers[1].toLongLong()), 0), 0);
 }
 
+TEST_F(I2CAgentTest, AChattyAgentIsEndedAtTheDeadline) {
+  QElapsedTimer timer;
+  timer.start();
+  EXPECT_FALSE(run(QStringLiteral("mode=chatty"), 1500));
+  EXPECT_LT(timer.elapsed(), 8000);
+  EXPECT_EQ(response_.ErrorCode, QStringLiteral("agent_output_error"));
+  EXPECT_FALSE(progress_.isEmpty());
+  EXPECT_LT(progress_.size(), 600);
+}
+
 TEST_F(I2CAgentTest, TheAgentIsTakenOnlyFromTheSettingOrTheInstallation) {
   // A script where the old search looked: upward from the current folder.
   const QString upward = temp_.path() + "/tools/zorv-i2c-agent/src/zorv_i2c_agent_main.py";
