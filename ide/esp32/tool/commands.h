@@ -21,3 +21,11 @@ int RunChipInfo(const QStringList& words);
 int RunMac(const QStringList& words);
 // driver parse FILE|scan FOLDER|template ...|agent ...: the I2C driver library.
 int RunDriver(const QStringList& words);
+// bootcfg --project DIR: boot.cfg from the project's active device profile.
+int RunBootConfig(const QStringList& words);
+// defaults: the stored configuration of the window's defaults, one line.
+int RunDefaults(const QStringList& words);
+// device-id MAC: the device name made from a MAC address.
+int RunDeviceId(const QStringList& words);
+// zhp summary FILE | apply FILE --project DIR [--id ID] | export --project DIR --id ID OUT
+int RunHWProfiles(const QStringList& words);

@@ -8,6 +8,10 @@
 //   zorv-esp32 chip-info --port PORT --chip CHIP
 //   zorv-esp32 mac --port PORT --chip CHIP
 //   zorv-esp32 driver parse FILE|scan FOLDER|template ...|agent ...
+//   zorv-esp32 bootcfg --project DIR
+//   zorv-esp32 defaults
+//   zorv-esp32 device-id MAC
+//   zorv-esp32 zhp summary FILE | apply FILE --project DIR [--id ID] | export --project DIR --id ID OUT
 // Results on standard output, errors on standard error; exit 0 or 1.
 #include <QCoreApplication>
 
@@ -24,7 +28,7 @@ struct Command {
   int (*run)(const QStringList& words);
 };
 
-constexpr std::array<Command, 8> kCommands{{
+constexpr std::array<Command, 12> kCommands{{
     {"paths", RunPaths},
     {"flash-config", RunFlashConfig},
     {"flash-size", RunFlashSize},
@@ -33,6 +37,10 @@ constexpr std::array<Command, 8> kCommands{{
     {"chip-info", RunChipInfo},
     {"mac", RunMac},
     {"driver", RunDriver},
+    {"bootcfg", RunBootConfig},
+    {"defaults", RunDefaults},
+    {"device-id", RunDeviceId},
+    {"zhp", RunHWProfiles},
 }};
 
 const char* const kUsage =
@@ -53,7 +61,14 @@ const char* const kUsage =
     "                  [--date yyyy-MM-dd] [--read] [--write] [--read-word] [--set-bit]\n"
     "                                                 a new driver's source text\n"
     "  driver agent --name N --chip C [--addr A] [--category INDEX] [--datasheet TEXT] [--notes TEXT]\n"
-    "               [--timeout MS]                    runs the I2C agent: its progress, then its response as JSON\n";
+    "               [--timeout MS]                    runs the I2C agent: its progress, then its response as JSON\n"
+    "  bootcfg --project DIR                          Build/Flash/boot.cfg from the active device profile\n"
+    "  defaults                                       the default board configuration, passwords masked\n"
+    "  device-id MAC                                  the device name made from a MAC address\n"
+    "  zhp summary FILE                               a hardware profile's one-line summary\n"
+    "  zhp apply FILE --project DIR [--id ID]         a hardware profile into a device profile (default:\n"
+    "                                                 the active one, else a new one), saved and made active\n"
+    "  zhp export --project DIR --id ID OUT           a device profile's hardware as a .zhp file\n";
 
 }  // namespace
 

@@ -4,23 +4,17 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "ide/esp32/core/device_profile_store.h"
 #include "ide/esp32/core/esp32_paths.h"
 #include "ide/shell/core/project/project_manager.h"
+#include "tool_run.h"
 
 namespace {
 
 std::string Text(const QString& text) { return text.toStdString(); }
-
-struct ToolRun {
-  int exitCode = -1;
-  QString out;
-  QString err;
-};
 
 class Esp32ToolTest : public ::testing::Test {
  protected:
@@ -37,18 +31,7 @@ class Esp32ToolTest : public ::testing::Test {
   QString searchPath() const { return temp_.path() + "/bin"; }
 
   ToolRun run(const QStringList& arguments) const {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("XDG_CONFIG_HOME", configHome());
-    environment.insert("PATH", searchPath());
-    process.setProcessEnvironment(environment);
-    process.start(QString(ZORV_TEST_BIN_DIR) + "/zorv-esp32", arguments);
-    ToolRun result;
-    if (!process.waitForFinished(30000)) return result;
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
+    return RunEsp32Tool(arguments, {{"XDG_CONFIG_HOME", configHome()}, {"PATH", searchPath()}});
   }
 
   QTemporaryDir temp_;

@@ -1,0 +1,54 @@
+#include "ide/esp32/tool/tool_project.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <exception>
+
+#include "ide/esp32/core/esp32_paths.h"
+#include "ide/esp32/tool/console_output.h"
+#include "ide/shell/core/log_output.h"
+
+namespace {
+
+QString projectFileIn(const QString& argument) {
+  const QFileInfo info(argument);
+  if (info.isFile()) return info.absoluteFilePath();
+  if (!info.isDir()) {
+    PrintError(argument + QStringLiteral(": no such project folder or file"));
+    return QString();
+  }
+  const QDir folder(info.absoluteFilePath());
+  const QStringList files = folder.entryList({QStringLiteral("*.zpr")}, QDir::Files, QDir::Name);
+  if (files.size() == 1) return folder.filePath(files.first());
+  const QString named = folder.dirName() + QStringLiteral(".zpr");
+  if (files.contains(named)) return folder.filePath(named);
+  PrintError(files.isEmpty() ? folder.path() + QStringLiteral(": no project file (*.zpr)")
+                             : folder.path() + QStringLiteral(": several project files; name one"));
+  return QString();
+}
+
+}  // namespace
+
+std::unique_ptr<TProjectManager> OpenToolProject(const QString& argument) {
+  const QString file = projectFileIn(argument);
+  if (file.isEmpty()) return nullptr;
+  std::unique_ptr<TProjectManager> project = TProjectManager::Unconfigured();
+  try {
+    project->OpenProject(file);
+  } catch (const std::exception& error) {
+    PrintError(QString::fromUtf8(error.what()));
+    return nullptr;
+  }
+  return project;
+}
+
+std::unique_ptr<TESP32DeviceStore> LoadToolStore(const TProjectManager& project) {
+  auto store = std::make_unique<TESP32DeviceStore>(GetDeviceProfilesPath(project.ProjectDir));
+  store->Load();
+  if (!store->LastError().isEmpty()) {
+    LogOutput(QStringLiteral("Warning: could not load project device profiles: ") + store->LastError(),
+              LogColors::Yellow);
+  }
+  return store;
+}

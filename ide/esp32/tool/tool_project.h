@@ -1,0 +1,19 @@
+// The project a zorv-esp32 command works on, named by its folder or its
+// .zpr file, and the project's device profile store.
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+#include "ide/esp32/core/device_profile_store.h"
+#include "ide/shell/core/project/project_manager.h"
+
+// The project file: the argument when it is a file; in a folder, its only
+// .zpr, or <folder name>.zpr among several. Null, reported on standard error,
+// when there is none or it cannot be read.
+std::unique_ptr<TProjectManager> OpenToolProject(const QString& argument);
+
+// The project's store, loaded. A file that could not be read is reported as
+// the window reports it (a yellow warning) and leaves the store empty.
+std::unique_ptr<TESP32DeviceStore> LoadToolStore(const TProjectManager& project);
