@@ -1,5 +1,6 @@
 #include "ide/esp32/core/board_reads.h"
 
+#include "ide/esp32/core/device_identity.h"
 #include "ide/esp32/core/esptool_port.h"
 
 bool ReadBoardChipInfo(const QString& port, const QString& chip, const QString& python, TESP32ChipInfo& info,
@@ -22,4 +23,11 @@ QString ReadBoardMac(const QString& port, const QString& chip, const QString& py
   QString mac;
   TESP32ChipReader::ReadMacAddress(port, chip, python, mac, log);
   return mac;
+}
+
+QString DeviceIdFromMac(const QString& mac, const Esp32Log& log) {
+  const std::optional<uint64_t> value = ParseMacAddress(mac);
+  if (value) return MakeDeviceId(*value);
+  log(QStringLiteral("[Error] Invalid MAC address: ") + mac, Esp32Colors::Error, true);
+  return QString();
 }

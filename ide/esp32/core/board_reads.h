@@ -1,6 +1,6 @@
 // What the ESP32 window's "Get Info", "Get MAC" and "Generate" buttons do
-// with the board, without the window: the port check, the chip reader, and
-// the lines the buttons log around it.
+// with the board, without the window: the port check, the chip reader, the
+// lines the buttons log around it, and the device name from the MAC read.
 #pragma once
 
 #include <QString>
@@ -18,3 +18,8 @@ bool ReadBoardChipInfo(const QString& port, const QString& chip, const QString& 
 // "Get MAC" and "Generate": the board's MAC, empty when the port is no
 // serial device (logged) or none was read.
 QString ReadBoardMac(const QString& port, const QString& chip, const QString& python, const Esp32Log& log);
+
+// The device name of a MAC read from the board, MakeDeviceId(ParseMacAddress),
+// or "" after logging "[Error] Invalid MAC address: " + mac in red; the
+// caller then keeps the name it had.
+QString DeviceIdFromMac(const QString& mac, const Esp32Log& log);

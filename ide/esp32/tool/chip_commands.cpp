@@ -33,13 +33,23 @@ bool readBoardArguments(const char* command, const QStringList& words, BoardArgu
   return true;
 }
 
+// "Device ID: " + the name the window would set, or the error it logs.
+bool printDeviceId(const QString& mac) {
+  const QString id = DeviceIdFromMac(mac, ConsoleLog());
+  if (id.isEmpty()) return false;
+  PrintLine(QStringLiteral("Device ID: ") + id);
+  return true;
+}
+
 }  // namespace
 
 int RunChipInfo(const QStringList& words) {
   BoardArguments board;
   if (!readBoardArguments("chip-info", words, board)) return 1;
   TESP32ChipInfo info;
-  return ReadBoardChipInfo(board.port, board.chip, board.python, info, ConsoleLog()) ? 0 : 1;
+  if (!ReadBoardChipInfo(board.port, board.chip, board.python, info, ConsoleLog())) return 1;
+  if (!info.MAC.isEmpty()) printDeviceId(info.MAC);
+  return 0;
 }
 
 int RunMac(const QStringList& words) {
@@ -50,5 +60,5 @@ int RunMac(const QStringList& words) {
     PrintError(QLatin1String(kMacReadErrorText));
     return 1;
   }
-  return 0;
+  return printDeviceId(mac) ? 0 : 1;
 }

@@ -10,6 +10,7 @@
 
 #include "fakes/fake_tool.h"
 #include "fakes/pseudo_terminal.h"
+#include "ide/esp32/core/board_reads.h"
 #include "ide/esp32/core/chip_reader.h"
 #include "ide/esp32/core/esptool_port.h"
 #include "ide/esp32/core/flash_options.h"
@@ -218,6 +219,42 @@ TEST_F(ChipReaderTest, PortsThatAreNoLocalSerialDeviceAreRefusedBeforeAnythingSt
   }
   EXPECT_TRUE(fake_.Calls().empty());
   EXPECT_TRUE(IsEsptoolSerialPort(port_.path()));
+}
+
+TEST(DeviceIdFromMac, NamesTheDeviceOrLogsTheRejectedText) {
+  const struct {
+    const char* mac;
+    const char* id;
+  } cases[] = {{"24:6F:28:AB:CD:EF", "ESP32AB286F24EFCD"},
+               {"f4:12:fa:01:02:03", "ESP3201FA12F40302"},
+               {"24-6f-28-ab-cd-ef", ""},
+               {"24:6f:28:ab:cd", ""},
+               {"24:6f:28:ab:cd:eg", ""}};
+  for (const auto& c : cases) {
+    LogPieces pieces;
+    EXPECT_EQ(DeviceIdFromMac(c.mac, pieces.log()), c.id) << c.mac;
+    EXPECT_EQ(pieces.text(), *c.id ? "" : "<FF0000>[Error] Invalid MAC address: " + std::string(c.mac)) << c.mac;
+  }
+}
+
+TEST_F(ChipReaderTest, TheBoardButtonsCheckThePortAndReportAFailedRead) {
+  fake_.UseScenario("chip_no_type");
+  TESP32ChipInfo info;
+  EXPECT_FALSE(ReadBoardChipInfo(port_.path(), "esp32", fake_.path(), info, pieces_.log()));
+  EXPECT_EQ(pieces_.text(),
+            "<57C2FF>Reading complete chip information...\n<FF3030>[Error] Failed to read chip information.");
+
+  for (const QString& port : {QString(), QString("None"), QString("rfc2217://127.0.0.1:4000")}) {
+    pieces_.pieces.clear();
+    EXPECT_FALSE(ReadBoardChipInfo(port, "esp32", fake_.path(), info, pieces_.log()));
+    EXPECT_EQ(pieces_.text(),
+              "<FF3030>[Error] <50C8B0>No COM port has been selected. Please select a valid COM port to proceed.");
+    pieces_.pieces.clear();
+    EXPECT_EQ(ReadBoardMac(port, "esp32", fake_.path(), pieces_.log()), "");
+    EXPECT_EQ(pieces_.text(),
+              "<FF3030>[Error] <50C8B0>No COM port has been selected. Please select a valid COM port to proceed.");
+  }
+  EXPECT_EQ(fake_.Calls().size(), 2u);
 }
 
 TEST(LogNoComPortSelected, IsOneLineInTwoColours) {

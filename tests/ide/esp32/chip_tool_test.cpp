@@ -52,7 +52,8 @@ TEST_F(ChipToolTest, ChipInfoPrintsTheSummary) {
             "Flash Type: quad (4 data lines)\n"
             "----------------------------------------\n"
             "MAC Address: 24:6f:28:ab:cd:ef\n"
-            "========================================\n");
+            "========================================\n"
+            "Device ID: ESP32AB286F24EFCD\n");
   const std::vector<FakeToolCall> calls = fake_.Calls();
   ASSERT_EQ(calls.size(), 2u);
   const QStringList prefix{"-u", "-m", "esptool", "--chip", "esp32s3", "--port", port_.path()};
@@ -72,7 +73,15 @@ TEST_F(ChipToolTest, MacPrintsTheAddress) {
   fake_.UseScenario("chip_4mb");
   ToolRun result = run({"mac", "--port", port_.path(), "--chip", "esp32"});
   ASSERT_EQ(result.exitCode, 0) << Text(result.err);
-  EXPECT_EQ(Text(result.out), "Querying MAC address from device...\nMAC: 24:6f:28:ab:cd:ef\n");
+  EXPECT_EQ(Text(result.out),
+            "Querying MAC address from device...\nMAC: 24:6f:28:ab:cd:ef\nDevice ID: ESP32AB286F24EFCD\n");
+
+  fake_.UseScenario("chip_bad_mac");
+  result = run({"mac", "--port", port_.path(), "--chip", "esp32"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(Text(result.out),
+            "Querying MAC address from device...\nMAC: 24-6f-28-ab-cd-ef\n"
+            "[Error] Invalid MAC address: 24-6f-28-ab-cd-ef\n");
 
   fake_.UseScenario("failure");
   result = run({"mac", "--port", port_.path(), "--chip", "esp32"});
