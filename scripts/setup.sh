@@ -16,7 +16,7 @@ build_pkgs=(
 # ZorvIDE: Qt 6 Widgets, QScintilla, serial port (JSON with member order is in build_pkgs).
 ide_pkgs=(
   qt6-base-dev qt6-base-dev-tools libqscintilla2-qt6-dev qt6-serialport-dev
-  libgl-dev
+  libgl-dev libgif-dev
 )
 # The MIDI import tests read real files (openttd-openmsx, and planetblupi's
 # music fetched below), generate fixtures with mido and count with midicsv.
