@@ -21,6 +21,11 @@ the n-th call of that key (the last list again after the end). Steps:
   {"spawn": seconds}              start a child that sleeps that long, keeping the pipes
   {"exit": code}                  end now with that code (0 after the last step)
   {"hang": true}                  wait until killed
+  {"write_last": "text"}          write text to the file named by the last argument
+  {"list_folder": "-c"}           write the regular files below the folder that
+                                  follows that argument, "relative/path size" a
+                                  line, sorted, to the file named by the last
+                                  argument (what an image builder would pack)
 """
 import json
 import os
@@ -79,7 +84,17 @@ def write(fd, text):
         data = data[os.write(fd, data):]
 
 
-def play(steps):
+def list_folder(folder):
+    lines = []
+    for root, _dirs, files in os.walk(folder):
+        for name in files:
+            path = os.path.join(root, name)
+            if os.path.isfile(path) and not os.path.islink(path):
+                lines.append("%s %d\n" % (os.path.relpath(path, folder), os.path.getsize(path)))
+    return "".join(sorted(lines))
+
+
+def play(steps, arguments):
     for step in steps:
         if "out" in step:
             write(1, step["out"])
@@ -100,6 +115,13 @@ def play(steps):
                 os._exit(0)
         elif "exit" in step:
             return step["exit"]
+        elif "write_last" in step:
+            with open(arguments[-1], "w", encoding="utf-8") as out:
+                out.write(step["write_last"])
+        elif "list_folder" in step:
+            folder = arguments[arguments.index(step["list_folder"]) + 1]
+            with open(arguments[-1], "w", encoding="utf-8") as out:
+                out.write(list_folder(folder))
         elif step.get("hang"):
             while True:
                 time.sleep(60)
@@ -113,7 +135,7 @@ def main():
     record(calls_path, arguments)
     with open(os.path.join(HERE, NAME + ".scenario.json"), encoding="utf-8") as scenario_file:
         scenario = json.load(scenario_file)
-    return play(steps_for(scenario, arguments, earlier))
+    return play(steps_for(scenario, arguments, earlier), arguments)
 
 
 if __name__ == "__main__":

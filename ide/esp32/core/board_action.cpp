@@ -1,0 +1,53 @@
+#include "ide/esp32/core/board_action.h"
+
+#include <QFile>
+
+#include "ide/esp32/core/boot_config_file.h"
+#include "ide/esp32/core/chips.h"
+#include "ide/esp32/core/tool_runner.h"
+
+namespace {
+
+bool g_running = false;
+ToolRunner* g_runner = nullptr;
+
+}  // namespace
+
+QString Esp32BoardAction::chip() const { return NormalizeChipName(settings->mcu.text()); }
+
+QString Esp32BoardAction::port() const { return settings->comPort; }
+
+bool Esp32BoardAction::remove(const QString& path) const { return removeFile ? removeFile(path) : QFile::remove(path); }
+
+void SetFlashSizeText(Esp32Settings& settings, const QString& text) {
+  if (!settings.flashSize.items.contains(text)) settings.flashSize.items.append(text);
+  settings.flashSize.setText(text);
+}
+
+bool WriteBootConfigStep(const Esp32BoardAction& action) {
+  action.log(QStringLiteral("Generating boot.cfg from active device profile..."), Esp32Colors::Detail, true);
+  if (!action.store) return false;
+  return WriteBootConfigFromActiveProfile(action.projectFolder, action.activeProfileId, *action.store);
+}
+
+BoardOperationGuard::BoardOperationGuard(ToolRunner* runner, const Esp32Log& log) {
+  if (g_running) {
+    log(QStringLiteral("Another ESP32 operation is running."), Esp32Colors::Warning, true);
+    return;
+  }
+  g_running = true;
+  g_runner = runner;
+  acquired_ = true;
+}
+
+BoardOperationGuard::~BoardOperationGuard() {
+  if (!acquired_) return;
+  g_running = false;
+  g_runner = nullptr;
+}
+
+bool BoardOperationGuard::IsRunning() { return g_running; }
+
+void BoardOperationGuard::CancelRunning() {
+  if (g_runner) g_runner->Cancel();
+}

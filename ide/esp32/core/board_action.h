@@ -1,0 +1,66 @@
+// What one ESP32 board action (partition table, image, storage check,
+// flashing, deployment) works with: the window's settings, the project, the
+// tool paths, where it logs and the runner that runs the external programs.
+// The actions read the settings afresh each time; a detected flash size is
+// written back into the flash-size list.
+//
+// One board operation runs at a time: BoardOperationGuard refuses a second
+// one ("Another ESP32 operation is running.") and lets the window see that one
+// runs and cancel its tool. Main thread only.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+#include "ide/esp32/core/device_profile_store.h"
+#include "ide/esp32/core/esp32_log.h"
+#include "ide/esp32/core/esp32_settings.h"
+
+class ToolRunner;
+
+struct Esp32BoardAction {
+  Esp32Settings* settings = nullptr;  // chip, port, baud, flash mode and flash size
+  QString projectFolder;
+  QString vmPath;                     // PathESP32VM
+  QString python;                     // GetEmbeddedPythonPath
+  QString activeProfileId;            // boot.cfg's profile
+  const TESP32DeviceStore* store = nullptr;
+  ToolRunner* runner = nullptr;       // runs the partition generator, mklittlefs and esptool
+  Esp32Log log = ConsoleLog();
+  // Deletes a file; empty: QFile::remove. Tests inject failures here.
+  std::function<bool(const QString& path)> removeFile;
+
+  // The normalised chip of the MCU list ("esp32", "esp32s3", "esp32p4").
+  QString chip() const;
+  QString port() const;
+  bool remove(const QString& path) const;
+};
+
+// Puts text into the flash-size list; a size the list does not offer (a
+// detected "2 MB", say) is added to it first.
+void SetFlashSizeText(Esp32Settings& settings, const QString& text);
+
+// Logs "Generating boot.cfg from active device profile..." and writes
+// Build/Flash/boot.cfg from the active profile of the store; false when it
+// could not (logged).
+bool WriteBootConfigStep(const Esp32BoardAction& action);
+
+class BoardOperationGuard {
+ public:
+  // Starts an operation; when one already runs, logs the refusal in yellow
+  // and acquired() is false.
+  BoardOperationGuard(ToolRunner* runner, const Esp32Log& log);
+  ~BoardOperationGuard();
+  BoardOperationGuard(const BoardOperationGuard&) = delete;
+  BoardOperationGuard& operator=(const BoardOperationGuard&) = delete;
+
+  bool acquired() const { return acquired_; }
+
+  static bool IsRunning();
+  // Ends the running operation's tool, if any.
+  static void CancelRunning();
+
+ private:
+  bool acquired_ = false;
+};

@@ -1,0 +1,185 @@
+#include "ide/esp32/core/partition_image.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "ide/esp32/core/chip_reader.h"
+#include "ide/esp32/core/esp32_paths.h"
+#include "ide/esp32/core/flash_options.h"
+#include "ide/esp32/core/partition_csv.h"
+#include "ide/esp32/core/tool_runner.h"
+#include "ide/shell/core/staged_write.h"
+
+namespace {
+
+void logError(const Esp32BoardAction& action, const QString& text) { action.log(text, Esp32Colors::Error, true); }
+
+QString upperHex(int64_t value) { return QStringLiteral("0x") + QString::number(value, 16).toUpper(); }
+
+}  // namespace
+
+int64_t DetectedFlashBytes(const TESP32ChipInfo& info) {
+  if (!info.FlashSize.contains(QLatin1String("MB"), Qt::CaseInsensitive)) return 0;
+  QString number = info.FlashSize;
+  number.remove(QLatin1String("MB"), Qt::CaseInsensitive);
+  bool ok = false;
+  const int64_t megabytes = number.trimmed().toLongLong(&ok);
+  return ok && megabytes > 0 ? megabytes * kMiB : 0;
+}
+
+int64_t DetermineFlashSize(Esp32BoardAction& action, bool& detected) {
+  detected = false;
+  const QString configuredText = action.settings->flashSize.text();
+  const int64_t configured = FlashSizeToBytes(configuredText);
+  if (action.port() != QLatin1String("None")) {
+    action.log(QStringLiteral("Detecting flash size..."), Esp32Colors::Detail, true);
+    TESP32ChipInfo info;
+    if (TESP32ChipReader::ReadChipInfo(action.port(), action.chip(), action.python, info, action.log)) {
+      const int64_t bytes = DetectedFlashBytes(info);
+      if (bytes > 0) {
+        detected = true;
+        const QString detectedText = FlashSizeText(bytes);
+        SetFlashSizeText(*action.settings, detectedText);
+        action.log(QStringLiteral("Flash size detected: ") + detectedText, Esp32Colors::Detail, true);
+        if (configured > 0 && configured != bytes) {
+          action.log(QStringLiteral("Warning: Configured flash size (%1) differs from detected (%2). Using detected value.")
+                         .arg(configuredText, detectedText),
+                     Esp32Colors::Warning, true);
+        }
+        return bytes;
+      }
+    }
+    action.log(QStringLiteral("Warning: Could not auto-detect flash size."), Esp32Colors::Warning, true);
+  }
+  if (configured < 1) {
+    logError(action, QStringLiteral("Error: Cannot determine flash size. Connect a device or select a size manually."));
+    return 0;
+  }
+  action.log(QStringLiteral("Using configured flash size: ") + configuredText, Esp32Colors::Warning, true);
+  return configured;
+}
+
+bool GeneratePartitionTable(Esp32BoardAction& action, int64_t flashBytes) {
+  const QString templatePath = GetPartitionTemplatePath(action.vmPath, action.chip());
+  EnsureBuildDeployFolder(action.projectFolder);
+  if (!QFileInfo(templatePath).isFile()) {
+    logError(action, QStringLiteral("Error: Template file not found: ") + templatePath);
+    return false;
+  }
+  QByteArray text;
+  QString error;
+  if (!ReadWholeFile(templatePath, &text, &error)) {
+    logError(action, QStringLiteral("Error: ") + error);
+    return false;
+  }
+  const int64_t offset = GetPartitionOffsetFromCSV(templatePath, QStringLiteral("storage"));
+  if (offset < 1) {
+    logError(action, QStringLiteral(
+                         "Error: Could not read storage offset from partitions_template.csv (partition \"storage\")."));
+    return false;
+  }
+  const int64_t size = flashBytes - offset;
+  if (size < kMinLittleFSSize) {
+    logError(action, QStringLiteral("Error: Calculated LittleFS size (0x%1) is too small. Check flash size / offsets.")
+                         .arg(QString::number(size, 16)));
+    return false;
+  }
+  const QString sizeText = upperHex(size);
+  text.replace(QByteArray(kLittleFSSizePlaceholder), sizeText.toLatin1());
+  const QString csvPath = GetPartitionsCsvPath(action.projectFolder);
+  if (!WriteFileStaged(csvPath, text, &error)) {
+    logError(action, QStringLiteral("Error: ") + error);
+    return false;
+  }
+  action.log(QStringLiteral("Partition table generated: storage offset=0x%1, LittleFS size=%2 (%3 KB)")
+                 .arg(QString::number(offset, 16), sizeText)
+                 .arg(size / 1024),
+             Esp32Colors::Detail, true);
+  return true;
+}
+
+bool GeneratePartitionBinary(Esp32BoardAction& action) {
+  const QString generator = GetPartitionGeneratorPath(action.vmPath, action.chip());
+  const QString csv = GetPartitionsCsvPath(action.projectFolder);
+  const QString bin = GetPartitionsBinPath(action.projectFolder);
+  EnsureBuildDeployFolder(action.projectFolder);
+  if (!QFileInfo(generator).isFile()) {
+    logError(action, QStringLiteral("Error: partition generator not found: ") + generator);
+    return false;
+  }
+  if (!QFileInfo(csv).isFile()) {
+    logError(action, QStringLiteral("Error: partitions.csv not found: ") + csv);
+    return false;
+  }
+  // An old table must not pass for the new one.
+  action.remove(bin);
+  action.runner->SetLog(action.log);
+  const ToolRunResult result = action.runner->RunToolAndLog(ProgramCommand(generator, {csv, bin}, kImageToolTimeLimitMs));
+  if (result.Succeeded() && QFileInfo(bin).isFile()) {
+    action.log(QStringLiteral("Partition binary generated successfully: ") + bin, Esp32Colors::Detail, true);
+    return true;
+  }
+  logError(action, QStringLiteral("Error generating partition binary."));
+  return false;
+}
+
+QStringList MkLittleFSArguments(const QString& folder, int64_t size, const QString& image) {
+  return {QStringLiteral("-c"), folder,
+          QStringLiteral("-b"), QString::number(kLittleFSBlockSize),
+          QStringLiteral("-p"), QStringLiteral("256"),
+          QStringLiteral("-s"), QString::number(size),
+          image};
+}
+
+bool BuildLittleFSImage(Esp32BoardAction& action) {
+  bool detected = false;
+  const int64_t flash = DetermineFlashSize(action, detected);
+  if (flash == 0) {
+    logError(action, QStringLiteral("Error: Cannot determine flash size. Please connect a device or select a size manually."));
+    return false;
+  }
+  if (!GeneratePartitionTable(action, flash)) {
+    logError(action, QStringLiteral("Error: Failed to generate partition table."));
+    return false;
+  }
+  const int64_t size = GetPartitionSizeFromCSV(GetPartitionsCsvPath(action.projectFolder));
+  if (size <= 0) {
+    logError(action, QStringLiteral("Error: Could not read partition size from partitions.csv. Build aborted."));
+    return false;
+  }
+  action.log(QStringLiteral("Detected LittleFS partition size: %1 bytes").arg(size), Esp32Colors::Detail, true);
+  if (!GeneratePartitionBinary(action)) return false;
+  const QString mklittlefs = GetMkLittleFSPath(action.vmPath, action.chip());
+  if (!QFileInfo(mklittlefs).isFile()) {
+    logError(action, QStringLiteral("Error: mklittlefs not found: ") + mklittlefs);
+    return false;
+  }
+  const QString flashFolder = GetBuildFlashFolder(action.projectFolder);
+  if (QFileInfo(flashFolder).isDir()) {
+    action.log(QStringLiteral("Clean debug files (.zxd)..."), Esp32Colors::Detail, true);
+    DeleteDebugFiles(action, flashFolder);
+  }
+  EnsureBuildFlashFolder(action.projectFolder);
+  action.runner->SetLog(action.log);
+  const ToolRunResult result = action.runner->RunToolAndLog(ProgramCommand(
+      mklittlefs, MkLittleFSArguments(flashFolder, size, GetLittleFSImagePath(action.projectFolder)),
+      kImageToolTimeLimitMs));
+  if (!result.Succeeded()) {
+    logError(action, QStringLiteral("Error creating LittleFS."));
+    return false;
+  }
+  action.log(QStringLiteral("LittleFS  created successfully!"), Esp32Colors::Success, true);
+  return true;
+}
+
+void DeleteDebugFiles(const Esp32BoardAction& action, const QString& folder) {
+  const QFileInfoList files =
+      QDir(folder).entryInfoList({QStringLiteral("*.zxd")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+  for (const QFileInfo& file : files) {
+    if (action.remove(file.absoluteFilePath())) {
+      action.log(QStringLiteral("Deleted debug file .zxd -> ") + file.fileName(), Esp32Colors::Detail, true);
+    } else {
+      logError(action, QStringLiteral("Error deleting : ") + file.fileName());
+    }
+  }
+}

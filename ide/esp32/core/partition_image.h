@@ -1,0 +1,43 @@
+// The partition table and the LittleFS image of a board: the flash size
+// (detected or configured), partitions.csv from the chip's template with the
+// storage partition filling the flash, partitions.bin from the partition
+// generator and littlefs.bin of <project>/Build/Flash from mklittlefs. Both
+// programs come with the ESP32 VM package (<vm>/<chip>/tools/). Every step
+// logs what it did or why it failed and returns false on failure; files
+// written by earlier steps stay.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+#include "ide/esp32/core/board_action.h"
+#include "ide/esp32/core/chip_reader.h"
+
+inline constexpr int64_t kLittleFSBlockSize = 4096;
+inline constexpr int64_t kMinLittleFSSize = 0x10000;
+inline constexpr const char* kLittleFSSizePlaceholder = "{LITTLEFS_SIZE}";
+
+// The flash size esptool reported ("4MB": the number before "MB", any case),
+// in bytes; 0 when it is none.
+int64_t DetectedFlashBytes(const TESP32ChipInfo& info);
+
+// The board's flash size in bytes: read from the board when the port is not
+// "None" (detected is then true and the size goes into the flash-size list),
+// else the configured size; 0 when neither is known.
+int64_t DetermineFlashSize(Esp32BoardAction& action, bool& detected);
+// partitions.csv for a flash of flashBytes: every placeholder of the
+// template replaced by the storage size in hexadecimal.
+bool GeneratePartitionTable(Esp32BoardAction& action, int64_t flashBytes);
+// partitions.bin from partitions.csv through the partition generator.
+bool GeneratePartitionBinary(Esp32BoardAction& action);
+// Flash size, partitions.csv, partitions.bin, then littlefs.bin of
+// Build/Flash (its .zxd files deleted first), as large as the storage partition.
+bool BuildLittleFSImage(Esp32BoardAction& action);
+
+// The mklittlefs arguments of an image of folder, size bytes, written to image.
+QStringList MkLittleFSArguments(const QString& folder, int64_t size, const QString& image);
+
+// Deletes the .zxd files directly in folder, logging each; a file that cannot
+// be deleted is logged and the others are still deleted.
+void DeleteDebugFiles(const Esp32BoardAction& action, const QString& folder);
