@@ -32,12 +32,8 @@ static size_t g_mappedLength;
 static std::atomic<bool> g_detached{false};
 
 const char* SimBridgeName() {
-  static char name[256];
-  if (!name[0]) {
-    const char* chosen = std::getenv("ZORV_SIM_MEM_NAME");
-    if (!chosen || chosen[0] != '/' || std::strlen(chosen) >= sizeof name) chosen = kSimBridgeDefaultName;
-    std::snprintf(name, sizeof name, "%s", chosen);
-  }
+  static char name[kSimBlockNameLimit];
+  if (!name[0]) std::snprintf(name, sizeof name, "%s", SimBlockChosenName(std::getenv("ZORV_SIM_MEM_NAME")));
   return name;
 }
 
