@@ -1,0 +1,80 @@
+#include "ide/simulator/core/wiring_file.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <nlohmann/json.hpp>
+
+#include "ide/shell/core/staged_write.h"
+#include "ide/simulator/core/pin_model.h"
+
+using OrderedJson = nlohmann::ordered_json;
+
+QString WiringFilePath(const QString& projectDir) {
+  return QDir(projectDir).filePath(QStringLiteral("Config/zorv_sim.json"));
+}
+
+WiringRead ParseWiring(const QByteArray& text) {
+  WiringRead read;
+  OrderedJson document;
+  try {
+    document = OrderedJson::parse(text.begin(), text.end());
+  } catch (const std::exception& e) {
+    read.outcome = WiringRead::Outcome::Unreadable;
+    read.error = QString::fromUtf8(e.what());
+    return read;
+  }
+  if (!document.is_object() || !document.contains("pins")) {
+    read.outcome = WiringRead::Outcome::NoPins;
+    return read;
+  }
+  read.outcome = WiringRead::Outcome::Read;
+  const OrderedJson& pins = document["pins"];
+  if (!pins.is_array()) return read;
+  for (const OrderedJson& element : pins) {
+    if (!element.is_object()) continue;
+    WiringEntry entry;
+    const auto gpio = element.find("gpio");
+    if (gpio != element.end() && gpio->is_number_integer()) {
+      const long long value = gpio->get<long long>();
+      entry.gpio = value >= 0 && value <= kMaxGpio ? (int)value : -1;
+    }
+    if (entry.gpio < 0) continue;
+    const auto name = element.find("connectedTo");
+    entry.connectedTo = name != element.end() && name->is_string()
+                            ? QString::fromStdString(name->get<std::string>())
+                            : FreePinName();
+    read.entries.push_back(entry);
+  }
+  return read;
+}
+
+WiringRead ReadWiringFile(const QString& projectDir) {
+  WiringRead read;
+  if (projectDir.isEmpty()) return read;
+  QFile file(WiringFilePath(projectDir));
+  if (!file.exists()) return read;
+  if (!file.open(QIODevice::ReadOnly)) {
+    read.outcome = WiringRead::Outcome::Unreadable;
+    read.error = file.errorString();
+    return read;
+  }
+  return ParseWiring(file.readAll());
+}
+
+QByteArray WiringJson(const std::vector<WiringEntry>& entries) {
+  OrderedJson pins = OrderedJson::array();
+  for (const WiringEntry& entry : entries) {
+    OrderedJson element = OrderedJson::object();
+    element["gpio"] = entry.gpio;
+    element["connectedTo"] = entry.connectedTo.toStdString();
+    pins.push_back(std::move(element));
+  }
+  OrderedJson document = OrderedJson::object();
+  document["pins"] = std::move(pins);
+  return QByteArray::fromStdString(document.dump(2, ' ', false, OrderedJson::error_handler_t::replace));
+}
+
+bool WriteWiringFile(const QString& projectDir, const std::vector<WiringEntry>& entries, QString* error) {
+  return WriteFileStaged(WiringFilePath(projectDir), WiringJson(entries), error);
+}
