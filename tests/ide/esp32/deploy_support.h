@@ -42,6 +42,17 @@ inline void WriteFileBytes(const QString& path, const QByteArray& bytes) {
   file.write(bytes);
 }
 
+// The console of an action as golden text under fixtures/deploy/; with
+// ZORV_UPDATE_GOLDEN=1 the text is written instead (review before committing).
+inline void ExpectDeployGolden(const QString& name, const std::string& actual) {
+  const char* update = std::getenv("ZORV_UPDATE_GOLDEN");
+  if (update != nullptr && std::string(update) == "1") {
+    WriteFileBytes(DeployFixturePath(name), QByteArray::fromStdString(actual + "\n"));
+    return;
+  }
+  EXPECT_EQ(actual + "\n", ReadFileBytes(DeployFixturePath(name)).toStdString()) << name.toStdString();
+}
+
 // An esptool scenario of a board: the chip reads of chipScenario and, for
 // "write-flash", the default steps of writeScenario.
 inline QByteArray BoardScenario(const QString& chipScenario, const QString& writeScenario) {
