@@ -1,0 +1,140 @@
+#include "ide/music/core/tracker/instrument_commands.h"
+
+#include <algorithm>
+
+#include "ide/music/core/music_text.h"
+#include "ide/music/core/tracker/tracker_cells.h"
+#include "ide/music/core/tracker/tracker_history.h"
+
+namespace {
+
+bool IsDataRow(const TMusicTabModel& model, std::optional<int> gridRow) {
+  return gridRow && *gridRow >= kInstrumentHeaderRows &&
+         *gridRow < static_cast<int>(model.Instruments.size()) + kInstrumentHeaderRows;
+}
+
+TInstrumentRowTexts& RowAt(TMusicTabModel& model, int gridRow) {
+  return model.Instruments[static_cast<size_t>(gridRow - kInstrumentHeaderRows)];
+}
+
+std::string NameOrDefault(const TInstrumentRowTexts& row, int32_t id) {
+  const std::string_view name = TrimText(row[icName]);
+  return name.empty() ? "Instrument " + std::to_string(id) : std::string(name);
+}
+
+}  // namespace
+
+std::optional<int32_t> InstrumentRowId(const TInstrumentRowTexts& row) { return ParseTrimmedInt32(row[icId]); }
+
+int32_t NextInstrumentId(const TMusicTabModel& model) {
+  int64_t highest = -1;
+  for (const TInstrumentRowTexts& row : model.Instruments) {
+    if (auto id = InstrumentRowId(row)) highest = std::max<int64_t>(highest, *id);
+  }
+  return highest < 0 ? 0 : static_cast<int32_t>(std::min<int64_t>(highest + 1, INT32_MAX));
+}
+
+std::optional<int> FindInstrumentRow(const TMusicTabModel& model, int32_t id) {
+  for (size_t index = 0; index < model.Instruments.size(); index++) {
+    if (InstrumentRowId(model.Instruments[index]) == id) return static_cast<int>(index) + kInstrumentHeaderRows;
+  }
+  return std::nullopt;
+}
+
+std::string InstrumentDisplayName(const TMusicTabModel& model, int32_t id) {
+  auto row = FindInstrumentRow(model, id);
+  if (!row) return "Instrument " + std::to_string(id);
+  return NameOrDefault(model.Instruments[static_cast<size_t>(*row - kInstrumentHeaderRows)], id);
+}
+
+int CountInstrumentUse(const TMusicTabModel& model, int32_t id) {
+  int uses = 0;
+  for (const TTrackerRowTexts& row : model.Rows) {
+    for (int channel = 0; channel < kTrackerChannels; channel++) {
+      if (ParseTrimmedInt32(row[TrackerColumn(channel, tkInst) - 1]) == id) uses++;
+    }
+  }
+  return uses;
+}
+
+std::vector<TKeyboardInstrument> KeyboardInstruments(const TMusicTabModel& model) {
+  std::vector<TKeyboardInstrument> items;
+  for (const TInstrumentRowTexts& row : model.Instruments) {
+    auto id = InstrumentRowId(row);
+    if (!id || *id < 0) continue;
+    items.push_back({*id, std::to_string(*id) + " - " + InstrumentDisplayName(model, *id)});
+  }
+  return items;
+}
+
+TInstrumentCommandResult AddInstrument(TTrackerTab& tab) {
+  const int32_t id = NextInstrumentId(tab.Model);
+  TInstrumentRowTexts row;
+  row[icId] = std::to_string(id);
+  row[icName] = "Instrument " + std::to_string(id);
+  row[icType] = "tone";
+  row[icWave] = "pulse";
+  row[icVolume] = "128";
+  row[icDuty] = "50";
+  tab.Model.Instruments.push_back(row);
+  MarkModified(tab);
+  return {"Added instrument " + std::to_string(id),
+          static_cast<int>(tab.Model.Instruments.size()) - 1 + kInstrumentHeaderRows, true};
+}
+
+TInstrumentCommandResult DuplicateInstrument(TTrackerTab& tab, std::optional<int> gridRow) {
+  if (!IsDataRow(tab.Model, gridRow)) return {"Select an instrument to duplicate", std::nullopt, false};
+  const int32_t id = NextInstrumentId(tab.Model);
+  TInstrumentRowTexts row = RowAt(tab.Model, *gridRow);
+  row[icId] = std::to_string(id);
+  row[icName] = std::string(TrimText(row[icName])) + " copy";
+  tab.Model.Instruments.push_back(row);
+  MarkModified(tab);
+  return {"Duplicated to instrument " + std::to_string(id),
+          static_cast<int>(tab.Model.Instruments.size()) - 1 + kInstrumentHeaderRows, true};
+}
+
+TInstrumentDeletePlan PlanInstrumentDelete(const TMusicTabModel& model, std::optional<int> gridRow) {
+  TInstrumentDeletePlan plan;
+  if (!IsDataRow(model, gridRow)) {
+    plan.Text = "Select an instrument to delete";
+    return plan;
+  }
+  if (model.Instruments.size() == 1) {
+    plan.Step = TInstrumentDeleteStep::LastOne;
+    plan.Caption = "Instruments";
+    plan.Text = "A song must keep at least one instrument.";
+    return plan;
+  }
+  const TInstrumentRowTexts& row = model.Instruments[static_cast<size_t>(*gridRow - kInstrumentHeaderRows)];
+  const int32_t id = InstrumentRowId(row).value_or(-1);
+  const int uses = id >= 0 ? CountInstrumentUse(model, id) : 0;
+  if (uses == 0) {
+    plan.Step = TInstrumentDeleteStep::Delete;
+    return plan;
+  }
+  const std::string idText = std::to_string(id);
+  plan.Step = TInstrumentDeleteStep::Confirm;
+  plan.Caption = "Delete instrument";
+  plan.Text = "\"" + NameOrDefault(row, id) + "\" (id " + idText + ") is used in " + std::to_string(uses) +
+              " tracker cell(s).\nThose cells will keep id " + idText +
+              " but it will no longer exist.\n\nDelete it anyway?";
+  return plan;
+}
+
+TInstrumentCommandResult DeleteInstrumentRow(TTrackerTab& tab, int gridRow) {
+  if (!IsDataRow(tab.Model, gridRow) || tab.Model.Instruments.size() <= 1) return {};
+  const int32_t id = InstrumentRowId(RowAt(tab.Model, gridRow)).value_or(-1);
+  tab.Model.Instruments.erase(tab.Model.Instruments.begin() + (gridRow - kInstrumentHeaderRows));
+  const int lastRow = static_cast<int>(tab.Model.Instruments.size()) - 1 + kInstrumentHeaderRows;
+  MarkModified(tab);
+  ValidateAll(tab);
+  return {"Deleted instrument " + std::to_string(id), std::max(std::min(gridRow, lastRow), kInstrumentHeaderRows),
+          true};
+}
+
+void InstrumentCellEdited(TTrackerTab& tab, int column, int gridRow, const std::string& text) {
+  if (column == icTest || !IsDataRow(tab.Model, gridRow) || column < 0 || column >= kInstrumentColumnCount) return;
+  RowAt(tab.Model, gridRow)[static_cast<size_t>(column)] = text;
+  MarkModified(tab);
+}

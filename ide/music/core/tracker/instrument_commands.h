@@ -1,0 +1,60 @@
+// The instruments panel's rules: ids, names, use counts, the keyboard's
+// instrument list and the Add, Dup and Del commands with their texts.
+// Instrument grid row r >= 1 is Model.Instruments[r - 1].
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ide/music/core/tracker/tracker_tab.h"
+
+// The row's Id as an integer, when it is one.
+std::optional<int32_t> InstrumentRowId(const TInstrumentRowTexts& row);
+// The highest integer id plus one; 0 when no row has one.
+int32_t NextInstrumentId(const TMusicTabModel& model);
+// The grid row of the first instrument with that id.
+std::optional<int> FindInstrumentRow(const TMusicTabModel& model, int32_t id);
+// The row's trimmed Name, or "Instrument " and the id.
+std::string InstrumentDisplayName(const TMusicTabModel& model, int32_t id);
+// Tracker Inst cells whose integer value is the id.
+int CountInstrumentUse(const TMusicTabModel& model, int32_t id);
+
+// One item of the keyboard's instrument list: "id - name".
+struct TKeyboardInstrument {
+  int32_t Id;
+  std::string Label;
+};
+// The rows whose Id is an integer >= 0, in grid order.
+std::vector<TKeyboardInstrument> KeyboardInstruments(const TMusicTabModel& model);
+
+// The outcome of an instrument command: the status text and the grid row
+// the instrument grid's cursor goes to (its Name column).
+struct TInstrumentCommandResult {
+  std::string Status;
+  std::optional<int> CursorRow;
+  bool Changed = false;
+};
+TInstrumentCommandResult AddInstrument(TTrackerTab& tab);
+// `gridRow`: the instrument grid's selected row, if any.
+TInstrumentCommandResult DuplicateInstrument(TTrackerTab& tab, std::optional<int> gridRow);
+
+// What deleting the selected instrument needs first.
+enum class TInstrumentDeleteStep {
+  NoSelection,  // Status holds "Select an instrument to delete"
+  LastOne,      // tell the user Text, delete nothing
+  Confirm,      // ask Text (Yes/No); Yes deletes
+  Delete,       // delete without asking
+};
+struct TInstrumentDeletePlan {
+  TInstrumentDeleteStep Step = TInstrumentDeleteStep::NoSelection;
+  std::string Caption;
+  std::string Text;
+};
+TInstrumentDeletePlan PlanInstrumentDelete(const TMusicTabModel& model, std::optional<int> gridRow);
+// Removes the row (cells naming its id are kept): "Deleted instrument %d".
+TInstrumentCommandResult DeleteInstrumentRow(TTrackerTab& tab, int gridRow);
+
+// An edited instrument cell: marks the tab unless it is the Test column.
+void InstrumentCellEdited(TTrackerTab& tab, int column, int gridRow, const std::string& text);
