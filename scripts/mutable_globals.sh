@@ -7,7 +7,8 @@
 # left out.
 #   scripts/mutable_globals.sh build/release/vm/libzorv_runtime.a ...
 # With --check LIST, prints only the globals LIST does not name (one symbol per
-# line; '#' starts a comment) and fails when there is any.
+# line; '#' starts a comment; a line ending in '*' names every symbol that
+# starts with it) and fails when there is any.
 #   scripts/mutable_globals.sh --check scripts/mutable_globals.allowed lib...
 set -euo pipefail
 export LC_ALL=C
@@ -44,10 +45,16 @@ if [ -z "$allowed" ]; then
   exit 0
 fi
 
-known=$(sed -e 's/#.*//' -e 's/[[:space:]]*$//' -e '/^$/d' "$allowed" | sort -u)
+known=$(sed -e 's/#.*//' -e 's/[[:space:]]*$//' -e '/^$/d' "$allowed" | grep -v '\*$' | sort -u || true)
+prefixes=$(sed -e 's/#.*//' -e 's/[[:space:]]*$//' -e '/^$/d' "$allowed" | { grep '\*$' || true; } | sed 's/\*$//')
+without_prefixed() {  # drops the lines that start with one of $prefixes
+  awk -v prefixes="$prefixes" '
+    BEGIN { n = split(prefixes, list, "\n") }
+    { for (i = 1; i <= n; i++) if (list[i] != "" && index($0, list[i]) == 1) next; print }'
+}
 status=0
 for file in "$@"; do
-  found=$(list_globals "$file")
+  found=$(list_globals "$file" | without_prefixed)
   unlisted=$(comm -23 <(printf '%s\n' "$found" | sed '/^$/d') <(printf '%s\n' "$known"))
   if [ -n "$unlisted" ]; then
     echo "$file: mutable globals outside the VM state that $allowed does not list:"
@@ -56,6 +63,6 @@ for file in "$@"; do
   fi
 done
 if [ "$status" -ne 0 ]; then
-  echo "Move them into the VM state (vm.h, or a module's ModuleState), or list them with the reason they stay."
+  echo "Move them into the VM state (vm.h, a module's ModuleState) or the IDE's context, or list them with the reason they stay."
 fi
 exit "$status"

@@ -18,7 +18,7 @@
 #include "ide/language/core/features/completion.h"
 #include "ide/language/core/syntax/text_utils.h"
 #include "ide/language/editor/scintilla_text.h"
-#include "ide/shell/views/icons.h"
+#include "ide/icons/icons.h"
 
 namespace {
 
@@ -40,9 +40,7 @@ bool IsIdentifierByte(char c) {
 }
 
 QIcon KindIcon(int index) {
-  if (DataModule1 && index < DataModule1->IconList.size()) return DataModule1->IconList[index];
-  const QStringList& names = TDataModule1::NodeIconNames();
-  return ZorvIcon(index < names.size() ? names[index] : QString());
+  return NodeIcon(index);
 }
 
 QFont RowFont(const QFont& base, bool bold, bool italic) {

@@ -20,7 +20,7 @@
 #include "ide/language/editor/code_editor.h"
 #include "ide/language/editor/scintilla_text.h"
 #include "ide/shell/core/prompter.h"
-#include "ide/shell/views/explorer_form.h"
+#include "ide/shell/core/form_names.h"
 
 namespace {
 
@@ -310,7 +310,7 @@ void TEditorInput::CaretMoved(QsciScintilla& editor) {
 
 std::optional<TDroppedNode> TEditorInput::NodeOfDrag(const QDropEvent& event) const {
   const QMimeData* data = event.mimeData();
-  const QString format = QLatin1String(TFormExplorer::kDragFormat);
+  const QString format = QLatin1String(FormNames::ExplorerDragFormat);
   if (!data || !data->hasFormat(format) || !hooks.draggedNode) return std::nullopt;
   bool ok = false;
   const int id = data->data(format).toInt(&ok);
@@ -320,7 +320,7 @@ std::optional<TDroppedNode> TEditorInput::NodeOfDrag(const QDropEvent& event) co
 
 bool TEditorInput::DragMove(QDropEvent& event) {
   const QMimeData* data = event.mimeData();
-  if (!data || !data->hasFormat(QLatin1String(TFormExplorer::kDragFormat))) return false;  // the editor's own drags
+  if (!data || !data->hasFormat(QLatin1String(FormNames::ExplorerDragFormat))) return false;  // the editor's own drags
   const std::optional<TDroppedNode> node = NodeOfDrag(event);
   if (node && AcceptsDrop(node->Kind)) {
     event.setDropAction(Qt::CopyAction);
@@ -333,7 +333,7 @@ bool TEditorInput::DragMove(QDropEvent& event) {
 
 bool TEditorInput::Drop(QsciScintilla& editor, QDropEvent& event) {
   const QMimeData* data = event.mimeData();
-  if (!data || !data->hasFormat(QLatin1String(TFormExplorer::kDragFormat))) return false;
+  if (!data || !data->hasFormat(QLatin1String(FormNames::ExplorerDragFormat))) return false;
   const std::optional<TDroppedNode> node = NodeOfDrag(event);
   if (!node || !AcceptsDrop(node->Kind)) {
     event.ignore();

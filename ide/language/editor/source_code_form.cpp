@@ -26,16 +26,15 @@
 #include "ide/language/editor/completion_view.h"
 #include "ide/language/editor/symbol_filter_box.h"
 #include "ide/shell/core/debug/debug_manager.h"
-#include "ide/shell/core/ide_globals.h"
+#include "ide/shell/core/form_names.h"
+#include "ide/shell/core/ide_context.h"
 #include "ide/shell/core/ide_utils.h"
 #include "ide/shell/core/log_output.h"
 #include "ide/shell/core/project/project_manager.h"
 #include "ide/shell/core/prompter.h"
 #include "ide/shell/core/staged_write.h"
-#include "ide/shell/views/explorer_form.h"
-#include "ide/shell/views/icons.h"
+#include "ide/icons/icons.h"
 
-TFormSourceCode* FormSourceCode = nullptr;
 
 namespace {
 
@@ -48,8 +47,8 @@ QString Quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Ch
 }  // namespace
 
 TFormSourceCode::TFormSourceCode(TProjectManager* project, TErrorManager* errors, TDebugManager* debugger,
-                                 QWidget* parent)
-    : QWidget(parent), project_(project), errors_(errors), debugger_(debugger), navigator_(project) {
+                                 QWidget* parent, IdeContext* context)
+    : QWidget(parent), project_(project), errors_(errors), debugger_(debugger), context_(context), navigator_(project) {
   setObjectName(QStringLiteral("FormSourceCode"));
   setWindowTitle(QStringLiteral("Code Editor"));
   analysisTimer_.setSingleShot(true);
@@ -63,13 +62,11 @@ TFormSourceCode::TFormSourceCode(TProjectManager* project, TErrorManager* errors
       return self != nullptr && self->ReadEditorText(node, text);
     };
   }
-  FormSourceCode = this;
 }
 
 TFormSourceCode::~TFormSourceCode() {
   // The project model may be gone already (the main window frees it before
   // its docks): nothing here touches it.
-  if (FormSourceCode == this) FormSourceCode = nullptr;
   disconnect(pageControl_, nullptr, this, nullptr);
   // The popups use their tab's completion manager, which goes first.
   for (const auto& tab : tabs_) {
@@ -402,7 +399,9 @@ void TFormSourceCode::OpenFile(const QString& path, bool load) {
     return;
   }
   if (node == nullptr) return;
-  if (FormExplorer != nullptr) FormExplorer->AddTreeNode(folderId, *node);
+  if (auto* explorer = context_ != nullptr ? context_->find<ExplorerPort>(QLatin1String(FormNames::FormExplorer)) : nullptr) {
+    explorer->AddTreeNode(folderId, *node);
+  }
   TCodeEditorTabData* tab = CreateTab(node, path, load);
   tab->NeedsReparse = tab->IsCodeFile;
   SyncNodeFromTab(tab);
@@ -517,7 +516,9 @@ bool TFormSourceCode::SaveTab(TCodeEditorTabData* tab) {
   tab->Editor->MarkLinesSaved();
   MarkTabModified(tab, false);
   SyncNodeFromTab(tab);
-  if (FormExplorer != nullptr) FormExplorer->update();
+  if (auto* explorer = context_ != nullptr ? context_->find<ExplorerPort>(QLatin1String(FormNames::FormExplorer)) : nullptr) {
+    explorer->RepaintTree();
+  }
   return true;
 }
 
@@ -718,7 +719,7 @@ void TFormSourceCode::RefreshErrorMarks(TCodeEditorTabData* tab) {
 
 // ---- breakpoints, execution line, go to line -------------------------------------------------
 
-TDebugManager* TFormSourceCode::Debugger() const { return debugger_ != nullptr ? debugger_ : DebugManager; }
+TDebugManager* TFormSourceCode::Debugger() const { return debugger_; }
 
 void TFormSourceCode::GutterClick(int x, int line) {
   TCodeEditorTabData* tab = GetActiveTabData();

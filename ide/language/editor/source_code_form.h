@@ -37,6 +37,7 @@ class TCodeEditor;
 class TCodeMinimap;
 class TDebugManager;
 class TErrorManager;
+class IdeContext;
 class TProjectManager;
 class TProjectNode;
 class TEditorInput;
@@ -68,10 +69,10 @@ class TFormSourceCode : public QWidget, public CodeEditorPort {
   Q_OBJECT
 
  public:
-  // A null debugger means the IDE's (DebugManager), looked up when needed:
-  // the main window makes it after its docks.
+  // Any of the three may be null (tests); the IDE's context, when given,
+  // reaches the explorer and the watch window.
   TFormSourceCode(TProjectManager* project, TErrorManager* errors, TDebugManager* debugger,
-                  QWidget* parent = nullptr);
+                  QWidget* parent = nullptr, IdeContext* context = nullptr);
   ~TFormSourceCode() override;
 
   // ---- what the shell and the other windows call
@@ -232,6 +233,7 @@ class TFormSourceCode : public QWidget, public CodeEditorPort {
   TProjectManager* project_;
   TErrorManager* errors_;
   TDebugManager* debugger_;
+  IdeContext* context_;
   TCodeNavigator navigator_;
   std::vector<std::unique_ptr<TCodeEditorTabData>> tabs_;
   TCodeEditorTabData* currentTab_ = nullptr;
@@ -256,4 +258,3 @@ class TFormSourceCode : public QWidget, public CodeEditorPort {
 };
 
 // The single code editor window; null while none is open.
-extern TFormSourceCode* FormSourceCode;

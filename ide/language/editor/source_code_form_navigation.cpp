@@ -23,8 +23,7 @@
 #include "ide/shell/core/debug/debug_manager.h"
 #include "ide/shell/core/log_output.h"
 #include "ide/shell/core/project/project_manager.h"
-#include "ide/shell/views/main_window.h"
-#include "ide/shell/views/watch_window.h"
+#include "ide/shell/core/ide_context.h"
 
 namespace {
 
@@ -137,14 +136,11 @@ void TFormSourceCode::InstallEditorHooks() {
     if (node == nullptr) return std::nullopt;
     return TDroppedNode{node->NodeType, node->RelativePath.toStdString()};
   };
-  hooks.showWatches = [] {
-    if (MainIDEForm != nullptr) MainIDEForm->runCommand(QStringLiteral("Watch"));
+  hooks.showWatches = [this] {
+    if (context_ != nullptr) context_->runCommand(QStringLiteral("Watch"));
   };
   hooks.addWatch = [this](const std::string& expression) {
-    if (FormWatch == nullptr) return;
-    if (!FormWatch->isVisible() && MainIDEForm != nullptr) MainIDEForm->runCommand(QStringLiteral("Watch"));
-    FormWatch->AddWatch(QString::fromStdString(expression));
-    if (Debugger() != nullptr && Debugger()->Active) FormWatch->RefreshWatches();
+    if (context_ != nullptr) context_->addWatch(QString::fromStdString(expression));
   };
 }
 

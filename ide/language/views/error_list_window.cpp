@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 #include "ide/language/core/syntax/text_utils.h"
-#include "ide/shell/views/icons.h"
+#include "ide/icons/icons.h"
 
 namespace {
 
@@ -23,9 +23,7 @@ enum Column { ColType, ColStage, ColMessage, ColFile, ColLine, ColColumn, Column
 // The pictures of the shared icon list: 16 standard function (errors),
 // 17 enumeration (warnings), 18 operator (infos), 2 code (clear filter).
 QIcon ListIcon(int index) {
-  if (DataModule1 && index < DataModule1->IconList.size()) return DataModule1->IconList[index];
-  const QStringList& names = TDataModule1::NodeIconNames();
-  return index < names.size() ? ZorvIcon(names[index]) : QIcon();
+  return NodeIcon(index);
 }
 
 int TypeIconIndex(TErrorType type) {

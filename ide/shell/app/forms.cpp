@@ -3,11 +3,13 @@
 #include "ide/language/editor/source_code_form.h"
 #include "ide/language/views/error_list_window.h"
 #include "ide/shell/core/form_names.h"
-#include "ide/shell/core/ide_globals.h"
+#include "ide/shell/core/ide_context.h"
 #include "ide/shell/core/project/project_manager.h"
 #include "ide/shell/core/tool_ports.h"
 #include "ide/shell/core/settings/update_check.h"
+#include "ide/language/core/analysis/error_manager.h"
 #include "ide/shell/core/build/windows_vm_config.h"
+#include "ide/shell/core/debug/debug_manager.h"
 #include "ide/shell/views/about_box.h"
 #include "ide/shell/views/explorer_editor_ports.h"
 #include "ide/shell/views/explorer_form.h"
@@ -32,65 +34,75 @@ class ErrorListForm : public TFormErrorWindow, public ErrorWindowPort {
 
 }  // namespace
 
-// Each library's windows are registered here by form name; a form that is not
-// registered yet is simply not offered (its ribbon command does nothing and a
-// saved layout skips it).
+// Each library's windows are registered here by form name, each factory
+// given the IDE's context; a form that is not registered is not in this build
+// (its ribbon command and explorer actions are disabled, a saved layout skips
+// it).
 void RegisterIdeForms(FormRegistry& forms) {
   forms.registerForm(QLatin1String(FormNames::OutputWin), [](QWidget* parent) { return new TOutputWin(parent); });
-  forms.registerForm(QLatin1String(FormNames::FormWindowsCfg), [](QWidget* parent) {
-    return new TFormWindowsCfg(*WinConfigManager, [] { return MainIDEForm->projectManager().ProjectDir; }, parent);
+  forms.registerForm(QLatin1String(FormNames::FormWindowsCfg), [](IdeContext& context, QWidget* parent) {
+    TProjectManager& project = context.projectManager();
+    return new TFormWindowsCfg(context.windowsConfig(), [&project] { return project.ProjectDir; }, parent);
   });
-  forms.registerForm(QLatin1String(FormNames::FormWatch), [](QWidget* parent) { return new TFormWatch(parent); });
+  forms.registerForm(QLatin1String(FormNames::FormWatch), [](IdeContext& context, QWidget* parent) {
+    auto* watch = new TFormWatch(parent);
+    watch->SetDebugManager(&context.debugManager());
+    return watch;
+  });
   forms.registerForm(
       QLatin1String(FormNames::FormSettings),
-      [](QWidget* parent) { return new TFormSettings(MainIDEForm->projectManager(), MainIDEForm->configFolder(), parent); },
+      [](IdeContext& context, QWidget* parent) {
+        auto* settings = new TFormSettings(context.projectManager(), context.configFolder(), parent);
+        settings->LoadLayout = [&context] { context.runCommand(QStringLiteral("LoadLayout")); };
+        settings->SaveLayout = [&context] { context.runCommand(QStringLiteral("SaveLayout")); };
+        return settings;
+      },
       FormPlacement::Window);
-  forms.registerForm(QLatin1String(FormNames::FormErrorWindow), [](QWidget* parent) {
-    auto* window = new ErrorListForm(ErrorManager, parent);
-    window->onJump = [](int32_t fileId, int32_t line, int32_t column) {
-      auto* editor = dynamic_cast<CodeEditorPort*>(MainIDEForm->ShowToolWindow(QLatin1String(FormNames::FormSourceCode)));
+  forms.registerForm(QLatin1String(FormNames::FormErrorWindow), [](IdeContext& context, QWidget* parent) {
+    auto* window = new ErrorListForm(&context.errorManager(), parent);
+    window->onJump = [&context](int32_t fileId, int32_t line, int32_t column) {
+      auto* editor = context.show<CodeEditorPort>(QLatin1String(FormNames::FormSourceCode));
       if (editor == nullptr) return;
       editor->OpenNodeById(fileId);
       if (editor->IsNodeOpen(fileId)) editor->GotoLineCol(line, column);
     };
     return window;
   });
-  forms.registerForm(QLatin1String(FormNames::FormSourceCode), [](QWidget* parent) {
-    auto* editor = new TFormSourceCode(&MainIDEForm->projectManager(), ErrorManager, nullptr, parent);
-    QObject::connect(editor, &TFormSourceCode::fileAnalysed, editor, [] {
-      auto* errors = dynamic_cast<TFormErrorWindow*>(FormRegistry::instance().find(QLatin1String(FormNames::FormErrorWindow)));
-      if (errors != nullptr && errors->isVisible()) errors->Refresh();
+  forms.registerForm(QLatin1String(FormNames::FormSourceCode), [](IdeContext& context, QWidget* parent) {
+    auto* editor = new TFormSourceCode(&context.projectManager(), &context.errorManager(), &context.debugManager(),
+                                       parent, &context);
+    QObject::connect(editor, &TFormSourceCode::fileAnalysed, editor, [&context] {
+      QObject* errors = context.findForm(QLatin1String(FormNames::FormErrorWindow));
+      auto* port = dynamic_cast<ErrorWindowPort*>(errors);
+      auto* widget = qobject_cast<QWidget*>(errors);
+      if (port != nullptr && widget != nullptr && widget->isVisible()) port->RefreshErrors();
     });
     return editor;
   });
-  forms.registerForm(QLatin1String(FormNames::FormExplorer), [](QWidget* parent) {
-    auto* explorer = new TFormExplorer(MainIDEForm->projectManager(), parent);
+  forms.registerForm(QLatin1String(FormNames::FormExplorer), [](IdeContext& context, QWidget* parent) {
+    auto* explorer = new TFormExplorer(context.projectManager(), parent);
     explorer->adoptEditors(std::make_unique<PortEditorAccess>(
-        [](const QString& name) { return MainIDEForm != nullptr ? MainIDEForm->ShowToolWindow(name) : nullptr; },
-        [](const QString& name) { return FormRegistry::instance().find(name); }));
+        [&context](const QString& name) { return qobject_cast<QWidget*>(context.showTool(name)); },
+        [&context](const QString& name) { return qobject_cast<QWidget*>(context.findForm(name)); }));
     return explorer;
   });
-  forms.registerForm(QLatin1String(FormNames::SourceControlForm), [](QWidget* parent) {
-    auto* git = new TSourceControlForm(MainIDEForm->projectManager(), parent);
+  forms.registerForm(QLatin1String(FormNames::SourceControlForm), [](IdeContext& context, QWidget* parent) {
+    auto* git = new TSourceControlForm(context.projectManager(), parent);
     // A branch switch or pull changed files that editors may have open.
-    git->setChangedFilesHandler([](const QStringList& files) {
-      if (MainIDEForm != nullptr) MainIDEForm->ReloadChangedFiles(files);
+    git->setChangedFilesHandler([&context](const QStringList& files) {
+      if (auto* shell = dynamic_cast<TMainIDEForm*>(context.windows())) shell->ReloadChangedFiles(files);
     });
     return git;
   });
   forms.registerForm(
       QLatin1String(FormNames::FormProjectWizard),
-      [](QWidget* parent) { return new TFormProjectWizard(MainIDEForm->projectManager(), parent); },
+      [](IdeContext& context, QWidget* parent) { return new TFormProjectWizard(context.projectManager(), parent); },
       FormPlacement::Window);
-  forms.registerForm(QLatin1String(FormNames::FormTodoWindow), [](QWidget* parent) {
+  forms.registerForm(QLatin1String(FormNames::FormTodoWindow), [](IdeContext& context, QWidget* parent) {
     return new TFormTodoWindow(
-        &MainIDEForm->projectManager(),
-        [] {
-          return MainIDEForm != nullptr
-                     ? dynamic_cast<CodeEditorPort*>(MainIDEForm->ShowToolWindow(QLatin1String(FormNames::FormSourceCode)))
-                     : nullptr;
-        },
-        parent);
+        &context.projectManager(),
+        [&context] { return context.show<CodeEditorPort>(QLatin1String(FormNames::FormSourceCode)); }, parent,
+        &context.todoManager());
   });
 }
 

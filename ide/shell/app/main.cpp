@@ -15,6 +15,7 @@
 
 #include "ide/music/views/music_tools.h"
 #include "ide/shell/app/forms.h"
+#include "ide/shell/core/ide_context.h"
 #include "ide/shell/core/prompter.h"
 #include "ide/shell/views/about_box.h"
 #include "ide/shell/views/form_registry.h"
@@ -63,7 +64,7 @@ void takeScreenshot(TMainIDEForm* window, const StartOptions& options) {
     target = window->ShowToolWindow(options.screenshot);
     if (target == nullptr && options.screenshot == QStringLiteral("AboutForm")) {
       window->runCommand(QStringLiteral("About"));
-      target = FormRegistry::instance().find(options.screenshot);
+      target = qobject_cast<QWidget*>(window->findForm(options.screenshot));
     }
     if (target == nullptr) {
       std::fprintf(stderr, "ZorvIDE: no window named %s\n", options.screenshot.toUtf8().constData());
@@ -95,12 +96,15 @@ int main(int argc, char** argv) {
 
   WidgetPrompter prompter;
   SetPrompter(&prompter);
-  RegisterIdeForms(FormRegistry::instance());
+  FormRegistry forms;
+  RegisterIdeForms(forms);
   InstallMusicTools();
 
+  std::unique_ptr<IdeContext> context;
   std::unique_ptr<TMainIDEForm> window;
   auto start = [&] {
-    window = std::make_unique<TMainIDEForm>(FormRegistry::instance());
+    context = std::make_unique<IdeContext>();
+    window = std::make_unique<TMainIDEForm>(*context, forms);
     InstallIdeCommands(*window);
     window->show();
     if (!options.project.isEmpty()) {
@@ -128,7 +132,8 @@ int main(int argc, char** argv) {
   }
   int result = application.exec();
   window.reset();
-  FormRegistry::instance().forgetWindows();
+  forms.forgetWindows();
+  context.reset();
   SetPrompter(nullptr);
   return result;
 }

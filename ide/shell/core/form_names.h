@@ -22,6 +22,9 @@ inline constexpr const char* FormSettings = "FormSettings";
 inline constexpr const char* AboutForm = "AboutForm";
 inline constexpr const char* FormProjectWizard = "FormProjectWizard";
 
+// The drag data of a project node dragged from the explorer (its id, as text).
+inline constexpr const char* ExplorerDragFormat = "application/x-zorv-explorer-node";
+
 // The windows a saved layout may name, in the order the main window knows them.
 inline constexpr const char* Dockable[] = {
     OutputWin, FormExplorer, FormSourceCode, FormImageEditorFinal, FormSpriteEditor,

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+class TProjectNode;
+
 // The code editor ("FormSourceCode").
 class CodeEditorPort {
  public:
@@ -110,6 +112,10 @@ class ExplorerPort {
   virtual ~ExplorerPort() = default;
   virtual void SetupTree() = 0;
   virtual void RefreshTree() = 0;
+  // Shows a node another window created, under the folder with that id (-1: a root).
+  virtual void AddTreeNode(int32_t parentId, TProjectNode& node) = 0;
+  // Repaints the tree (sizes and marks changed).
+  virtual void RepaintTree() = 0;
   // The chosen main file's node id, -1 for none.
   virtual int32_t GetMainFileId() const = 0;
   // The output-name box below the main-file list.
@@ -152,6 +158,8 @@ class WatchWindowPort {
  public:
   virtual ~WatchWindowPort() = default;
   virtual void RefreshWatches() = 0;
+  // Adds a watch expression (a duplicate is refused with the window's own message).
+  virtual void AddWatch(const QString& expression) = 0;
   virtual void HandleVariableReply(const QString& data) = 0;
   virtual void HandlePageReply(const QString& data) = 0;
   virtual void HandleErrorReply(const QString& data) = 0;

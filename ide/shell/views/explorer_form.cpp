@@ -20,9 +20,8 @@
 
 #include "ide/shell/core/project/project_paths.h"
 #include "ide/shell/core/prompter.h"
-#include "ide/shell/views/icons.h"
+#include "ide/icons/icons.h"
 
-TFormExplorer* FormExplorer = nullptr;
 
 namespace {
 
@@ -324,13 +323,10 @@ TFormExplorer::TFormExplorer(TProjectManager& project, QWidget* parent, Explorer
   addAction("Delete File", [this] { commands_->DeleteSelected(); });
   connect(popup_, &QMenu::aboutToShow, this, &TFormExplorer::UpdatePopupMenu);
 
-  if (FormExplorer == nullptr) FormExplorer = this;
   SetupTree();
 }
 
-TFormExplorer::~TFormExplorer() {
-  if (FormExplorer == this) FormExplorer = nullptr;
-}
+TFormExplorer::~TFormExplorer() = default;
 
 void TFormExplorer::setEditors(ExplorerEditorAccess* editors) {
   editors_ = editors != nullptr ? editors : noEditors_.get();

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 
+#include "ide/shell/core/form_names.h"
 #include "ide/shell/core/project/explorer_commands.h"
 #include "ide/shell/core/tool_ports.h"
 
@@ -47,7 +48,7 @@ class TFormExplorer : public QWidget, public ExplorerTreeAccess, public Explorer
 
  public:
   enum Role { NodeIdRole = Qt::UserRole + 1, NodeTypeRole, FileSizeRole };
-  static constexpr const char* kDragFormat = "application/x-zorv-explorer-node";
+  static constexpr const char* kDragFormat = FormNames::ExplorerDragFormat;
 
   // The explorer of project; editors null: opening and closing nodes does
   // nothing.
@@ -66,6 +67,7 @@ class TFormExplorer : public QWidget, public ExplorerTreeAccess, public Explorer
   int32_t GetMainFileId() const override;
   QString OutputName() const override;
   void SetOutputName(const QString& name) override;
+  void RepaintTree() override { update(); }
 
   QStandardItem* FindTreeNodeById(int32_t id) const;
   // The folder the user is in: the selected item or its nearest folder above.
@@ -133,6 +135,3 @@ class TFormExplorer : public QWidget, public ExplorerTreeAccess, public Explorer
 
   friend class ExplorerTreeView;
 };
-
-// The explorer of the IDE; null while there is none.
-extern TFormExplorer* FormExplorer;

@@ -1,13 +1,16 @@
 #include "ide/shell/views/form_registry.h"
 
-FormRegistry& FormRegistry::instance() {
-  static FormRegistry registry;
-  return registry;
-}
-
 void FormRegistry::registerForm(const QString& name, Factory factory, FormPlacement placement) {
   Entry& entry = entries_[name];
   entry.factory = std::move(factory);
+  entry.plainFactory = nullptr;
+  entry.placement = placement;
+}
+
+void FormRegistry::registerForm(const QString& name, PlainFactory factory, FormPlacement placement) {
+  Entry& entry = entries_[name];
+  entry.plainFactory = std::move(factory);
+  entry.factory = nullptr;
   entry.placement = placement;
 }
 
@@ -34,8 +37,12 @@ QWidget* FormRegistry::obtain(const QString& name, QWidget* parent) {
   if (found == entries_.end()) return nullptr;
   Entry& entry = found->second;
   if (entry.window) return entry.window;
-  if (!entry.factory) return nullptr;
-  QWidget* window = entry.factory(parent);
+  QWidget* window = nullptr;
+  if (entry.plainFactory) {
+    window = entry.plainFactory(parent);
+  } else if (entry.factory && context_ != nullptr) {
+    window = entry.factory(*context_, parent);
+  }
   if (window == nullptr) return nullptr;
   window->setObjectName(name);
   entry.window = window;

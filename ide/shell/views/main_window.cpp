@@ -15,7 +15,6 @@
 #include "ide/language/core/analysis/error_manager.h"
 #include "ide/shell/core/debug/debug_manager.h"
 #include "ide/shell/core/form_names.h"
-#include "ide/shell/core/ide_globals.h"
 #include "ide/shell/core/settings/ide_paths.h"
 #include "ide/shell/core/settings/layout_file.h"
 #include "ide/shell/core/log_output.h"
@@ -30,11 +29,9 @@
 #include "ide/shell/core/build/windows_vm_config.h"
 #include "ide/shell/views/about_box.h"
 #include "ide/shell/views/form_registry.h"
-#include "ide/shell/views/icons.h"
+#include "ide/icons/icons.h"
 #include "ide/shell/views/output_window.h"
 #include "ide/shell/views/ribbon.h"
-
-TMainIDEForm* MainIDEForm = nullptr;
 
 namespace {
 
@@ -91,17 +88,26 @@ QString normalisedRelative(QString path) {
 }  // namespace
 
 TMainIDEForm::TMainIDEForm(FormRegistry& forms, MainWindowOptions options, QWidget* parent)
-    : QMainWindow(parent), forms_(forms) {
-  MainIDEForm = this;
+    : TMainIDEForm(std::make_unique<IdeContext>(options.configFolder, options.executableFolder), nullptr, forms, parent) {}
+
+TMainIDEForm::TMainIDEForm(IdeContext& context, FormRegistry& forms, QWidget* parent)
+    : TMainIDEForm(nullptr, &context, forms, parent) {}
+
+TMainIDEForm::TMainIDEForm(std::unique_ptr<IdeContext> owned, IdeContext* context, FormRegistry& forms, QWidget* parent)
+    : QMainWindow(parent),
+      ownContext_(std::move(owned)),
+      context_(ownContext_ != nullptr ? *ownContext_ : *context),
+      forms_(forms),
+      projectManager_(&context_.projectManager()),
+      errorManager_(&context_.errorManager()),
+      winConfig_(&context_.windowsConfig()),
+      debugManager_(&context_.debugManager()) {
+  context_.attachWindows(this);
+  forms_.setContext(&context_);
   setObjectName(QStringLiteral("MainIDEForm"));
   setWindowTitle(QStringLiteral("ZORV IDE"));
   setWindowIcon(ZorvIcon(QStringLiteral("zorv")));
-  configFolder_ = options.configFolder.isEmpty() ? ApplicationConfigFolder() : options.configFolder;
-  if (!configFolder_.endsWith(QLatin1Char('/'))) configFolder_ += QLatin1Char('/');
-  executableFolder_ = options.executableFolder.isEmpty() ? ApplicationExecutableFolder() : options.executableFolder;
-
-  EnsureFolder(configFolder_);
-  CopyShippedLibraries(executableFolder_, configFolder_);
+  CopyShippedLibraries(context_.executableFolder(), context_.configFolder());
 
   // Every window is a dock; there is no central widget, so docks share the site.
   setDockNestingEnabled(true);
@@ -113,9 +119,6 @@ TMainIDEForm::TMainIDEForm(FormRegistry& forms, MainWindowOptions options, QWidg
   projectLabel_ = new QLabel(QStringLiteral("No project loaded"));
   statusBar()->addWidget(projectLabel_, 1);
   resize(1400, 860);
-
-  winConfig_ = std::make_unique<TWindowsVMConfigManager>(configFolder_);
-  WinConfigManager = winConfig_.get();
 
   if (!forms_.knows(QLatin1String(FormNames::OutputWin))) {
     forms_.registerForm(QLatin1String(FormNames::OutputWin), [](QWidget* parent) { return new TOutputWin(parent); });
@@ -131,14 +134,8 @@ TMainIDEForm::TMainIDEForm(FormRegistry& forms, MainWindowOptions options, QWidg
   output->AddPlainLine(QStringLiteral("Available COM Ports:"));
   for (const QString& line : ListComPorts()) output->AddPlainLine(line);
 
-  dataModule_ = new TDataModule1(this);
-  errorManager_ = std::make_unique<TErrorManager>();
-  ErrorManager = errorManager_.get();
   EnsureFolder(ProjectsFolder());
-  projectManager_ = std::make_unique<TProjectManager>(configFolder_, executableFolder_);
   projectManager_->ProjectsFolder = ProjectsFolder();
-  projectManager_->SetDiagnostics(errorManager_.get());
-  ProjectManager = projectManager_.get();
   if (!projectManager_->ConfigError().isEmpty()) {
     LogOutput(QStringLiteral("IDE settings not read: ") + projectManager_->ConfigError(), LogColors::Yellow, true);
   }
@@ -148,8 +145,6 @@ TMainIDEForm::TMainIDEForm(FormRegistry& forms, MainWindowOptions options, QWidg
   }
   LoadLayout(layoutPath());
 
-  debugManager_ = new TDebugManager(this);
-  DebugManager = debugManager_;
   debugManager_->BreakpointPath = [this](const QString& fileName) { return breakpointPath(fileName); };
   commands_ = new BuildRunController(*this, *debugManager_, *winConfig_, this);
   output->setKeyForwarder([this](const QByteArray& bytes) { return commands_->ForwardInput(bytes); });
@@ -167,15 +162,11 @@ TMainIDEForm::~TMainIDEForm() {
   if (commands_ != nullptr) commands_->StopEverything();
   delete commands_;
   commands_ = nullptr;
-  delete debugManager_;
-  if (MainIDEForm == this) MainIDEForm = nullptr;
-  if (WinConfigManager == winConfig_.get()) WinConfigManager = nullptr;
-  if (ProjectManager == projectManager_.get()) ProjectManager = nullptr;
-  if (ErrorManager == errorManager_.get()) ErrorManager = nullptr;
-  if (DebugManager == debugManager_) DebugManager = nullptr;
+  debugManager_->BreakpointPath = nullptr;
+  if (context_.windows() == this) context_.attachWindows(nullptr);
 }
 
-QString TMainIDEForm::layoutPath() const { return configFolder_ + QStringLiteral("layout.xml"); }
+QString TMainIDEForm::layoutPath() const { return configFolder() + QStringLiteral("layout.xml"); }
 
 TOutputWin* TMainIDEForm::outputWindow() const { return forms_.findAs<TOutputWin>(QLatin1String(FormNames::OutputWin)); }
 
@@ -272,6 +263,9 @@ void TMainIDEForm::installCommands() {
     runWizard(false);
   };
   handlers_[QStringLiteral("About")] = [this] { showAbout(); };
+  // The settings window's layout buttons.
+  handlers_[QStringLiteral("LoadLayout")] = [this] { LoadLayout(layoutPath()); };
+  handlers_[QStringLiteral("SaveLayout")] = [this] { SaveLayout(layoutPath()); };
   handlers_[QStringLiteral("Watch")] = [this] {
     if (auto* watch = dynamic_cast<WatchWindowPort*>(ShowToolWindow(QLatin1String(FormNames::FormWatch)))) {
       watch->SetDebugManager(debugManager_);
@@ -294,6 +288,10 @@ void TMainIDEForm::setTargetPlatform(int platform) {
 void TMainIDEForm::setCommandHandler(const QString& command, std::function<void()> handler) {
   handlers_[command] = std::move(handler);
 }
+
+QObject* TMainIDEForm::findForm(const QString& formName) const { return forms_.find(formName); }
+QObject* TMainIDEForm::showTool(const QString& formName) { return ShowToolWindow(formName); }
+bool TMainIDEForm::hasForm(const QString& formName) const { return forms_.knows(formName); }
 
 void TMainIDEForm::runCommand(const QString& command) {
   // A button shows its pressed look only through the command states.
@@ -399,7 +397,7 @@ bool TMainIDEForm::OpenProject(const QString& projectFile) {
     return false;
   }
   projectManager_->ParseAllAndInfer();
-  AddRecentProject(projectManager_->ProjectName, QDir(projectManager_->ProjectDir).absolutePath(), configFolder_);
+  AddRecentProject(projectManager_->ProjectName, QDir(projectManager_->ProjectDir).absolutePath(), configFolder());
   outputName_.clear();
   if (auto* explorer = forms_.findAs<ExplorerPort>(QLatin1String(FormNames::FormExplorer))) explorer->RefreshTree();
   if (auto* simulator = forms_.findAs<SimulatorPort>(QLatin1String(FormNames::frmZorvSim))) simulator->LoadProjectConfig();
@@ -583,7 +581,7 @@ void TMainIDEForm::applyDefaultLayout() {
 
 bool TMainIDEForm::LoadLayout(const QString& path) {
   if (!QFileInfo::exists(path)) {
-    QString shipped = executableFolder_ + QStringLiteral("/layout.xml");
+    QString shipped = executableFolder() + QStringLiteral("/layout.xml");
     if (QFileInfo::exists(shipped)) QFile::copy(shipped, path);
   }
   LayoutFile layout;

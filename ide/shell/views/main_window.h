@@ -15,6 +15,7 @@
 
 #include "ide/shell/core/build/build_run_controller.h"
 #include "ide/shell/core/command_states.h"
+#include "ide/shell/core/ide_context.h"
 
 class FormRegistry;
 class QActionGroup;
@@ -22,7 +23,6 @@ class QDockWidget;
 class QLabel;
 class QToolButton;
 class Ribbon;
-class TDataModule1;
 class TDebugManager;
 class TErrorManager;
 class TOutputWin;
@@ -34,13 +34,16 @@ struct MainWindowOptions {
   QString executableFolder;  // empty: ApplicationExecutableFolder()
 };
 
-class TMainIDEForm : public QMainWindow, public BuildRunHost {
+class TMainIDEForm : public QMainWindow, public BuildRunHost, public IdeWindows {
   Q_OBJECT
 
  public:
-  // Runs the window's creation: shipped libraries, docks, console, icon
-  // lists, diagnostics store, projects folder, project model, explorer, saved
-  // layout, debug manager, command state 0.
+  // Runs the window's creation: shipped libraries, docks, console, projects
+  // folder, explorer, saved layout, command state 0. The window serves the
+  // context's windows while it lives and hands the context to every form it
+  // makes.
+  TMainIDEForm(IdeContext& context, FormRegistry& forms, QWidget* parent = nullptr);
+  // The same with a context of the window's own (tests).
   explicit TMainIDEForm(FormRegistry& forms, MainWindowOptions options = MainWindowOptions(), QWidget* parent = nullptr);
   ~TMainIDEForm() override;
 
@@ -86,15 +89,21 @@ class TMainIDEForm : public QMainWindow, public BuildRunHost {
   Ribbon* ribbon() const { return ribbon_; }
   QToolButton* commandButton(const QString& command) const;
   TOutputWin* outputWindow() const;
-  const QString& configFolder() const { return configFolder_; }
-  const QString& executableFolder() const { return executableFolder_; }
-  TProjectManager& projectManager() { return *projectManager_; }
-  TDebugManager& debugManager() { return *debugManager_; }
-  TWindowsVMConfigManager& windowsConfig() { return *winConfig_; }
+  const QString& configFolder() const { return context_.configFolder(); }
+  const QString& executableFolder() const { return context_.executableFolder(); }
+  IdeContext& context() { return context_; }
+  TProjectManager& projectManager() { return context_.projectManager(); }
+  TDebugManager& debugManager() { return context_.debugManager(); }
+  TWindowsVMConfigManager& windowsConfig() { return context_.windowsConfig(); }
   BuildRunController& buildCommands() { return *commands_; }
 
   // Runs a ribbon command by its name ("Compile", "Explorer", ...).
-  void runCommand(const QString& command);
+  void runCommand(const QString& command) override;
+
+  // IdeWindows.
+  QObject* findForm(const QString& formName) const override;
+  QObject* showTool(const QString& formName) override;
+  bool hasForm(const QString& formName) const override;
   // Replaces or adds the handler of a ribbon command (tests, later tools).
   void setCommandHandler(const QString& command, std::function<void()> handler);
   // The Open command: the project file dialog, then OpenProject.
@@ -125,6 +134,8 @@ class TMainIDEForm : public QMainWindow, public BuildRunHost {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // Either the owned context or the given one.
+  TMainIDEForm(std::unique_ptr<IdeContext> owned, IdeContext* context, FormRegistry& forms, QWidget* parent);
   void buildRibbon();
   void installCommands();
   void applyDefaultLayout();
@@ -137,16 +148,15 @@ class TMainIDEForm : public QMainWindow, public BuildRunHost {
   int32_t nodeIdForVmFile(const QString& vmFile) const;
   QString breakpointPath(const QString& fileName) const;
 
+  std::unique_ptr<IdeContext> ownContext_;
+  IdeContext& context_;
   FormRegistry& forms_;
-  QString configFolder_;
-  QString executableFolder_;
   Ribbon* ribbon_ = nullptr;
   QLabel* projectLabel_ = nullptr;
   QActionGroup* platformGroup_ = nullptr;
-  TDataModule1* dataModule_ = nullptr;
-  std::unique_ptr<TErrorManager> errorManager_;
-  std::unique_ptr<TProjectManager> projectManager_;
-  std::unique_ptr<TWindowsVMConfigManager> winConfig_;
+  TProjectManager* projectManager_ = nullptr;
+  TErrorManager* errorManager_ = nullptr;
+  TWindowsVMConfigManager* winConfig_ = nullptr;
   TDebugManager* debugManager_ = nullptr;
   BuildRunController* commands_ = nullptr;
   std::map<QString, QPointer<QDockWidget>> docks_;
@@ -154,6 +164,3 @@ class TMainIDEForm : public QMainWindow, public BuildRunHost {
   QString outputName_;  // the output name while no explorer keeps it
   CommandState state_ = CommandState::Idle;
 };
-
-// The main window; nullptr while there is none.
-extern TMainIDEForm* MainIDEForm;

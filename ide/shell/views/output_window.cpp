@@ -13,7 +13,7 @@
 
 #include "ide/shell/core/ide_utils.h"
 #include "ide/shell/core/prompter.h"
-#include "ide/shell/views/icons.h"
+#include "ide/icons/icons.h"
 #include "ide/shell/views/widget_utils.h"
 
 namespace {

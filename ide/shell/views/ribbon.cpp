@@ -7,7 +7,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "ide/shell/views/icons.h"
+#include "ide/icons/icons.h"
 
 namespace {
 

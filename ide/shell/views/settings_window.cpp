@@ -14,8 +14,7 @@
 #include "ide/shell/core/log_output.h"
 #include "ide/shell/core/project/project_manager.h"
 #include "ide/shell/core/prompter.h"
-#include "ide/shell/views/icons.h"
-#include "ide/shell/views/main_window.h"
+#include "ide/icons/icons.h"
 
 namespace {
 
@@ -198,11 +197,11 @@ void TFormSettings::btSaveConfigClick() {
 }
 
 void TFormSettings::btLoadLayoutClick() {
-  if (MainIDEForm != nullptr) MainIDEForm->LoadLayout(MainIDEForm->layoutPath());
+  if (LoadLayout) LoadLayout();
 }
 
 void TFormSettings::btSaveLayoutClick() {
-  if (MainIDEForm != nullptr) MainIDEForm->SaveLayout(MainIDEForm->layoutPath());
+  if (SaveLayout) SaveLayout();
 }
 
 QString TFormSettings::startFolder(const QString& path) const {

@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 #include <array>
 
 #include "ide/shell/core/settings/agents_settings.h"
@@ -25,6 +27,10 @@ class TFormSettings : public QWidget, public SettingsWindowPort {
 
   // Fills the IDE part from the project model.
   void RefreshView() override;
+
+  // What the layout buttons do (restore or save the main window's dock layout).
+  std::function<void()> LoadLayout;
+  std::function<void()> SaveLayout;
 
   void btSaveConfigClick();
   void btLoadLayoutClick();

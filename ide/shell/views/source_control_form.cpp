@@ -24,7 +24,7 @@
 #include "ide/shell/core/log_output.h"
 #include "ide/shell/core/project/project_manager.h"
 #include "ide/shell/core/prompter.h"
-#include "ide/shell/views/icons.h"
+#include "ide/icons/icons.h"
 
 namespace {
 

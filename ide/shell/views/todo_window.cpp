@@ -14,7 +14,7 @@
 #include <map>
 #include <string>
 
-#include "ide/shell/views/icons.h"
+#include "ide/icons/icons.h"
 
 namespace {
 
@@ -71,8 +71,12 @@ const QList<QIcon>& TFormTodoWindow::ImageListTodos() {
 }
 
 TFormTodoWindow::TFormTodoWindow(TCodeProject* project, std::function<CodeEditorPort*()> editor, QWidget* parent,
-                                 TTodoManager& scanner)
-    : QWidget(parent), project_(project), editor_(std::move(editor)), scanner_(scanner) {
+                                 TTodoManager* scanner)
+    : QWidget(parent),
+      project_(project),
+      editor_(std::move(editor)),
+      ownScanner_(scanner == nullptr ? std::make_unique<TTodoManager>() : nullptr),
+      scanner_(scanner != nullptr ? *scanner : *ownScanner_) {
   setObjectName(QStringLiteral("FormTodoWindow"));
   setWindowTitle(QStringLiteral("Tasks Manager"));
   auto* layout = new QVBoxLayout(this);

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "ide/language/core/analysis/todo_manager.h"
@@ -38,9 +39,10 @@ class TFormTodoWindow : public QWidget, public TodoWindowPort {
   static constexpr int kRefreshImage = 10;
 
   // The window over the project's source files (none: an empty list);
-  // `editor` gives the code editor that double-clicks open (may give null).
+  // `editor` gives the code editor that double-clicks open (may give null);
+  // `scanner` is the IDE's to-do scanner (null: one of the window's own).
   TFormTodoWindow(TCodeProject* project, std::function<CodeEditorPort*()> editor, QWidget* parent = nullptr,
-                  TTodoManager& scanner = TodoManager);
+                  TTodoManager* scanner = nullptr);
   ~TFormTodoWindow() override;
 
   // Rescans the project, then the counts and the tree.
@@ -68,6 +70,7 @@ class TFormTodoWindow : public QWidget, public TodoWindowPort {
 
   TCodeProject* project_;
   std::function<CodeEditorPort*()> editor_;
+  std::unique_ptr<TTodoManager> ownScanner_;
   TTodoManager& scanner_;
   uint32_t filterMask_ = TodoTagBit(ttTodo);
   QList<QToolButton*> filterButtons_;

@@ -16,10 +16,9 @@
 #include <nlohmann/json.hpp>
 
 #include "ide/shell/core/debug/debug_manager.h"
-#include "ide/shell/core/ide_globals.h"
 #include "ide/shell/core/prompter.h"
 #include "ide/shell/core/debug/watch_expression.h"
-#include "ide/shell/views/icons.h"
+#include "ide/icons/icons.h"
 
 using nlohmann::ordered_json;
 
@@ -65,14 +64,10 @@ QString textOf(const ordered_json& object, const char* name, const QString& fall
 
 }  // namespace
 
-TFormWatch* FormWatch = nullptr;
-
 TFormWatch::TFormWatch(QWidget* parent) : QWidget(parent) {
-  if (FormWatch == nullptr) FormWatch = this;
   setWindowTitle(QStringLiteral("Watch"));
   resize(786, 450);
   Model = std::make_unique<TWatchModel>();
-  DebugManager_ = ::DebugManager;
 
   auto* add = new QToolButton;
   add->setObjectName(QStringLiteral("btNewWacht"));
@@ -144,7 +139,6 @@ TFormWatch::TFormWatch(QWidget* parent) : QWidget(parent) {
 }
 
 TFormWatch::~TFormWatch() {
-  if (FormWatch == this) FormWatch = nullptr;
   // The view goes before the tree model it shows.
   QTreeView* view = tree_;
   tree_ = nullptr;

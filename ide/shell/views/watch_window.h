@@ -29,7 +29,7 @@ class TFormWatch : public QWidget, public WatchWindowPort {
   int PageSize() const;
   // Adds a watch (the add button, Enter in the text box, the code editor).
   void AddWatchExpression(const QString& text);
-  void AddWatch(const QString& text) { AddWatchExpression(text); }
+  void AddWatch(const QString& text) override { AddWatchExpression(text); }
 
   // WatchWindowPort.
   void RefreshWatches() override;
@@ -61,6 +61,3 @@ class TFormWatch : public QWidget, public WatchWindowPort {
   std::unique_ptr<TWatchTreeManager> TreeManager;
   QTreeView* tree_ = nullptr;
 };
-
-// The watch window of the IDE; null while there is none.
-extern TFormWatch* FormWatch;

@@ -15,7 +15,7 @@
 #include "ide/shell/core/log_output.h"
 #include "ide/shell/core/prompter.h"
 #include "ide/shell/core/build/windows_vm_config.h"
-#include "ide/shell/views/icons.h"
+#include "ide/icons/icons.h"
 
 namespace {
 

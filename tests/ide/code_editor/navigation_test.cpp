@@ -33,6 +33,7 @@
 #include "ide/shell/views/explorer_form.h"
 #include "ide/shell/views/widget_utils.h"
 #include "ide/shell/views/watch_window.h"
+#include "ide/support/fake_windows.h"
 #include "ide/support/temp_project.h"
 
 namespace {
@@ -54,7 +55,7 @@ class EditorWindowInput : public ::testing::Test {
  protected:
   EditorWindowInput() {
     project.model->SetDiagnostics(&errors);
-    window = std::make_unique<TFormSourceCode>(project.model.get(), &errors, &debugger);
+    window = std::make_unique<TFormSourceCode>(project.model.get(), &errors, &debugger, nullptr, &context);
     window->resize(1000, 600);
     window->show();
   }
@@ -84,6 +85,8 @@ class EditorWindowInput : public ::testing::Test {
   TempProject project;
   TErrorManager errors;
   TDebugManager debugger;
+  IdeContext context{project.root() + QStringLiteral("/config")};
+  FakeIdeWindows windows{context};
   std::unique_ptr<TFormSourceCode> window;
 };
 
@@ -318,6 +321,7 @@ TEST_F(EditorWindowInput, ZoomMinimapFormatAndAddWatch) {
   EXPECT_EQ(tab->Editor->Utf8Text(), "if (x) then\n    y = obj.count\nend\n");
 
   TFormWatch watches;
+  windows.forms[QStringLiteral("FormWatch")] = &watches;
   tab->Editor->SetCaret(2, 15);
   std::unique_ptr<QMenu> menu(window->Input().CreateContextMenu(*tab->Editor));
   QAction* addWatch = menu->findChild<QAction*>(QStringLiteral("AddWatch"));

@@ -15,7 +15,7 @@
 #include "ide/language/editor/code_hints.h"
 #include "ide/language/editor/completion_view.h"
 #include "ide/language/editor/hint_form.h"
-#include "ide/shell/views/icons.h"
+#include "ide/icons/icons.h"
 #include "ide/shell/views/widget_utils.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "ide/shell/views/about_box.h"
 #include "ide/shell/views/form_registry.h"
-#include "ide/shell/views/icons.h"
+#include "ide/icons/icons.h"
 #include "ide/shell/views/widget_utils.h"
 
 namespace {
@@ -65,7 +65,6 @@ TEST(Icons, EveryIconDrawsSomething) {
     EXPECT_TRUE(painted) << name.toStdString();
   }
   TDataModule1 module;
-  EXPECT_EQ(DataModule1, &module);
   EXPECT_EQ(module.IconList.size(), 19);
   EXPECT_EQ(module.IconNodeList.size(), 19);
   ASSERT_EQ(module.ImgBreakpointsList.size(), 1);

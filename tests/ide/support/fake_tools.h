@@ -148,6 +148,8 @@ class FakeToolWindow : public QLabel,
   int32_t GetMainFileId() const override { return mainFileId; }
   QString OutputName() const override { return outputName; }
   void SetOutputName(const QString& name) override { outputName = name; }
+  void AddTreeNode(int32_t parentId, TProjectNode&) override { record("add tree node under", parentId); }
+  void RepaintTree() override { calls << QStringLiteral("repaint tree"); }
   // Small windows.
   void RefreshErrors() override { calls << QStringLiteral("refresh errors"); }
   void ProjectChanged() override { calls << QStringLiteral("project changed"); }

@@ -7,8 +7,6 @@
 #include "ide/language/core/syntax/lexer.h"
 #include "ide/language/core/syntax/text_utils.h"
 
-TTodoManager TodoManager;
-
 namespace {
 
 struct TTagWord {

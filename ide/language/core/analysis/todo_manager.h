@@ -66,6 +66,3 @@ class TTodoManager {
   // and colons skipped. False when the comment has no tag word.
   static bool ExtractTodo(std::string_view comment, TTodoTag& tag, std::string& text);
 };
-
-// The one scanner of the IDE.
-extern TTodoManager TodoManager;

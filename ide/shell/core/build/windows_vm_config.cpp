@@ -11,8 +11,6 @@
 #include "ide/shell/core/build/resource_builder.h"
 #include "ide/shell/core/staged_write.h"
 
-TWindowsVMConfigManager* WinConfigManager = nullptr;
-
 namespace {
 
 using ordered_json = nlohmann::ordered_json;

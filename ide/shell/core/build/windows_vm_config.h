@@ -73,6 +73,3 @@ class TWindowsVMConfigManager {
 
 // The system's computer name, at most 15 characters; empty when unknown.
 QString GetComputerNameText();
-
-// The single manager of the IDE (made by the main window).
-extern TWindowsVMConfigManager* WinConfigManager;

@@ -1,6 +1,7 @@
 // The IDE's own icons, drawn in code so that they are sharp at every size and
 // need no files beside the program. `TDataModule1` keeps the indexed lists
-// that other windows take pictures from.
+// that other windows take pictures from. Below both the shell's and the
+// language's windows.
 #pragma once
 
 #include <QIcon>
@@ -15,8 +16,7 @@ QIcon ZorvIcon(const QString& name);
 // Every name ZorvIcon draws.
 QStringList IconNames();
 
-// The indexed picture lists of the IDE. One instance, DataModule1, made by the
-// main window.
+// The indexed picture lists of the IDE (the data module).
 class TDataModule1 : public QObject {
  public:
   explicit TDataModule1(QObject* parent = nullptr);
@@ -35,5 +35,5 @@ class TDataModule1 : public QObject {
   static const QStringList& NodeIconNames();
 };
 
-// The single data module; nullptr before the main window made it.
-extern TDataModule1* DataModule1;
+// Picture i of the node list (see TDataModule1); the plain square past its end.
+QIcon NodeIcon(int index);

@@ -1,4 +1,4 @@
-#include "ide/shell/views/icons.h"
+#include "ide/icons/icons.h"
 
 #include <QFont>
 #include <QIconEngine>
@@ -11,7 +11,6 @@
 #include <functional>
 #include <map>
 
-TDataModule1* DataModule1 = nullptr;
 
 namespace {
 
@@ -594,9 +593,11 @@ TDataModule1::TDataModule1(QObject* parent) : QObject(parent) {
     IconNodeList << ZorvIcon(name);
   }
   ImgBreakpointsList << ZorvIcon(QStringLiteral("breakpoint"));
-  if (DataModule1 == nullptr) DataModule1 = this;
 }
 
-TDataModule1::~TDataModule1() {
-  if (DataModule1 == this) DataModule1 = nullptr;
+TDataModule1::~TDataModule1() = default;
+
+QIcon NodeIcon(int index) {
+  const QStringList& names = TDataModule1::NodeIconNames();
+  return ZorvIcon(index >= 0 && index < names.size() ? names[index] : QString());
 }

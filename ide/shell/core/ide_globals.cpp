@@ -1,5 +1,0 @@
-#include "ide/shell/core/ide_globals.h"
-
-TProjectManager* ProjectManager = nullptr;
-TErrorManager* ErrorManager = nullptr;
-TDebugManager* DebugManager = nullptr;
