@@ -39,7 +39,7 @@ class TProjectManager;
 class TSpriteFrameStrip;
 class TSpritePreview;
 
-class TFormSpriteEditor : public QWidget, public SpriteEditorPort {
+class TFormSpriteEditor : public QWidget, public DocumentEditorPort {
   Q_OBJECT
 
  public:
@@ -50,24 +50,33 @@ class TFormSpriteEditor : public QWidget, public SpriteEditorPort {
   ~TFormSpriteEditor() override;
 
   // Node operations the shell calls.
-  void OpenSpriteNode(int32_t nodeId) override;
-  bool IsSpriteNodeOpen(int32_t nodeId) const override;
-  void ActivateSpriteNode(int32_t nodeId) override;
-  void RenameSpriteNode(int32_t nodeId) override;
+  void OpenSpriteNode(int32_t nodeId);
+  bool IsSpriteNodeOpen(int32_t nodeId) const;
+  void ActivateSpriteNode(int32_t nodeId);
+  void RenameSpriteNode(int32_t nodeId);
   // Closes the node's tab without asking (delete, reload).
-  void CloseSpriteNode(int32_t nodeId) override;
+  void CloseSpriteNode(int32_t nodeId);
   // Writes the node's tab when it is modified and was read; false when the
   // write failed.
   bool SaveSpriteNode(int32_t nodeId);
   // Writes every modified tab that was read; false when a write failed.
   bool SaveAllModifiedTabs();
-  void SaveAllModified() override { SaveAllModifiedTabs(); }
   // Closes every tab without asking (after QueryCloseAll agreed).
-  void CloseAllTabs() override;
+  void CloseAllTabs();
   // Asks Yes/No/Cancel for each modified tab, saving on Yes; false on Cancel
   // or a failed save. Closes nothing.
-  bool QueryCloseAll();
-  bool HasUnsavedChanges() const;
+  bool QueryCloseAll() override;
+  bool HasUnsavedChanges() const override;
+
+  // DocumentEditorPort, forwarded to the above.
+  void OpenDocument(int32_t nodeId) override { OpenSpriteNode(nodeId); }
+  bool IsDocumentOpen(int32_t nodeId) const override { return IsSpriteNodeOpen(nodeId); }
+  void ActivateDocument(int32_t nodeId) override { ActivateSpriteNode(nodeId); }
+  void RenameDocument(int32_t nodeId) override { RenameSpriteNode(nodeId); }
+  void CloseDocument(int32_t nodeId) override { CloseSpriteNode(nodeId); }
+  void CloseAllDocuments() override { CloseAllTabs(); }
+  bool SaveDocument(int32_t nodeId) override { return SaveSpriteNode(nodeId); }
+  bool SaveAllDocuments() override { return SaveAllModifiedTabs(); }
 
   // The buttons' actions.
   void NewSprite();

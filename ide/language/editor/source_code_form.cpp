@@ -527,10 +527,24 @@ bool TFormSourceCode::SaveFileCommand() {
   return tab != nullptr && SaveTab(tab);
 }
 
-void TFormSourceCode::SaveAllTabs() {
+bool TFormSourceCode::SaveAllTabs() {
+  bool saved = true;
   for (const auto& tab : tabs_) {
-    if (tab->Modified) SaveTab(tab.get());
+    if (tab->Modified) saved = SaveTab(tab.get()) && saved;
   }
+  return saved;
+}
+
+bool TFormSourceCode::SaveDocument(int32_t nodeId) {
+  TCodeEditorTabData* tab = TabOfNode(nodeId);
+  return tab == nullptr || !tab->Modified || SaveTab(tab);
+}
+
+bool TFormSourceCode::HasUnsavedChanges() const {
+  for (const auto& tab : tabs_) {
+    if (tab->Modified) return true;
+  }
+  return false;
 }
 
 bool TFormSourceCode::QueryCloseTab(TCodeEditorTabData* tab) {

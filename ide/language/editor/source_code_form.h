@@ -76,14 +76,28 @@ class TFormSourceCode : public QWidget, public CodeEditorPort {
   ~TFormSourceCode() override;
 
   // ---- what the shell and the other windows call
-  void OpenNodeById(int32_t nodeId) override;
-  bool IsNodeOpen(int32_t nodeId) const override;
-  void ShowTab(int32_t nodeId) override;
-  void CloseNodeTab(int32_t nodeId) override;
+  void OpenNodeById(int32_t nodeId);
+  bool IsNodeOpen(int32_t nodeId) const;
+  void ShowTab(int32_t nodeId);
+  void CloseNodeTab(int32_t nodeId);
   // Also forgets Back and Forward (the shell closes the project after it).
-  void CloseAllTabs() override;
-  void SaveAllTabs() override;
-  void UpdateTabAfterRename(int32_t nodeId) override;
+  void CloseAllTabs();
+  // False when a save failed.
+  bool SaveAllTabs();
+  void UpdateTabAfterRename(int32_t nodeId);
+
+  // DocumentEditorPort, forwarded to the above.
+  void OpenDocument(int32_t nodeId) override { OpenNodeById(nodeId); }
+  bool IsDocumentOpen(int32_t nodeId) const override { return IsNodeOpen(nodeId); }
+  void ActivateDocument(int32_t nodeId) override { ShowTab(nodeId); }
+  void RenameDocument(int32_t nodeId) override { UpdateTabAfterRename(nodeId); }
+  void CloseDocument(int32_t nodeId) override { CloseNodeTab(nodeId); }
+  void CloseAllDocuments() override { CloseAllTabs(); }
+  bool SaveDocument(int32_t nodeId) override;
+  bool SaveAllDocuments() override { return SaveAllTabs(); }
+  bool HasUnsavedChanges() const override;
+
+  // CodeEditorPort.
   QString ActiveFileName() const override;
   void RefreshBreakpointMarks() override;
   void GotoLine(int line) override;

@@ -63,8 +63,8 @@ void RegisterIdeForms(FormRegistry& forms) {
     window->onJump = [&context](int32_t fileId, int32_t line, int32_t column) {
       auto* editor = context.show<CodeEditorPort>(QLatin1String(FormNames::FormSourceCode));
       if (editor == nullptr) return;
-      editor->OpenNodeById(fileId);
-      if (editor->IsNodeOpen(fileId)) editor->GotoLineCol(line, column);
+      editor->OpenDocument(fileId);
+      if (editor->IsDocumentOpen(fileId)) editor->GotoLineCol(line, column);
     };
     return window;
   });
@@ -83,7 +83,8 @@ void RegisterIdeForms(FormRegistry& forms) {
     auto* explorer = new TFormExplorer(context.projectManager(), parent);
     explorer->adoptEditors(std::make_unique<PortEditorAccess>(
         [&context](const QString& name) { return qobject_cast<QWidget*>(context.showTool(name)); },
-        [&context](const QString& name) { return qobject_cast<QWidget*>(context.findForm(name)); }));
+        [&context](const QString& name) { return qobject_cast<QWidget*>(context.findForm(name)); },
+        [&context](const QString& name) { return context.hasForm(name); }));
     return explorer;
   });
   forms.registerForm(QLatin1String(FormNames::SourceControlForm), [](IdeContext& context, QWidget* parent) {

@@ -4,6 +4,7 @@
 //   --screenshot=NAME --output=F  save a picture of the main window ("MainWindow")
 //                                 or of the form NAME to F, then quit
 //   --project=FILE                open this project instead of asking
+//   --ribbon-tab=NAME             show that ribbon tab ("Home", "Build", "Config")
 //   --no-splash
 #include <QApplication>
 #include <QCommandLineParser>
@@ -20,6 +21,7 @@
 #include "ide/shell/views/about_box.h"
 #include "ide/shell/views/form_registry.h"
 #include "ide/shell/views/main_window.h"
+#include "ide/shell/views/ribbon.h"
 #include "ide/shell/views/widget_prompter.h"
 #include "ide/shell/views/widget_utils.h"
 
@@ -31,6 +33,7 @@ struct StartOptions {
   QString screenshot;
   QString output;
   QString project;
+  QString ribbonTab;
   int delayMs = 300;
 };
 
@@ -45,13 +48,16 @@ StartOptions parseOptions(const QApplication& application) {
   QCommandLineOption project(QStringLiteral("project"), QStringLiteral("The project to open."), QStringLiteral("file"));
   QCommandLineOption delay(QStringLiteral("delay"), QStringLiteral("Milliseconds before the picture."),
                            QStringLiteral("ms"));
-  parser.addOptions({quit, noSplash, screenshot, output, project, delay});
+  QCommandLineOption ribbonTab(QStringLiteral("ribbon-tab"), QStringLiteral("The ribbon tab to show."),
+                               QStringLiteral("name"));
+  parser.addOptions({quit, noSplash, screenshot, output, project, delay, ribbonTab});
   parser.process(application);
   StartOptions options;
   options.quitAfterStart = parser.isSet(quit);
   options.screenshot = parser.value(screenshot);
   options.output = parser.value(output);
   options.project = parser.value(project);
+  options.ribbonTab = parser.value(ribbonTab);
   if (parser.isSet(delay)) options.delayMs = parser.value(delay).toInt();
   options.splash = !parser.isSet(noSplash) && !options.quitAfterStart && options.screenshot.isEmpty();
   return options;
@@ -111,6 +117,9 @@ int main(int argc, char** argv) {
       window->OpenProject(options.project);
     } else if (options.screenshot.isEmpty() && !options.quitAfterStart) {
       window->FormShow();
+    }
+    for (int tab = 0; tab < window->ribbon()->count(); ++tab) {
+      if (window->ribbon()->tabText(tab) == options.ribbonTab) window->ribbon()->setCurrentIndex(tab);
     }
     if (!options.screenshot.isEmpty()) {
       takeScreenshot(window.get(), options);

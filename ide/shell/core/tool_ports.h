@@ -10,22 +10,57 @@
 
 class TProjectNode;
 
-// The code editor ("FormSourceCode").
-class CodeEditorPort {
+// Every window that edits project files (the code, image, sprite, tile map
+// and music editors) serves this one port; the shell finds the editor of a
+// node kind by the table in document_editors.h and never switches on kinds.
+// A window keeps the method names its own design gives it (OpenSpriteNode,
+// CloseMusicNode, ...) and forwards, e.g.
+//
+//   void OpenDocument(int32_t id) override { OpenMusicNode(id); }
+//   bool QueryCloseAll() override { return AskToSaveModifiedTabs(); }
+//
+// Nodes are passed by project node id. Nothing here asks the user except
+// QueryCloseAll.
+class DocumentEditorPort {
  public:
-  virtual ~CodeEditorPort() = default;
-  // Opens the node's file in a tab, or shows its tab; an unknown id does nothing.
-  virtual void OpenNodeById(int32_t nodeId) = 0;
-  virtual bool IsNodeOpen(int32_t nodeId) const = 0;
-  virtual void ShowTab(int32_t nodeId) = 0;
-  // Closes the node's tab without asking.
-  virtual void CloseNodeTab(int32_t nodeId) = 0;
-  virtual void CloseAllTabs() = 0;
-  // Asks Save/Discard/Cancel for each tab with unsaved changes; false when
-  // the user cancelled (or a save failed): the caller then closes nothing.
-  virtual bool QueryCloseAll() { return true; }
-  virtual void SaveAllTabs() = 0;
-  virtual void UpdateTabAfterRename(int32_t nodeId) = 0;
+  virtual ~DocumentEditorPort() = default;
+  // Opens the node's file in the editor; an unknown id does nothing.
+  virtual void OpenDocument(int32_t nodeId) = 0;
+  virtual bool IsDocumentOpen(int32_t nodeId) const = 0;
+  // Brings the node's open document to the front.
+  virtual void ActivateDocument(int32_t nodeId) = 0;
+  // The node got a new name or folder (rename, move): the open document follows.
+  virtual void RenameDocument(int32_t nodeId) = 0;
+  // Closes the node's document without asking (delete, reload).
+  virtual void CloseDocument(int32_t nodeId) = 0;
+  // Closes every document without asking (after QueryCloseAll agreed).
+  virtual void CloseAllDocuments() = 0;
+  // Writes the node's document when it has unsaved changes; false when the write failed.
+  virtual bool SaveDocument(int32_t nodeId) = 0;
+  // Writes every document with unsaved changes; false when a write failed.
+  virtual bool SaveAllDocuments() = 0;
+  // Asks Save / Discard / Cancel for each document with unsaved changes and
+  // saves those the user chose to; true when the user agreed to every one (or
+  // nothing was unsaved), false on Cancel or a failed save. Closes nothing.
+  virtual bool QueryCloseAll() = 0;
+  virtual bool HasUnsavedChanges() const = 0;
+};
+
+// A tool window that keeps state of its own the user may lose (the ESP32
+// tools' settings, the simulator's wiring): asked before the project or the
+// IDE closes, like the document editors.
+class UnsavedStatePort {
+ public:
+  virtual ~UnsavedStatePort() = default;
+  // Asks to save the window's unsaved state (saving it when the user says
+  // so); true to go on closing, false on Cancel or a failed save.
+  virtual bool QueryClose() = 0;
+};
+
+// The code editor ("FormSourceCode"): a document editor with the debugger's
+// and the error list's needs besides.
+class CodeEditorPort : public DocumentEditorPort {
+ public:
   // The file (full path) of the active tab; empty without one.
   virtual QString ActiveFileName() const = 0;
   virtual void RefreshBreakpointMarks() = 0;
@@ -34,58 +69,6 @@ class CodeEditorPort {
   // Opens the node's file when needed and marks the line as the execution line.
   virtual void ShowExecutionLine(int32_t nodeId, int line) = 0;
   virtual void ClearExecutionLines() = 0;
-};
-
-// The image editor ("FormImageEditorFinal").
-class ImageEditorPort {
- public:
-  virtual ~ImageEditorPort() = default;
-  virtual void OpenProjectImageNode(int32_t nodeId) = 0;
-  virtual bool IsProjectImageOpen(int32_t nodeId) const = 0;
-  virtual void ActivateProjectImage(int32_t nodeId) = 0;
-  virtual void RenameProjectImage(int32_t nodeId) = 0;
-  virtual void CloseProjectImage(int32_t nodeId) = 0;
-  virtual void SaveAllModified() = 0;
-  // Asks to save each modified tab; false when the user cancelled.
-  virtual bool CloseAllTabs() = 0;
-};
-
-// The sprite editor ("FormSpriteEditor").
-class SpriteEditorPort {
- public:
-  virtual ~SpriteEditorPort() = default;
-  virtual void OpenSpriteNode(int32_t nodeId) = 0;
-  virtual bool IsSpriteNodeOpen(int32_t nodeId) const = 0;
-  virtual void ActivateSpriteNode(int32_t nodeId) = 0;
-  virtual void RenameSpriteNode(int32_t nodeId) = 0;
-  virtual void CloseSpriteNode(int32_t nodeId) = 0;
-  virtual void SaveAllModified() = 0;
-  virtual void CloseAllTabs() = 0;
-};
-
-// The tile map editor ("FormTilemapEditor").
-class TilemapEditorPort {
- public:
-  virtual ~TilemapEditorPort() = default;
-  virtual void LoadMapNode(int32_t nodeId) = 0;
-  virtual void RenameMapNode(int32_t nodeId) = 0;
-  virtual void CloseMap() = 0;
-  virtual void SaveIfModified() = 0;
-  // Yes saves, No discards; false on Cancel.
-  virtual bool ConfirmSaveChanges() = 0;
-};
-
-// The music editor ("FormMusicEditor").
-class MusicEditorPort {
- public:
-  virtual ~MusicEditorPort() = default;
-  virtual void OpenMusicNode(int32_t nodeId) = 0;
-  virtual bool IsMusicNodeOpen(int32_t nodeId) const = 0;
-  virtual void ActivateMusicNode(int32_t nodeId) = 0;
-  virtual void RenameMusicNode(int32_t nodeId) = 0;
-  virtual void CloseMusicNode(int32_t nodeId) = 0;
-  virtual void SaveAllModified() = 0;
-  virtual void CloseAllTabs() = 0;
 };
 
 // The ESP32 tools ("FormESP32").

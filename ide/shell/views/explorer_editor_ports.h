@@ -1,6 +1,6 @@
-// How the explorer reaches the editors: through the ports of the editor
-// windows (tool_ports.h), found by form name. Opening a node brings its
-// kind's editor up; renames and deletes reach only editors that exist.
+// How the explorer reaches the editors: the document editor of a node's kind
+// (document_editors.h), found by form name. Opening a node brings its kind's
+// editor up; renames and deletes reach only editors that exist.
 #pragma once
 
 #include <QString>
@@ -13,27 +13,23 @@
 class PortEditorAccess : public ExplorerEditorAccess {
  public:
   // show: the window of that form name made visible (made first when
-  // needed); find: the existing window. Either may give null.
+  // needed); find: the existing window. Either may give null. known: whether
+  // this build has the form (empty: every form).
   using WindowByName = std::function<QWidget*(const QString& formName)>;
-  PortEditorAccess(WindowByName show, WindowByName find) : show_(std::move(show)), find_(std::move(find)) {}
+  using FormKnown = std::function<bool(const QString& formName)>;
+  PortEditorAccess(WindowByName show, WindowByName find, FormKnown known = nullptr)
+      : show_(std::move(show)), find_(std::move(find)), known_(std::move(known)) {}
 
   void OpenNode(TProjectNode& node) override;
   void NodePathChanged(TProjectNode& node) override;
   void CloseNode(int32_t nodeId, int32_t kind) override;
+  bool HasEditorFor(int32_t kind) const override;
   // The template chooser and texts the music tools installed.
   std::optional<int> ChooseMusicTemplate() override { return ChooseInstalledMusicTemplate(); }
   QString MusicTemplateText(int templateIndex) override { return InstalledMusicTemplateText(templateIndex); }
 
  private:
-  template <typename Port>
-  Port* shown(const char* formName) const {
-    return show_ ? dynamic_cast<Port*>(show_(QLatin1String(formName))) : nullptr;
-  }
-  template <typename Port>
-  Port* existing(const char* formName) const {
-    return find_ ? dynamic_cast<Port*>(find_(QLatin1String(formName))) : nullptr;
-  }
-
   WindowByName show_;
   WindowByName find_;
+  FormKnown known_;
 };

@@ -321,8 +321,10 @@ TFormExplorer::TFormExplorer(TProjectManager& project, QWidget* parent, Explorer
   popup_->addSeparator();
   addAction("Rename File", [this] { commands_->RenameSelected(); })->setEnabled(false);
   addAction("Delete File", [this] { commands_->DeleteSelected(); });
+  popup_->setToolTipsVisible(true);
   connect(popup_, &QMenu::aboutToShow, this, &TFormExplorer::UpdatePopupMenu);
 
+  UpdateEditorCommands();
   SetupTree();
 }
 
@@ -331,6 +333,32 @@ TFormExplorer::~TFormExplorer() = default;
 void TFormExplorer::setEditors(ExplorerEditorAccess* editors) {
   editors_ = editors != nullptr ? editors : noEditors_.get();
   commands_ = std::make_unique<ExplorerCommands>(project_, *this, *editors_);
+  UpdateEditorCommands();
+}
+
+void TFormExplorer::UpdateEditorCommands() {
+  struct Command {
+    const char* button;
+    const char* entry;
+    int32_t kind;
+  };
+  static constexpr Command kCommands[] = {
+      {"New Source Code", "New Source", pnCode}, {"Import Image", "New Image", pnImage},
+      {"New Sprite", "New Sprite", pnSprite},    {"New TileMap", "New TileMap", pnTileMap},
+      {"New Music", "New Music", pnMusic},
+  };
+  for (const Command& command : kCommands) {
+    const bool available = editors_->HasEditorFor(command.kind);
+    const QString missing = QStringLiteral("%1: the window that edits these files is not in this build.");
+    if (QToolButton* button = toolButton(QLatin1String(command.button))) {
+      button->setEnabled(available);
+      button->setToolTip(available ? QLatin1String(command.button) : missing.arg(QLatin1String(command.button)));
+    }
+    if (QAction* entry = action(QLatin1String(command.entry))) {
+      entry->setEnabled(available);
+      entry->setToolTip(available ? QString() : missing.arg(QLatin1String(command.entry)));
+    }
+  }
 }
 
 void TFormExplorer::adoptEditors(std::unique_ptr<ExplorerEditorAccess> editors) {

@@ -78,6 +78,8 @@ class TFormExplorer : public QWidget, public ExplorerTreeAccess, public Explorer
   void OpenNode(const QModelIndex& index);
   // Enables the popup's entries for the current selection.
   void UpdatePopupMenu();
+  // Disables the New and Import commands whose editor this build lacks.
+  void UpdateEditorCommands();
   void SelectNode(int32_t id);
 
   static QString FormatFileSize(int64_t size);

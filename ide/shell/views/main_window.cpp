@@ -14,6 +14,7 @@
 
 #include "ide/language/core/analysis/error_manager.h"
 #include "ide/shell/core/debug/debug_manager.h"
+#include "ide/shell/core/document_editors.h"
 #include "ide/shell/core/form_names.h"
 #include "ide/shell/core/settings/ide_paths.h"
 #include "ide/shell/core/settings/layout_file.h"
@@ -55,6 +56,24 @@ const std::map<QString, const char*>& viewCommands() {
   };
   return commands;
 }
+
+// A dock whose close button closes its form (QDockWidget alone only hides
+// itself): a form that refuses, keeping unsaved work, keeps its dock; one that
+// hides or frees itself takes the dock along.
+class FormDock : public QDockWidget {
+ public:
+  using QDockWidget::QDockWidget;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    QPointer<QWidget> form = widget();
+    if (form != nullptr && !form->isHidden() && !form->close() && form != nullptr && !form->isHidden()) {
+      event->ignore();
+      return;
+    }
+    QDockWidget::closeEvent(event);
+  }
+};
 
 bool isDockableName(const QString& name) {
   for (const char* known : FormNames::Dockable) {
@@ -150,6 +169,7 @@ TMainIDEForm::TMainIDEForm(std::unique_ptr<IdeContext> owned, IdeContext* contex
   output->setKeyForwarder([this](const QByteArray& bytes) { return commands_->ForwardInput(bytes); });
   output->setDebuggingQuery([this] { return debugManager_->Active; });
   installCommands();
+  UpdateAvailableCommands();
   UpdateCommandStates(CommandState::Idle);
 }
 
@@ -307,6 +327,19 @@ void TMainIDEForm::runCommand(const QString& command) {
   if (view != viewCommands().end()) ShowToolWindow(QLatin1String(view->second));
 }
 
+void TMainIDEForm::UpdateAvailableCommands() {
+  auto offer = [this](const QString& command, const QString& formName) {
+    QToolButton* button = ribbon_->button(command);
+    if (button == nullptr) return;
+    const bool available = forms_.knows(formName);
+    button->setEnabled(available);
+    button->setToolTip(available ? QString()
+                                 : QStringLiteral("The %1 window is not in this build.").arg(button->text()));
+  };
+  for (const auto& [command, formName] : viewCommands()) offer(command, QLatin1String(formName));
+  offer(QStringLiteral("TaskList"), QLatin1String(FormNames::FormTodoWindow));
+}
+
 void TMainIDEForm::showAbout() {
   auto* about = forms_.findAs<TAboutForm>(QLatin1String(FormNames::AboutForm));
   if (about == nullptr) {
@@ -410,28 +443,19 @@ bool TMainIDEForm::OpenProject(const QString& projectFile) {
   }
   TProjectNode* main = projectManager_->MainFileId > 0 ? projectManager_->FindNodeById(projectManager_->MainFileId) : nullptr;
   if (main != nullptr && main->IsCodeFile()) {
-    if (auto* editor = dynamic_cast<CodeEditorPort*>(ShowToolWindow(QLatin1String(FormNames::FormSourceCode)))) {
-      editor->OpenNodeById(main->Id);
+    if (auto* editor = context_.show<DocumentEditorPort>(QLatin1String(FormNames::FormSourceCode))) {
+      editor->OpenDocument(main->Id);
     }
   }
   UpdateCommandStates(CommandState::Idle);
   return true;
 }
 
-bool TMainIDEForm::QueryCloseEditors() {
-  auto* editor = forms_.findAs<CodeEditorPort>(QLatin1String(FormNames::FormSourceCode));
-  return editor == nullptr || editor->QueryCloseAll();
-}
+bool TMainIDEForm::QueryCloseEditors() { return QueryCloseAllWindows(context_); }
 
 void TMainIDEForm::CloseProject() {
-  if (auto* editor = forms_.findAs<CodeEditorPort>(QLatin1String(FormNames::FormSourceCode))) editor->CloseAllTabs();
-  if (auto* images = forms_.findAs<ImageEditorPort>(QLatin1String(FormNames::FormImageEditorFinal))) images->CloseAllTabs();
-  if (auto* sprites = forms_.findAs<SpriteEditorPort>(QLatin1String(FormNames::FormSpriteEditor))) sprites->CloseAllTabs();
-  if (auto* music = forms_.findAs<MusicEditorPort>(QLatin1String(FormNames::FormMusicEditor))) music->CloseAllTabs();
-  if (auto* maps = forms_.findAs<TilemapEditorPort>(QLatin1String(FormNames::FormTilemapEditor))) {
-    maps->ConfirmSaveChanges();
-    maps->CloseMap();
-  }
+  // The callers asked (QueryCloseEditors) when the user could still cancel.
+  CloseAllDocuments(context_);
   if (auto* simulator = forms_.findAs<SimulatorPort>(QLatin1String(FormNames::frmZorvSim))) {
     simulator->SaveProjectConfig();
     simulator->ClearPins();
@@ -454,11 +478,7 @@ void TMainIDEForm::NotifySourceControlProjectChanged() {
 }
 
 void TMainIDEForm::saveAll() {
-  if (auto* editor = forms_.findAs<CodeEditorPort>(QLatin1String(FormNames::FormSourceCode))) editor->SaveAllTabs();
-  if (auto* images = forms_.findAs<ImageEditorPort>(QLatin1String(FormNames::FormImageEditorFinal))) images->SaveAllModified();
-  if (auto* sprites = forms_.findAs<SpriteEditorPort>(QLatin1String(FormNames::FormSpriteEditor))) sprites->SaveAllModified();
-  if (auto* music = forms_.findAs<MusicEditorPort>(QLatin1String(FormNames::FormMusicEditor))) music->SaveAllModified();
-  if (auto* maps = forms_.findAs<TilemapEditorPort>(QLatin1String(FormNames::FormTilemapEditor))) maps->SaveIfModified();
+  SaveAllDocuments(context_);
   try {
     projectManager_->SaveProject();
   } catch (const ProjectError& error) {
@@ -475,41 +495,23 @@ void TMainIDEForm::ReloadChangedFiles(const QStringList& files) {
       if (GetPrompter().confirm(QStringLiteral("The project file has been modified"),
                                 QStringLiteral("The project structure is different in this branch. Do you want to "
                                                "reload the entire project?"))) {
-        OpenProject(projectFile);
+        // Unsaved work in the editors is asked about first; a Cancel keeps
+        // the project as it is.
+        if (QueryCloseEditors()) OpenProject(projectFile);
         return;
       }
       continue;
     }
     TProjectNode* node = projectManager_->FindNodeByFileName(QFileInfo(full).fileName());
-    if (node == nullptr) continue;
-    auto ask = [&](const char* kind, const char* caption) {
-      return GetPrompter().confirm(QLatin1String(caption), QLatin1String(kind) + QStringLiteral(" \"") + node->Name +
-                                                               QStringLiteral("\" has changed on disk. Do you want to reload it?"));
-    };
-    if (node->NodeType == pnCode || node->NodeType == pnTextDocument) {
-      auto* editor = forms_.findAs<CodeEditorPort>(QLatin1String(FormNames::FormSourceCode));
-      if (editor != nullptr && editor->IsNodeOpen(node->Id) && ask("File", "Reload Source File")) {
-        editor->CloseNodeTab(node->Id);
-        editor->OpenNodeById(node->Id);
-      }
-    } else if (node->NodeType == pnImage) {
-      auto* images = forms_.findAs<ImageEditorPort>(QLatin1String(FormNames::FormImageEditorFinal));
-      if (images != nullptr && images->IsProjectImageOpen(node->Id) && ask("Image", "Reload Image File")) {
-        images->CloseProjectImage(node->Id);
-        images->OpenProjectImageNode(node->Id);
-      }
-    } else if (node->NodeType == pnSprite) {
-      auto* sprites = forms_.findAs<SpriteEditorPort>(QLatin1String(FormNames::FormSpriteEditor));
-      if (sprites != nullptr && sprites->IsSpriteNodeOpen(node->Id) && ask("Sprite", "Reload Sprite File")) {
-        sprites->CloseSpriteNode(node->Id);
-        sprites->OpenSpriteNode(node->Id);
-      }
-    } else if (node->NodeType == pnMusic) {
-      auto* music = forms_.findAs<MusicEditorPort>(QLatin1String(FormNames::FormMusicEditor));
-      if (music != nullptr && music->IsMusicNodeOpen(node->Id) && ask("Music", "Reload Music File")) {
-        music->CloseMusicNode(node->Id);
-        music->OpenMusicNode(node->Id);
-      }
+    const DocumentKind* kind = node != nullptr ? DocumentKindOf(node->NodeType) : nullptr;
+    if (kind == nullptr || kind->kindWord == nullptr) continue;
+    DocumentEditorPort* editor = ExistingEditorFor(context_, node->NodeType);
+    if (editor == nullptr || !editor->IsDocumentOpen(node->Id)) continue;
+    if (GetPrompter().confirm(QLatin1String(kind->reloadCaption),
+                              QLatin1String(kind->kindWord) + QStringLiteral(" \"") + node->Name +
+                                  QStringLiteral("\" has changed on disk. Do you want to reload it?"))) {
+      editor->CloseDocument(node->Id);
+      editor->OpenDocument(node->Id);
     }
   }
 }
@@ -529,7 +531,7 @@ QDockWidget* TMainIDEForm::dockOf(const QString& name) const {
 QDockWidget* TMainIDEForm::dockForm(QWidget* form) {
   QString name = form->objectName();
   if (QDockWidget* existing = dockOf(name)) return existing;
-  auto* dock = new QDockWidget(form->windowTitle().isEmpty() ? name : form->windowTitle(), this);
+  auto* dock = new FormDock(form->windowTitle().isEmpty() ? name : form->windowTitle(), this);
   dock->setObjectName(name);
   dock->setWidget(form);
   dock->setAllowedAreas(Qt::AllDockWidgetAreas);
@@ -553,6 +555,7 @@ QWidget* TMainIDEForm::ShowToolWindow(const QString& name) {
     return form;
   }
   QDockWidget* dock = dockForm(form);
+  if (form->isHidden()) form->show();  // closed through its dock before
   dock->show();
   dock->raise();
   form->setFocus();
@@ -736,10 +739,10 @@ void TMainIDEForm::ShowStopLocation(const QString& vmFile, int line) {
     LogOutputNoYield(QStringLiteral("[Stopped at %1:%2]").arg(vmFile).arg(line), LogColors::DebugBlue, true);
     return;
   }
-  if (editor->IsNodeOpen(id)) {
-    editor->ShowTab(id);
+  if (editor->IsDocumentOpen(id)) {
+    editor->ActivateDocument(id);
   } else {
-    editor->OpenNodeById(id);
+    editor->OpenDocument(id);
   }
   editor->RefreshBreakpointMarks();
   editor->GotoLine(line);

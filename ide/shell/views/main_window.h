@@ -62,7 +62,10 @@ class TMainIDEForm : public QMainWindow, public BuildRunHost, public IdeWindows 
   // when it could not be read.
   bool OpenProject(const QString& projectFile);
   void CloseProject();
-  // The code editor's Save/Discard/Cancel for unsaved tabs; false when cancelled.
+  // Asks every document editor and every tool window with unsaved state, in
+  // turn (Save/Discard/Cancel); false at the first Cancel or failed save.
+  // Project close, New, Open, quitting and reloading the project ask this
+  // first, then close without asking again.
   bool QueryCloseEditors();
   // Offers to reload the project or open files that changed on disk (paths
   // relative to the project folder).
@@ -104,6 +107,9 @@ class TMainIDEForm : public QMainWindow, public BuildRunHost, public IdeWindows 
   QObject* findForm(const QString& formName) const override;
   QObject* showTool(const QString& formName) override;
   bool hasForm(const QString& formName) const override;
+  // Disables, with a tooltip saying so, the ribbon buttons whose window this
+  // build does not register (run at creation; again after registering more).
+  void UpdateAvailableCommands();
   // Replaces or adds the handler of a ribbon command (tests, later tools).
   void setCommandHandler(const QString& command, std::function<void()> handler);
   // The Open command: the project file dialog, then OpenProject.

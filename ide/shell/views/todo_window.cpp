@@ -223,6 +223,6 @@ void TFormTodoWindow::OpenItem(QTreeWidgetItem* item) {
   if (!place || !editor_) return;
   CodeEditorPort* editor = editor_();
   if (editor == nullptr) return;
-  editor->OpenNodeById(place->Todo.NodeId);
+  editor->OpenDocument(place->Todo.NodeId);
   if (!place->IsFileNode) editor->GotoLineCol(place->Todo.Line, place->Todo.Col);
 }

@@ -4,29 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QToolButton>
 
 #include <map>
 
 #include "ide/shell/core/form_names.h"
 #include "ide/shell/views/explorer_editor_ports.h"
+#include "ide/shell/views/explorer_form.h"
 #include "ide/support/fake_tools.h"
 #include "ide/support/temp_project.h"
 
 namespace {
 
-class FakeMapEditor : public QLabel, public TilemapEditorPort {
- public:
-  void LoadMapNode(int32_t nodeId) override { calls << QStringLiteral("load %1").arg(nodeId); }
-  void RenameMapNode(int32_t nodeId) override { calls << QStringLiteral("renamed %1").arg(nodeId); }
-  void CloseMap() override { calls << QStringLiteral("close map"); }
-  void SaveIfModified() override {}
-  bool ConfirmSaveChanges() override { return true; }
-  QStringList calls;
-};
-
 struct Editors {
   FakeCodeEditor code;
-  FakeMapEditor maps;
+  FakeDocumentEditor maps;
   std::map<QString, QWidget*> existing;  // windows made so far
   QStringList shown;
   PortEditorAccess access{[this](const QString& name) -> QWidget* {
@@ -66,13 +58,30 @@ TEST(ExplorerEditorPorts, OpenRenameAndCloseReachTheKindsEditor) {
   editors.access.NodePathChanged(*map);
   editors.access.CloseNode(map->Id, pnTileMap);
   const QString mapId = QString::number(map->Id);
-  EXPECT_EQ(editors.maps.calls, QStringList({"load " + mapId, "renamed " + mapId, "close map"}));
+  EXPECT_EQ(editors.maps.calls, QStringList({"open " + mapId, "renamed " + mapId, "close " + mapId}));
 
   // No music editor in this IDE: its node opens nothing, and folders never do.
   editors.access.OpenNode(*song);
   editors.access.OpenNode(*project.folder("Code"));
   EXPECT_EQ(editors.shown, QStringList({FormNames::FormSourceCode, FormNames::FormSourceCode,
                                         FormNames::FormTilemapEditor, FormNames::FormMusicEditor}));
+}
+
+TEST(ExplorerEditorPorts, CommandsWhoseEditorIsNotInThisBuildAreDisabled) {
+  TempProject project;
+  TFormExplorer explorer(*project.model);
+  explorer.adoptEditors(std::make_unique<PortEditorAccess>(
+      nullptr, nullptr, [](const QString& name) { return name == QLatin1String(FormNames::FormSourceCode); }));
+  EXPECT_TRUE(explorer.toolButton(QStringLiteral("New Source Code"))->isEnabled());
+  EXPECT_TRUE(explorer.action(QStringLiteral("New Source"))->isEnabled());
+  for (const char* button : {"Import Image", "New Sprite", "New TileMap", "New Music"}) {
+    QToolButton* tool = explorer.toolButton(QLatin1String(button));
+    EXPECT_FALSE(tool->isEnabled()) << button;
+    EXPECT_EQ(tool->toolTip(), QLatin1String(button) + ": the window that edits these files is not in this build.");
+  }
+  for (const char* entry : {"New Image", "New Sprite", "New TileMap", "New Music"}) {
+    EXPECT_FALSE(explorer.action(QLatin1String(entry))->isEnabled()) << entry;
+  }
 }
 
 }  // namespace

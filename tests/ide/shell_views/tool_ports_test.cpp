@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QToolButton>
 
 #include "ide/shell/core/debug/debug_manager.h"
 #include "ide/shell/core/form_names.h"
@@ -34,10 +35,12 @@ class ToolPortsTest : public ::testing::Test {
     }
     projectFile = folder.filePath(QStringLiteral("Demo/Demo.zpr"));
     forms.registerForm(QLatin1String(FormNames::OutputWin), [](QWidget* parent) { return new TOutputWin(parent); });
-    forms.registerForm(QLatin1String(FormNames::FormImageEditorFinal),
-                       [](QWidget* parent) { return new FakeImageEditor(parent); });
-    for (const char* name : {FormNames::FormExplorer, FormNames::FormSpriteEditor, FormNames::FormTilemapEditor,
-                             FormNames::FormMusicEditor, FormNames::FormESP32, FormNames::FormErrorWindow,
+    for (const char* name : {FormNames::FormImageEditorFinal, FormNames::FormSpriteEditor,
+                             FormNames::FormTilemapEditor, FormNames::FormMusicEditor}) {
+      forms.registerForm(QLatin1String(name),
+                         [name](QWidget* parent) { return new FakeDocumentEditor(QLatin1String(name), parent); });
+    }
+    for (const char* name : {FormNames::FormExplorer, FormNames::FormESP32, FormNames::FormErrorWindow,
                              FormNames::SourceControlForm, FormNames::FormTodoWindow}) {
       forms.registerForm(QLatin1String(name), [name](QWidget* parent) { return new FakeToolWindow(QLatin1String(name), parent); });
     }
@@ -57,6 +60,10 @@ class ToolPortsTest : public ::testing::Test {
   FakeToolWindow* tool(const char* name) {
     window->ShowToolWindow(QLatin1String(name));
     return forms.findAs<FakeToolWindow>(QLatin1String(name));
+  }
+  FakeDocumentEditor* editor(const char* name) {
+    window->ShowToolWindow(QLatin1String(name));
+    return forms.findAs<FakeDocumentEditor>(QLatin1String(name));
   }
   QString console() { return window->outputWindow()->console()->toPlainText(); }
 
@@ -93,28 +100,27 @@ TEST_F(ToolPortsTest, TheExplorerIsSetUpAtStartAndFollowsTheProject) {
 
 TEST_F(ToolPortsTest, SaveAndCloseReachEveryEditor) {
   ASSERT_TRUE(window->OpenProject(projectFile));
-  window->ShowToolWindow(QLatin1String(FormNames::FormImageEditorFinal));
-  auto* images = forms.findAs<FakeImageEditor>(QLatin1String(FormNames::FormImageEditorFinal));
-  FakeToolWindow* sprites = tool(FormNames::FormSpriteEditor);
-  FakeToolWindow* maps = tool(FormNames::FormTilemapEditor);
-  FakeToolWindow* music = tool(FormNames::FormMusicEditor);
+  FakeDocumentEditor* images = editor(FormNames::FormImageEditorFinal);
+  FakeDocumentEditor* sprites = editor(FormNames::FormSpriteEditor);
+  FakeDocumentEditor* maps = editor(FormNames::FormTilemapEditor);
+  FakeDocumentEditor* music = editor(FormNames::FormMusicEditor);
   FakeToolWindow* errors = tool(FormNames::FormErrorWindow);
   window->projectManager().Description = QStringLiteral("saved by the test");
   window->runCommand(QStringLiteral("Save"));
-  EXPECT_EQ(images->calls, QStringList{QStringLiteral("save modified")});
-  EXPECT_EQ(sprites->calls, QStringList{QStringLiteral("save modified")});
-  EXPECT_EQ(maps->calls, QStringList{QStringLiteral("save map")});
+  EXPECT_EQ(images->calls, QStringList{QStringLiteral("save all")});
+  EXPECT_EQ(sprites->calls, QStringList{QStringLiteral("save all")});
+  EXPECT_EQ(maps->calls, QStringList{QStringLiteral("save all")});
   QFile saved(projectFile);
   ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
   EXPECT_TRUE(saved.readAll().contains("saved by the test"));
 
-  for (FakeToolWindow* fake : {sprites, maps, music, errors}) fake->calls.clear();
-  images->calls.clear();
-  window->CloseProject();
-  EXPECT_EQ(images->calls, QStringList{QStringLiteral("close tabs")});
-  EXPECT_EQ(sprites->calls, QStringList{QStringLiteral("close tabs")});
-  EXPECT_EQ(music->calls, QStringList{QStringLiteral("close tabs")});
-  EXPECT_EQ(maps->calls, (QStringList{QStringLiteral("confirm map"), QStringLiteral("close map")}));
+  for (FakeDocumentEditor* fake : {images, sprites, maps, music}) fake->calls.clear();
+  errors->calls.clear();
+  // The Close command asks every editor first, then closes without asking again.
+  window->runCommand(QStringLiteral("Close"));
+  for (FakeDocumentEditor* fake : {images, sprites, maps, music}) {
+    EXPECT_EQ(fake->calls, (QStringList{QStringLiteral("query close"), QStringLiteral("close all")}));
+  }
   EXPECT_EQ(errors->calls, QStringList{QStringLiteral("refresh errors")});
 }
 
@@ -154,6 +160,35 @@ TEST_F(ToolPortsTest, StartUpAsksTheWizardAndQuitsWhenItIsCancelled) {
   window->FormShow();
   EXPECT_EQ(wizard->shown.size(), shown);
   EXPECT_EQ(updateChecks, 2);
+}
+
+TEST_F(ToolPortsTest, ButtonsOfWindowsNotInThisBuildAreDisabledAndSaySo) {
+  struct Expectation {
+    const char* command;
+    bool available;
+    const char* tooltip;
+  };
+  // Registered here: the editors, the explorer, ESP32, errors, git, tasks;
+  // not: the code editor, the I2C driver library, the simulator, Windows settings.
+  const Expectation expectations[] = {
+      {"Images", true, ""},
+      {"Music", true, ""},
+      {"ESP32Cfg", true, ""},
+      {"TaskList", true, ""},
+      {"Code", false, "The Code window is not in this build."},
+      {"I2C", false, "The I2C Controller window is not in this build."},
+      {"GPIOSim", false, "The GPIO Sim window is not in this build."},
+      {"WindowsCfg", false, "The Windows window is not in this build."},
+  };
+  for (const Expectation& e : expectations) {
+    QToolButton* button = window->commandButton(QLatin1String(e.command));
+    ASSERT_NE(button, nullptr) << e.command;
+    EXPECT_EQ(button->isEnabled(), e.available) << e.command;
+    EXPECT_EQ(button->toolTip(), QLatin1String(e.tooltip)) << e.command;
+  }
+  // The command states leave them as they are.
+  window->UpdateCommandStates(CommandState::Idle);
+  EXPECT_FALSE(window->commandButton(QStringLiteral("GPIOSim"))->isEnabled());
 }
 
 }  // namespace

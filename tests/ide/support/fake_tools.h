@@ -1,5 +1,6 @@
 // In-memory stand-ins for the windows other parts of the IDE provide, for
-// tests of the shell: each records the calls it receives as short texts.
+// tests of the shell: each records the calls it receives as short texts and
+// answers what the test sets (see CloseAnswer, `unsaved`, `closeAnswer`).
 #pragma once
 
 #include <QLabel>
@@ -9,31 +10,89 @@
 
 #include "ide/shell/core/tool_ports.h"
 
-class FakeCodeEditor : public QLabel, public CodeEditorPort {
+// What a fake document editor answers when asked to close with unsaved
+// changes: the user's button, or Yes with a save that fails.
+enum class CloseAnswer { Yes, No, Cancel, SaveFails };
+
+// A document editor (DocumentEditorPort) that records its calls ("open 5",
+// "show 5", "renamed 5", "close 5", "close all", "save 5", "save all",
+// "query close") and answers as the test sets: `unsaved` says whether it has
+// unsaved changes, `answer` what the user says to QueryCloseAll.
+template <typename Port>
+class FakeDocumentEditorOf : public QLabel, public Port {
  public:
-  explicit FakeCodeEditor(QWidget* parent = nullptr) : QLabel(QStringLiteral("code editor"), parent) {
-    setWindowTitle(QStringLiteral("Code"));
+  explicit FakeDocumentEditorOf(const QString& name = QStringLiteral("editor"), QWidget* parent = nullptr)
+      : QLabel(name, parent) {
+    this->setWindowTitle(name);
   }
-  void OpenNodeById(int32_t nodeId) override {
+
+  void OpenDocument(int32_t nodeId) override {
     calls << QStringLiteral("open %1").arg(nodeId);
     if (!open.contains(nodeId)) open << nodeId;
   }
-  bool IsNodeOpen(int32_t nodeId) const override { return open.contains(nodeId); }
-  void ShowTab(int32_t nodeId) override { calls << QStringLiteral("show %1").arg(nodeId); }
-  void CloseNodeTab(int32_t nodeId) override {
+  bool IsDocumentOpen(int32_t nodeId) const override { return open.contains(nodeId); }
+  void ActivateDocument(int32_t nodeId) override { calls << QStringLiteral("show %1").arg(nodeId); }
+  void RenameDocument(int32_t nodeId) override { calls << QStringLiteral("renamed %1").arg(nodeId); }
+  void CloseDocument(int32_t nodeId) override {
     calls << QStringLiteral("close %1").arg(nodeId);
     open.removeAll(nodeId);
   }
-  void CloseAllTabs() override {
+  void CloseAllDocuments() override {
     calls << QStringLiteral("close all");
     open.clear();
   }
-  void SaveAllTabs() override { calls << QStringLiteral("save all"); }
+  bool SaveDocument(int32_t nodeId) override {
+    calls << QStringLiteral("save %1").arg(nodeId);
+    return save();
+  }
+  bool SaveAllDocuments() override {
+    calls << QStringLiteral("save all");
+    return save();
+  }
   bool QueryCloseAll() override {
     calls << QStringLiteral("query close");
-    return allowClose;
+    if (!unsaved) return true;
+    switch (answer) {
+      case CloseAnswer::Yes:
+      case CloseAnswer::SaveFails:
+        return SaveAllDocuments();
+      case CloseAnswer::No:
+        return true;
+      case CloseAnswer::Cancel:
+        return false;
+    }
+    return false;
   }
-  void UpdateTabAfterRename(int32_t nodeId) override { calls << QStringLiteral("renamed %1").arg(nodeId); }
+  bool HasUnsavedChanges() const override { return unsaved; }
+
+  QStringList calls;
+  QList<int32_t> open;
+  bool unsaved = false;
+  CloseAnswer answer = CloseAnswer::Yes;
+
+ private:
+  bool save() {
+    if (answer == CloseAnswer::SaveFails) return false;
+    unsaved = false;
+    return true;
+  }
+};
+
+using FakeDocumentEditor = FakeDocumentEditorOf<DocumentEditorPort>;
+
+// The code editor: a document editor with the debugger's calls besides.
+class FakeCodeEditor : public FakeDocumentEditorOf<CodeEditorPort> {
+ public:
+  explicit FakeCodeEditor(QWidget* parent = nullptr) : FakeDocumentEditorOf(QStringLiteral("Code"), parent) {}
+  // As the window's own name for opening.
+  void OpenNodeById(int32_t nodeId) { OpenDocument(nodeId); }
+  bool QueryCloseAll() override {
+    if (!allowClose) {
+      calls << QStringLiteral("query close");
+      return false;
+    }
+    return FakeDocumentEditorOf::QueryCloseAll();
+  }
   QString ActiveFileName() const override { return activeFile; }
   void RefreshBreakpointMarks() override { calls << QStringLiteral("marks"); }
   void GotoLine(int line) override { calls << QStringLiteral("goto %1").arg(line); }
@@ -41,13 +100,23 @@ class FakeCodeEditor : public QLabel, public CodeEditorPort {
   void ShowExecutionLine(int32_t nodeId, int line) override { calls << QStringLiteral("execution %1:%2").arg(nodeId).arg(line); }
   void ClearExecutionLines() override { calls << QStringLiteral("clear execution"); }
 
-  QStringList calls;
-  QList<int32_t> open;
   QString activeFile;
-  bool allowClose = true;  // the answer to QueryCloseAll
+  bool allowClose = true;  // false: QueryCloseAll answers Cancel whatever is unsaved
 };
 
-class FakeSimulator : public QLabel, public SimulatorPort {
+// A tool window with state of its own (UnsavedStatePort): records "query
+// close" and answers `closeAnswer`.
+class FakeUnsavedState : public UnsavedStatePort {
+ public:
+  bool QueryClose() override {
+    stateCalls << QStringLiteral("query close");
+    return closeAnswer;
+  }
+  QStringList stateCalls;
+  bool closeAnswer = true;
+};
+
+class FakeSimulator : public QLabel, public SimulatorPort, public FakeUnsavedState {
  public:
   explicit FakeSimulator(QWidget* parent = nullptr) : QLabel(QStringLiteral("simulator"), parent) {}
   void SaveProjectConfig() override { calls << QStringLiteral("save"); }
@@ -72,38 +141,11 @@ class FakeWizard : public QWidget, public ProjectWizardPort {
   QStringList shown;
 };
 
-// Records the calls of the image editor's port.
-class FakeImageEditor : public QLabel, public ImageEditorPort {
- public:
-  explicit FakeImageEditor(QWidget* parent = nullptr) : QLabel(QStringLiteral("images"), parent) {}
-  void OpenProjectImageNode(int32_t id) override {
-    calls << QStringLiteral("open %1").arg(id);
-    open << id;
-  }
-  bool IsProjectImageOpen(int32_t id) const override { return open.contains(id); }
-  void ActivateProjectImage(int32_t id) override { calls << QStringLiteral("activate %1").arg(id); }
-  void RenameProjectImage(int32_t id) override { calls << QStringLiteral("rename %1").arg(id); }
-  void CloseProjectImage(int32_t id) override {
-    calls << QStringLiteral("close %1").arg(id);
-    open.removeAll(id);
-  }
-  void SaveAllModified() override { calls << QStringLiteral("save modified"); }
-  bool CloseAllTabs() override {
-    calls << QStringLiteral("close tabs");
-    open.clear();
-    return true;
-  }
-  QStringList calls;
-  QList<int32_t> open;
-};
-
 // Records every call of the other ports; one class serves them all, each
 // instance registered under the form name whose port a test needs.
 class FakeToolWindow : public QLabel,
-                       public SpriteEditorPort,
-                       public TilemapEditorPort,
-                       public MusicEditorPort,
                        public Esp32ToolsPort,
+                       public FakeUnsavedState,
                        public ExplorerPort,
                        public ErrorWindowPort,
                        public SourceControlPort,
@@ -111,33 +153,6 @@ class FakeToolWindow : public QLabel,
  public:
   explicit FakeToolWindow(const QString& name, QWidget* parent = nullptr) : QLabel(name, parent) { setWindowTitle(name); }
 
-  // The sprite and music editors share these two.
-  void SaveAllModified() override { calls << QStringLiteral("save modified"); }
-  void CloseAllTabs() override {
-    calls << QStringLiteral("close tabs");
-    open.clear();
-  }
-  // Sprite editor.
-  void OpenSpriteNode(int32_t id) override { opened("open sprite", id); }
-  bool IsSpriteNodeOpen(int32_t id) const override { return open.contains(id); }
-  void ActivateSpriteNode(int32_t id) override { record("activate sprite", id); }
-  void RenameSpriteNode(int32_t id) override { record("rename sprite", id); }
-  void CloseSpriteNode(int32_t id) override { closed("close sprite", id); }
-  // Tile map editor.
-  void LoadMapNode(int32_t id) override { record("load map", id); }
-  void RenameMapNode(int32_t id) override { record("rename map", id); }
-  void CloseMap() override { calls << QStringLiteral("close map"); }
-  void SaveIfModified() override { calls << QStringLiteral("save map"); }
-  bool ConfirmSaveChanges() override {
-    calls << QStringLiteral("confirm map");
-    return true;
-  }
-  // Music editor.
-  void OpenMusicNode(int32_t id) override { opened("open music", id); }
-  bool IsMusicNodeOpen(int32_t id) const override { return open.contains(id); }
-  void ActivateMusicNode(int32_t id) override { record("activate music", id); }
-  void RenameMusicNode(int32_t id) override { record("rename music", id); }
-  void CloseMusicNode(int32_t id) override { closed("close music", id); }
   // ESP32 tools.
   void DeployFromSavedConfiguration() override { calls << QStringLiteral("deploy"); }
   void LoadProjectDevices() override { calls << QStringLiteral("load devices"); }
@@ -156,18 +171,9 @@ class FakeToolWindow : public QLabel,
   void RefreshTodos() override { calls << QStringLiteral("refresh todos"); }
 
   QStringList calls;
-  QList<int32_t> open;
   int32_t mainFileId = -1;
   QString outputName;
 
  private:
   void record(const char* what, int32_t id) { calls << QStringLiteral("%1 %2").arg(QLatin1String(what)).arg(id); }
-  void opened(const char* what, int32_t id) {
-    record(what, id);
-    open << id;
-  }
-  void closed(const char* what, int32_t id) {
-    record(what, id);
-    open.removeAll(id);
-  }
 };

@@ -44,6 +44,9 @@ class ExplorerEditorAccess {
   virtual void NodePathChanged(TProjectNode& node) = 0;
   // The node is about to be deleted: its tab closes without asking.
   virtual void CloseNode(int32_t nodeId, int32_t kind) = 0;
+  // Whether this build has an editor for that node kind (the explorer
+  // disables the commands that would need a missing one).
+  virtual bool HasEditorFor(int32_t) const { return true; }
   // The template of a new music file; nothing when the user cancelled.
   virtual std::optional<int> ChooseMusicTemplate() = 0;
   virtual QString MusicTemplateText(int templateIndex) = 0;

@@ -1,0 +1,83 @@
+#include "ide/shell/core/document_editors.h"
+
+#include "ide/shell/core/form_names.h"
+#include "ide/shell/core/ide_context.h"
+#include "ide/shell/core/project/project_node.h"
+#include "ide/shell/core/tool_ports.h"
+
+namespace {
+
+constexpr DocumentKind kDocumentKinds[] = {
+    {pnCode, FormNames::FormSourceCode, "File", "Reload Source File"},
+    {pnTextDocument, FormNames::FormSourceCode, "File", "Reload Source File"},
+    {pnImage, FormNames::FormImageEditorFinal, "Image", "Reload Image File"},
+    {pnSprite, FormNames::FormSpriteEditor, "Sprite", "Reload Sprite File"},
+    {pnTileMap, FormNames::FormTilemapEditor, nullptr, nullptr},
+    {pnMusic, FormNames::FormMusicEditor, "Music", "Reload Music File"},
+};
+
+}  // namespace
+
+const DocumentKind* DocumentKindOf(int32_t nodeType) {
+  for (const DocumentKind& kind : kDocumentKinds) {
+    if (kind.nodeType == nodeType) return &kind;
+  }
+  return nullptr;
+}
+
+const char* DocumentEditorFormFor(int32_t nodeType) {
+  const DocumentKind* kind = DocumentKindOf(nodeType);
+  return kind != nullptr ? kind->formName : nullptr;
+}
+
+const QStringList& DocumentEditorForms() {
+  static const QStringList forms = [] {
+    QStringList names;
+    for (const DocumentKind& kind : kDocumentKinds) {
+      if (!names.contains(QLatin1String(kind.formName))) names << QLatin1String(kind.formName);
+    }
+    return names;
+  }();
+  return forms;
+}
+
+const QStringList& UnsavedStateForms() {
+  static const QStringList forms = {QLatin1String(FormNames::FormESP32), QLatin1String(FormNames::frmZorvSim)};
+  return forms;
+}
+
+DocumentEditorPort* ExistingEditorFor(IdeContext& context, int32_t nodeType) {
+  const char* form = DocumentEditorFormFor(nodeType);
+  return form != nullptr ? context.find<DocumentEditorPort>(QLatin1String(form)) : nullptr;
+}
+
+DocumentEditorPort* ShownEditorFor(IdeContext& context, int32_t nodeType) {
+  const char* form = DocumentEditorFormFor(nodeType);
+  return form != nullptr ? context.show<DocumentEditorPort>(QLatin1String(form)) : nullptr;
+}
+
+bool QueryCloseAllWindows(IdeContext& context) {
+  for (const QString& form : DocumentEditorForms()) {
+    auto* editor = context.find<DocumentEditorPort>(form);
+    if (editor != nullptr && !editor->QueryCloseAll()) return false;
+  }
+  for (const QString& form : UnsavedStateForms()) {
+    auto* tool = context.find<UnsavedStatePort>(form);
+    if (tool != nullptr && !tool->QueryClose()) return false;
+  }
+  return true;
+}
+
+void CloseAllDocuments(IdeContext& context) {
+  for (const QString& form : DocumentEditorForms()) {
+    if (auto* editor = context.find<DocumentEditorPort>(form)) editor->CloseAllDocuments();
+  }
+}
+
+bool SaveAllDocuments(IdeContext& context) {
+  bool saved = true;
+  for (const QString& form : DocumentEditorForms()) {
+    if (auto* editor = context.find<DocumentEditorPort>(form)) saved = editor->SaveAllDocuments() && saved;
+  }
+  return saved;
+}
