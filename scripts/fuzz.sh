@@ -5,15 +5,16 @@
 # crash, hang, leak or sanitizer report; the reproducer is left in
 # <build>/fuzz-findings/.
 #   scripts/fuzz.sh [build folder]      (default build/fuzz)
-#   ZORV_FUZZ_SECONDS   seconds per target (default 60)
+#   ZORV_FUZZ_SECONDS   seconds per target (default 60 with 8 cores or more, else
+#                       30: the targets run at once and share the cores)
 #   ZORV_FUZZ_TARGETS   targets to run (default: all)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 build=${1:-build/fuzz}
-seconds=${ZORV_FUZZ_SECONDS:-60}
-targets=(${ZORV_FUZZ_TARGETS:-loader compiler json_parse boot_config debugger ide_lexer ide_parser ide_formatter music midi})
 jobs=$(nproc 2>/dev/null || echo 2)
+seconds=${ZORV_FUZZ_SECONDS:-$((jobs >= 8 ? 60 : 30))}
+targets=(${ZORV_FUZZ_TARGETS:-loader compiler json_parse boot_config debugger ide_lexer ide_parser ide_formatter music midi})
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_FLAGS=-O1 -DCMAKE_CXX_FLAGS=-O1 \

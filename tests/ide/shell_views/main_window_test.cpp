@@ -21,21 +21,9 @@
 #include "ide/shell/views/form_registry.h"
 #include "ide/shell/views/main_window.h"
 #include "ide/shell/views/output_window.h"
+#include "ide/support/sample_project.h"
 
 namespace {
-
-// Copies the sample project into a folder and returns its project file.
-QString CopySampleProject(const QString& folder) {
-  const QString sample = QStringLiteral(ZORV_TEST_SOURCE_DIR "/tests/ide/shell_views/sample/Demo");
-  QDirIterator walk(sample, QDir::Files, QDirIterator::Subdirectories);
-  while (walk.hasNext()) {
-    QString from = walk.next();
-    QString to = folder + QStringLiteral("/Demo/") + QDir(sample).relativeFilePath(from);
-    QDir().mkpath(QFileInfo(to).absolutePath());
-    QFile::copy(from, to);
-  }
-  return folder + QStringLiteral("/Demo/Demo.zpr");
-}
 
 class MainWindowTest : public ::testing::Test {
  protected:

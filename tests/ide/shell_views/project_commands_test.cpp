@@ -19,21 +19,9 @@
 #include "ide/shell/views/main_window.h"
 #include "ide/shell/views/output_window.h"
 #include "ide/support/fake_tools.h"
+#include "ide/support/sample_project.h"
 
 namespace {
-
-QString CopySample(const QString& folder) {
-  const QString sample = QStringLiteral(ZORV_TEST_SOURCE_DIR "/tests/ide/shell_views/sample/Demo");
-  QDirIterator walk(sample, QDir::Files, QDirIterator::Subdirectories);
-  while (walk.hasNext()) {
-    QString from = walk.next();
-    QString to = folder + QStringLiteral("/Demo/") + QDir(sample).relativeFilePath(from);
-    QDir().mkpath(QFileInfo(to).absolutePath());
-    QFile::copy(from, to);
-    QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-  }
-  return folder + QStringLiteral("/Demo/Demo.zpr");
-}
 
 class ProjectCommandsTest : public ::testing::Test {
  protected:
@@ -47,7 +35,7 @@ class ProjectCommandsTest : public ::testing::Test {
                          return wizard;
                        },
                        FormPlacement::Window);
-    projectFile = CopySample(folder.path());
+    projectFile = CopySampleProject(folder.path());
     MainWindowOptions options;
     options.configFolder = folder.filePath(QStringLiteral("config"));
     window = std::make_unique<TMainIDEForm>(forms, options);

@@ -18,22 +18,14 @@
 #include "ide/shell/views/output_window.h"
 #include "ide/shell/views/watch_window.h"
 #include "ide/support/fake_tools.h"
+#include "ide/support/sample_project.h"
 
 namespace {
 
 class ToolPortsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const QString sample = QStringLiteral(ZORV_TEST_SOURCE_DIR "/tests/ide/shell_views/sample/Demo");
-    QDirIterator walk(sample, QDir::Files, QDirIterator::Subdirectories);
-    while (walk.hasNext()) {
-      QString from = walk.next();
-      QString to = folder.filePath(QStringLiteral("Demo/") + QDir(sample).relativeFilePath(from));
-      QDir().mkpath(QFileInfo(to).absolutePath());
-      QFile::copy(from, to);
-      QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    }
-    projectFile = folder.filePath(QStringLiteral("Demo/Demo.zpr"));
+    projectFile = CopySampleProject(folder.path());
     forms.registerForm(QLatin1String(FormNames::OutputWin), [](QWidget* parent) { return new TOutputWin(parent); });
     for (const char* name : {FormNames::FormImageEditorFinal, FormNames::FormSpriteEditor,
                              FormNames::FormTilemapEditor, FormNames::FormMusicEditor}) {
