@@ -98,34 +98,35 @@ bool ResolveEsptoolTarget(const Esp32BoardAction& action, EsptoolTarget& target)
   return false;
 }
 
-void FlashVMFirmware(Esp32BoardAction& action) {
+bool FlashVMFirmware(Esp32BoardAction& action) {
   const BoardOperationGuard guard(action.runner, action.log);
-  if (!guard.acquired()) return;
+  if (!guard.acquired()) return false;
   EsptoolTarget target;
-  if (!readyToWrite(action, target)) return;
+  if (!readyToWrite(action, target)) return false;
   action.log(QStringLiteral("Validating flash configuration..."), Esp32Colors::Heading, true);
   if (!ResolveFlashSizeForFlashing(action)) {
     logError(action, QStringLiteral("Flash operation cancelled."));
-    return;
+    return false;
   }
   const int64_t flash = FlashSizeToBytes(action.settings->flashSize.text());
   if (flash <= 0) {
     logError(action, QStringLiteral("Error: flash size is not configured."));
-    return;
+    return false;
   }
   if (!GeneratePartitionTable(action, flash)) {
     logError(action, QStringLiteral("Flash operation cancelled: could not generate partitions.csv."));
-    return;
+    return false;
   }
   if (!GeneratePartitionBinary(action)) {
     logError(action, QStringLiteral("Flash operation cancelled: could not generate partitions.bin."));
-    return;
+    return false;
   }
-  if (runEsptool(action, FirmwareFlashArguments(target, action.vmPath, action.projectFolder))) {
-    logFrame(action, QStringLiteral("ZORV VM firmware successfully saved."), kFrameColour);
-  } else {
+  if (!runEsptool(action, FirmwareFlashArguments(target, action.vmPath, action.projectFolder))) {
     logFrame(action, QStringLiteral("Error: failed to save ZORV VM firmware."), Esp32Colors::Error);
+    return false;
   }
+  logFrame(action, QStringLiteral("ZORV VM firmware successfully saved."), kFrameColour);
+  return true;
 }
 
 bool ResolveFlashSizeForFlashing(Esp32BoardAction& action) {

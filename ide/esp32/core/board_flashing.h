@@ -41,8 +41,8 @@ QStringList LittleFSUploadArguments(const EsptoolTarget& target, const QString& 
 // configuration" logged in red, when the chip does not offer the flash mode.
 bool ResolveEsptoolTarget(const Esp32BoardAction& action, EsptoolTarget& target);
 
-// "Flash Firmware".
-void FlashVMFirmware(Esp32BoardAction& action);
+// "Flash Firmware"; true when esptool wrote the firmware.
+bool FlashVMFirmware(Esp32BoardAction& action);
 // The firmware action's flash-size step: always reads the board.
 bool ResolveFlashSizeForFlashing(Esp32BoardAction& action);
 // Writes partitions.bin and littlefs.bin at the storage offset of partitions.csv.

@@ -29,3 +29,19 @@ int RunDefaults(const QStringList& words);
 int RunDeviceId(const QStringList& words);
 // zhp summary FILE | apply FILE --project DIR [--id ID] | export --project DIR --id ID OUT
 int RunHWProfiles(const QStringList& words);
+// ports: the serial ports as "Scan Ports" lists them.
+int RunPorts(const QStringList& words);
+// partitions --project DIR [--port PORT] [--flash-size TEXT]: partitions.csv and partitions.bin.
+int RunPartitions(const QStringList& words);
+// image --project DIR [--port PORT]: the LittleFS image of Build/Flash.
+int RunImage(const QStringList& words);
+// storage --project DIR [--port PORT]: how full the storage partition will be.
+int RunStorage(const QStringList& words);
+// flash-args firmware|upload --project DIR [--port PORT]: esptool's argv, one a line; runs nothing.
+int RunFlashArgs(const QStringList& words);
+// firmware --project DIR [--port PORT]: "Flash Firmware".
+int RunFirmware(const QStringList& words);
+// upload --project DIR [--port PORT]: "Upload Program".
+int RunUpload(const QStringList& words);
+// deploy --project DIR [--port PORT]: the Run command's deployment.
+int RunDeploy(const QStringList& words);

@@ -12,6 +12,9 @@
 //   zorv-esp32 defaults
 //   zorv-esp32 device-id MAC
 //   zorv-esp32 zhp summary FILE | apply FILE --project DIR [--id ID] | export --project DIR --id ID OUT
+//   zorv-esp32 ports
+//   zorv-esp32 partitions|image|storage|firmware|upload|deploy --project DIR [--port PORT]
+//   zorv-esp32 flash-args firmware|upload --project DIR [--port PORT]
 // Results on standard output, errors on standard error; exit 0 or 1.
 #include <QCoreApplication>
 
@@ -28,7 +31,7 @@ struct Command {
   int (*run)(const QStringList& words);
 };
 
-constexpr std::array<Command, 12> kCommands{{
+constexpr std::array<Command, 20> kCommands{{
     {"paths", RunPaths},
     {"flash-config", RunFlashConfig},
     {"flash-size", RunFlashSize},
@@ -41,6 +44,14 @@ constexpr std::array<Command, 12> kCommands{{
     {"defaults", RunDefaults},
     {"device-id", RunDeviceId},
     {"zhp", RunHWProfiles},
+    {"ports", RunPorts},
+    {"partitions", RunPartitions},
+    {"image", RunImage},
+    {"storage", RunStorage},
+    {"flash-args", RunFlashArgs},
+    {"firmware", RunFirmware},
+    {"upload", RunUpload},
+    {"deploy", RunDeploy},
 }};
 
 const char* const kUsage =
@@ -68,7 +79,17 @@ const char* const kUsage =
     "  zhp summary FILE                               a hardware profile's one-line summary\n"
     "  zhp apply FILE --project DIR [--id ID]         a hardware profile into a device profile (default:\n"
     "                                                 the active one, else a new one), saved and made active\n"
-    "  zhp export --project DIR --id ID OUT           a device profile's hardware as a .zhp file\n";
+    "  zhp export --project DIR --id ID OUT           a device profile's hardware as a .zhp file\n"
+    "  ports                                          the serial ports, as Scan Ports lists them\n"
+    "The board commands take the chip, port, baud, flash mode and flash size of the project's active\n"
+    "device profile; --port PORT overrides the port:\n"
+    "  partitions --project DIR [--flash-size TEXT]   Build/Deploy/partitions.csv and partitions.bin\n"
+    "  image --project DIR                            Build/Deploy/littlefs.bin of Build/Flash\n"
+    "  storage --project DIR                          how full the storage partition will be\n"
+    "  flash-args firmware|upload --project DIR       esptool's command line, one word a line; runs nothing\n"
+    "  firmware --project DIR                         writes the bootloader, partition table and VM firmware\n"
+    "  upload --project DIR                           boot.cfg, the image, then writes the table and image\n"
+    "  deploy --project DIR                           the Run command's deployment (as upload)\n";
 
 }  // namespace
 

@@ -68,7 +68,7 @@ TEST_F(BoardFlashingTest, FirmwareCommandLines) {
     if (QString(c.chip) != "ESP32") AddChipTree(c.chip);
     SelectChip(c.chip, c.mode);
     ASSERT_TRUE(settings_.baudRate.setText(c.baud));
-    FlashVMFirmware(action_);
+    EXPECT_TRUE(FlashVMFirmware(action_));
     const QString folder = vm() + "/" + ChipFolderName(c.chip);
     const QStringList expected{"-u", "-m", "esptool", "--chip", NormalizeChipName(c.chip), "--port", port_.path(),
                                "--baud", c.baud, "--before", "default-reset", "--after", "hard-reset",
@@ -150,12 +150,7 @@ TEST_F(BoardFlashingTest, DetectedTwoMegabyteBoardIsFlashed) {
 }
 
 TEST_F(BoardFlashingTest, FlashFirmwareConsole) {
-  ExpectConsoles(
-      [this] {
-        FlashVMFirmware(action_);
-        return false;
-      },
-      false, "firmware_ok.golden", "firmware_failed.golden");
+  ExpectConsoles([this] { return FlashVMFirmware(action_); }, true, "firmware_ok.golden", "firmware_failed.golden");
 }
 
 TEST_F(BoardFlashingTest, UploadProgramConsole) {

@@ -1,0 +1,184 @@
+// zorv-esp32's board commands on a project whose active profile names a
+// pseudo-terminal: the fake esptool is the IDE's Python interpreter, the
+// fake partition generator and mklittlefs stand in the ESP32 VM folder.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "deploy_support.h"
+#include "ide/esp32/core/board_config.h"
+#include "ide/esp32/core/board_flashing.h"
+#include "ide/esp32/core/device_profile_store.h"
+#include "ide/esp32/core/esp32_json.h"
+#include "ide/shell/core/project/project_manager.h"
+#include "ide/support/run_tool.h"
+#include "tool_run.h"
+
+namespace {
+
+std::string Text(const QString& text) { return text.toStdString(); }
+
+class DeployToolTest : public ::testing::Test {
+ protected:
+  DeployToolTest()
+      : esptool_(temp_.path() + "/python/bin", "python3"),
+        generator_(GetChipToolsFolder(vm(), "esp32"), "gen_esp32part"),
+        mklittlefs_(GetChipToolsFolder(vm(), "esp32"), "mklittlefs"),
+        port_(temp_.path() + "/ttyESP") {
+    generator_.UseScenario("gen_esp32part");
+    mklittlefs_.UseScenario("mklittlefs");
+    esptool_.SetScenario(BoardScenario("chip_4mb", "write_done"));
+    WriteFileBytes(GetPartitionTemplatePath(vm(), "esp32"), ReadFileBytes(DeployFixturePath("partitions_template.csv")));
+    {
+      TProjectManager ide(temp_.path() + "/config/ZorvIDE", temp_.path() + "/ide");
+      ide.PathESP32VM = vm();
+      ide.PathPython = esptool_.path();
+      ide.SaveConfig();
+    }
+    WriteFileBytes(project() + "/Demo.zpr",
+                   R"({"projectname":"Demo","active_esp32_chip":"ESP32","active_esp32_profile_id":"board-1"})");
+    Esp32Settings settings;
+    ApplyDefaults(settings);
+    settings.comPort = port_.path();
+    settings.flashSize.setText("4 MB");
+    settings.devId = "ESP32BENCH";
+    TESP32Device device = BuildDeviceRecord(settings, nullptr, QString(), QString());
+    device.profile_id = "board-1";
+    TESP32DeviceStore store(GetDeviceProfilesPath(project()));
+    store.AddOrUpdate(device);
+    EXPECT_TRUE(store.Save());
+  }
+
+  void SetUp() override { ASSERT_TRUE(port_.Ready()) << "socat made no pseudo-terminal"; }
+
+  QString project() const { return temp_.path() + "/Demo"; }
+  QString vm() const { return temp_.path() + "/vm"; }
+  QString flashFolder() const { return GetBuildFlashFolder(project()); }
+
+  ToolRun run(const QStringList& arguments) const {
+    return RunEsp32Tool(arguments, {{"XDG_CONFIG_HOME", temp_.path() + "/config"},
+                                    {"XDG_DATA_HOME", temp_.path() + "/data"}});
+  }
+
+  QStringList uploadArguments(int64_t offset) const {
+    return {"-u", "-m", "esptool", "--chip", "esp32", "--port", port_.path(), "--baud", "115200", "--before",
+            "default-reset", "--after", "hard-reset", "write-flash", "-z", "--flash-mode", "dio", "--flash-freq",
+            "40m", "--flash-size", "detect", "0x8000", GetPartitionsBinPath(project()),
+            FlashAddressText(offset), GetLittleFSImagePath(project())};
+  }
+
+  QTemporaryDir temp_;
+  FakeTool esptool_;
+  FakeTool generator_;
+  FakeTool mklittlefs_;
+  PseudoTerminal port_;
+};
+
+
+TEST_F(DeployToolTest, UploadPacksTheCompiledProgramAndTheProfilesBootCfg) {
+  WriteFileBytes(project() + "/main.zrv", "println(\"ran\")\n");
+  QDir().mkpath(flashFolder());
+  const QString compiled = RunTool(QStringLiteral(ZORV_TEST_BIN_DIR) + "/ZorvCompiler",
+                                   {"-i", project() + "/main.zrv", "-o", flashFolder() + "/main.zxr"}, project());
+  ASSERT_TRUE(QFile::exists(flashFolder() + "/main.zxr")) << Text(compiled);
+  ASSERT_TRUE(QFile::exists(flashFolder() + "/main.zxd")) << Text(compiled);
+  const QByteArray desktop = R"({"dev_id":"DESKTOP","window":{"scale":2}})";
+  WriteFileBytes(flashFolder() + "/boot.cfg", desktop);
+
+  const ToolRun result = run({"upload", "--project", project()});
+  ASSERT_EQ(result.exitCode, 0) << Text(result.out) << Text(result.err);
+  EXPECT_TRUE(result.out.endsWith("PROCESS COMPLETED: LittleFS successfully built and saved.\n" + QString(69, '-') +
+                                  "\n"))
+      << Text(result.out);
+
+  const QByteArray bootCfg = ReadFileBytes(flashFolder() + "/boot.cfg");
+  const OrderedJson config = ParseJsonText(bootCfg.toStdString());
+  EXPECT_EQ(config["dev_id"], "ESP32BENCH");
+  EXPECT_FALSE(config.contains("com_port"));
+  EXPECT_FALSE(QFile::exists(flashFolder() + "/main.zxd"));
+
+  const std::vector<FakeToolCall> packed = mklittlefs_.Calls();
+  ASSERT_EQ(packed.size(), 1u);
+  EXPECT_EQ(packed[0].arguments.mid(0, 2), QStringList({"-c", flashFolder()}));
+  const qint64 programSize = QFileInfo(flashFolder() + "/main.zxr").size();
+  EXPECT_EQ(Text(QString::fromUtf8(ReadFileBytes(GetLittleFSImagePath(project())))),
+            Text(QString("boot.cfg %1\nmain.zxr %2\n").arg(bootCfg.size()).arg(programSize)));
+
+  const std::vector<FakeToolCall> calls = esptool_.Calls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back().arguments, uploadArguments(0x290000));
+  EXPECT_EQ(calls.back().environment, QStringList({"PYTHONUNBUFFERED=1"}));
+}
+
+TEST_F(DeployToolTest, FlashArgsPrintTheCommandLinesAndRunNothing) {
+  ToolRun result = run({"flash-args", "firmware", "--project", project()});
+  ASSERT_EQ(result.exitCode, 0) << Text(result.err);
+  const QString folder = vm() + "/ESP32";
+  const QStringList firmware{esptool_.path(), "-u", "-m", "esptool", "--chip", "esp32", "--port", port_.path(),
+                             "--baud", "115200", "--before", "default-reset", "--after", "hard-reset",
+                             "write-flash", "-z", "--flash-mode", "dio", "--flash-freq", "40m", "--flash-size",
+                             "detect", "0x1000", folder + "/boot/bootloader_dio_40m.bin", "0x8000",
+                             GetPartitionsBinPath(project()), "0x10000", folder + "/firmware/firmware.bin"};
+  EXPECT_EQ(result.out.split('\n', Qt::SkipEmptyParts), firmware);
+
+  EXPECT_EQ(run({"flash-args", "upload", "--project", project()}).exitCode, 1);  // no partitions.csv yet
+  result = run({"partitions", "--project", project(), "--port", "None", "--flash-size", "8 MB"});
+  ASSERT_EQ(result.exitCode, 0) << Text(result.out) << Text(result.err);
+  EXPECT_TRUE(result.out.contains("LittleFS size=0x570000 (5568 KB)")) << Text(result.out);
+  result = run({"flash-args", "upload", "--project", project(), "--port", "/dev/ttyUSB7"});
+  ASSERT_EQ(result.exitCode, 0) << Text(result.err);
+  QStringList upload = QStringList{esptool_.path()} + uploadArguments(0x290000);
+  upload[7] = "/dev/ttyUSB7";
+  EXPECT_EQ(result.out.split('\n', Qt::SkipEmptyParts), upload);
+  EXPECT_TRUE(esptool_.Calls().empty());
+  EXPECT_EQ(run({"flash-args", "erase", "--project", project()}).exitCode, 1);
+}
+
+TEST_F(DeployToolTest, RefusalsStartNothing) {
+  ToolRun result = run({"firmware", "--project", project(), "--port", "None"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(Text(result.out), "[Error] No COM port has been selected. Please select a valid COM port to proceed.\n");
+  result = run({"deploy", "--project", project(), "--port", "None"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(Text(result.out), "Error: No COM port configured. Please open ESP32 Tools and select a port.\n");
+  {
+    TProjectManager ide(temp_.path() + "/config/ZorvIDE", temp_.path() + "/ide");
+    ide.PathPython = temp_.path() + "/missing/python3";
+    ide.SaveConfig();
+  }
+  result = run({"upload", "--project", project()});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_TRUE(result.err.contains("Embedded Python not found: " + temp_.path() + "/missing/python3"))
+      << Text(result.err);
+  EXPECT_TRUE(esptool_.Calls().empty());
+  EXPECT_TRUE(generator_.Calls().empty());
+  EXPECT_TRUE(mklittlefs_.Calls().empty());
+}
+
+TEST_F(DeployToolTest, StorageAndImageAndFirmware) {
+  WriteFileBytes(flashFolder() + "/main.zxr", QByteArray(10000, 'p'));
+  ToolRun result = run({"storage", "--project", project(), "--port", "None"});
+  ASSERT_EQ(result.exitCode, 0) << Text(result.out) << Text(result.err);
+  EXPECT_TRUE(result.out.endsWith("OK. Used Space: 16 KB / Total: 1472 KB (1%)\n")) << Text(result.out);
+
+  result = run({"image", "--project", project()});
+  ASSERT_EQ(result.exitCode, 0) << Text(result.out) << Text(result.err);
+  EXPECT_TRUE(result.out.endsWith("LittleFS  created successfully!\n")) << Text(result.out);
+
+  result = run({"firmware", "--project", project()});
+  ASSERT_EQ(result.exitCode, 0) << Text(result.out) << Text(result.err);
+  EXPECT_TRUE(result.out.contains("ZORV VM firmware successfully saved.")) << Text(result.out);
+  esptool_.SetScenario(BoardScenario("chip_4mb", "failure"));
+  EXPECT_EQ(run({"firmware", "--project", project()}).exitCode, 1);
+}
+
+TEST_F(DeployToolTest, PortsLogsTheScan) {
+  const ToolRun result = run({"ports"});
+  ASSERT_EQ(result.exitCode, 0) << Text(result.err);
+  EXPECT_TRUE(result.out.startsWith("Scanning COM ports...\n")) << Text(result.out);
+  EXPECT_TRUE(result.out.contains("Scan complete: ")) << Text(result.out);
+}
+
+}  // namespace
