@@ -11,7 +11,6 @@
 #include "ide/music/core/note_names.h"
 #include "ide/music/core/song_reader.h"
 #include "ide/music/core/zmu_decoder.h"
-#include "platform/staged_file.h"
 
 namespace {
 
@@ -527,19 +526,7 @@ bool CompileMusicJson(std::string_view jsonText, const std::string& targetPath, 
     error = result.error;
     return false;
   }
-  std::error_code code;
-  const std::filesystem::path folder = std::filesystem::path(targetPath).parent_path();
-  if (!folder.empty()) std::filesystem::create_directories(folder, code);
-  if (code) {
-    error = "cannot create folder " + folder.string() + ": " + code.message();
-    return false;
-  }
-  StagedFile file(targetPath);
-  if (!file.open() || !file.write(result.bytes.data(), result.bytes.size()) || !file.commit()) {
-    error = "cannot write " + targetPath + ": " + std::strerror(file.error());
-    return false;
-  }
-  return true;
+  return WriteMusicFile(targetPath, result.bytes.data(), result.bytes.size(), error);
 }
 
 bool CompileMusicSourceFile(const std::string& sourcePath, const std::string& targetPath, std::string& error) {

@@ -6,6 +6,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+
+#include "platform/staged_file.h"
 
 FileReadStatus ReadRegularFile(const std::string& path, uint64_t maxBytes, std::string& bytes) {
   FileReadStatus status;
@@ -58,4 +61,20 @@ bool ReadMusicFile(const std::string& path, const std::string& noun, std::string
       break;
   }
   return false;
+}
+
+bool WriteMusicFile(const std::string& path, const void* data, size_t size, std::string& error) {
+  std::error_code code;
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (!folder.empty()) std::filesystem::create_directories(folder, code);
+  if (code) {
+    error = "cannot create folder " + folder.string() + ": " + code.message();
+    return false;
+  }
+  StagedFile file(path);
+  if (!file.open() || !file.write(data, size) || !file.commit()) {
+    error = "cannot write " + path + ": " + std::strerror(file.error());
+    return false;
+  }
+  return true;
 }

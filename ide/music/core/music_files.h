@@ -1,6 +1,7 @@
 // Bounded reading of the music tools' input files.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -22,3 +23,7 @@ FileReadStatus ReadRegularFile(const std::string& path, uint64_t maxBytes, std::
 // names it as `noun` ("music source file"): not found, not a regular file,
 // too large, or cannot be read.
 bool ReadMusicFile(const std::string& path, const std::string& noun, std::string& text, std::string& error);
+
+// Writes the file through a staged write (its folder created when missing);
+// the path never holds half a file. False with a text on failure.
+bool WriteMusicFile(const std::string& path, const void* data, size_t size, std::string& error);

@@ -1,0 +1,125 @@
+#include "ide/music/core/tracker/tab_files.h"
+
+#include "ide/music/core/music_compiler.h"
+#include "ide/music/core/music_files.h"
+#include "ide/music/core/music_text.h"
+#include "ide/music/core/song_mapping.h"
+#include "ide/music/core/tracker/tracker_cells.h"
+#include "ide/music/core/tracker/tracker_history.h"
+
+namespace {
+
+// Reads and applies the document; false with the reason on failure.
+bool ApplySongFile(TTrackerTab& tab, const std::string& text, std::string& error) {
+  MusicJson song;
+  try {
+    song = MusicJson::parse(text);
+  } catch (const MusicJson::exception& failure) {
+    error = failure.what();
+    return false;
+  }
+  if (!song.is_object()) {
+    error = "music file root must be a JSON object";
+    return false;
+  }
+  const MusicJson* format = JsonMember(song, "format");
+  const std::string formatText = format != nullptr && format->is_string() ? format->get<std::string>() : "";
+  if (LowerText(formatText) != "tracker") {
+    error = "music file format must be \"tracker\"";
+    return false;
+  }
+  const MusicJson* rows = JsonMember(song, "rows");
+  if (rows != nullptr && rows->is_array() && rows->size() > static_cast<size_t>(kMaxSongRows)) {
+    error = "music file has more than 65536 rows";
+    return false;
+  }
+  try {
+    ApplySongJson(song, tab.Model);
+  } catch (const std::exception& failure) {
+    error = failure.what();
+    return false;
+  }
+  if (tab.SongRowCount() > kMaxSongRows) {
+    FillDefaultSong(tab);
+    error = "music file has more than 65536 rows";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void FillDefaultSong(TTrackerTab& tab) {
+  tab.Model = TMusicTabModel{};
+  tab.Model.Instruments = StarterInstrumentRows();
+  tab.Model.Rows = StarterTrackerRows();
+}
+
+TTabLoadResult LoadTrackerTab(TTrackerTab& tab, const std::string& path) {
+  TTabLoadResult result;
+  tab.Updating = true;
+  FillDefaultSong(tab);
+  std::string text;
+  const FileReadStatus status = ReadRegularFile(path, kMaxMusicSourceBytes, text);
+  if (status.kind != FileReadStatus::NotFound) {
+    std::string error;
+    // Read once; the reader's own texts only name a failure.
+    const bool read = status.kind == FileReadStatus::Ok || ReadMusicFile(path, "music file", text, error);
+    if (!read || !ApplySongFile(tab, text, error)) {
+      result.Failed = true;
+      result.Warning = error + "\r\nA new tracker view was created; save only if you want to replace the file.";
+    }
+  }
+  tab.Updating = false;
+  tab.LoadFailed = result.Failed;
+  tab.Modified = false;
+  tab.CellErrors.clear();
+  SetCursor(tab, 1, kTrackerHeaderRows);
+  ValidateAll(tab);
+  ResetHistory(tab);
+  return result;
+}
+
+std::string SongFileText(const TMusicTabModel& model) { return BuildSongJson(model) + "\r\n"; }
+
+std::optional<uint64_t> SaveTrackerTab(TTrackerTab& tab, const std::string& path, std::string& error) {
+  const std::string text = SongFileText(tab.Model);
+  if (!WriteMusicFile(path, text.data(), text.size(), error)) return std::nullopt;
+  tab.Modified = false;
+  tab.LoadFailed = false;
+  return text.size();
+}
+
+TValidateOutcome ValidateSong(TTrackerTab& tab) {
+  TValidateOutcome outcome;
+  ValidateAll(tab);
+  if (!tab.CellErrors.empty()) {
+    outcome.DialogText =
+        FormatText("%d cell error(s). See red underlined cells.", static_cast<int>(tab.CellErrors.size()));
+    return outcome;
+  }
+  const MusicCompileResult compiled = CompileMusicJson(BuildSongJson(tab.Model));
+  if (!compiled.ok) {
+    outcome.ValidationText = "● compile failed";
+    outcome.DialogText = compiled.error;
+    return outcome;
+  }
+  const int size = static_cast<int>(compiled.bytes.size());
+  outcome.Ok = true;
+  outcome.ValidationText = FormatText("valid - %d bytes", size);
+  outcome.StatusText = FormatText("Music is valid. Preview compiled: %d bytes", size);
+  return outcome;
+}
+
+std::string CloseQuestionText(const std::string& nodeName) {
+  return "There are unsaved changes in \"" + nodeName + "\". Save before closing?";
+}
+
+std::string ReplaceUnreadableQuestionText(const std::string& nodeName) {
+  return "\"" + nodeName + "\" could not be opened as tracker data when its tab opened.\r\n"
+         "Replace the file with this tab's song?";
+}
+
+std::string UnreadableNotSavedText(const std::string& nodeName) {
+  return "Not saved: \"" + nodeName + "\" could not be opened as tracker data; use Save to replace it";
+}
