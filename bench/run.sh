@@ -140,6 +140,10 @@ if [ -x "$bin/music_bench" ]; then
   echo
   "$bin/music_bench" "$work/music"
 fi
+if [ -x "$bin/music_editor_bench" ]; then
+  echo
+  "$bin/music_editor_bench" "$work/music_editor"
+fi
 if [ -x "$bin/midi_bench" ]; then
   echo
   "$bin/midi_bench" "$work/midi"

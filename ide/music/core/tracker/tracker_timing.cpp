@@ -1,6 +1,7 @@
 #include "ide/music/core/tracker/tracker_timing.h"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -14,9 +15,17 @@ struct TTempoChange {
   int64_t TickMs;
 };
 
+// Only the TEMPO keyword makes a tempo command; most cells need no conversion.
+bool MayHoldTempo(const std::string& commands) {
+  constexpr std::string_view kKeyword = "tempo";
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return std::search(commands.begin(), commands.end(), kKeyword.begin(), kKeyword.end(),
+                     [&](char a, char b) { return lower(a) == b; }) != commands.end();
+}
+
 std::vector<TTempoChange> TempoChanges(const std::string& commands, int64_t tickMs) {
   std::vector<TTempoChange> changes;
-  if (TrimText(commands).empty()) return changes;
+  if (!MayHoldTempo(commands)) return changes;
   const std::optional<MusicJson> list = CommandCellToJson(commands);
   if (!list || !list->is_array()) return changes;
   for (const MusicJson& command : *list) {
