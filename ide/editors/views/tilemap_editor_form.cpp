@@ -29,7 +29,6 @@
 #include "ide/shell/core/project/project_manager.h"
 #include "ide/shell/core/prompter.h"
 #include "ide/shell/core/staged_write.h"
-#include "ide/shell/core/tool_ports.h"
 
 namespace {
 
@@ -438,6 +437,16 @@ void TFormTilemapEditor::CloseMap() {
   } else {
     hide();
   }
+}
+
+void TFormTilemapEditor::ActivateDocument(int32_t nodeId) {
+  if (!IsDocumentOpen(nodeId)) return;
+  show();
+  raise();
+}
+
+void TFormTilemapEditor::CloseDocument(int32_t nodeId) {
+  if (IsDocumentOpen(nodeId)) CloseMap();
 }
 
 void TFormTilemapEditor::RenameMapNode(int32_t nodeId) {

@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "ide/editors/core/tilemap_editor_state.h"
+#include "ide/shell/core/tool_ports.h"
 
 class QCheckBox;
 class QComboBox;
@@ -25,13 +26,12 @@ class QListWidget;
 class QPushButton;
 class QScrollArea;
 class QSpinBox;
-class ExplorerPort;
 class TProjectManager;
 class TilemapMapView;
 class TilemapPaletteView;
 class TilemapSwatch;
 
-class TFormTilemapEditor : public QWidget {
+class TFormTilemapEditor : public QWidget, public DocumentEditorPort {
   Q_OBJECT
 
  public:
@@ -50,6 +50,20 @@ class TFormTilemapEditor : public QWidget {
   bool SaveIfModified();
   // The open map's node id, -1 for none.
   int32_t OpenMapNodeId() const { return mapNodeId_; }
+
+  // --- the document-editor port ---------------------------------------------------
+  void OpenDocument(int32_t nodeId) override { LoadMapNode(nodeId); }
+  bool IsDocumentOpen(int32_t nodeId) const override { return nodeId >= 0 && nodeId == mapNodeId_; }
+  void ActivateDocument(int32_t nodeId) override;
+  void RenameDocument(int32_t nodeId) override { RenameMapNode(nodeId); }
+  // Closes the map only when it is that node's (deleting another map keeps
+  // this one and its edits).
+  void CloseDocument(int32_t nodeId) override;
+  void CloseAllDocuments() override { CloseMap(); }
+  bool SaveDocument(int32_t nodeId) override { return !IsDocumentOpen(nodeId) || SaveIfModified(); }
+  bool SaveAllDocuments() override { return SaveIfModified(); }
+  bool QueryCloseAll() override { return ConfirmSaveChanges(); }
+  bool HasUnsavedChanges() const override { return modified_; }
 
   // --- what tests and the views read --------------------------------------------
   const TilemapEditorState& State() const { return state_; }

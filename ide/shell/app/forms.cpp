@@ -1,5 +1,6 @@
 #include "ide/shell/app/forms.h"
 
+#include "ide/editors/views/tilemap_editor_form.h"
 #include "ide/language/editor/source_code_form.h"
 #include "ide/language/views/error_list_window.h"
 #include "ide/shell/core/form_names.h"
@@ -104,6 +105,11 @@ void RegisterIdeForms(FormRegistry& forms) {
         &context.projectManager(),
         [&context] { return context.show<CodeEditorPort>(QLatin1String(FormNames::FormSourceCode)); }, parent,
         &context.todoManager());
+  });
+  forms.registerForm(QLatin1String(FormNames::FormTilemapEditor), [](IdeContext& context, QWidget* parent) {
+    return new TFormTilemapEditor(
+        context.projectManager(),
+        [&context] { return context.find<ExplorerPort>(QLatin1String(FormNames::FormExplorer)); }, parent);
   });
 }
 
