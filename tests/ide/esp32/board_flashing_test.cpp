@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QTimer>
 
 #include "deploy_support.h"
 #include "ide/esp32/core/board_flashing.h"
@@ -168,6 +169,22 @@ TEST_F(BoardFlashingTest, RunDeploymentConsole) {
   log_.pieces.clear();
   ExpectConsoles([this] { return DeployFromSavedConfiguration(action_); }, true, "deploy_ok.golden",
                  "deploy_failed.golden");
+}
+
+TEST_F(BoardFlashingTest, TheWindowCancelsTheRunningWrite) {
+  QByteArray scenario = BoardScenario("chip_4mb", "write_done");
+  scenario.replace(R"("write-flash": [)", R"("write-flash": [{"hang": true},)");
+  esptool_.SetScenario(scenario);
+  // The partition generator is the first tool the runner starts, esptool the second.
+  int starts = 0;
+  QObject::connect(&runner_, &ToolRunner::RunningChanged, [&starts](bool running) {
+    if (running && ++starts == 2) QTimer::singleShot(100, [] { BoardOperationGuard::CancelRunning(); });
+  });
+  EXPECT_FALSE(FlashVMFirmware(action_));
+  EXPECT_TRUE(log_.golden().endsWith("<FF0000>Operation cancelled.\n<FF0000>" + QString(69, '-') +
+                                     "\n<FF0000>Error: failed to save ZORV VM firmware.\n<FF0000>" + QString(69, '-')))
+      << Log();
+  EXPECT_FALSE(BoardOperationGuard::IsRunning());
 }
 
 TEST_F(BoardFlashingTest, FlashLittleFSImageNeedsThePartitionTable) {
