@@ -1,5 +1,6 @@
 #include "ide/shell/app/forms.h"
 
+#include "ide/editors/views/sprite_editor_form.h"
 #include "ide/editors/views/tilemap_editor_form.h"
 #include "ide/language/editor/source_code_form.h"
 #include "ide/language/views/error_list_window.h"
@@ -44,6 +45,11 @@ void RegisterIdeForms(FormRegistry& forms) {
   forms.registerForm(QLatin1String(FormNames::FormWindowsCfg), [](IdeContext& context, QWidget* parent) {
     TProjectManager& project = context.projectManager();
     return new TFormWindowsCfg(context.windowsConfig(), [&project] { return project.ProjectDir; }, parent);
+  });
+  forms.registerForm(QLatin1String(FormNames::FormSpriteEditor), [](IdeContext& context, QWidget* parent) {
+    return new TFormSpriteEditor(
+        context.projectManager(),
+        [&context] { return context.find<ExplorerTreeAccess>(QLatin1String(FormNames::FormExplorer)); }, parent);
   });
   forms.registerForm(QLatin1String(FormNames::FormWatch), [](IdeContext& context, QWidget* parent) {
     auto* watch = new TFormWatch(parent);
