@@ -160,9 +160,10 @@ TEST_F(DebugLinkTest, ALostVmEndsTheRunWithADisconnectedEvent) {
 TEST_F(DebugLinkTest, SendLimitsAndRequestMemberOrder) {
   script(R"([{"connect": true}, {"hang": true}])");
   ASSERT_TRUE(start());
-  // The largest frame the IDE sends is 65,536 bytes: a payload of 65,531.
-  EXPECT_TRUE(manager.Comm.SendCommand(CMD_GET_VARIABLE, '"' + QByteArray(65529, 'x') + '"'));
-  EXPECT_FALSE(manager.Comm.SendCommand(CMD_GET_VARIABLE, '"' + QByteArray(65530, 'x') + '"'));
+  // The largest frame the IDE sends is the VM's 16,384 bytes (a payload of
+  // 16,379); one byte more is refused here instead of dropped by the VM.
+  EXPECT_TRUE(manager.Comm.SendCommand(CMD_GET_VARIABLE, '"' + QByteArray(16377, 'x') + '"'));
+  EXPECT_FALSE(manager.Comm.SendCommand(CMD_GET_VARIABLE, '"' + QByteArray(16378, 'x') + '"'));
   using nlohmann::ordered_json;
   ordered_json path = ordered_json::array({{{"id", "a"}}, {{"member", "b"}}, {{"index", 2}}, {{"index", "k"}}});
   EXPECT_TRUE(manager.RequestVariableWithPath(QStringLiteral("a.b[2][\"k\"]"), path, 7));
@@ -174,7 +175,7 @@ TEST_F(DebugLinkTest, SendLimitsAndRequestMemberOrder) {
   EXPECT_FALSE(manager.RemoveBreakpoint(QStringLiteral("main.zrv"), 4));
   QTRY_VERIFY_WITH_TIMEOUT(received().size() >= 6, 10000);
   QStringList commands = received();
-  ASSERT_EQ(commands[0].size(), 2 + 65531);
+  ASSERT_EQ(commands[0].size(), 2 + 16379);
   commands.removeFirst();
   EXPECT_EQ(commands, (QStringList{
                           QStringLiteral("7 {\"expression\":\"a.b[2][\\\"k\\\"]\",\"path\":[{\"id\":\"a\"},{\"member\":\"b\"},{\"index\":2},{\"index\":\"k\"}],\"request_id\":7}"),
@@ -203,6 +204,10 @@ TEST(DebugFrames, EncodeAndDecode) {
       {QByteArray("\x01\x64\x00\x00\x00{}", 7), false, ""},
       {QByteArray("\x01\x01\x00\x10\x00", 5), false, ""},  // over 1 MiB declared
   };
+  // The VM's frame limit holds for what the IDE makes: one byte over and nothing is made.
+  EXPECT_EQ(EncodeDebugFrame(7, QByteArray(static_cast<qsizetype>(kDebugPayloadMax), 'x')).size(),
+            static_cast<qsizetype>(kDebugFrameMax));
+  EXPECT_TRUE(EncodeDebugFrame(7, QByteArray(static_cast<qsizetype>(kDebugPayloadMax) + 1, 'x')).isEmpty());
   for (const Case& c : cases) {
     auto decoded = DecodeDebugFrame(c.message);
     EXPECT_EQ(decoded.has_value(), c.decoded) << c.message.toHex().toStdString();

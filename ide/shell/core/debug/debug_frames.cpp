@@ -1,20 +1,20 @@
 #include "ide/shell/core/debug/debug_frames.h"
 
 QByteArray EncodeDebugFrame(uint8_t code, const QByteArray& payload) {
+  if (static_cast<size_t>(payload.size()) > kDebugPayloadMax) return QByteArray();
+  uint8_t header[kDebugFrameHeader];
+  EncodeDebugFrameHeader(code, static_cast<uint32_t>(payload.size()), header);
   QByteArray frame;
   frame.reserve(static_cast<qsizetype>(kDebugFrameHeader) + payload.size());
-  uint32_t length = static_cast<uint32_t>(payload.size());
-  frame.append(static_cast<char>(code));
-  for (int i = 0; i < 4; ++i) frame.append(static_cast<char>((length >> (8 * i)) & 0xFF));
+  frame.append(reinterpret_cast<const char*>(header), static_cast<qsizetype>(kDebugFrameHeader));
   frame.append(payload);
   return frame;
 }
 
 std::optional<DecodedDebugFrame> DecodeDebugFrame(const QByteArray& message) {
-  if (static_cast<size_t>(message.size()) < kDebugFrameHeader) return std::nullopt;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(message.constData());
-  uint32_t length = bytes[1] | (bytes[2] << 8) | (bytes[3] << 16) | (static_cast<uint32_t>(bytes[4]) << 24);
-  if (length > kMaxReceivedPayload) return std::nullopt;
-  if (static_cast<size_t>(message.size()) - kDebugFrameHeader < length) return std::nullopt;
-  return DecodedDebugFrame{bytes[0], message.mid(static_cast<qsizetype>(kDebugFrameHeader), static_cast<qsizetype>(length))};
+  DebugFrame frame;
+  if (!ParseDebugFrame(reinterpret_cast<const uint8_t*>(message.constData()), static_cast<size_t>(message.size()), &frame)) {
+    return std::nullopt;
+  }
+  return DecodedDebugFrame{frame.code, QByteArray(frame.payload, static_cast<qsizetype>(frame.length))};
 }

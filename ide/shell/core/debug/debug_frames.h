@@ -10,11 +10,10 @@
 
 #include "vm/debugger/wire.h"  // the codes and the header size
 
-// The IDE sends frames of at most this many bytes...
-inline constexpr size_t kMaxSentFrame = 65536;
-// ...and accepts payloads of at most this many.
-inline constexpr size_t kMaxReceivedPayload = 1048576;
+// The VM's limit holds both ways: the IDE sends no frame longer than
+// kDebugFrameMax (the VM would drop it unread) and takes none longer.
 
+// The frame of a payload; empty when the frame would pass kDebugFrameMax.
 QByteArray EncodeDebugFrame(uint8_t code, const QByteArray& payload);
 
 struct DecodedDebugFrame {
@@ -22,7 +21,7 @@ struct DecodedDebugFrame {
   QByteArray payload;
 };
 
-// The frame of one message: nothing for a message shorter than its header,
-// a declared length over kMaxReceivedPayload or beyond the bytes that came.
-// Bytes after the payload are ignored.
+// The frame of one message (read by the VM's own ParseDebugFrame): nothing
+// for a message shorter than its header or a declared length beyond the
+// bytes that came. Bytes after the payload are ignored.
 std::optional<DecodedDebugFrame> DecodeDebugFrame(const QByteArray& message);

@@ -21,7 +21,7 @@ QString sessionSocketName() {
 }  // namespace
 
 TDebuggerComm::TDebuggerComm(QObject* parent)
-    : QObject(parent), server_(kDebugFrameHeader + kMaxReceivedPayload) {
+    : QObject(parent), server_(kDebugFrameMax) {
   connect(&server_, &LocalMessageServer::messageReceived, this, &TDebuggerComm::messageReceived);
   connect(&server_, &LocalMessageServer::connected, this, [this] {
     if (startDone_) {
@@ -130,7 +130,7 @@ bool TDebuggerComm::SendCommand(uint8_t code, const QByteArray& data) {
     log(QStringLiteral("IDE: No se puede enviar comando, depurador no conectado"), kLightRed);
     return false;
   }
-  if (static_cast<size_t>(data.size()) + kDebugFrameHeader > kMaxSentFrame) {
+  if (static_cast<size_t>(data.size()) > kDebugPayloadMax) {
     log(QStringLiteral("IDE: Mensaje demasiado grande para enviar"), kLightRed);
     return false;
   }
