@@ -56,6 +56,18 @@ auto Guarded(Body body) {
   };
 }
 
+// The image list, refilled each time it drops down (images may have been
+// added to the project since).
+class ImageCombo : public QComboBox {
+ public:
+  using QComboBox::QComboBox;
+  std::function<void()> beforePopup;
+  void showPopup() override {
+    if (beforePopup) beforePopup();
+    QComboBox::showPopup();
+  }
+};
+
 QString SizeText(int width, int height) { return QStringLiteral("%1 x %2").arg(width).arg(height); }
 
 // "$" and the TColor as six hexadecimal digits of 0xRRGGBB.
@@ -110,7 +122,11 @@ void TFormSpriteEditor::buildControls() {
   edZoom2_ = new QLabel(QStringLiteral("100%"), this);
   edZoom2_->setMinimumWidth(48);
   edZoom2_->setAlignment(Qt::AlignCenter);
-  cbImageSelect1_ = new QComboBox(this);
+  auto* imageCombo = new ImageCombo(this);
+  imageCombo->beforePopup = Guarded([this] {
+    if (activeTab() != nullptr) FillImageCombo();
+  });
+  cbImageSelect1_ = imageCombo;
   cbImageSelect1_->setPlaceholderText(QStringLiteral("(Select Image)"));
   cbImageSelect1_->setMinimumWidth(180);
   for (QWidget* widget : {static_cast<QWidget*>(btnNewSprite_), static_cast<QWidget*>(btnClose_),

@@ -34,6 +34,14 @@ TEST(SpriteEditorImages, ChoosingAnImageSetsTheGuessedBackgroundAndMarksTheTab) 
   EXPECT_TRUE(w.project.prompter.texts().back().startsWith("Error loading the image:"));
   EXPECT_EQ(w.tab().ImageNodeID, green->Id);
   EXPECT_EQ(w.form->ActiveGrid()->ImageWidth(), 8);
+
+  // An image added to the project since shows when the list drops down.
+  ASSERT_TRUE(other.save(w.project.path("Images/later.png")));
+  w.project.model->AddImageNode(w.project.path("Images/later.png"), w.project.folder("Images")->Id);
+  images->showPopup();
+  images->hidePopup();
+  EXPECT_EQ(images->count(), 3);
+  EXPECT_EQ(images->currentData().toInt(), green->Id);
 }
 
 TEST(SpriteEditorImages, EyedropperSetsTheSwatchAndAddsNoFrame) {
