@@ -892,6 +892,10 @@ bool TFormTilemapEditor::takeShortcut(const QKeyEvent* event) {
 }
 
 bool TFormTilemapEditor::eventFilter(QObject* watched, QEvent* event) {
+  // Without a tileset the palette fills its scroll box.
+  if (event->type() == QEvent::Resize && watched == paletteScroll_->viewport() && state_.PaletteViewSize().isEmpty()) {
+    sizePaletteView();
+  }
   // The window's undo keys come before its controls' own (a spin box's or
   // line edit's undo).
   if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
