@@ -14,7 +14,7 @@ root=$(pwd)
 build=${1:-build/fuzz}
 jobs=$(nproc 2>/dev/null || echo 2)
 seconds=${ZORV_FUZZ_SECONDS:-$((jobs >= 8 ? 60 : 30))}
-targets=(${ZORV_FUZZ_TARGETS:-loader compiler json_parse boot_config debugger ide_lexer ide_parser ide_formatter music midi})
+targets=(${ZORV_FUZZ_TARGETS:-loader compiler json_parse boot_config debugger ide_lexer ide_parser ide_formatter music midi bmp gmap sprite_description})
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_FLAGS=-O1 -DCMAKE_CXX_FLAGS=-O1 \
@@ -52,6 +52,10 @@ cp fuzz/seeds/music/* "$seeds/music/"
 mkdir -p "$seeds/midi"
 for file in tests/music/midi/fixtures/*.mid /usr/share/games/openttd/baseset/openmsx/*.mid; do
   if [ -f "$file" ]; then { printf '\001'; cat "$file"; } >"$seeds/midi/$(basename "$file")"; fi
+done
+for target in bmp gmap sprite_description; do
+  mkdir -p "$seeds/$target"
+  cp fuzz/seeds/$target/* "$seeds/$target/"
 done
 mkdir -p "$seeds/debugger"
 cp "$seeds"/json_parse/*.json fuzz/seeds/debugger/* "$seeds/debugger/"
