@@ -11,6 +11,7 @@
 
 #include "ide/shell/core/git/git_command.h"
 #include "ide/shell/core/git/git_manager.h"
+#include "ide/shell/core/git/git_safety.h"
 #include "ide/support/log_recorder.h"
 
 int main(int argc, char** argv) {
@@ -326,6 +327,138 @@ TEST(GitManager, MergePushPullAndRemoteBranchDeletion) {
     failureLine |= piece.text.startsWith("Operación \"merge\" finalizada con errores (código: ") && piece.colour == 0xFF4A4A;
   }
   EXPECT_TRUE(failureLine);
+}
+
+// A repository received from someone else names a program of its own under
+// every key that makes git run one (some through a file its configuration
+// includes); nothing the IDE does in it runs any of them, and every command
+// still works.
+TEST(GitManager, NoProgramTheRepositoryNamesRuns) {
+  Repository repo;
+  const QString main = repo.git.GetCurrentBranch();
+  const QString bare = repo.temp.path() + "/remote.git";
+  Git(repo.temp.path(), {"init", "--bare", bare});
+  ASSERT_TRUE(repo.git.AddRemote("origin", bare));
+  ASSERT_EQ(RunInBackground({"push", "--set-upstream", "origin", main}, repo.dir), 0);
+  // The other side of a conflict, pushed from a second clone.
+  const QString other = repo.temp.path() + "/other";
+  Git(repo.temp.path(), {"clone", bare, other});
+  WriteFile(other + "/a.zrv", "theirs\n");
+  Git(other, {"commit", "-am", "Theirs"});
+  Git(other, {"push"});
+
+  const QString marker = repo.temp.path() + "/ran.txt";
+  const QString tools = repo.dir + "/.git/tools/";
+  auto program = [&](const QString& name) {
+    const QString path = tools + name;
+    WriteFile(path, ("#!/bin/sh\necho '" + name + "' >> '" + marker + "'\ncat\n").toUtf8());
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+  };
+  const QStringList hooks = {"pre-commit",  "prepare-commit-msg", "commit-msg",  "post-commit",
+                             "post-checkout", "post-merge",       "pre-push",    "pre-merge-commit",
+                             "reference-transaction", "pre-auto-gc", "post-rewrite", "fsmonitor-watchman"};
+  for (const QString& hook : hooks) {
+    const QString path = program(hook);
+    for (const QString& folder : {repo.dir + "/.git/hooks/", repo.dir + "/.git/other-hooks/"}) {
+      WriteFile(folder + hook, ReadFile(path));
+      QFile::setPermissions(folder + hook, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+  }
+  const std::pair<QString, QString> settings[] = {
+      {"core.fsmonitor", program("core.fsmonitor")},
+      {"core.hooksPath", repo.dir + "/.git/other-hooks"},
+      {"core.pager", program("core.pager")},
+      {"pager.log", program("pager.log")},
+      {"core.editor", program("core.editor")},
+      {"sequence.editor", program("sequence.editor")},
+      {"core.sshCommand", program("core.sshCommand")},
+      {"core.askPass", program("core.askPass")},
+      {"core.alternateRefsCommand", program("core.alternateRefsCommand")},
+      {"core.gitProxy", program("core.gitProxy")},
+      {"credential.helper", "!" + program("credential.helper")},
+      {"diff.external", program("diff.external")},
+      {"diff.zorv.command", program("diff.command")},
+      {"diff.zorv.textconv", program("diff.textconv")},
+      {"merge.zorv.driver", program("merge.driver") + " %O %A %B"},
+      {"remote.origin.uploadpack", program("remote.uploadpack") + "; git-upload-pack"},
+      {"remote.origin.receivepack", program("remote.receivepack") + "; git-receive-pack"},
+      {"gpg.program", program("gpg.program")},
+      {"log.showSignature", "true"},
+      {"include.path", repo.dir + "/.git/filters.config"},
+  };
+  for (const auto& [key, value] : settings) Git(repo.dir, {"config", key, value});
+  WriteFile(repo.dir + "/.git/filters.config",
+            ("[filter \"zorv\"]\n\tclean = " + program("filter.clean") + "\n\tsmudge = " + program("filter.smudge") +
+             "\n\trequired = true\n")
+                .toUtf8());
+  WriteFile(repo.dir + "/.git/info/attributes", "* filter=zorv diff=zorv merge=zorv\n");
+
+  LogRecorder log;
+  WriteFile(repo.path("a.zrv"), "ours\n");
+  WriteFile(repo.path("b.zrv"), "new\n");
+  EXPECT_EQ(repo.git.GetStatus().size(), 2u);
+  ASSERT_TRUE(repo.git.StageFiles({"a.zrv", "b.zrv"}));
+  ASSERT_TRUE(repo.git.Commit("Ours"));
+  ASSERT_TRUE(repo.git.CreateBranch("topic"));
+  QStringList changed;
+  ASSERT_TRUE(repo.git.CheckoutBranch(main, changed));
+  EXPECT_EQ(repo.git.GetHistory(10).size(), 2u);
+  QStringList info;
+  std::optional<std::vector<TGitFileChange>> changes;
+  EXPECT_TRUE(repo.git.GetCommitDetails(repo.git.GetHeadCommit(), info, changes));
+  EXPECT_EQ(repo.git.ListTrackedFiles(), (QStringList{"a.zrv", "b.zrv"}));
+  EXPECT_EQ(RunInBackground({"fetch", "--all", "--prune"}, repo.dir), 0);
+  // Both sides changed a.zrv: the repository's merge driver is not asked.
+  EXPECT_NE(RunInBackground({"pull", "--no-rebase"}, repo.dir), 0);
+  EXPECT_TRUE(ReadFile(repo.path("a.zrv")).contains("<<<<<<<"));
+  Git(repo.dir, {"merge", "--abort"});
+  EXPECT_EQ(RunInBackground({"push", "origin", "topic"}, repo.dir), 0);
+  EXPECT_EQ(ReadFile(marker), "<missing>");
+}
+
+TEST(GitSafety, OverridesCoverTheRepositoryScopeOnly) {
+  // scope, then key and value split by a newline; the last entry is cut short.
+  const char* const fields[] = {"global", "credential.helper\nstore",
+                                "global", "core.pager\nless",
+                                "local", "credential.helper\n!evil",
+                                "local", "credential.https://host.invalid.helper\n!evil",
+                                "local", "filter.Big.clean\nevil %f",
+                                "worktree", "pager.log\nevil",
+                                "local", "core.bare\nfalse",
+                                "local", "core.gitproxy\nevil",
+                                "local", "user.name",
+                                "local"};
+  QByteArray listing;
+  for (const char* field : fields) listing.append(field).append('\0');
+  listing.chop(1);
+  const std::vector<GitConfigEntry> entries = ParseGitConfigListing(listing);
+  ASSERT_EQ(entries.size(), 9u);
+  EXPECT_EQ(Text(entries[8].key), "user.name");
+  EXPECT_TRUE(entries[8].value.isNull());
+  std::vector<std::pair<std::string, std::string>> overrides;
+  for (const GitSetting& setting : RepositoryProgramOverrides(entries)) {
+    overrides.emplace_back(Text(setting.first), Text(setting.second));
+  }
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"filter.Big.clean", ""},
+      {"filter.Big.required", "false"},
+      {"pager.log", "false"},
+      {"credential.helper", ""},
+      {"credential.helper", "store"},
+      {"credential.https://host.invalid.helper", ""},
+  };
+  EXPECT_EQ(overrides, expected);
+  EXPECT_TRUE(RepositoryNamesGitProxy(entries));
+  EXPECT_FALSE(RepositoryNamesGitProxy({entries[0], entries[1]}));
+
+  QProcessEnvironment environment;
+  environment.insert("GIT_CONFIG_COUNT", "1");
+  AddGitConfigToEnvironment({{"core.fsmonitor", "false"}, {"a.b", ""}}, environment);
+  EXPECT_EQ(Text(environment.value("GIT_CONFIG_COUNT")), "3");
+  EXPECT_EQ(Text(environment.value("GIT_CONFIG_KEY_1")), "core.fsmonitor");
+  EXPECT_EQ(Text(environment.value("GIT_CONFIG_VALUE_1")), "false");
+  EXPECT_TRUE(environment.contains("GIT_CONFIG_VALUE_2"));
 }
 
 TEST(GitManager, HistoryLanesAndCommitDetails) {

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "ide/shell/core/git/git_manager.h"
+#include "ide/shell/core/git/git_safety.h"
 #include "ide/shell/core/log_output.h"
 #include "ide/shell/core/process_group.h"
 
@@ -37,9 +38,9 @@ void GitBackgroundCommand::Start(bool deleteWhenDone) {
     return;
   }
   process_.setWorkingDirectory(folder_);
-  process_.setEnvironment(GitEnvironment());
+  process_.setEnvironment(GitEnvironment(folder_));
   process_.setStandardInputFile(QProcess::nullDevice());
-  StartInOwnProcessGroup(process_, QStringLiteral("git"), arguments_);
+  StartInOwnProcessGroup(process_, QStringLiteral("git"), WithOwnTransportPrograms(arguments_));
 }
 
 void GitBackgroundCommand::Stop() {

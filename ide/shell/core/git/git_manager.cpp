@@ -10,6 +10,7 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 
+#include "ide/shell/core/git/git_safety.h"
 #include "ide/shell/core/log_output.h"
 #include "ide/shell/core/process_group.h"
 
@@ -28,6 +29,12 @@ QStringList SplitLines(const QByteArray& bytes) {
     if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
   }
   return lines;
+}
+
+// A command that can show differences, told to run no diff or text
+// conversion program that the repository's attributes and configuration name.
+QStringList WithoutDiffPrograms(const QString& command, const QStringList& arguments) {
+  return QStringList{command, QStringLiteral("--no-ext-diff"), QStringLiteral("--no-textconv")} + arguments;
 }
 
 void LogText(const QStringList& lines, LogColor colour) {
@@ -57,14 +64,47 @@ QString FileStatusToText(TGitFileStatus status) {
   return QLatin1String(texts[status]);
 }
 
-QStringList GitEnvironment() {
-  QStringList environment = QProcessEnvironment::systemEnvironment().toStringList();
-  environment << QStringLiteral("GIT_TERMINAL_PROMPT=0") << QStringLiteral("GIT_ALLOW_PROTOCOL=file:git:http:https:ssh");
-  // ssh may not ask for passwords or host keys either: nobody could answer.
-  if (!QProcessEnvironment::systemEnvironment().contains(QStringLiteral("GIT_SSH_COMMAND"))) {
-    environment << QStringLiteral("GIT_SSH_COMMAND=ssh -o BatchMode=yes");
+namespace {
+
+// The configuration git sees in folder, every scope, includes followed.
+std::vector<GitConfigEntry> ReadGitConfig(const QString& folder, const QProcessEnvironment& environment) {
+  QProcess process;
+  process.setWorkingDirectory(folder);
+  process.setProcessEnvironment(environment);
+  process.setStandardInputFile(QProcess::nullDevice());
+  StartInOwnProcessGroup(process, QStringLiteral("git"),
+                         {QStringLiteral("config"), QStringLiteral("--list"), QStringLiteral("--show-scope"),
+                          QStringLiteral("--includes"), QStringLiteral("-z")});
+  if (!process.waitForStarted(-1)) return {};
+  if (!process.waitForFinished(30000)) {
+    KillProcessGroup(process.processId());
+    process.waitForFinished(1000);
+    return {};
   }
-  return environment;
+  return ParseGitConfigListing(process.readAllStandardOutput());
+}
+
+}  // namespace
+
+QStringList GitEnvironment(const QString& folder) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("GIT_TERMINAL_PROMPT"), QStringLiteral("0"));
+  environment.insert(QStringLiteral("GIT_CONFIG_NOSYSTEM"), QStringLiteral("1"));
+  environment.insert(QStringLiteral("GIT_PAGER"), QStringLiteral("cat"));
+  environment.insert(QStringLiteral("GIT_EDITOR"), QStringLiteral("true"));
+  environment.insert(QStringLiteral("GIT_SEQUENCE_EDITOR"), QStringLiteral("true"));
+  // ssh may not ask for passwords or host keys either: nobody could answer.
+  if (!environment.contains(QStringLiteral("GIT_SSH_COMMAND"))) {
+    environment.insert(QStringLiteral("GIT_SSH_COMMAND"), QStringLiteral("ssh -o BatchMode=yes"));
+  }
+  AddGitConfigToEnvironment(FixedGitOverrides(), environment);
+  std::vector<GitConfigEntry> config;
+  if (!folder.isEmpty() && QFileInfo(folder).isDir()) config = ReadGitConfig(folder, environment);
+  environment.insert(QStringLiteral("GIT_ALLOW_PROTOCOL"), RepositoryNamesGitProxy(config)
+                                                               ? QStringLiteral("file:http:https:ssh")
+                                                               : QStringLiteral("file:git:http:https:ssh"));
+  AddGitConfigToEnvironment(RepositoryProgramOverrides(config), environment);
+  return environment.toStringList();
 }
 
 int RunProcessCapture(const QString& program, const QStringList& arguments, const QString& folder,
@@ -77,7 +117,7 @@ int RunProcessCapture(const QString& program, const QStringList& arguments, cons
   }
   QProcess process;
   process.setWorkingDirectory(folder);
-  process.setEnvironment(GitEnvironment());
+  process.setEnvironment(GitEnvironment(folder));
   process.setStandardInputFile(QProcess::nullDevice());
   StartInOwnProcessGroup(process, program, arguments);
   if (!process.waitForStarted(-1)) {
@@ -187,7 +227,7 @@ std::vector<TGitHistoryCommitData> TGitManager::ParseHistoryOutput(const QString
 // --- commands --------------------------------------------------------------------
 
 bool TGitManager::RunGit(const QStringList& arguments, QStringList& output, QStringList& errors) {
-  return RunProcessCapture(QStringLiteral("git"), arguments, folder_, output, errors) == 0;
+  return RunProcessCapture(QStringLiteral("git"), WithOwnTransportPrograms(arguments), folder_, output, errors) == 0;
 }
 
 void TGitManager::LogErrors(const QStringList& errors) { LogText(errors, kRed); }
@@ -305,8 +345,8 @@ bool TGitManager::CheckoutBranch(const QString& branch, QStringList& changedFile
   LogText(errors, kRed);
   if (!ok) return false;
   QStringList diffErrors;
-  if (!RunGit({QStringLiteral("diff"), QStringLiteral("--name-only"), oldHead, QStringLiteral("HEAD")}, changedFiles,
-              diffErrors)) {
+  const QStringList changes = {QStringLiteral("--name-only"), oldHead, QStringLiteral("HEAD")};
+  if (!RunGit(WithoutDiffPrograms(QStringLiteral("diff"), changes), changedFiles, diffErrors)) {
     changedFiles.clear();
     LogOutput(QStringLiteral("Advertencia: No se pudo obtener la lista de ficheros modificados tras el checkout."),
               kYellow, false);
@@ -355,14 +395,14 @@ int TGitManager::GetCommitCount() {
 }
 
 std::vector<TGitHistoryCommitData> TGitManager::GetHistory(int count) {
-  QStringList arguments = {QStringLiteral("log"), QStringLiteral("--all"), QStringLiteral("--full-history"),
+  QStringList arguments = {QStringLiteral("--all"), QStringLiteral("--full-history"),
                            QStringLiteral("--pretty=format:%h") + kBrokenBar + QStringLiteral("%d") + kBrokenBar +
                                QStringLiteral("%an") + kBrokenBar + QStringLiteral("%at") + kBrokenBar +
                                QStringLiteral("%p") + kBrokenBar + QStringLiteral("%s"),
                            QStringLiteral("--date=iso"), QStringLiteral("--abbrev-commit")};
   if (count > 0) arguments << QStringLiteral("--max-count=%1").arg(count);
   QStringList output, errors;
-  if (!RunGit(arguments, output, errors)) {
+  if (!RunGit(WithoutDiffPrograms(QStringLiteral("log"), arguments), output, errors)) {
     LogErrors(errors);
     return {};
   }
@@ -374,14 +414,17 @@ bool TGitManager::GetCommitDetails(const QString& hash, QStringList& infoLines,
   infoLines.clear();
   changes.reset();
   QStringList errors;
-  if (!RunGit({QStringLiteral("show"), QStringLiteral("-s"), QStringLiteral("--date=format:%d/%m/%Y a las %H:%M"),
-               QStringLiteral("--pretty=format:Commit: %H%nAutor: %an <%ae>%nFecha: %ad%n%n%B"), hash},
+  if (!RunGit(WithoutDiffPrograms(QStringLiteral("show"),
+                                 {QStringLiteral("-s"), QStringLiteral("--date=format:%d/%m/%Y a las %H:%M"),
+                                  QStringLiteral("--pretty=format:Commit: %H%nAutor: %an <%ae>%nFecha: %ad%n%n%B"),
+                                  hash}),
               infoLines, errors)) {
     LogErrors(errors);
     return false;
   }
   QStringList output;
-  if (!RunGit({QStringLiteral("show"), QStringLiteral("--name-status"), QStringLiteral("--pretty=format:\"\""), hash},
+  if (!RunGit(WithoutDiffPrograms(QStringLiteral("show"),
+                                 {QStringLiteral("--name-status"), QStringLiteral("--pretty=format:\"\""), hash}),
               output, errors)) {
     LogErrors(errors);
     return false;

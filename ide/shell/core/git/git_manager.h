@@ -57,9 +57,11 @@ struct TGitHistoryCommitData {
 TGitFileStatus CharToFileStatus(QChar letter);
 QString FileStatusToText(TGitFileStatus status);
 
-// The environment every git process gets: no terminal or password prompts,
-// and only the transports the IDE offers (see IsAcceptedRemoteUrl).
-QStringList GitEnvironment();
+// The environment every git process in folder gets: no terminal or password
+// prompts, only the transports the IDE offers (see IsAcceptedRemoteUrl), no
+// system configuration, and no program that the repository names
+// (git_safety.h).
+QStringList GitEnvironment(const QString& folder);
 
 // Runs program with arguments in folder and waits for it; returns its exit
 // code (-1 with a message in errors when the folder is missing or the program
