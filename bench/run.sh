@@ -167,6 +167,12 @@ if [ -x "$bin/sim_widgets_render" ]; then
   QT_QPA_PLATFORM=offscreen "$bin/sim_widgets_render"
 fi
 
+# 8c. Opening and closing a project that lists 5,000 missing code files, against a stat each.
+if [ -x "$bin/project_open" ]; then
+  echo
+  QT_QPA_PLATFORM=offscreen "$bin/project_open"
+fi
+
 # 9. A game's frame rate: Coin Run's scene with N sprites, update and draw,
 #    run from the folder where the build made Coin Run's assets.
 assets=$(realpath -m "$bin/../examples")

@@ -4,6 +4,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/staged_file.h"
@@ -16,12 +22,52 @@ bool WriteFileStaged(const QString& path, const QByteArray& data, QString* error
   return written;
 }
 
-bool ReadWholeFile(const QString& path, QByteArray* data, QString* error) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    if (error != nullptr) *error = file.errorString();
-    return false;
+ReadStatus ReadRegularFile(const QString& path, qint64 limit, QByteArray* data, QString* error) {
+  data->clear();
+  auto fail = [error](ReadStatus status, const QString& text) {
+    if (error != nullptr) *error = text;
+    return status;
+  };
+  // Not blocking: opening a FIFO would otherwise wait for a writer.
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return fail(ReadStatus::Failed, QString::fromLocal8Bit(std::strerror(errno)));
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return fail(ReadStatus::NotRegular, QStringLiteral("not a regular file"));
   }
-  *data = file.readAll();
-  return true;
+  if (info.st_size > limit) {
+    ::close(fd);
+    return fail(ReadStatus::TooLarge, QStringLiteral("larger than %1 bytes").arg(limit));
+  }
+  // The size may change while reading: never more than the limit is kept.
+  data->resize(static_cast<qsizetype>(std::min<qint64>(info.st_size, limit)) + 1);
+  qint64 filled = 0;
+  for (;;) {
+    if (filled == data->size()) {
+      if (filled > limit) break;
+      data->resize(static_cast<qsizetype>(std::min<qint64>(filled * 2 + 4096, limit + 1)));
+    }
+    const ssize_t got = ::read(fd, data->data() + filled, static_cast<size_t>(data->size() - filled));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      const int readError = errno;
+      ::close(fd);
+      data->clear();
+      return fail(ReadStatus::Failed, QString::fromLocal8Bit(std::strerror(readError)));
+    }
+    if (got == 0) break;
+    filled += got;
+  }
+  ::close(fd);
+  if (filled > limit) {
+    data->clear();
+    return fail(ReadStatus::TooLarge, QStringLiteral("larger than %1 bytes").arg(limit));
+  }
+  data->resize(static_cast<qsizetype>(filled));
+  return ReadStatus::Ok;
+}
+
+bool ReadWholeFile(const QString& path, QByteArray* data, QString* error) {
+  return ReadRegularFile(path, kMaxIdeFileBytes, data, error) == ReadStatus::Ok;
 }

@@ -10,5 +10,16 @@
 // usual permissions; secrets pass 0600. False with a message on failure.
 bool WriteFileStaged(const QString& path, const QByteArray& data, QString* error = nullptr, unsigned mode = 0);
 
-// Reads the whole file; false with a message when it cannot be read.
+enum class ReadStatus { Ok, Failed, NotRegular, TooLarge };
+
+// Reads a regular file of at most `limit` bytes. Anything else (a FIFO, a
+// device, a folder, also through a link) is refused without waiting, and a
+// file that is or grows larger is refused without reading the rest.
+ReadStatus ReadRegularFile(const QString& path, qint64 limit, QByteArray* data, QString* error = nullptr);
+
+// The limit of ReadWholeFile: far above any project, settings or asset file.
+constexpr qint64 kMaxIdeFileBytes = qint64(256) << 20;
+
+// Reads the whole of a regular file (ReadRegularFile with kMaxIdeFileBytes);
+// false with a message when it cannot be read.
 bool ReadWholeFile(const QString& path, QByteArray* data, QString* error = nullptr);

@@ -4,6 +4,9 @@
 
 #include "ide/language/core/analysis/error_manager.h"
 #include "ide/language/core/analysis/type_inference_analyzer.h"
+#include <sys/stat.h>
+
+#include "ide/support/log_recorder.h"
 #include "ide/support/temp_project.h"
 
 namespace {
@@ -113,6 +116,40 @@ TEST(CodeAnalysis, ParseNodeTreeFromAFolderAndOpenEditorText) {
   p.model.RefreshProjectSymbols(p.notes);  // not a source file: nothing
   p.model.RefreshProjectSymbols(p.main);
   EXPECT_TRUE(p.model.TypeAnalyzer().ClassNames.count("Player"));
+}
+
+// Code files that are no regular files, or too large: a FIFO (which would
+// block a plain open until a writer came), a link to an endless device, a
+// folder and a file over the limit are not read; the too large one is
+// reported once, and the rest of the project is analysed.
+TEST(CodeAnalysis, OnlyRegularFilesWithinTheLimitAreRead) {
+  AnalysedProject p;
+  // Added as plain files, then replaced, as a project from elsewhere would hold them.
+  const QString fifo = p.project.write("Code/fifo.zrv");
+  TProjectNode* pipe = p.model.AddCodeNode(fifo, 0);
+  ASSERT_TRUE(QFile::remove(fifo));
+  ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const QString endless = p.project.write("Code/zero.zrv");
+  TProjectNode* zero = p.model.AddCodeNode(endless, 0);
+  ASSERT_TRUE(QFile::remove(endless));
+  ASSERT_TRUE(QFile::link("/dev/zero", endless));
+  p.project.write("Code/large.zrv");
+  ASSERT_TRUE(QFile(p.project.path("Code/large.zrv")).resize(kMaxCodeFileBytes + 1));
+  TProjectNode* large = p.model.AddCodeNode(p.project.path("Code/large.zrv"), 0);
+  p.project.write("Code/limit.zrv");
+  ASSERT_TRUE(QFile(p.project.path("Code/limit.zrv")).resize(kMaxCodeFileBytes));
+  TProjectNode* limit = p.model.AddCodeNode(p.project.path("Code/limit.zrv"), 0);
+
+  LogRecorder log;
+  p.model.ParseAllAndInfer();
+  p.model.ParseNodeTree(p.project.folder("Code"));
+  for (TProjectNode* node : {pipe, zero, large}) EXPECT_EQ(node->CodeUnit.AST, nullptr) << Text(node->Name);
+  EXPECT_NE(limit->CodeUnit.AST, nullptr);
+  EXPECT_NE(p.main->CodeUnit.AST, nullptr);
+  int reports = 0;
+  for (const auto& piece : log.pieces) reports += piece.text.startsWith("Code file too large to analyse (over 16 MB): ");
+  EXPECT_EQ(reports, 1);
+  EXPECT_TRUE(log.contains("Code file too large to analyse (over 16 MB): " + p.project.path("Code/large.zrv")));
 }
 
 }  // namespace

@@ -335,6 +335,51 @@ TEST(ProjectModel, DeleteNeverTouchesFilesOutsideTheProject) {
   EXPECT_TRUE(QFileInfo::exists(victim));
 }
 
+// A folder of the project that links to a folder elsewhere: deleting a file
+// under it, or the folder itself, never reaches the files it leads to; the
+// link is what goes. Moving, renaming and creating through it are refused.
+TEST(ProjectModel, DeletionNeverFollowsALink) {
+  QTemporaryDir outside;
+  QDir().mkpath(outside.path() + "/shared/deeper");
+  for (const char* name : {"shared/a.zrv", "shared/b.zrv", "shared/deeper/c.zrv"}) {
+    QFile file(outside.path() + "/" + name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("keep\n");
+  }
+  TempProject project;
+  auto& model = *project.model;
+  // The project as it was listed, then its folder replaced by the link.
+  for (const char* name : {"Code/Shared/a.zrv", "Code/Shared/b.zrv", "Code/Shared/deeper/c.zrv"}) project.write(name);
+  TProjectNode* linked = model.AddFolderNode("Shared", 0);
+  TProjectNode* a = model.AddCodeNode(project.path("Code/Shared/a.zrv"), linked->Id);
+  TProjectNode* b = model.AddCodeNode(project.path("Code/Shared/b.zrv"), linked->Id);
+  TProjectNode* deeper = model.AddFolderNode("deeper", linked->Id);
+  model.AddCodeNode(project.path("Code/Shared/deeper/c.zrv"), deeper->Id);
+  ASSERT_TRUE(QDir(project.path("Code/Shared")).removeRecursively());
+  ASSERT_TRUE(QFile::link(outside.path() + "/shared", project.path("Code/Shared")));
+  project.write("Code/main.zrv");
+  TProjectNode* main = model.AddCodeNode(project.path("Code/main.zrv"), 0);
+
+  const int32_t aId = a->Id;
+  model.DeleteNode(aId);
+  EXPECT_EQ(model.FindNodeById(aId), nullptr);
+  EXPECT_TRUE(QFileInfo::exists(outside.path() + "/shared/a.zrv"));
+  EXPECT_EQ(model.RenameNode(b->Id, "renamed.zrv"), nullptr);
+  EXPECT_TRUE(QFileInfo::exists(outside.path() + "/shared/b.zrv"));
+  EXPECT_THROW(model.MoveNode(b->Id, project.folder("Code")->Id), ProjectError);
+  EXPECT_THROW(model.MoveNode(main->Id, linked->Id), ProjectError);
+  EXPECT_TRUE(project.exists("Code/main.zrv"));
+  EXPECT_THROW(model.AddFolderNode("new", deeper->Id), ProjectError);
+  EXPECT_FALSE(QFileInfo::exists(outside.path() + "/shared/deeper/new"));
+
+  model.DeleteNode(linked->Id);
+  EXPECT_EQ(project.folder("Code")->Children.size(), 1u);
+  EXPECT_FALSE(QFileInfo(project.path("Code/Shared")).isSymLink());
+  for (const char* name : {"shared/a.zrv", "shared/b.zrv", "shared/deeper/c.zrv"}) {
+    EXPECT_TRUE(QFileInfo::exists(outside.path() + "/" + name)) << name;
+  }
+}
+
 TEST(ProjectModel, IdsOfDeletedNodesAreNotReusedAfterReopening) {
   TempProject project;
   auto& model = *project.model;

@@ -125,7 +125,7 @@ TProjectNode* ExplorerCommands::NewFile(NewFileKind kind) {
     return nullptr;
   }
   const QString path = folder->FullPath + QLatin1Char('/') + name;
-  if (!project_.IsInsideProject(path)) {
+  if (!project_.IsInsideProjectOnDisk(path)) {
     ShowError(QLatin1String(command.caption), QStringLiteral("Error creating the file on disk: ") + path);
     return nullptr;
   }

@@ -9,6 +9,7 @@
 #include "ide/shell/core/ide_utils.h"
 #include "ide/shell/core/project/project_paths.h"
 #include "ide/shell/core/prompter.h"
+#include "ide/shell/core/staged_write.h"
 #include "platform/files.h"
 
 const char* const TProjectManager::kBaseFolders[5] = {"Code", "Images", "Sprites", "Maps", "Music"};
@@ -194,6 +195,10 @@ QString TProjectManager::HostPathOf(const QString& relativePath) const {
 
 bool TProjectManager::IsInsideProject(const QString& path) const { return IsInsideFolder(path, ProjectRoot()); }
 
+bool TProjectManager::IsInsideProjectOnDisk(const QString& path) const {
+  return IsInsideFolderOnDisk(path, ProjectRoot());
+}
+
 void TProjectManager::CreateBaseFolders() {
   for (const char* base : kBaseFolders) {
     auto node = NewNode();
@@ -307,7 +312,7 @@ TProjectNode* TProjectManager::AddFolderNode(const QString& name, int32_t parent
   node->RelativePath = JoinRelative(parent != nullptr ? parent->RelativePath : QString(), name);
   const QString path =
       parent != nullptr ? parent->FullPath + QLatin1Char('/') + name : HostPathOf(node->RelativePath);
-  if (!IsInsideProject(path) || !QDir().mkpath(path)) {
+  if (!IsInsideProjectOnDisk(path) || !QDir().mkpath(path)) {
     throw ProjectError(QStringLiteral("The directory could not be created on disk: ") + path);
   }
   node->FullPath = path;
@@ -356,7 +361,7 @@ TProjectNode* TProjectManager::RenameNode(int32_t id, const QString& requestedNa
     return nullptr;
   }
   const QString newPath = QFileInfo(node->FullPath).absolutePath() + QLatin1Char('/') + newName;
-  if (!IsInsideProject(node->FullPath) || !IsInsideProject(newPath)) {
+  if (!IsInsideProjectOnDisk(node->FullPath) || !IsInsideProjectOnDisk(newPath)) {
     ShowError(QStringLiteral("Error while renaming"),
               QStringLiteral("An error occurred while attempting to rename the file: ") +
                   QStringLiteral("the file is outside the project folder."));
@@ -396,7 +401,7 @@ bool TProjectManager::MoveNode(int32_t id, int32_t destinationId) {
                                                         node->FileName + QStringLiteral("\"."));
     return false;
   }
-  if (!IsInsideProject(node->FullPath) || !IsInsideProject(newPath) ||
+  if (!IsInsideProjectOnDisk(node->FullPath) || !IsInsideProjectOnDisk(newPath) ||
       !RenameWithoutReplacing(node->FullPath, newPath)) {
     throw ProjectError(QStringLiteral("The file \"%1\" could not be moved to the new location.").arg(node->FileName));
   }
@@ -414,17 +419,21 @@ bool TProjectManager::MoveNode(int32_t id, int32_t destinationId) {
 }
 
 void TProjectManager::DeleteNode(int32_t id) {
-  if (TProjectNode* node = FindNodeById(id)) DeleteSubtree(node);
+  if (TProjectNode* node = FindNodeById(id)) DeleteSubtree(node, true);
 }
 
-void TProjectManager::DeleteSubtree(TProjectNode* node) {
-  while (!node->Children.empty()) DeleteSubtree(node->Children.back().get());
+void TProjectManager::DeleteSubtree(TProjectNode* node, bool onDisk) {
+  const QFileInfo info(node->FullPath);
+  const bool link = info.isSymLink();
+  // Never through a link: what lies beyond it is not the project's.
+  while (!node->Children.empty()) DeleteSubtree(node->Children.back().get(), onDisk && !link);
   // Nothing outside the project folder is ever removed.
-  if (IsInsideProject(node->FullPath)) {
-    QFileInfo info(node->FullPath);
-    if (node->IsFolder()) {
-      if (info.isDir() && !info.isSymLink()) QDir().rmdir(node->FullPath);  // only when empty
-    } else if (info.exists() || info.isSymLink()) {
+  if (onDisk && IsInsideProjectOnDisk(node->FullPath)) {
+    if (link) {
+      QFile::remove(node->FullPath);
+    } else if (node->IsFolder()) {
+      if (info.isDir()) QDir().rmdir(node->FullPath);  // only when empty
+    } else if (info.exists()) {
       QFile::remove(node->FullPath);
     }
   }
@@ -456,9 +465,18 @@ bool TProjectManager::ReadSource(TCodeFile& file, std::string& text) {
   auto* code = dynamic_cast<ProjectCodeFile*>(&file);
   if (code == nullptr) return false;
   if (OpenEditorText && OpenEditorText(code->node(), text)) return true;
-  QFile source(code->node().FullPath);
-  if (!source.open(QIODevice::ReadOnly)) return false;
-  const QByteArray bytes = source.readAll();
+  return ReadCodeFile(code->node().FullPath, text);
+}
+
+bool TProjectManager::ReadCodeFile(const QString& path, std::string& text) {
+  QByteArray bytes;
+  const ReadStatus status = ReadRegularFile(path, kMaxCodeFileBytes, &bytes);
+  if (status == ReadStatus::TooLarge && !reportedTooLarge_.contains(path)) {
+    reportedTooLarge_ << path;
+    LogOutput(QStringLiteral("Code file too large to analyse (over %1 MB): %2").arg(kMaxCodeFileBytes >> 20).arg(path),
+              0xFF3030, true);
+  }
+  if (status != ReadStatus::Ok) return false;
   text.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
   return true;
 }
@@ -471,10 +489,9 @@ void TProjectManager::ParseNodeTree(TProjectNode* node) {
   if (node == nullptr) return;
   if (node->IsCodeFile()) {
     node->CodeUnit = TCodeUnit();
-    QFile source(node->FullPath);
-    if (!source.open(QIODevice::ReadOnly)) return;
-    const QByteArray bytes = source.readAll();
-    ParseCodeFile(node->AsCodeFile(), std::string(bytes.constData(), static_cast<size_t>(bytes.size())), Diagnostics());
+    std::string text;
+    if (!ReadCodeFile(node->FullPath, text)) return;
+    ParseCodeFile(node->AsCodeFile(), text, Diagnostics());
     return;
   }
   if (node->IsFolder()) {

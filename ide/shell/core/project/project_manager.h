@@ -135,11 +135,17 @@ class TProjectManager : public TCodeProject {
   QString HostPathOf(const QString& relativePath) const;
   // True when path lies inside the project folder.
   bool IsInsideProject(const QString& path) const;
+  // The same, checked on disk just before a file is created, moved or deleted:
+  // the folder holding path, links resolved, lies in the project folder.
+  bool IsInsideProjectOnDisk(const QString& path) const;
 
   // --- code analysis -------------------------------------------------------------
   // Parses a code node from disk, or every code node under a folder; a file
   // that cannot be read leaves its node without a tree.
   void ParseNodeTree(TProjectNode* node);
+  // A code file's text from disk: regular files only, at most
+  // kMaxCodeFileBytes (a larger one is reported once as too large).
+  bool ReadCodeFile(const QString& path, std::string& text);
   // After a project is opened: every code file parsed and its types inferred.
   void ParseAllAndInfer();
   // Every other code file with a tree, parsing those that need it; the nodes
@@ -192,7 +198,9 @@ class TProjectManager : public TCodeProject {
   explicit TProjectManager(Detached) {}
 
   TProjectNode* AddFileNode(int32_t kind, const QString& fullPath, int32_t folderId);
-  void DeleteSubtree(TProjectNode* node);
+  // Removes the node and its subtree from the model and, when onDisk, their
+  // files; a link is removed itself and what it leads to is left alone.
+  void DeleteSubtree(TProjectNode* node, bool onDisk);
   void RebaseDescendants(TProjectNode* folder);
   std::unique_ptr<TProjectNode> NodeFromJSON(const OrderedJson& json, const QString& path, int depth);
   void ReadProjectJson(const OrderedJson& document, const QString& path);
@@ -204,6 +212,7 @@ class TProjectManager : public TCodeProject {
   QString configError_;
   TErrorManager* diagnostics_ = nullptr;
   QString projectFilePath_;
+  QStringList reportedTooLarge_;  // code files already reported as too large
 };
 
 // The image node a sprite node's frames are cut from: the node its
@@ -213,3 +222,7 @@ TProjectNode* GetImageNode(const TProjectManager& project, const TProjectNode& s
 // That image node's RelativePath; empty without one. Its file is the image
 // node's FullPath.
 QString GetImageFilePath(const TProjectManager& project, const TProjectNode& sprite);
+
+// Code files larger than this are not read for analysis (16 MiB: over three
+// times the largest file the language services are measured on).
+constexpr qint64 kMaxCodeFileBytes = qint64(16) << 20;

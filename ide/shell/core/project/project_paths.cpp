@@ -64,6 +64,21 @@ bool IsInsideFolder(const QString& path, const QString& folder) {
   return target.startsWith(root) && target.size() > root.size();
 }
 
+bool IsInsideFolderOnDisk(const QString& path, const QString& folder) {
+  if (!IsInsideFolder(path, folder)) return false;
+  const QString root = QFileInfo(folder).canonicalFilePath();
+  if (root.isEmpty()) return false;
+  QString above = QFileInfo(QDir::cleanPath(QDir(folder).absoluteFilePath(path))).absolutePath();
+  QString resolved = QFileInfo(above).canonicalFilePath();
+  while (resolved.isEmpty()) {
+    const QString up = QFileInfo(above).absolutePath();
+    if (up == above) return false;
+    above = up;
+    resolved = QFileInfo(above).canonicalFilePath();
+  }
+  return resolved == root || IsInsideFolder(resolved, root);
+}
+
 bool IsAbsoluteRelativePath(const QString& relativePath) {
   if (relativePath.startsWith(QLatin1Char('/')) || relativePath.startsWith(QLatin1Char('\\'))) return true;
   return relativePath.size() >= 2 && relativePath[1] == QLatin1Char(':') && relativePath[0].isLetter();

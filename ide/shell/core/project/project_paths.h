@@ -33,3 +33,8 @@ bool IsAbsoluteRelativePath(const QString& relativePath);
 // True when path (cleaned, absolute) lies strictly inside folder: never the
 // folder itself, never through "..".
 bool IsInsideFolder(const QString& path, const QString& folder);
+
+// IsInsideFolder, and on disk as well: the nearest existing folder above path,
+// links resolved, is folder (resolved) or lies inside it. Path itself is not
+// resolved, so a link inside the folder counts as inside whatever it leads to.
+bool IsInsideFolderOnDisk(const QString& path, const QString& folder);
