@@ -23,6 +23,7 @@
 #include "ide/shell/views/source_control_form.h"
 #include "ide/shell/views/todo_window.h"
 #include "ide/shell/views/watch_window.h"
+#include "ide/simulator/views/simulator_window.h"
 #include "ide/shell/views/windows_config_window.h"
 
 namespace {
@@ -106,6 +107,9 @@ void RegisterIdeForms(FormRegistry& forms) {
       QLatin1String(FormNames::FormProjectWizard),
       [](IdeContext& context, QWidget* parent) { return new TFormProjectWizard(context.projectManager(), parent); },
       FormPlacement::Window);
+  forms.registerForm(QLatin1String(FormNames::frmZorvSim), [](IdeContext& context, QWidget* parent) {
+    return new TfrmZorvSim([&context] { return context.projectManager().ProjectDir; }, context.prompter(), parent);
+  });
   forms.registerForm(QLatin1String(FormNames::FormTodoWindow), [](IdeContext& context, QWidget* parent) {
     return new TFormTodoWindow(
         &context.projectManager(),

@@ -1,5 +1,5 @@
-#include <QCoreApplication>
+#include <QApplication>
 
 #include "ide/support/qt_test_main.h"
 
-ZORV_QT_TEST_MAIN(QCoreApplication)
+ZORV_QT_TEST_MAIN(QApplication)
