@@ -537,19 +537,32 @@ void TfrmZorvSim::LoadSignalCsv(int gpio) {
 
 // ---- Wiring ----
 
-void TfrmZorvSim::SaveProjectConfig() {
+bool TfrmZorvSim::SaveWiring(QString* error) {
   const QString dir = projectDir_ ? projectDir_() : QString();
-  if (dir.isEmpty()) return;
-  if (wiringUnreadable_ && !wiringChanged_) return;
+  if (dir.isEmpty()) return true;
+  if (wiringUnreadable_ && !wiringChanged_) return true;
   std::vector<WiringEntry> entries;
   for (const TPinRow& row : pins_.Rows()) entries.push_back({row.gpio, row.connectedTo});
-  QString error;
-  if (!WriteWiringFile(dir, entries, &error)) {
-    ShowMessage(QStringLiteral("Error writing zorv_sim.json: ") + error);
-    return;
+  if (!WriteWiringFile(dir, entries, error)) {
+    ShowMessage(QStringLiteral("Error writing zorv_sim.json: ") + *error);
+    return false;
   }
   wiringUnreadable_ = false;
   wiringChanged_ = false;
+  return true;
+}
+
+void TfrmZorvSim::SaveProjectConfig() {
+  QString error;
+  SaveWiring(&error);
+}
+
+bool TfrmZorvSim::QueryClose() {
+  QString error;
+  if (SaveWiring(&error)) return true;
+  return prompter_.confirm(QStringLiteral("GPIO Simulator"),
+                           QStringLiteral("The wiring could not be saved: ") + error +
+                               QStringLiteral("\nClose anyway?"));
 }
 
 void TfrmZorvSim::LoadProjectConfig() {

@@ -26,7 +26,7 @@ class QScrollArea;
 class QSpinBox;
 class QTreeView;
 
-class TfrmZorvSim : public QWidget, public SimulatorPort {
+class TfrmZorvSim : public QWidget, public SimulatorPort, public UnsavedStatePort {
   Q_OBJECT
 
  public:
@@ -37,6 +37,9 @@ class TfrmZorvSim : public QWidget, public SimulatorPort {
   void SaveProjectConfig() override;
   void LoadProjectConfig() override;
   void ClearPins() override;
+  // The wiring is saved without asking; only a save that failed asks
+  // whether to close anyway.
+  bool QueryClose() override;
 
   // One tick of the poll timer.
   void PollTimer();
@@ -81,6 +84,9 @@ class TfrmZorvSim : public QWidget, public SimulatorPort {
 
  private:
   void BuildLayout();
+  // False with the message when the write failed; true when written or
+  // when there was nothing to write.
+  bool SaveWiring(QString* error);
   void ShowStatus(SimStatus status);
   void ShowMessage(const QString& text);
   void RefreshPins();

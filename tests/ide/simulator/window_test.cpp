@@ -204,3 +204,26 @@ TEST(SimWindow, StripCardCopiesOnlyWhatLiesInThePixelArea) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SimWindow, QueryCloseSavesAndAsksOnlyWhenTheSaveFailed) {
+  SimWindow w;
+  w.project.prompter.answerText("3");
+  w.form->AddPinClicked();
+  w.project.prompter.clear();
+  EXPECT_TRUE(w.form->QueryClose());
+  EXPECT_TRUE(w.project.exists("Config/zorv_sim.json"));
+  EXPECT_TRUE(w.project.prompter.prompts().empty());
+
+  // A folder in the file's place: the write fails and the user is asked.
+  QDir(w.project.path("Config")).removeRecursively();
+  QDir().mkpath(w.project.path("Config/zorv_sim.json"));
+  w.project.prompter.answerNo();
+  EXPECT_FALSE(w.form->QueryClose());
+  w.project.prompter.answerYes();
+  EXPECT_TRUE(w.form->QueryClose());
+  EXPECT_TRUE(w.form->MessageLabel()->text().startsWith("Error writing zorv_sim.json: "));
+}
+
+}  // namespace
