@@ -26,6 +26,7 @@
 
 #include "ide/editors/core/sprite_file.h"
 #include "ide/editors/core/sprite_frames.h"
+#include "ide/editors/views/guarded_slot.h"
 #include "ide/editors/views/sprite_frame_strip.h"
 #include "ide/editors/views/sprite_image_grid.h"
 #include "ide/editors/views/sprite_preview.h"
@@ -42,18 +43,9 @@ constexpr int kStripHeight = 170;
 
 void Message(const QString& text) { GetPrompter().message(MessageKind::Warning, kCaption, text); }
 
-// A slot's body that never lets an exception reach the event loop: it is
-// reported in the output console instead.
 template <typename Body>
 auto Guarded(Body body) {
-  // The return type lets Qt find how many of a signal's arguments body takes.
-  return [body](auto... args) -> decltype(body(args...), void()) {
-    try {
-      body(args...);
-    } catch (const std::exception& error) {
-      LogOutput(QStringLiteral("Sprite Manager: ") + QString::fromUtf8(error.what()), LogColors::LightRed);
-    }
-  };
+  return GuardedSlot(kCaption, std::move(body));
 }
 
 // The image list, refilled each time it drops down (images may have been

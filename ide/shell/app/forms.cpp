@@ -1,5 +1,6 @@
 #include "ide/shell/app/forms.h"
 
+#include "ide/editors/views/image_editor_form.h"
 #include "ide/editors/views/sprite_editor_form.h"
 #include "ide/editors/views/tilemap_editor_form.h"
 #include "ide/language/editor/source_code_form.h"
@@ -86,6 +87,11 @@ void RegisterIdeForms(FormRegistry& forms) {
       if (port != nullptr && widget != nullptr && widget->isVisible()) port->RefreshErrors();
     });
     return editor;
+  });
+  forms.registerForm(QLatin1String(FormNames::FormImageEditorFinal), [](IdeContext& context, QWidget* parent) {
+    return new TFormImageEditorFinal(
+        context.projectManager(),
+        [&context] { return context.find<ExplorerTreeAccess>(QLatin1String(FormNames::FormExplorer)); }, parent);
   });
   forms.registerForm(QLatin1String(FormNames::FormExplorer), [](IdeContext& context, QWidget* parent) {
     auto* explorer = new TFormExplorer(context.projectManager(), parent);

@@ -20,6 +20,7 @@
 #include "ide/editors/views/sprite_preview.h"
 #include "ide/shell/core/project/explorer_commands.h"
 #include "ide/support/log_recorder.h"
+#include "ide/support/recording_explorer.h"
 #include "ide/support/temp_project.h"
 
 inline constexpr QRgb kSheetMagenta = 0xFFFF00FF;
@@ -34,17 +35,6 @@ inline QImage TestSheet(int width = 64, int height = 32) {
     }
   return image;
 }
-
-class RecordingExplorer : public ExplorerTreeAccess {
- public:
-  TProjectNode* SelectedNode() override { return nullptr; }
-  void AddTreeNode(int32_t parentId, TProjectNode& node) override { added.emplace_back(parentId, node.Id); }
-  void RemoveTreeNode(int32_t) override {}
-  void UpdateTreeNode(TProjectNode&) override {}
-  void MoveTreeNode(int32_t, int32_t) override {}
-  void RefreshMainFileList() override {}
-  std::vector<std::pair<int32_t, int32_t>> added;
-};
 
 class SpriteWindow {
  public:
