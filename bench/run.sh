@@ -167,6 +167,12 @@ if [ -x "$bin/sim_widgets_render" ]; then
   QT_QPA_PLATFORM=offscreen "$bin/sim_widgets_render"
 fi
 
+# 8b2. One tick of the simulator window with 49 rows and 11 cards, against the empty window.
+if [ -x "$bin/sim_panel_tick" ]; then
+  echo
+  QT_QPA_PLATFORM=offscreen "$bin/sim_panel_tick"
+fi
+
 # 8c. Opening and closing a project that lists 5,000 missing code files, against a stat each.
 if [ -x "$bin/project_open" ]; then
   echo
