@@ -193,8 +193,10 @@ void TFormImageEditorFinal::buildControls() {
   pageControl_->setDocumentMode(true);
   connect(pageControl_, &QTabWidget::currentChanged, this, Guarded([this](int) { PageControl1Change(); }));
   // A dropped tab: the active tab's node settings are stored first.
+  // The stack follows the tab bar only after this signal, so the active tab is
+  // the one last shown.
   connect(pageControl_->tabBar(), &QTabBar::tabMoved, this, Guarded([this](int, int) {
-            if (Tab* tab = activeTabRecord()) storeNodeSettings(*tab);
+            if (shownTab_ != nullptr) storeNodeSettings(*shownTab_);
           }));
   statusBar_ = new QLabel(client);
   statusBar_->setObjectName(QStringLiteral("StatusBar1"));
@@ -420,6 +422,7 @@ void TFormImageEditorFinal::removeTab(Tab& tab) {
   if (it == tabs_.end()) return;
   std::unique_ptr<Tab> record = std::move(*it);
   tabs_.erase(it);
+  if (shownTab_ == record.get()) shownTab_ = nullptr;
   QScrollArea* page = record->ScrollBox;
   record->data.Document->disconnect(this);
   pageControl_->removeTab(pageControl_->indexOf(page));
@@ -455,6 +458,7 @@ bool TFormImageEditorFinal::btnCloseTabClick() {
 
 void TFormImageEditorFinal::PageControl1Change() {
   Tab* tab = activeTabRecord();
+  shownTab_ = tab;
   if (tab != nullptr) tab->Canvas->SetCurrentTool(currentTool_);
   RefreshControls();
   if (tab != nullptr) refreshView(*tab, true, true, true);

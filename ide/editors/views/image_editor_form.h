@@ -187,6 +187,7 @@ class TFormImageEditorFinal : public QWidget, public DocumentEditorPort {
   int32_t nextUntitledNumber_ = 1;
   QTimer fitTimer_;
   bool zoomingAtPoint_ = false;
+  Tab* shownTab_ = nullptr;
 
   QTabWidget* pageControl_ = nullptr;
   QWidget* pnBackgroundTab_ = nullptr;

@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QTabBar>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include "image_window.h"
@@ -300,6 +302,41 @@ TEST(ImageEditorSave, AFailedSaveKeepsTheTabAndTheFile) {
   EXPECT_EQ(file.readAll(), before);
   EXPECT_EQ(w.messages().last(),
             "Could not save the image: The image can be at most 16384 pixels a side and 33554432 pixels in all.");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ImageEditorView, AResizeRestartsTheFitTimer) {
+  ImageWindow w;
+  w.form->OpenImageFile(w.external("a.png", Gradient(16, 16)));
+  QTimer& timer = w.form->FitTimer();
+  EXPECT_TRUE(timer.isSingleShot());
+  EXPECT_EQ(timer.interval(), 150);
+  timer.stop();
+  w.form->resize(1100, 760);
+  QApplication::processEvents();
+  EXPECT_TRUE(timer.isActive());
+  const double zoom = w.tab().Document->Zoom();
+  w.form->DeferredFitTimer();
+  EXPECT_FALSE(timer.isActive());
+  EXPECT_DOUBLE_EQ(w.tab().Document->Zoom(), zoom);  // re-centred, not re-fitted
+  const QSize client = w.form->ActiveScrollBox()->maximumViewportSize();
+  EXPECT_EQ(w.form->ActiveCanvas()->x(), (client.width() - w.form->ActiveCanvas()->width()) / 2);
+}
+
+TEST(ImageEditorTabs, ADroppedTabStoresTheActiveTabsSettings) {
+  ImageWindow w;
+  TProjectNode* node = w.addImage("a.png", Gradient(8, 8));
+  w.form->OpenProjectImageNode(node->Id);
+  w.newImage();
+  w.form->Pages()->setCurrentIndex(0);
+  w.tab().PaletteOption = 2;  // not yet in the node
+  w.form->Pages()->tabBar()->moveTab(0, 1);
+  EXPECT_EQ(node->PaletteOption, 2);
+  EXPECT_EQ(w.form->ActiveTab()->ProjectNodeId, node->Id);
+  EXPECT_EQ(w.form->TabAt(0)->ProjectNodeId, node->Id);  // the list keeps its creation order
 }
 
 }  // namespace
