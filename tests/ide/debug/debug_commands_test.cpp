@@ -12,12 +12,9 @@
 
 namespace {
 
-class DebugCommandsTest : public ::testing::Test {
+class DebugCommandsTest : public BuildRunFixture<> {
  protected:
   void SetUp() override {
-    host.projectFolder = project.path();
-    host.mainFile = project.filePath(QStringLiteral("Code/main.zrv"));
-    controller.setSettleDelayMs(10);
     debugger.setEndedPauseMs(50);
     debugger.Comm.setConnectAttempts(kPatientConnectAttempts);
     program = project.filePath(QStringLiteral("Build/Flash/main.zxr"));
@@ -27,15 +24,7 @@ class DebugCommandsTest : public ::testing::Test {
                                      program.toUtf8() + R"(", "debugFile": "main.zxd"}}])");
   }
 
-  QTemporaryDir project;
   QString program;
-  ConsoleRecorder console;
-  FakeBuildHost host{console};
-  TDebugManager debugger;
-  TWindowsVMConfigManager windowsConfig{project.filePath(QStringLiteral("ide-config"))};
-  BuildRunController controller{host, debugger, windowsConfig};
-  ScriptedPrompter prompter;
-  ScopedPrompter installed{&prompter};
 };
 
 TEST_F(DebugCommandsTest, BreakpointContinueStepAndEnd) {

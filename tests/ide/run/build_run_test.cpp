@@ -13,14 +13,8 @@
 
 namespace {
 
-class BuildRunTest : public ::testing::Test {
+class BuildRunTest : public BuildRunFixture<> {
  protected:
-  void SetUp() override {
-    host.projectFolder = project.path();
-    host.mainFile = project.filePath(QStringLiteral("Code/main.zrv"));
-    controller.setSettleDelayMs(10);
-  }
-
   // The fake compiler reads its script from the input file (the main file).
   void compilerScript(const char* steps) { WriteTextFile(host.mainFile, steps); }
   // The fake VM reads its script from the program file.
@@ -32,19 +26,6 @@ class BuildRunTest : public ::testing::Test {
            R"(, "warningCount": 0, "durationMs": 7, "outputFile": ")" + outputFile.toUtf8() +
            R"(", "debugFile": "out.zxd"}})";
   }
-
-  void waitForIdleAfter(size_t stateCount) {
-    QTRY_VERIFY_WITH_TIMEOUT(host.states.size() > stateCount && host.lastState() == 0, 60000);
-  }
-
-  QTemporaryDir project;
-  ConsoleRecorder console;
-  FakeBuildHost host{console};
-  TDebugManager debugger;
-  TWindowsVMConfigManager windowsConfig{project.filePath(QStringLiteral("ide-config"))};
-  BuildRunController controller{host, debugger, windowsConfig};
-  ScriptedPrompter prompter;
-  ScopedPrompter installed{&prompter};
 };
 
 TEST_F(BuildRunTest, CompileLogsEventsInTheirColoursAndReturnsToIdle) {

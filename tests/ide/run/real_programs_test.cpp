@@ -12,28 +12,9 @@
 
 namespace {
 
-class RealProgramsTest : public ::testing::Test {
+class RealProgramsTest : public BuildRunFixture<> {
  protected:
-  void SetUp() override {
-    host.projectFolder = project.path();
-    host.mainFile = project.filePath(QStringLiteral("Code/main.zrv"));
-    host.compilerPath = kRealCompiler;
-    host.vmPath = kRealVM;
-    controller.setSettleDelayMs(10);
-  }
-
-  void waitForIdleAfter(size_t stateCount) {
-    QTRY_VERIFY_WITH_TIMEOUT(host.states.size() > stateCount && host.lastState() == 0, 60000);
-  }
-
-  QTemporaryDir project;
-  ConsoleRecorder console;
-  FakeBuildHost host{console};
-  TDebugManager debugger;
-  TWindowsVMConfigManager windowsConfig{project.filePath(QStringLiteral("ide-config"))};
-  BuildRunController controller{host, debugger, windowsConfig};
-  ScriptedPrompter prompter;
-  ScopedPrompter installed{&prompter};
+  void SetUp() override { useRealTools(); }
 };
 
 TEST_F(RealProgramsTest, CompiledAndRunWithItsOutputInTheConsole) {

@@ -10,11 +10,15 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <vector>
 
 #include "ide/shell/core/build/build_run_controller.h"
+#include "ide/shell/core/build/windows_vm_config.h"
+#include "ide/shell/core/debug/debug_manager.h"
 #include "ide/shell/core/log_output.h"
+#include "ide/shell/core/prompter.h"
 
 inline const QString kFakeCompiler = QStringLiteral(ZORV_TEST_SOURCE_DIR "/tests/ide/run/fake_compiler.py");
 inline const QString kFakeVM = QStringLiteral(ZORV_TEST_SOURCE_DIR "/tests/ide/run/fake_vm.py");
@@ -128,4 +132,38 @@ class FakeBuildHost : public BuildRunHost {
 
  private:
   ConsoleRecorder& console_;
+};
+
+// The build-and-run rig the run, debug and watch tests share: a scratch
+// project whose main file is Code/main.zrv, the console, the host (Host is
+// FakeBuildHost or a class derived from it, made from the console), the debug
+// manager, the Windows configuration and the controller; prompts are answered
+// by a script.
+template <typename Host = FakeBuildHost>
+class BuildRunFixture : public ::testing::Test {
+ protected:
+  BuildRunFixture() {
+    host.projectFolder = project.path();
+    host.mainFile = project.filePath(QStringLiteral("Code/main.zrv"));
+    controller.setSettleDelayMs(10);
+  }
+
+  // ZorvCompiler and ZorvVM of this build instead of the scripted stand-ins.
+  void useRealTools() {
+    host.compilerPath = kRealCompiler;
+    host.vmPath = kRealVM;
+  }
+
+  void waitForIdleAfter(size_t stateCount) {
+    QTRY_VERIFY_WITH_TIMEOUT(host.states.size() > stateCount && host.lastState() == 0, 60000);
+  }
+
+  QTemporaryDir project;
+  ConsoleRecorder console;
+  Host host{console};
+  TDebugManager debugger;
+  TWindowsVMConfigManager windowsConfig{project.filePath(QStringLiteral("ide-config"))};
+  BuildRunController controller{host, debugger, windowsConfig};
+  ScriptedPrompter prompter;
+  ScopedPrompter installed{&prompter};
 };

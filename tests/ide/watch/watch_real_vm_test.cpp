@@ -18,27 +18,31 @@
 namespace {
 
 // The fake main window of the run tests, with its watch replies going to a
-// real watch window.
+// real watch window while the test sets one.
 class WatchingHost : public FakeBuildHost {
  public:
-  WatchingHost(ConsoleRecorder& console, TFormWatch& watch) : FakeBuildHost(console), watch_(watch) {}
-  void RefreshWatches() override { watch_.RefreshWatches(); }
-  void WatchVariableReply(const QString& data) override { watch_.HandleVariableReply(data); }
-  void WatchPageReply(const QString& data) override { watch_.HandlePageReply(data); }
-  void WatchErrorReply(const QString& data) override { watch_.HandleErrorReply(data); }
+  explicit WatchingHost(ConsoleRecorder& console) : FakeBuildHost(console) {}
+  void RefreshWatches() override {
+    if (watch != nullptr) watch->RefreshWatches();
+  }
+  void WatchVariableReply(const QString& data) override {
+    if (watch != nullptr) watch->HandleVariableReply(data);
+  }
+  void WatchPageReply(const QString& data) override {
+    if (watch != nullptr) watch->HandlePageReply(data);
+  }
+  void WatchErrorReply(const QString& data) override {
+    if (watch != nullptr) watch->HandleErrorReply(data);
+  }
 
- private:
-  TFormWatch& watch_;
+  TFormWatch* watch = nullptr;
 };
 
-class WatchRealVmTest : public ::testing::Test {
+class WatchRealVmTest : public BuildRunFixture<WatchingHost> {
  protected:
   void SetUp() override {
-    host.projectFolder = project.path();
-    host.mainFile = project.filePath(QStringLiteral("Code/main.zrv"));
-    host.compilerPath = kRealCompiler;
-    host.vmPath = kRealVM;
-    controller.setSettleDelayMs(10);
+    useRealTools();
+    host.watch = &watch;
     watch.SetDebugManager(&debugger);
     debugger.Comm.setConnectAttempts(kPatientConnectAttempts);
     WriteTextFile(host.mainFile,
@@ -73,15 +77,10 @@ class WatchRealVmTest : public ::testing::Test {
     return QModelIndex();
   }
 
-  QTemporaryDir project;
-  ConsoleRecorder console;
+  // The watch window goes before the rig does: nothing reaches it after the test.
+  void TearDown() override { host.watch = nullptr; }
+
   TFormWatch watch;
-  WatchingHost host{console, watch};
-  TDebugManager debugger;
-  TWindowsVMConfigManager windowsConfig{project.filePath(QStringLiteral("ide-config"))};
-  BuildRunController controller{host, debugger, windowsConfig};
-  ScriptedPrompter prompter;
-  ScopedPrompter installed{&prompter};
 };
 
 TEST_F(WatchRealVmTest, PagedListNestedObjectAndCycle) {
