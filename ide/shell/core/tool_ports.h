@@ -99,6 +99,8 @@ class ExplorerPort {
   virtual void AddTreeNode(int32_t parentId, TProjectNode& node) = 0;
   // Repaints the tree (sizes and marks changed).
   virtual void RepaintTree() = 0;
+  // The explorer's new-music command (template chooser, file, node, editor).
+  virtual void NewMusicFile() = 0;
   // The chosen main file's node id, -1 for none.
   virtual int32_t GetMainFileId() const = 0;
   // The output-name box below the main-file list.

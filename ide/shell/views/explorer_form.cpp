@@ -244,7 +244,7 @@ TFormExplorer::TFormExplorer(TProjectManager& project, QWidget* parent, Explorer
   addTool("New Source Code", "code", [this] { commands_->NewFile(K::Code); });
   addTool("Import Image", "images", [this] { commands_->ImportImage(); });
   addTool("New Sprite", "sprites", [this] { commands_->NewFile(K::Sprite); });
-  addTool("New Music", "music", [this] { commands_->NewFile(K::Music); });
+  addTool("New Music", "music", [this] { NewMusicFile(); });
   addTool("New TileMap", "tilemap", [this] { commands_->NewFile(K::TileMap); });
   addTool("New Folder", "folder", [this] { commands_->NewFolder(); });
   addTool("Delete File", "delete", [this] { commands_->DeleteSelected(); });
@@ -314,7 +314,7 @@ TFormExplorer::TFormExplorer(TProjectManager& project, QWidget* parent, Explorer
   addAction("New Image", [this] { commands_->ImportImage(); });
   addAction("New Sprite", [this] { commands_->NewFile(K::Sprite); });
   addAction("New TileMap", [this] { commands_->NewFile(K::TileMap); });
-  addAction("New Music", [this] { commands_->NewFile(K::Music); });
+  addAction("New Music", [this] { NewMusicFile(); });
   addAction("New Folder", [this] { commands_->NewFolder(); });
   popup_->addSeparator();
   addAction("Open in Explorer", [this] { RevealInFileManager(SelectedNode()); });
@@ -492,6 +492,8 @@ void TFormExplorer::UpdateSizeText(QStandardItem* folderItem) {
   const size_t count = node->Children.size();
   size->setText(count == 1 ? QStringLiteral("1 item") : QStringLiteral("%1 items").arg(count));
 }
+
+void TFormExplorer::NewMusicFile() { commands_->NewFile(ExplorerCommands::NewFileKind::Music); }
 
 void TFormExplorer::AddTreeNode(int32_t parentId, TProjectNode& node) {
   QStandardItem* parent = parentId >= 0 ? FindTreeNodeById(parentId) : nullptr;

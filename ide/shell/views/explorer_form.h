@@ -68,6 +68,7 @@ class TFormExplorer : public QWidget, public ExplorerTreeAccess, public Explorer
   QString OutputName() const override;
   void SetOutputName(const QString& name) override;
   void RepaintTree() override { update(); }
+  void NewMusicFile() override;
 
   QStandardItem* FindTreeNodeById(int32_t id) const;
   // The folder the user is in: the selected item or its nearest folder above.

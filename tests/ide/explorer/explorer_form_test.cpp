@@ -271,4 +271,20 @@ TEST(ExplorerForm, Screenshot) {
   ASSERT_TRUE(SaveWidgetPicture(&explorer, QDir(folder).filePath("explorer.png")));
 }
 
+// The music editor's New button reaches the explorer's new-music command
+// through the port: the same template, name prompt and node as the toolbar.
+TEST(ExplorerForm, NewMusicThroughThePort) {
+  ExplorerWindow window;
+  TFormExplorer& explorer = window.open();
+  ExplorerPort& port = explorer;
+  window.project.prompter.answerText(QStringLiteral("theme"));
+  port.NewMusicFile();
+  QFile file(window.project.path(QStringLiteral("Music/theme.zms")));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(file.readAll()), DefaultMusicTemplateText());
+  TProjectNode* node = window.model.FindNodeByRelativePath(QStringLiteral("Music/theme.zms"));
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->NodeType, pnMusic);
+}
+
 }  // namespace

@@ -165,6 +165,7 @@ class FakeToolWindow : public QLabel,
   void SetOutputName(const QString& name) override { outputName = name; }
   void AddTreeNode(int32_t parentId, TProjectNode&) override { record("add tree node under", parentId); }
   void RepaintTree() override { calls << QStringLiteral("repaint tree"); }
+  void NewMusicFile() override { calls << QStringLiteral("new music"); }
   // Small windows.
   void RefreshErrors() override { calls << QStringLiteral("refresh errors"); }
   void ProjectChanged() override { calls << QStringLiteral("project changed"); }
