@@ -48,8 +48,7 @@ ToolRunResult ToolRunner::RunToolAndLog(const ToolCommand& command) {
     case ToolRunResult::Status::Exited:
       break;
     case ToolRunResult::Status::NotStarted:
-      log_(QStringLiteral("Error: ") + command.name + QStringLiteral(" could not be started: ") + result.error +
-               QLatin1Char('.'),
+      log_(QStringLiteral("Error: could not start ") + command.program + QStringLiteral(": ") + result.error,
            Esp32Colors::Error, true);
       break;
     case ToolRunResult::Status::Cancelled:

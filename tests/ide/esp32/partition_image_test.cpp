@@ -118,7 +118,7 @@ TEST_F(PartitionImageTest, PartitionBinaryThroughTheGenerator) {
   QFile(generator_.path()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   log_.pieces.clear();
   EXPECT_FALSE(GeneratePartitionBinary(action_));
-  EXPECT_TRUE(log_.golden().startsWith("<FF0000>Error: gen_esp32part could not be started: ")) << Log();
+  EXPECT_TRUE(log_.golden().startsWith("<FF0000>Error: could not start " + generator_.path() + ": ")) << Log();
   EXPECT_TRUE(log_.golden().endsWith("\n<FF0000>Error generating partition binary.")) << Log();
 
   QFile::remove(generator_.path());

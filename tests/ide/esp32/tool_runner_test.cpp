@@ -167,7 +167,7 @@ TEST_F(ToolRunnerTest, AProgramThatCannotStartIsAFailure) {
       runner_.RunToolAndLog(ProgramCommand(temp_.path() + "/missing/gen_esp32part", {"x"}, kImageToolTimeLimitMs));
   EXPECT_EQ(result.status, ToolRunResult::Status::NotStarted);
   ASSERT_EQ(pieces_.pieces.size(), 1u);
-  EXPECT_TRUE(pieces_.pieces[0].text.startsWith("Error: gen_esp32part could not be started: "))
+  EXPECT_TRUE(pieces_.pieces[0].text.startsWith("Error: could not start " + temp_.path() + "/missing/gen_esp32part: "))
       << pieces_.text();
   EXPECT_EQ(pieces_.pieces[0].colour, Esp32Colors::Error);
 }
