@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -11,6 +12,8 @@
 
 #include "block_support.h"
 #include "ide/simulator/core/wiring_file.h"
+#include "ide/simulator/widgets/photo_transistor.h"
+#include "ide/simulator/widgets/signal_generator.h"
 #include "ide/simulator/widgets/ws2812_display.h"
 #include "sim_window_support.h"
 
@@ -224,6 +227,52 @@ TEST(SimWindow, QueryCloseSavesAndAsksOnlyWhenTheSaveFailed) {
   w.project.prompter.answerYes();
   EXPECT_TRUE(w.form->QueryClose());
   EXPECT_TRUE(w.form->MessageLabel()->text().startsWith("Error writing zorv_sim.json: "));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SimWindow, LightSensorAndSignalGeneratorWriteAnalog) {
+  TestBlock block;
+  ASSERT_TRUE(block.ok());
+  SimWindow w;
+  w.Wiring(R"({"pins": [{"gpio": 32, "connectedTo": "Phototransistor"}, {"gpio": 33, "connectedTo": "Signal generator"}]})");
+  w.form->LoadProjectConfig();
+  w.form->PollTimer();
+  ASSERT_TRUE(w.form->Link().IsConnected());
+
+  auto* photo = w.CardOf<TPhotoDeviceCard>(32);
+  photo->sensor->SetPosition(1000.6);
+  EXPECT_EQ(block.U16(SimPinOffset(32) + kSimPinAnalog), 1001);
+  EXPECT_EQ(photo->ValueLabel()->text().toStdString(), "1001 / 4095");
+
+  auto* generator = w.CardOf<TSigGenDeviceCard>(33);
+  generator->generator->SetRandomSource([] { return 0.5; });
+  generator->generator->Tick();
+  EXPECT_EQ(block.U16(SimPinOffset(33) + kSimPinAnalog), generator->generator->AdcValue());
+  EXPECT_GT(generator->generator->AdcValue(), 0);
+
+  QTemporaryDir folder;
+  const QString csv = folder.filePath("signal.csv");
+  QFile file(csv);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("0,1.0\n100,2.0\n");
+  file.close();
+  w.project.prompter.answerText(csv);
+  w.form->LoadSignalCsv(33);
+  ASSERT_EQ(w.project.prompter.prompts().size(), 1u);
+  EXPECT_EQ(w.project.prompter.prompts()[0].caption.toStdString(), "Load signal CSV");
+  EXPECT_EQ(generator->mode->currentIndex(), 1);
+  EXPECT_EQ(generator->generator->Mode(), TSignalGenerator::smCSV);
+  EXPECT_TRUE(generator->generator->Loaded());
+
+  // Play starts and stops the generator.
+  generator->play->click();
+  EXPECT_TRUE(generator->generator->Running());
+  EXPECT_EQ(generator->play->text().toStdString(), "\u25A0 Stop");
+  generator->play->click();
+  EXPECT_FALSE(generator->generator->Running());
 }
 
 }  // namespace
