@@ -1,12 +1,12 @@
 -- A game of life on a 2-D grid that wraps at the edges.
 local function step(grid, nextGrid, h, w)
   for y = 0, h - 1 do
-    local up, row, down = grid[(y + h - 1) % h], grid[y], grid[(y + 1) % h]
-    local out = nextGrid[y]
+    local up, down = (y + h - 1) % h, (y + 1) % h
     for x = 0, w - 1 do
       local left, right = (x + w - 1) % w, (x + 1) % w
-      local n = up[left] + up[x] + up[right] + row[left] + row[right] + down[left] + down[x] + down[right]
-      if n == 3 or (n == 2 and row[x] == 1) then out[x] = 1 else out[x] = 0 end
+      local n = grid[up][left] + grid[up][x] + grid[up][right] + grid[y][left] + grid[y][right]
+        + grid[down][left] + grid[down][x] + grid[down][right]
+      if n == 3 or (n == 2 and grid[y][x] == 1) then nextGrid[y][x] = 1 else nextGrid[y][x] = 0 end
     end
   end
 end

@@ -1,18 +1,17 @@
 # A game of life on a 2-D grid that wraps at the edges.
 def step(grid, nxt, h, w):
     for y in range(h):
-        up = grid[(y + h - 1) % h]
-        row = grid[y]
-        down = grid[(y + 1) % h]
-        out = nxt[y]
+        up = (y + h - 1) % h
+        down = (y + 1) % h
         for x in range(w):
             left = (x + w - 1) % w
             right = (x + 1) % w
-            n = up[left] + up[x] + up[right] + row[left] + row[right] + down[left] + down[x] + down[right]
-            if n == 3 or (n == 2 and row[x] == 1):
-                out[x] = 1
+            n = (grid[up][left] + grid[up][x] + grid[up][right] + grid[y][left] + grid[y][right]
+                 + grid[down][left] + grid[down][x] + grid[down][right])
+            if n == 3 or (n == 2 and grid[y][x] == 1):
+                nxt[y][x] = 1
             else:
-                out[x] = 0
+                nxt[y][x] = 0
 
 
 def run(h, w, generations):

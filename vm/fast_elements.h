@@ -50,18 +50,39 @@ inline bool FastElement(Value container, Value index, Value* element, bool compl
 }
 
 // The element of a two-dimensional array at [row][column], both integers in
-// their dimension's range. The caller knows which records of waiting arrays
-// the access would take.
+// their dimension's range, else null. The second dimension is the first
+// stride and the element count bounds the row (a negative one too, as a
+// large unsigned number).
+inline Value* ArrayElement2(ObjArray* array, Value row, Value column) {
+  if (array->dimCount != 2 || !AllInts(row, column)) return nullptr;
+  const uint32_t columns = (uint32_t)array->strides[0];
+  const uint32_t j = (uint32_t)AsInt(column);
+  const uint64_t at = (uint64_t)(uint32_t)AsInt(row) * columns + j;
+  if (j >= columns || at >= (uint64_t)(uint32_t)array->count) return nullptr;
+  return &array->items[at];
+}
+
+// ArrayElement2 of a container that may be anything. The caller knows which
+// records of waiting arrays the access would take.
 inline bool FastArrayElement2(Value container, Value row, Value column, Value** element) {
   if (!IsObjKind(OBJ_ARRAY, container)) return false;
-  ObjArray* array = AsArray(container);
-  if (array->dimCount != 2 || !IsInt(row) || !IsInt(column) ||
-      (uint32_t)AsInt(row) >= (uint32_t)AsInt(array->dims[0]) ||
-      (uint32_t)AsInt(column) >= (uint32_t)AsInt(array->dims[1])) {
-    return false;
+  *element = ArrayElement2(AsArray(container), row, column);
+  return *element != nullptr;
+}
+
+// container[row][column] as a whole access: a two-dimensional array while no
+// array waits for indices, or FastElement twice (a list or map of lists or
+// maps).
+inline bool FastElement2(Value container, Value row, Value column, Value* element) {
+  if (IsObjKind(OBJ_ARRAY, container)) {
+    if (vm.pendingArrayCount != 0) return false;
+    const Value* at = ArrayElement2(AsArray(container), row, column);
+    if (at == nullptr) return false;
+    *element = *at;
+    return true;
   }
-  *element = &array->items[(int64_t)AsInt(row) * array->strides[0] + AsInt(column)];
-  return true;
+  Value inner;
+  return FastElement(container, row, &inner, false) && FastElement(inner, column, element, true);
 }
 
 // The slot STORE_INDEX would write for container[index] = value with no
@@ -95,6 +116,17 @@ inline Value* FastStoreSlot(Value container, Value index) {
     default:
       return nullptr;
   }
+}
+
+// LOAD_INDEX of an array that takes more indices, while no other array
+// waits: [index, array] written at `at` and its record.
+inline bool StartArrayIndices(Value container, Value index, Value* at) {
+  if (!IsObjKind(OBJ_ARRAY, container) || vm.pendingArrayCount != 0) return false;
+  at[0] = index;
+  at[1] = container;
+  vm.pendingArrays[0] = {at + 1, AsObj(container), 1};
+  vm.pendingArrayCount = 1;
+  return true;
 }
 
 // The array at `slot` waits for exactly one earlier index (the record

@@ -42,12 +42,6 @@
 
 
 static inline bool IsIntPair(Value a, Value b) { return IsInt(a) && IsInt(b); }
-// All integers, in one test: each carries the integer tag under the mask.
-template <typename... Values>
-static inline bool AllInts(Values... values) {
-  constexpr uint64_t kIntMask = kObjPrefix | 7, kIntTag = kBoxPrefix | 4;
-  return ((... | (values ^ kIntTag)) & kIntMask) == 0;
-}
 static inline bool IsDoublePair(Value a, Value b) { return IsDouble(a) && IsDouble(b); }
 static inline bool IsInstanceValue(Value v) { return IsObjKind(OBJ_INSTANCE, v); }
 
@@ -306,6 +300,7 @@ static constexpr std::array<uint8_t, 256> kStackNeeds = [] {
   needs[OP_SWAP] = 0;    // reports its own underflow
   for (int op = kOpCodeLimit; op < 256; op++) needs[op] = needs[OriginalOpCode((uint8_t)op)];
   for (int op = OP_K_ADD; op <= OP_K_MOD; op++) needs[op] = 1;  // the left operand
+  for (int op = OP_L_ADD; op <= OP_L_MOD; op++) needs[op] = 1;
   needs[OP_MULT_ADD] = needs[OP_MULT_ADD_STORE] = 3;                // and the sum's
   return needs;
 }();
@@ -764,13 +759,7 @@ next_instruction:
         DISPATCH();
       }
       if (IsObjKind(OBJ_ARRAY, container)) {
-        if (vm.pendingArrayCount == 0) {  // a[i] waits for more indices: [i, a] and its record
-          sp[-2] = index;
-          sp[-1] = container;
-          vm.pendingArrays[0] = {sp - 1, AsObj(container), 1};
-          vm.pendingArrayCount = 1;
-          DISPATCH();
-        }
+        if (StartArrayIndices(container, index, sp - 2)) DISPATCH();  // a[i] waits for more indices
         // a[i][j] complete: [i, a, j] with a waiting for one index.
         Value* element;
         if (*ip == OP_LOAD_INDEX_END && ip[1] != 1 && sp - vm.stack >= 3 && WaitsForOneIndex(sp - 2) &&

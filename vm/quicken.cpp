@@ -24,6 +24,7 @@ static_assert(InOrder({OP_LL_EQU_JUMP, OP_LL_NEQ_JUMP, OP_LL_GRT_JUMP, OP_LL_GEQ
 static_assert(InOrder({OP_LK_EQU_JUMP, OP_LK_NEQ_JUMP, OP_LK_GRT_JUMP, OP_LK_GEQ_JUMP, OP_LK_LES_JUMP, OP_LK_LEQ_JUMP}));
 static_assert(InOrder({OP_LG_EQU_JUMP, OP_LG_NEQ_JUMP, OP_LG_GRT_JUMP, OP_LG_GEQ_JUMP, OP_LG_LES_JUMP, OP_LG_LEQ_JUMP}));
 static_assert(InOrder({OP_K_ADD, OP_K_SUB, OP_K_MULT, OP_K_DIV, OP_K_MOD}));
+static_assert(InOrder({OP_L_ADD, OP_L_SUB, OP_L_MULT, OP_L_DIV, OP_L_MOD}));
 static_assert(InOrder({OP_LL_ADD, OP_LL_SUB, OP_LL_MULT, OP_LL_DIV, OP_LL_MOD}));
 static_assert(InOrder({OP_LK_ADD, OP_LK_SUB, OP_LK_MULT, OP_LK_DIV, OP_LK_MOD}));
 static_assert(InOrder({OP_LP_ADD, OP_LP_SUB, OP_LP_MULT, OP_LP_DIV}));
@@ -114,6 +115,7 @@ int Match(const std::vector<int>& starts, size_t at, const uint8_t* code) {
   if (op(1) == OP_GETGLOBAL && op(2) >= 0 && ComparisonIndex((uint8_t)op(2)) >= 0 && op(3) == OP_JUMP_IF_FALSE_POP) {
     return OP_LG_EQU_JUMP + ComparisonIndex((uint8_t)op(2));
   }
+  if (op(1) >= 0 && ArithmeticIndex((uint8_t)op(1)) >= 0) return OP_L_ADD + ArithmeticIndex((uint8_t)op(1));
   if (op(1) == OP_CALL) return OP_L_CALL;
   if (op(1) == OP_INVOKE) return OP_L_INVOKE;
   if (op(1) == OP_CONSTANT8 && (op(2) == OP_ADD || op(2) == OP_SUB) && op(3) == OP_CALL) {

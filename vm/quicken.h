@@ -51,6 +51,7 @@
 // L_LL_INDEX_END: GETLOCAL8 x, then LL_INDEX_END's run (x, then a[i]).
 // STORE_INDEX_LOCAL: STORE_INDEX, SETLOCAL8 c, POP (c[i] = v as a statement,
 // c a local).
+// L_: GETLOCAL8 a, op (the left operand is on the stack: `expression op a`).
 #define ZORV_QUICK_OPCODES(X)                   \
   X(SETLOCAL8_POP, OP_SETLOCAL8, 3)       \
   X(SET_PROPERTY_POP, OP_SET_PROPERTY, 4) \
@@ -141,7 +142,12 @@
   X(GLL_INDEX_END, OP_GETGLOBAL, 11)     \
   X(LOOP_LG_LES, OP_LOOP, 3)              \
   X(L_LL_INDEX_END, OP_GETLOCAL8, 9)       \
-  X(STORE_INDEX_LOCAL, OP_STORE_INDEX, 4)
+  X(STORE_INDEX_LOCAL, OP_STORE_INDEX, 4) \
+  X(L_ADD, OP_GETLOCAL8, 3)               \
+  X(L_SUB, OP_GETLOCAL8, 3)               \
+  X(L_MULT, OP_GETLOCAL8, 3)              \
+  X(L_DIV, OP_GETLOCAL8, 3)               \
+  X(L_MOD, OP_GETLOCAL8, 3)
 
 constexpr int kFirstQuickOpCode = 96;
 static_assert(kFirstQuickOpCode >= kOpCodeLimit, "superinstructions take numbers no instruction has");

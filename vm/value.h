@@ -36,6 +36,12 @@ inline bool IsObj(Value v) { return (v & kObjPrefix) == kObjPrefix; }
 inline bool IsEmptySlot(Value v) { return v == EMPTY_VAL; }
 // Integer or double.
 inline bool IsNumber(Value v) { return IsDouble(v) || IsInt(v); }
+// All integers, in one test: each carries the integer tag under the mask.
+template <typename... Values>
+inline bool AllInts(Values... values) {
+  constexpr uint64_t kIntMask = kObjPrefix | 7, kIntTag = kBoxPrefix | 4;
+  return ((... | (values ^ kIntTag)) & kIntMask) == 0;
+}
 
 constexpr Value IntValue(int32_t i) {
   return kBoxPrefix | ((uint64_t)(uint32_t)i << 3) | 4;
