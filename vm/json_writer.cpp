@@ -1,7 +1,7 @@
 #include "vm/json_writer.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -262,16 +262,27 @@ static SpacingFlags DeriveFlags(JsonSerializeOptions options) {
   return flags;
 }
 
+// Decimal digits of an integer (no terminator); returns their length.
+static size_t FormatInteger(int64_t number, char text[40]) {
+  return (size_t)(std::to_chars(text, text + 40, number).ptr - text);
+}
+
+// "%g" text of a finite double (six significant digits, in the C locale's
+// form whatever the process's locale); returns its length.
+static size_t FormatGeneral(double number, char text[40]) {
+  return (size_t)(std::to_chars(text, text + 40, number, std::chars_format::general, 6).ptr - text);
+}
+
 // "%g" text of a finite double with a point, or "null"; returns its length.
 static size_t FormatDouble(double number, char text[40]) {
   if (!std::isfinite(number)) {
     memcpy(text, "null", 5);
     return 4;
   }
-  int length = snprintf(text, 32, "%g", number);
+  size_t length = FormatGeneral(number, text);
+  text[length] = '\0';
   bool hasPointOrExponent = false;
-  for (int i = 0; i < length; i++) {
-    if (text[i] == ',') text[i] = '.';
+  for (size_t i = 0; i < length; i++) {
     if (text[i] == '.' || text[i] == 'e') hasPointOrExponent = true;
   }
   if (!hasPointOrExponent) {
@@ -362,10 +373,10 @@ struct MeasureSink {
         total += 2 + JsonMeasureString(value.u.string.length, value.u.string.ptr);
         break;
       case json_integer:
-        total += (size_t)snprintf(text, sizeof text, "%lld", (long long)value.u.integer);
+        total += FormatInteger(value.u.integer, text);
         break;
       case json_double:
-        total += std::isfinite(value.u.dbl) ? (size_t)snprintf(text, 32, "%g", value.u.dbl) + 2 : 4;
+        total += std::isfinite(value.u.dbl) ? FormatGeneral(value.u.dbl, text) + 2 : 4;
         break;
       case json_boolean:
         total += value.u.boolean ? 4 : 5;
@@ -432,7 +443,7 @@ struct WriteSink {
         Put('"');
         break;
       case json_integer:
-        Put(text, (size_t)snprintf(text, sizeof text, "%lld", (long long)value.u.integer));
+        Put(text, FormatInteger(value.u.integer, text));
         break;
       case json_double:
         Put(text, FormatDouble(value.u.dbl, text));

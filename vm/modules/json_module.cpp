@@ -1,5 +1,7 @@
 // The JSON native module: parse (json-parser) and stringify (the JSON writer).
 #include <climits>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_set>
 #include <vector>
@@ -52,6 +54,10 @@ ConvertStatus JsonToValue(const json_value* node, Value* result) {
       if (!StackHasRoom(kSlotsPerLevel)) return CONVERT_TOO_DEEP;
       ObjList* list = NewList();
       Push(ObjValue(list));
+      if (node->u.array.length > 0) {  // room for every element at once
+        list->items = AllocateArray<Value>(node->u.array.length);
+        list->capacity = (int32_t)node->u.array.length;
+      }
       for (unsigned i = 0; i < node->u.array.length; i++) {
         Value element;
         if (JsonToValue(node->u.array.values[i], &element) != CONVERT_OK) return CONVERT_TOO_DEEP;
@@ -85,6 +91,52 @@ ConvertStatus JsonToValue(const json_value* node, Value* result) {
   }
 }
 
+// The parser's records come from a few large blocks given back all at once
+// after the tree is converted, instead of one allocation and one release per
+// value and string.
+class ParseArena {
+ public:
+  ParseArena() = default;
+  ParseArena(const ParseArena&) = delete;
+  ParseArena& operator=(const ParseArena&) = delete;
+  ~ParseArena() {
+    for (void* block : blocks_) free(block);
+  }
+
+  static void* Allocate(size_t size, int zero, void* user) {
+    void* memory = static_cast<ParseArena*>(user)->Take(size);
+    if (memory != nullptr && zero) memset(memory, 0, size);
+    return memory;
+  }
+  static void Release(void*, void*) {}  // everything goes with the arena
+
+ private:
+  static constexpr size_t kBlockBytes = 64 * 1024;
+  static constexpr size_t kAlignment = alignof(std::max_align_t);
+
+  void* Take(size_t size) {
+    size = (size + kAlignment - 1) & ~(kAlignment - 1);
+    if (size > kBlockBytes / 4) return Keep(malloc(size));  // a large record gets a block of its own
+    if (size > left_) {
+      next_ = static_cast<char*>(Keep(malloc(kBlockBytes)));
+      if (next_ == nullptr) return nullptr;
+      left_ = kBlockBytes;
+    }
+    void* memory = next_;
+    next_ += size;
+    left_ -= size;
+    return memory;
+  }
+  void* Keep(void* block) {
+    if (block != nullptr) blocks_.push_back(block);
+    return block;
+  }
+
+  std::vector<void*> blocks_;
+  char* next_ = nullptr;
+  size_t left_ = 0;
+};
+
 Value ParseJsonText(const char* bytes, int32_t length) {
   if (length == 0) return ArgValueError("El string para parse() está vacío.");
   // The tree takes tens of times the text: the input is bounded.
@@ -92,14 +144,17 @@ Value ParseJsonText(const char* bytes, int32_t length) {
     return ArgValueError("JSON text is too large: %d bytes (limit %d bytes).", length, kJsonMaxInputBytes);
   }
   if (!IsStrictJson(bytes, (size_t)length)) return ArgValueError("String is not valid JSON.");
+  ParseArena arena;
   json_settings settings = {};
+  settings.mem_alloc = ParseArena::Allocate;
+  settings.mem_free = ParseArena::Release;
+  settings.user_data = &arena;
   json_value* tree = json_parse_ex(&settings, bytes, (size_t)length, nullptr);
   if (tree == nullptr) return ArgValueError("String is not valid JSON.");
   Value* stackTop = vm.stackTop;
   Value result = NIL_VAL;
   ConvertStatus status = JsonToValue(tree, &result);
   vm.stackTop = stackTop;
-  json_value_free(tree);
   if (status == CONVERT_TOO_DEEP) return ArgValueError("JSON text is nested too deeply.");
   if (IsNil(result)) return ArgValueError("JSON object could not be processed.");
   return result;
