@@ -136,8 +136,10 @@ TEST(CodeAnalysis, OnlyRegularFilesWithinTheLimitAreRead) {
   p.project.write("Code/large.zrv");
   ASSERT_TRUE(QFile(p.project.path("Code/large.zrv")).resize(kMaxCodeFileBytes + 1));
   TProjectNode* large = p.model.AddCodeNode(p.project.path("Code/large.zrv"), 0);
-  p.project.write("Code/limit.zrv");
-  ASSERT_TRUE(QFile(p.project.path("Code/limit.zrv")).resize(kMaxCodeFileBytes));
+  // A file exactly at the limit, cheap to analyse: one statement, then a comment to the end.
+  QByteArray atLimit("var a = 1\n//");
+  atLimit.append(QByteArray(kMaxCodeFileBytes - atLimit.size(), ' '));
+  p.project.write("Code/limit.zrv", atLimit);
   TProjectNode* limit = p.model.AddCodeNode(p.project.path("Code/limit.zrv"), 0);
 
   LogRecorder log;
