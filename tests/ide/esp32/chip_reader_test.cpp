@@ -14,7 +14,7 @@
 #include "ide/esp32/core/chip_reader.h"
 #include "ide/esp32/core/esptool_port.h"
 #include "ide/esp32/core/flash_options.h"
-#include "log_pieces.h"
+#include "log_capture.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "ide/esp32/core/esp32_paths.h"
 #include "ide/esp32/core/tool_runner.h"
 #include "ide/shell/core/prompter.h"
-#include "log_pieces.h"
+#include "log_capture.h"
 
 inline QString DeployFixturePath(const QString& name) {
   return QStringLiteral(ZORV_TEST_SOURCE_DIR "/tests/ide/esp32/fixtures/deploy/") + name;

@@ -5,7 +5,7 @@
 #include <QStringList>
 
 #include "ide/esp32/core/tool_progress.h"
-#include "log_pieces.h"
+#include "log_capture.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "fakes/fake_tool.h"
 #include "ide/esp32/core/tool_runner.h"
 #include "ide/shell/core/process_group.h"
-#include "log_pieces.h"
+#include "log_capture.h"
 
 namespace {
 

@@ -230,9 +230,9 @@ TEST_F(I2CAgentTest, TheAgentIsTakenOnlyFromTheSettingOrTheInstallation) {
   const QString upward = temp_.path() + "/tools/zorv-i2c-agent/src/zorv_i2c_agent_main.py";
   QDir().mkpath(QFileInfo(upward).absolutePath());
   ASSERT_TRUE(QFile::copy(kFakeAgent, upward));
-  QDir().mkpath(temp_.path() + "/work/a");
+  QDir().mkpath(temp_.path() + "/start/here");
   const QString before = QDir::currentPath();
-  ASSERT_TRUE(QDir::setCurrent(temp_.path() + "/work/a"));
+  ASSERT_TRUE(QDir::setCurrent(temp_.path() + "/start/here"));
   settings_.AgentScript.clear();
   const bool found = run(QStringLiteral("mode=normal"));
   QDir::setCurrent(before);
