@@ -40,6 +40,7 @@ void TPotentiometer::SetShowTicks(bool value) { Assign(showTicks_, value); }
 void TPotentiometer::SetShowValue(bool value) { Assign(showValue_, value); }
 void TPotentiometer::SetValueFormat(const QString& value) { Assign(valueFormat_, value); }
 void TPotentiometer::SetScaleColor(const QColor& value) { Assign(scaleColor_, value); }
+void TPotentiometer::SetKeepValueInside(bool value) { Assign(keepValueInside_, value); }
 
 double TPotentiometer::Sweep() const {
   const double sweep = NormaliseAngle(angleMax_ - angleMin_);
@@ -179,8 +180,10 @@ void TPotentiometer::Render(Canvas& canvas, int w, int h) {
   }
 
   if (showValue_) {
-    const int top = cy + r + margin + 2;
-    canvas.Text({0, top, w, top + LineHeight(font())}, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
+    const int lineHeight = LineHeight(font());
+    int top = cy + r + margin + 2;
+    if (keepValueInside_) top = std::min(top, h - lineHeight);
+    canvas.Text({0, top, w, top + lineHeight}, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
                 ValueText(), font(), tickColor_);
   }
 }

@@ -2,10 +2,12 @@
 // clockwise sweep from AngleMin to AngleMax (compass degrees: 0 up); the gap
 // outside the sweep is a dead zone where dragging snaps to the nearer end.
 // The value text sits below the dial, at cy + R + margin + 2: a square knob
-// has no room for it, so a knob that shows its value is made taller.
-// Also the knob of the music instrument dialog, e.g.
+// has no room for it, so a knob that shows its value is made taller, or keeps
+// the text inside (KeepValueInside: raised into the gap at the bottom of the
+// sweep). Also the knob of the music instrument dialog, e.g.
 //   auto* knob = new TPotentiometer(parent);
-//   knob->resize(70, 90);
+//   knob->resize(70, 70);
+//   knob->SetKeepValueInside(true);
 //   knob->SetRange(0, 255);
 //   knob->SetTickCount(2);
 //   knob->SetKnobColor(QColor(60, 74, 88));
@@ -32,6 +34,7 @@ class TPotentiometer : public TRangedWidget {
   Q_PROPERTY(bool ShowValue READ ShowValue WRITE SetShowValue)
   Q_PROPERTY(QString ValueFormat READ ValueFormat WRITE SetValueFormat)
   Q_PROPERTY(QColor ScaleColor READ ScaleColor WRITE SetScaleColor)
+  Q_PROPERTY(bool KeepValueInside READ KeepValueInside WRITE SetKeepValueInside)
 
  public:
   explicit TPotentiometer(QWidget* parent = nullptr);
@@ -49,6 +52,7 @@ class TPotentiometer : public TRangedWidget {
   bool ShowValue() const { return showValue_; }
   QString ValueFormat() const { return valueFormat_; }
   QColor ScaleColor() const { return scaleColor_; }
+  bool KeepValueInside() const { return keepValueInside_; }
 
   // Normalised into [0, 360): 360 is stored as 0.
   void SetAngleMin(double value);
@@ -65,6 +69,8 @@ class TPotentiometer : public TRangedWidget {
   // printf-style with one floating argument; see value_format.h.
   void SetValueFormat(const QString& value);
   void SetScaleColor(const QColor& value);
+  // The value text's top is kept at most one line above the bottom edge.
+  void SetKeepValueInside(bool value);
 
   // The clockwise sweep in degrees, 360 when AngleMax - AngleMin normalises below 1.
   double Sweep() const;
@@ -97,6 +103,7 @@ class TPotentiometer : public TRangedWidget {
   bool showValue_ = true;
   QString valueFormat_ = QStringLiteral("%.0f");
   QColor scaleColor_{0x80, 0x80, 0x80};
+  bool keepValueInside_ = false;
 
   bool dragging_ = false;
   double lastAngle_ = 0;
