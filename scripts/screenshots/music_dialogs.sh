@@ -6,4 +6,4 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 out=$(realpath -m "${1:-build/screenshots}")
 "$here/from_test.sh" test_ide_music_dialogs "$out"
-for picture in instrument_dialog_tone.png instrument_dialog_drum.png; do echo "$out/$picture"; done
+for picture in instrument_dialog_tone.png instrument_dialog_drum.png midi_import_dialog.png; do echo "$out/$picture"; done
