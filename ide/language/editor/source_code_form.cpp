@@ -24,6 +24,7 @@
 #include "ide/language/editor/code_hints.h"
 #include "ide/language/editor/code_minimap.h"
 #include "ide/language/editor/completion_view.h"
+#include "ide/language/editor/scintilla_text.h"
 #include "ide/language/editor/symbol_filter_box.h"
 #include "ide/shell/core/debug/debug_manager.h"
 #include "ide/shell/core/form_names.h"
@@ -226,6 +227,24 @@ bool TFormSourceCode::IsNodeOpen(int32_t nodeId) const { return TabOfNode(nodeId
 QString TFormSourceCode::ActiveFileName() const {
   TCodeEditorTabData* tab = GetActiveTabData();
   return tab != nullptr ? tab->FilePath : QString();
+}
+
+bool TFormSourceCode::HasActiveEditor() const {
+  TCodeEditorTabData* tab = GetActiveTabData();
+  return tab != nullptr && tab->Editor != nullptr;
+}
+
+bool TFormSourceCode::InsertAtCaret(const QString& text) {
+  TCodeEditorTabData* tab = GetActiveTabData();
+  if (tab == nullptr || tab->Editor == nullptr) return false;
+  // Line breaks become the document's own.
+  TScintillaText target(*tab->Editor);
+  const TTextPos at = target.Caret();
+  target.BeginUndoGroup();
+  target.Insert(at, text.toStdString());
+  target.EndUndoGroup();
+  target.SetCaret(at);
+  return true;
 }
 
 void TFormSourceCode::TabsChanged() {

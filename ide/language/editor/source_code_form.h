@@ -104,6 +104,8 @@ class TFormSourceCode : public QWidget, public CodeEditorPort {
   void GotoLineCol(int line, int column) override;
   void ShowExecutionLine(int32_t nodeId, int line) override;
   void ClearExecutionLines() override;
+  bool HasActiveEditor() const override;
+  bool InsertAtCaret(const QString& text) override;
   // Asks Save/Discard/Cancel for every modified tab (saving those answered
   // Yes); false when the user cancelled or a save failed.
   bool QueryCloseAll() override;

@@ -69,6 +69,12 @@ class CodeEditorPort : public DocumentEditorPort {
   // Opens the node's file when needed and marks the line as the execution line.
   virtual void ShowExecutionLine(int32_t nodeId, int line) = 0;
   virtual void ClearExecutionLines() = 0;
+  // True while a tab's editor is active.
+  virtual bool HasActiveEditor() const = 0;
+  // Inserts at the caret of the active editor as one undo step, line breaks
+  // turned into the document's own, the caret left at the start of the text;
+  // false without an active editor.
+  virtual bool InsertAtCaret(const QString& text) = 0;
 };
 
 // The ESP32 tools ("FormESP32").

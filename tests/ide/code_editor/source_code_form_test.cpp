@@ -74,6 +74,29 @@ TEST_F(CodeEditorWindowTest, EditMarksTheTabOnceAndSaveWritesAndClearsTheMark) {
   EXPECT_TRUE(tab->Editor->MarkerLines(TCodeEditor::ModifiedLineMarker).empty());
 }
 
+TEST_F(CodeEditorWindowTest, InsertAtCaretIsOneUndoStepAndLeavesTheCaretBeforeTheText) {
+  EXPECT_FALSE(window->HasActiveEditor());
+  EXPECT_FALSE(window->InsertAtCaret(QStringLiteral("x")));
+
+  TProjectNode* node = AddFile(QStringLiteral("main.zrv"), "var a = 1\nprintln(a)\n");
+  TCodeEditorTabData* tab = Open(node);
+  ASSERT_NE(tab, nullptr);
+  EXPECT_TRUE(window->HasActiveEditor());
+  tab->Editor->setCursorPosition(1, 0);
+  ASSERT_TRUE(window->InsertAtCaret(QStringLiteral("import \"Drivers/bme.zrv\"\r\nvar s = 0\r\n")));
+  EXPECT_EQ(tab->Editor->text(), QStringLiteral("var a = 1\nimport \"Drivers/bme.zrv\"\nvar s = 0\nprintln(a)\n"))
+      << "the document's line breaks";
+  int line = -1;
+  int index = -1;
+  tab->Editor->getCursorPosition(&line, &index);
+  EXPECT_EQ(line, 1);
+  EXPECT_EQ(index, 0);
+  EXPECT_TRUE(tab->Modified);
+
+  tab->Editor->undo();
+  EXPECT_EQ(tab->Editor->text(), QStringLiteral("var a = 1\nprintln(a)\n")) << "one undo takes the whole insert back";
+}
+
 TEST_F(CodeEditorWindowTest, ClosingAModifiedTabAsksSaveDiscardOrCancel) {
   TProjectNode* node = AddFile(QStringLiteral("main.zrv"), "var a = 1\n");
   TCodeEditorTabData* tab = Open(node);

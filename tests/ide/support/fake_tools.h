@@ -99,8 +99,16 @@ class FakeCodeEditor : public FakeDocumentEditorOf<CodeEditorPort> {
   void GotoLineCol(int line, int column) override { calls << QStringLiteral("goto %1:%2").arg(line).arg(column); }
   void ShowExecutionLine(int32_t nodeId, int line) override { calls << QStringLiteral("execution %1:%2").arg(nodeId).arg(line); }
   void ClearExecutionLines() override { calls << QStringLiteral("clear execution"); }
+  bool HasActiveEditor() const override { return hasActiveEditor; }
+  bool InsertAtCaret(const QString& text) override {
+    if (!hasActiveEditor) return false;
+    inserted << text;
+    return true;
+  }
 
   QString activeFile;
+  bool hasActiveEditor = true;
+  QStringList inserted;  // every text InsertAtCaret took, in order
   bool allowClose = true;  // false: QueryCloseAll answers Cancel whatever is unsaved
 };
 
