@@ -85,7 +85,9 @@ int Match(const std::vector<int>& starts, size_t at, const uint8_t* code) {
     case OP_SETGLOBAL:
       return op(1) == OP_POP ? OP_SETGLOBAL_POP : -1;
     case OP_STORE_INDEX:
-      return op(1) == OP_SETLOCAL8 && op(2) == OP_POP ? OP_STORE_INDEX_LOCAL : -1;
+      if (op(2) != OP_POP) return -1;
+      if (op(1) == OP_SETLOCAL8) return OP_STORE_INDEX_LOCAL;
+      return op(1) == OP_SETGLOBAL ? OP_STORE_INDEX_GLOBAL : -1;
     case OP_ADD: case OP_SUB:
       return op(1) == OP_SETLOCAL8 && op(2) == OP_POP ? OP_ADD_STORE + ArithmeticIndex(code[starts[at]]) : -1;
     case OP_EQU: case OP_NEQ: case OP_GRT: case OP_GEQ: case OP_LES: case OP_LEQ:

@@ -50,7 +50,7 @@
 // a local (SETLOCAL8 x, POP).
 // L_LL_INDEX_END: GETLOCAL8 x, then LL_INDEX_END's run (x, then a[i]).
 // STORE_INDEX_LOCAL: STORE_INDEX, SETLOCAL8 c, POP (c[i] = v as a statement,
-// c a local).
+// c a local). STORE_INDEX_GLOBAL: STORE_INDEX, SETGLOBAL k, POP (c a global).
 // L_: GETLOCAL8 a, op (the left operand is on the stack: `expression op a`).
 #define ZORV_QUICK_OPCODES(X)                   \
   X(SETLOCAL8_POP, OP_SETLOCAL8, 3)       \
@@ -143,6 +143,7 @@
   X(LOOP_LG_LES, OP_LOOP, 3)              \
   X(L_LL_INDEX_END, OP_GETLOCAL8, 9)       \
   X(STORE_INDEX_LOCAL, OP_STORE_INDEX, 4) \
+  X(STORE_INDEX_GLOBAL, OP_STORE_INDEX, 5) \
   X(L_ADD, OP_GETLOCAL8, 3)               \
   X(L_SUB, OP_GETLOCAL8, 3)               \
   X(L_MULT, OP_GETLOCAL8, 3)              \
