@@ -157,7 +157,7 @@ int Match(const std::vector<int>& starts, size_t at, const uint8_t* code) {
   return -1;
 }
 
-// The superinstruction starting at the GETGLOBAL `at`, or -1. A statement on
+// The superinstruction starting at the GETGLOBAL `at`. A statement on
 // one global names it twice, as equal constants (the same interned string).
 int MatchGlobal(const ObjFunction* function, const std::vector<int>& starts, size_t at) {
   const uint8_t* code = function->chunk.code;
@@ -176,7 +176,7 @@ int MatchGlobal(const ObjFunction* function, const std::vector<int>& starts, siz
     return OP_GLL_INDEX_END;
   }
   if (local && op(2) == OP_LOAD_INDEX) return op(3) == OP_LOAD_INDEX_END ? OP_GL_INDEX_END : OP_GL_INDEX;
-  return -1;
+  return OP_G_PUSH;
 }
 
 // True when every local the run at `pc` names after its first instruction

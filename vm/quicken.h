@@ -34,7 +34,7 @@
 // LOOP_LL_LES: a LOOP_STEP of `for (...; i < n; i++)`: INC_LOCAL_LOOP of i
 // between its condition (LL_LES_JUMP on i, then a JUMP) and the loop's body.
 // LOOP_LG_LES: the same with the bound a global (LG_LES_JUMP on i).
-// SETGLOBAL_POP: SETGLOBAL k, POP. LG_: GETLOCAL8 a, GETGLOBAL k, a comparison
+// G_PUSH: GETGLOBAL k alone. SETGLOBAL_POP: SETGLOBAL k, POP. LG_: GETLOCAL8 a, GETGLOBAL k, a comparison
 // and JUMP_IF_FALSE_POP (`i < n` with n a global). GLOBAL_STEP: `g++` or
 // `g--` as a statement (GETGLOBAL, DUPTOP, INC or DEC, SETGLOBAL, POP, POP;
 // the GETGLOBAL and the SETGLOBAL name the same global).
@@ -148,7 +148,8 @@
   X(L_SUB, OP_GETLOCAL8, 3)               \
   X(L_MULT, OP_GETLOCAL8, 3)              \
   X(L_DIV, OP_GETLOCAL8, 3)               \
-  X(L_MOD, OP_GETLOCAL8, 3)
+  X(L_MOD, OP_GETLOCAL8, 3)               \
+  X(G_PUSH, OP_GETGLOBAL, 3)
 
 constexpr int kFirstQuickOpCode = 96;
 static_assert(kFirstQuickOpCode >= kOpCodeLimit, "superinstructions take numbers no instruction has");

@@ -94,7 +94,7 @@ TEST_F(QuickenTest, RemaindersBySmallDivisorsMatchTheDivision) {
 
 TEST_F(QuickenTest, GlobalRunsUseTheGlobalAndAMissingOneRaisesAsWritten) {
   // for (i = 0; i < n; i++) last = i, with n and last globals; then the same
-  // runs on names that were never defined.
+  // runs, and a lone read, on names that were never defined.
   Assembler main("<main>");
   main.Int(3).Global(OP_DEFGLOBAL, "n").Int(-1).Global(OP_DEFGLOBAL, "last");
   main.Int(0);  // slot 1 (i)
@@ -112,6 +112,8 @@ TEST_F(QuickenTest, GlobalRunsUseTheGlobalAndAMissingOneRaisesAsWritten) {
     a.GetLocal(1).Global(OP_GETGLOBAL, "nothing").Op(OP_GRT);
     a.Patch(a.Jump(OP_JUMP_IF_FALSE_POP));
   });
+  main.Global(OP_GETGLOBAL, "errMessage").Global(OP_DEFGLOBAL, "compareMissing");
+  Guarded(main, [](Assembler& a) { a.Global(OP_GETGLOBAL, "absent").Op(OP_POP); });
   main.ReturnNil();
   QuickenFunction(main.function());
   const uint8_t* code = main.function()->chunk.code;
@@ -120,7 +122,8 @@ TEST_F(QuickenTest, GlobalRunsUseTheGlobalAndAMissingOneRaisesAsWritten) {
   ASSERT_EQ(RunMain(main.function()), 0);
   EXPECT_EQ(GlobalInt("last"), 2);
   EXPECT_EQ(GlobalText("setMissing"), "Undefined variable 'ghost'.");
-  EXPECT_EQ(GlobalText("errMessage"), "Undefined variable 'nothing'.");
+  EXPECT_EQ(GlobalText("compareMissing"), "Undefined variable 'nothing'.");
+  EXPECT_EQ(GlobalText("errMessage"), "Undefined variable 'absent'.");
   EXPECT_TRUE(IsEmptySlot(GlobalValue("ghost")));
 }
 
@@ -138,7 +141,8 @@ static Value GrowNative(int, Value*) {
 TEST_F(QuickenTest, StatementsOnAGlobalAreOneRunAndFollowTheTableAsItGrows) {
   // while (k < limit): grow(); total = total + step; total = total - step % 3;
   // other = total + step; k++. Then limit is defined again. Only k++ is one
-  // run; the others run as written, on the same globals.
+  // run; the others read their first global alone and run on as written, on
+  // the same globals.
   DefineNative(&vm.globals, "grow", GrowNative);
   Assembler main("<main>");
   const uint8_t three = (uint8_t)main.Constant(IntValue(3));
@@ -164,10 +168,10 @@ TEST_F(QuickenTest, StatementsOnAGlobalAreOneRunAndFollowTheTableAsItGrows) {
   main.ReturnNil();
   QuickenFunction(main.function());
   const uint8_t* code = main.function()->chunk.code;
-  EXPECT_EQ(code[top], OP_GETGLOBAL);
-  EXPECT_EQ(code[add], OP_GETGLOBAL);
-  EXPECT_EQ(code[subtract], OP_GETGLOBAL);
-  EXPECT_EQ(code[copy], OP_GETGLOBAL);
+  EXPECT_EQ(code[top], OP_G_PUSH);
+  EXPECT_EQ(code[add], OP_G_PUSH);
+  EXPECT_EQ(code[subtract], OP_G_PUSH);
+  EXPECT_EQ(code[copy], OP_G_PUSH);
   EXPECT_EQ(code[step], OP_GLOBAL_STEP);
 
   const int32_t before = TableLiveCount(&vm.globals);
