@@ -5,12 +5,11 @@
 #include "ide/music/core/music_text.h"
 #include "ide/music/core/song_mapping.h"
 #include "ide/music/core/song_reader.h"
+#include "ide/music/core/tracker/instrument_commands.h"
 
 namespace {
 
 constexpr int kMaxPreviewInstrumentId = 255;
-
-int32_t IntegerOr(const std::string& text, int32_t fallback) { return ParseTrimmedInt32(text).value_or(fallback); }
 
 TSongDef PreviewSongShell(int32_t tickMs, int32_t volume) {
   TSongDef song;
@@ -39,31 +38,20 @@ void PlaceNote(TSongDef& song, int32_t instrumentIndex, bool isNoise, int note) 
 }  // namespace
 
 TSongInstrument PreviewInstrumentFromRow(const TInstrumentRowTexts& row) {
-  const std::string type = LowerText(TrimText(row[icType]));
-  const std::string wave(TrimText(row[icWave]));
-  int32_t duty = IntegerOr(row[icDuty], 50);
-  if (duty < 1) duty = 50;
-  TSongInstrument instrument =
-      MakeInstrumentSpec(type, wave, wave, IntegerOr(row[icVolume], 192), duty, 0, 0, 0, IntegerOr(row[icAttackMs], 0),
-                         IntegerOr(row[icDecayMs], 0), IntegerOr(row[icSustain], 0), IntegerOr(row[icReleaseMs], 0));
-  instrument.VibratoDepth = IntegerOr(row[icVibratoDepth], 0);
-  instrument.VibratoRate = IntegerOr(row[icVibratoRate], 0);
-  instrument.VibratoDelay = IntegerOr(row[icVibratoDelay], 0);
-  const auto pwm = ParseTriple(row[icPwm]);
-  instrument.PwmDepth = pwm[0];
-  instrument.PwmRate = pwm[1];
-  instrument.PwmDelay = pwm[2];
-  const auto tremolo = ParseTriple(row[icTremolo]);
-  instrument.TremoloDepth = tremolo[0];
-  instrument.TremoloRate = tremolo[1];
-  instrument.TremoloDelay = tremolo[2];
-  if (instrument.Kind == 1) {
+  TSongInstrument instrument = ReadInstrumentTexts(row);
+  instrument.Id = -1;
+  if (instrument.Kind == skNoise) {
+    // A noise voice has no wave, a fixed duty and no slide without a target.
+    instrument.Wave = 0;
     instrument.Duty = 50;
-    const auto slide = ParseTriple(row[icSlide], 2);
-    if (slide[0] > 0) {
-      instrument.SlideTargetPeriod = slide[0];
-      instrument.SlideTicks = slide[1];
+    if (instrument.SlideTargetPeriod <= 0) {
+      instrument.SlideTargetPeriod = 0;
+      instrument.SlideTicks = 0;
     }
+  } else {
+    instrument.NoiseMode = 0;
+    instrument.SlideTargetPeriod = 0;
+    instrument.SlideTicks = 0;
   }
   return instrument;
 }

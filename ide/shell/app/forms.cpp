@@ -5,6 +5,9 @@
 #include "ide/editors/views/tilemap_editor_form.h"
 #include "ide/language/editor/source_code_form.h"
 #include "ide/language/views/error_list_window.h"
+#include "ide/esp32/core/device_profile_store.h"
+#include "ide/music/preview/music_preview.h"
+#include "ide/music/views/music_editor_form.h"
 #include "ide/shell/core/form_names.h"
 #include "ide/shell/core/ide_context.h"
 #include "ide/shell/core/project/project_manager.h"
@@ -126,6 +129,17 @@ void RegisterIdeForms(FormRegistry& forms) {
     return new TFormTilemapEditor(
         context.projectManager(),
         [&context] { return context.find<ExplorerPort>(QLatin1String(FormNames::FormExplorer)); }, parent);
+  });
+  forms.registerForm(QLatin1String(FormNames::FormMusicEditor), [](IdeContext& context, QWidget* parent) {
+    TProjectManager& project = context.projectManager();
+    return new TFormMusicEditor(
+        project, [&context] { return context.find<ExplorerPort>(QLatin1String(FormNames::FormExplorer)); },
+        [&project] {
+          // The active device profile's rate, read afresh each time; 22050 without a project.
+          if (project.ProjectDir.isEmpty()) return 22050;
+          return GetDeviceProfileSampleRate(project.ProjectDir, project.ActiveEsp32ProfileId, 22050);
+        },
+        MusicPreview(), parent);
   });
 }
 

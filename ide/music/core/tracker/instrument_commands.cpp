@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ide/music/core/music_text.h"
+#include "ide/music/core/song_mapping.h"
 #include "ide/music/core/tracker/tracker_cells.h"
 #include "ide/music/core/tracker/tracker_history.h"
 
@@ -137,4 +138,81 @@ void InstrumentCellEdited(TTrackerTab& tab, int column, int gridRow, const std::
   if (column == icTest || !IsDataRow(tab.Model, gridRow) || column < 0 || column >= kInstrumentColumnCount) return;
   RowAt(tab.Model, gridRow)[static_cast<size_t>(column)] = text;
   MarkModified(tab);
+}
+
+namespace {
+
+int32_t CellNumber(const TInstrumentRowTexts& row, int column) { return ParseTrimmedInt32(row[static_cast<size_t>(column)]).value_or(0); }
+
+std::string PositiveText(int32_t value) { return value > 0 ? std::to_string(value) : std::string(); }
+
+}  // namespace
+
+TSongInstrumentSpec ReadInstrumentRow(const TMusicTabModel& model, int gridRow) {
+  if (!IsDataRow(model, gridRow)) return InitInstrumentSpec();
+  return ReadInstrumentTexts(model.Instruments[static_cast<size_t>(gridRow - kInstrumentHeaderRows)]);
+}
+
+TSongInstrumentSpec ReadInstrumentTexts(const TInstrumentRowTexts& row) {
+  TSongInstrumentSpec record = InitInstrumentSpec();
+  record.Id = InstrumentRowId(row).value_or(-1);
+  record.Kind = LowerText(TrimText(row[icType])) == "noise" ? skNoise : skTone;
+  record.Wave = WaveNameToIndex(row[icWave]);
+  record.NoiseMode = NoiseModeNameToIndex(row[icWave]);
+  record.Volume = ParseTrimmedInt32(row[icVolume]).value_or(192);
+  const std::optional<int32_t> duty = ParseTrimmedInt32(row[icDuty]);
+  record.Duty = duty && *duty >= 1 ? *duty : 50;
+  record.DecayTicks = 0;
+  record.AttackMs = CellNumber(row, icAttackMs);
+  record.DecayMs = CellNumber(row, icDecayMs);
+  record.Sustain = CellNumber(row, icSustain);
+  record.ReleaseMs = CellNumber(row, icReleaseMs);
+  record.VibratoDepth = CellNumber(row, icVibratoDepth);
+  record.VibratoRate = CellNumber(row, icVibratoRate);
+  record.VibratoDelay = CellNumber(row, icVibratoDelay);
+  const auto pwm = ParseTriple(row[icPwm]);
+  record.PwmDepth = pwm[0];
+  record.PwmRate = pwm[1];
+  record.PwmDelay = pwm[2];
+  const auto tremolo = ParseTriple(row[icTremolo]);
+  record.TremoloDepth = tremolo[0];
+  record.TremoloRate = tremolo[1];
+  record.TremoloDelay = tremolo[2];
+  const auto slide = ParseTriple(row[icSlide], 2);
+  record.SlideTargetPeriod = slide[0];
+  record.SlideTicks = slide[1];
+  return record;
+}
+
+void WriteInstrumentRow(TMusicTabModel& model, int gridRow, const TSongInstrumentSpec& record, const std::string& name) {
+  if (!IsDataRow(model, gridRow)) return;
+  TInstrumentRowTexts& row = RowAt(model, gridRow);
+  const bool noise = record.Kind == skNoise;
+  row[icName] = name;
+  row[icVolume] = std::to_string(record.Volume);
+  row[icAttackMs] = PositiveText(record.AttackMs);
+  row[icDecayMs] = PositiveText(record.DecayMs);
+  row[icSustain] = PositiveText(record.Sustain);
+  row[icReleaseMs] = PositiveText(record.ReleaseMs);
+  row[icVibratoDepth] = noise ? std::string() : PositiveText(record.VibratoDepth);
+  row[icVibratoRate] = noise ? std::string() : PositiveText(record.VibratoRate);
+  row[icVibratoDelay] = noise ? std::string() : PositiveText(record.VibratoDelay);
+  row[icTremolo] = FormatTriple(record.TremoloDepth, record.TremoloRate, record.TremoloDelay);
+  if (noise) {
+    row[icType] = "noise";
+    const bool known = record.NoiseMode >= 0 && record.NoiseMode < static_cast<int32_t>(kNoiseModeNames.size());
+    row[icWave] = known ? kNoiseModeNames[static_cast<size_t>(record.NoiseMode)] : "white";
+    row[icDuty].clear();
+    row[icPwm].clear();
+    row[icSlide] = record.SlideTargetPeriod > 0
+                       ? std::to_string(record.SlideTargetPeriod) + ":" + std::to_string(record.SlideTicks)
+                       : std::string();
+  } else {
+    row[icType] = "tone";
+    const bool known = record.Wave >= 0 && record.Wave < static_cast<int32_t>(kWaveNames.size());
+    row[icWave] = known ? kWaveNames[static_cast<size_t>(record.Wave)] : "square";
+    row[icDuty] = std::to_string(record.Duty);
+    row[icPwm] = FormatTriple(record.PwmDepth, record.PwmRate, record.PwmDelay);
+    row[icSlide].clear();
+  }
 }

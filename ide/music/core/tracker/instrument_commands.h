@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ide/music/core/song_reader.h"
 #include "ide/music/core/tracker/tracker_tab.h"
 
 // The row's Id as an integer, when it is one.
@@ -55,6 +56,13 @@ struct TInstrumentDeletePlan {
 TInstrumentDeletePlan PlanInstrumentDelete(const TMusicTabModel& model, std::optional<int> gridRow);
 // Removes the row (cells naming its id are kept): "Deleted instrument %d".
 TInstrumentCommandResult DeleteInstrumentRow(TTrackerTab& tab, int gridRow);
+
+// The record an instrument grid row stands for (the instrument dialog edits
+// it): unreadable numbers read as 0, Volume 192 and Duty 50 by default.
+TSongInstrumentSpec ReadInstrumentRow(const TMusicTabModel& model, int gridRow);
+TSongInstrumentSpec ReadInstrumentTexts(const TInstrumentRowTexts& row);
+// Writes a record and its name into a row; the Id cell is kept.
+void WriteInstrumentRow(TMusicTabModel& model, int gridRow, const TSongInstrumentSpec& record, const std::string& name);
 
 // An edited instrument cell: marks the tab unless it is the Test column.
 void InstrumentCellEdited(TTrackerTab& tab, int column, int gridRow, const std::string& text);

@@ -1,0 +1,870 @@
+// The window, its tabs and their song files. Playback and keys are in
+// music_editor_form_playback.cpp, the instruments panel in
+// music_editor_form_instruments.cpp.
+#include "ide/music/views/music_editor_form.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+#include "ide/icons/icons.h"
+#include "ide/music/core/song_mapping.h"
+#include "ide/music/core/tracker/instrument_commands.h"
+#include "ide/music/core/tracker/note_keys.h"
+#include "ide/music/core/tracker/playback_texts.h"
+#include "ide/music/core/tracker/tab_files.h"
+#include "ide/music/core/tracker/tracker_cells.h"
+#include "ide/music/core/tracker/tracker_history.h"
+#include "ide/music/core/tracker/tracker_rows.h"
+#include "ide/music/preview/music_preview.h"
+#include "ide/music/views/instrument_grid_view.h"
+#include "ide/music/views/music_status_bar.h"
+#include "ide/music/views/tracker_grid_view.h"
+#include "ide/music/views/tracker_models.h"
+#include "ide/music/views/virtual_keyboard.h"
+#include "ide/shell/core/project/project_manager.h"
+#include "ide/shell/core/prompter.h"
+
+namespace {
+
+const QString kCaption = QStringLiteral("Music Editor");
+
+QString Utf8(const std::string& text) { return QString::fromStdString(text); }
+
+QToolButton* MakeButton(QWidget* parent, QLayout* layout, const char* name, const QString& caption, const QString& icon,
+                        const QString& hint) {
+  auto* button = new QToolButton(parent);
+  button->setObjectName(QLatin1String(name));
+  button->setText(caption);
+  if (!icon.isEmpty()) button->setIcon(ZorvIcon(icon));
+  button->setIconSize(QSize(24, 24));
+  button->setToolButtonStyle(caption.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+  button->setToolTip(hint);
+  button->setAutoRaise(true);
+  layout->addWidget(button);
+  return button;
+}
+
+void AddSeparator(QWidget* parent, QLayout* layout, const char* name) {
+  auto* line = new QFrame(parent);
+  line->setObjectName(QLatin1String(name));
+  line->setFrameShape(QFrame::VLine);
+  line->setStyleSheet(QStringLiteral("color: #4A4A4A;"));
+  layout->addWidget(line);
+}
+
+QSpinBox* SettingSpin(QWidget* parent, int minimum, int maximum) {
+  auto* spin = new QSpinBox(parent);
+  spin->setRange(minimum, maximum);
+  return spin;
+}
+
+}  // namespace
+
+TFormMusicEditor::TFormMusicEditor(TProjectManager& project, ExplorerLookup explorer, SampleRateSource sampleRate,
+                                   TMusicPreview& output, QWidget* parent)
+    : QWidget(parent),
+      project_(project),
+      explorer_(std::move(explorer)),
+      sampleRate_(std::move(sampleRate)),
+      output_(output),
+      slot_(output) {
+  setObjectName(QStringLiteral("FormMusicEditor"));
+  setWindowTitle(kCaption);
+  resize(1373, 800);
+  heldKeyNotes_.fill(-1);
+  buildControls();
+  previewTimer_.setInterval(200);
+  connect(&previewTimer_, &QTimer::timeout, this, [this] { guarded([this] { PreviewTimerTick(); }); });
+  previewTimer_.start();
+  inputOctave_ = octaveEdit_->value();
+  UpdatePauseButton(true);
+  UpdateRecordButton();
+  UpdateSaveButton();
+  RefreshKeyLabels();
+  SetInstrumentDialog(nullptr);
+  SetMidiImportCommand(nullptr);
+  // The window sees keys before the focused control.
+  qApp->installEventFilter(this);
+}
+
+TFormMusicEditor::~TFormMusicEditor() {
+  qApp->removeEventFilter(this);
+  previewTimer_.stop();
+  output_.Stop();
+  slot_.Empty();
+  // The pages go with the tab widget; the tab states after them.
+  if (pageControl_ != nullptr) {
+    while (pageControl_->count() > 0) delete pageControl_->widget(0);
+  }
+  tabs_.clear();
+}
+
+void TFormMusicEditor::buildControls() {
+  setStyleSheet(QStringLiteral("TFormMusicEditor { background: #2D2D2D; }"));
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* pnMain = new QWidget(this);
+  pnMain->setObjectName(QStringLiteral("pnMain"));
+  pnMain->setAutoFillBackground(true);
+  QPalette palette = pnMain->palette();
+  palette.setColor(QPalette::Window, QColor(0x21, 0x1E, 0x28));
+  pnMain->setPalette(palette);
+  outer->addWidget(pnMain);
+  auto* main = new QVBoxLayout(pnMain);
+  main->setContentsMargins(0, 0, 0, 0);
+  main->setSpacing(0);
+
+  auto* top = new QWidget(pnMain);
+  top->setObjectName(QStringLiteral("TopPanel"));
+  top->setFixedHeight(56);
+  auto* bar = new QHBoxLayout(top);
+  bar->setContentsMargins(6, 4, 6, 4);
+  auto action = [this](QToolButton* button, void (TFormMusicEditor::*handler)()) {
+    connect(button, &QToolButton::clicked, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+  };
+  action(MakeButton(top, bar, "btnNewMusic", QStringLiteral("New"), QStringLiteral("new"), QStringLiteral("Create new music")),
+         &TFormMusicEditor::btnNewMusicClick);
+  action(MakeButton(top, bar, "FBtnImportMidi", QStringLiteral("MIDI"), QStringLiteral("music"),
+                    QStringLiteral("Import MIDI into active music")),
+         &TFormMusicEditor::btnImportMidiClick);
+  action(MakeButton(top, bar, "btnValidate", QStringLiteral("Validate"), QStringLiteral("compile"),
+                    QStringLiteral("Validate and compile preview (F9)")),
+         &TFormMusicEditor::btnValidateClick);
+  action(MakeButton(top, bar, "btnSave", QStringLiteral("Save"), QStringLiteral("save"), QStringLiteral("Save .zms file (Ctrl+S)")),
+         &TFormMusicEditor::btnSaveClick);
+  action(MakeButton(top, bar, "btnCloseMusicTab", QStringLiteral("Close Tab"), QStringLiteral("close-project"),
+                    QStringLiteral("Close active music tab")),
+         &TFormMusicEditor::btnCloseMusicTabClick);
+  AddSeparator(top, bar, "SepFile");
+  action(MakeButton(top, bar, "btnPlay", QString(), QStringLiteral("run"), QLatin1String(kPlayHint)),
+         &TFormMusicEditor::btnPlayClick);
+  action(MakeButton(top, bar, "btnPause", QString(), QString(), QStringLiteral("Pause / Resume preview (F6)")),
+         &TFormMusicEditor::btnPauseClick);
+  action(MakeButton(top, bar, "btnStop", QString(), QStringLiteral("stop"), QStringLiteral("Stop preview (F8)")),
+         &TFormMusicEditor::btnStopClick);
+  QToolButton* record = MakeButton(top, bar, "btnKeyboardRecord", QStringLiteral("REC"), QStringLiteral("breakpoint"),
+                                   QStringLiteral("Preview only: keyboard does not write notes"));
+  record->setCheckable(true);
+  action(record, &TFormMusicEditor::KeyboardWriteButtonClick);
+  AddSeparator(top, bar, "SepTransport");
+  action(MakeButton(top, bar, "btnInsertRow", QString(), QStringLiteral("add"), QStringLiteral("Insert row below current (Ins)")),
+         &TFormMusicEditor::btnInsertRowClick);
+  action(MakeButton(top, bar, "btnDeleteRow", QString(), QStringLiteral("delete"), QStringLiteral("Delete selected row (Shift+Del)")),
+         &TFormMusicEditor::btnDeleteRowClick);
+  action(MakeButton(top, bar, "btnDuplicateRow", QString(), QStringLiteral("file"),
+                    QStringLiteral("Duplicate selected row(s) (Ctrl+D)")),
+         &TFormMusicEditor::btnDuplicateRowClick);
+  AddSeparator(top, bar, "SepRow");
+  action(MakeButton(top, bar, "btnTransposeUp", QStringLiteral("Pitch +"), QString(),
+                    QStringLiteral("Transpose selection +1 semitone (Shift+Up)")),
+         &TFormMusicEditor::btnTransposeUpClick);
+  action(MakeButton(top, bar, "btnTransposeDown", QStringLiteral("Pitch -"), QString(),
+                    QStringLiteral("Transpose selection -1 semitone (Shift+Down)")),
+         &TFormMusicEditor::btnTransposeDownClick);
+  action(MakeButton(top, bar, "btnOctaveUp", QStringLiteral("+12"), QString(),
+                    QStringLiteral("Transpose selected tracker notes +12 semitones (Shift+PgUp)")),
+         &TFormMusicEditor::btnOctaveUpClick);
+  action(MakeButton(top, bar, "btnOctaveDown", QStringLiteral("-12"), QString(),
+                    QStringLiteral("Transpose selected tracker notes -12 semitones (Shift+PgDn)")),
+         &TFormMusicEditor::btnOctaveDownClick);
+  auto* octaveLabel = new QLabel(QStringLiteral("Piano"), top);
+  octaveLabel->setObjectName(QStringLiteral("lblOctave"));
+  octaveLabel->setStyleSheet(QStringLiteral("color: #FFCC66; font-weight: bold;"));
+  bar->addWidget(octaveLabel);
+  octaveEdit_ = new QSpinBox(top);
+  octaveEdit_->setObjectName(QStringLiteral("OctaveEdit"));
+  octaveEdit_->setRange(0, 3);
+  octaveEdit_->setValue(3);
+  octaveEdit_->setToolTip(QStringLiteral("Visible piano range. Use Ctrl+Left/Ctrl+Right to move it"));
+  connect(octaveEdit_, &QSpinBox::valueChanged, this, [this](int) {
+    guarded([this] {
+      for (auto& tab : tabs_) tab->Keyboard->SetRangeStart(octaveEdit_->value());
+      UpdateStatus();
+    });
+  });
+  bar->addWidget(octaveEdit_);
+  bar->addStretch(1);
+  main->addWidget(top);
+
+  pageControl_ = new QTabWidget(pnMain);
+  pageControl_->setObjectName(QStringLiteral("PageControl1"));
+  connect(pageControl_, &QTabWidget::currentChanged, this, [this](int) { guarded([this] { PageControlChange(); }); });
+  main->addWidget(pageControl_, 1);
+
+  statusBar_ = new TMusicStatusBar(
+      [this] {
+        TStatusBarContent content;
+        content.Status = statusText_;
+        content.Validation = validationText_;
+        content.ValidationColor = validationColor_;
+        for (size_t i = 0; i < content.Levels.size(); i++) content.Levels[i] = slot_.Levels()[i];
+        return content;
+      },
+      pnMain);
+  statusBar_->setObjectName(QStringLiteral("StatusBar"));
+  main->addWidget(statusBar_);
+}
+
+QToolButton* TFormMusicEditor::Button(const QString& objectName) const { return findChild<QToolButton*>(objectName); }
+
+void TFormMusicEditor::guarded(const std::function<void()>& command) {
+  try {
+    command();
+  } catch (const std::exception& error) {
+    SetValidationText(QString::fromUtf8(error.what()), kFailureColor);
+  } catch (...) {
+    SetValidationText(QStringLiteral("unexpected error"), kFailureColor);
+  }
+}
+
+void TFormMusicEditor::SetStatusText(const QString& text) {
+  statusText_ = text;
+  statusBar_->update();
+}
+
+void TFormMusicEditor::SetValidationText(const QString& text, unsigned color) {
+  validationText_ = text;
+  validationColor_ = color;
+  statusBar_->update();
+}
+
+void TFormMusicEditor::closeEvent(QCloseEvent* event) {
+  // Only hidden: the tabs, their history and a running preview stay.
+  event->accept();
+  hide();
+}
+
+// ---- Tabs ----
+
+TMusicEditorTabData* TFormMusicEditor::TabAt(int index) const {
+  return index >= 0 && index < TabCount() ? tabs_[static_cast<size_t>(index)].get() : nullptr;
+}
+
+TMusicEditorTabData* TFormMusicEditor::TabOfNode(int32_t nodeId) const {
+  for (const auto& tab : tabs_) {
+    if (tab->NodeId == nodeId) return tab.get();
+  }
+  return nullptr;
+}
+
+TMusicEditorTabData* TFormMusicEditor::ActiveTabData() const {
+  QWidget* page = pageControl_->currentWidget();
+  for (const auto& tab : tabs_) {
+    if (tab->Sheet == page && page != nullptr) return tab.get();
+  }
+  return nullptr;
+}
+
+bool TFormMusicEditor::IsMusicNodeOpen(int32_t nodeId) const { return TabOfNode(nodeId) != nullptr; }
+
+void TFormMusicEditor::ActivateMusicNode(int32_t nodeId) {
+  if (TMusicEditorTabData* tab = TabOfNode(nodeId)) activate(*tab);
+}
+
+void TFormMusicEditor::activate(TMusicEditorTabData& tab) {
+  pageControl_->setCurrentWidget(tab.Sheet);
+  UpdateRecordButton();
+  UpdateSaveButton();
+}
+
+void TFormMusicEditor::OpenMusicNode(int32_t nodeId) {
+  TProjectNode* node = project_.FindNodeById(nodeId);
+  if (node == nullptr || node->NodeType != pnMusic) return;
+  if (TMusicEditorTabData* open = TabOfNode(nodeId)) {
+    activate(*open);
+    return;
+  }
+  TMusicEditorTabData& tab = createTab(*node);
+  const TTabLoadResult loaded = LoadTrackerTab(tab.Tab, tab.FileName.toStdString());
+  SyncTab(tab);
+  RefreshKeyboardInstruments(tab);
+  updateTabCaption(tab);
+  activate(tab);
+  RefreshKeyLabels();
+  UpdateValidationLabel(tab);
+  UpdateStatus();
+  if (loaded.Failed) GetPrompter().message(MessageKind::Warning, QLatin1String(kLoadWarningCaption), Utf8(loaded.Warning));
+}
+
+TMusicEditorTabData& TFormMusicEditor::createTab(const TProjectNode& node) {
+  auto owned = std::make_unique<TMusicEditorTabData>();
+  TMusicEditorTabData& tab = *owned;
+  tab.NodeId = node.Id;
+  tab.NodeName = node.Name;
+  tab.FileName = node.FullPath;
+  tab.RelativePath = node.RelativePath;
+  tab.Tab.Updating = true;
+  FillDefaultSong(tab.Tab);
+
+  tab.Sheet = new QWidget();
+  tab.Sheet->setObjectName(QStringLiteral("MusicTab%1").arg(node.Id));
+  auto* row = new QHBoxLayout(tab.Sheet);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  buildSettingsColumn(tab, tab.Sheet);
+  auto* right = new QVBoxLayout();
+  right->setSpacing(0);
+  tab.TrackerModel = new TTrackerGridModel(tab.Tab, tab.Sheet);
+  tab.TrackerGrid = new TTrackerGridView(tab.Tab, *tab.TrackerModel, tab.Sheet);
+  tab.TrackerGrid->setObjectName(QStringLiteral("TrackerGrid"));
+  right->addWidget(tab.TrackerGrid, 1);
+  right->addWidget(buildInstrumentsPanel(tab));
+  right->addWidget(buildKeyboardPanel(tab));
+  row->addLayout(right, 1);
+  connectGrid(tab);
+
+  tabs_.push_back(std::move(owned));
+  pageControl_->addTab(tab.Sheet, tab.NodeName);
+  tab.Tab.Updating = false;
+  return tab;
+}
+
+void TFormMusicEditor::buildSettingsColumn(TMusicEditorTabData& tab, QWidget* page) {
+  auto* column = new QWidget(page);
+  column->setObjectName(QStringLiteral("SettingsColumn"));
+  column->setFixedWidth(240);
+  column->setStyleSheet(QStringLiteral("QWidget#SettingsColumn { background: #1F2A38; } QLabel { color: #E8E8E8; }"));
+  auto* layout = new QVBoxLayout(column);
+  auto* header = new QLabel(QStringLiteral("SONG SETTINGS"), column);
+  header->setStyleSheet(QStringLiteral("font-weight: bold; color: #FFCC66;"));
+  layout->addWidget(header);
+  auto* box = new QGridLayout();
+  tab.TempoEdit = SettingSpin(column, 1, 255);
+  tab.VolumeEdit = SettingSpin(column, 0, 255);
+  tab.RowTicksEdit = SettingSpin(column, 1, 65535);
+  tab.LoopCheck = new QCheckBox(QStringLiteral("enabled"), column);
+  tab.LoopRowEdit = SettingSpin(column, 0, 65535);
+  tab.TempoEdit->setObjectName(QStringLiteral("TempoEdit"));
+  tab.VolumeEdit->setObjectName(QStringLiteral("VolumeEdit"));
+  tab.RowTicksEdit->setObjectName(QStringLiteral("RowTicksEdit"));
+  tab.LoopCheck->setObjectName(QStringLiteral("LoopCheck"));
+  tab.LoopRowEdit->setObjectName(QStringLiteral("LoopRowEdit"));
+  const QList<QPair<QString, QWidget*>> rows = {{QStringLiteral("Tempo (ms)"), tab.TempoEdit},
+                                                {QStringLiteral("Volume"), tab.VolumeEdit},
+                                                {QStringLiteral("Row ticks"), tab.RowTicksEdit},
+                                                {QStringLiteral("Loop song"), tab.LoopCheck},
+                                                {QStringLiteral("Loop row"), tab.LoopRowEdit}};
+  for (int i = 0; i < rows.size(); i++) {
+    box->addWidget(new QLabel(rows[i].first, column), i, 0);
+    box->addWidget(rows[i].second, i, 1);
+  }
+  layout->addLayout(box);
+  TMusicEditorTabData* raw = &tab;
+  for (QSpinBox* spin : {tab.TempoEdit, tab.VolumeEdit, tab.RowTicksEdit, tab.LoopRowEdit}) {
+    connect(spin, &QSpinBox::valueChanged, this, [this, raw](int) { guarded([this, raw] { settingChanged(*raw); }); });
+  }
+  connect(tab.LoopCheck, &QCheckBox::toggled, this, [this, raw](bool) { guarded([this, raw] { settingChanged(*raw); }); });
+  auto* copyMs = new QPushButton(QStringLiteral("Copy ms (seekMusic)"), column);
+  copyMs->setObjectName(QStringLiteral("CopyMsButton"));
+  copyMs->setToolTip(QStringLiteral("Copy the cursor row start time (ms) for Sound.seekMusic()"));
+  connect(copyMs, &QPushButton::clicked, this, [this] { guarded([this] { CopyMsClick(); }); });
+  layout->addWidget(copyMs);
+  auto* shortcuts = new QLabel(Utf8(ShortcutSummaryText()).replace(QLatin1String("\r\n"), QLatin1String("\n")), column);
+  shortcuts->setObjectName(QStringLiteral("ShortcutSummary"));
+  shortcuts->setWordWrap(true);
+  shortcuts->setStyleSheet(QStringLiteral("color: #B5C8DA; font-family: 'DejaVu Sans Mono'; font-size: 8pt;"));
+  layout->addWidget(shortcuts);
+  layout->addStretch(1);
+  page->layout()->addWidget(column);
+}
+
+QWidget* TFormMusicEditor::buildKeyboardPanel(TMusicEditorTabData& tab) {
+  auto* panel = new QWidget(tab.Sheet);
+  panel->setObjectName(QStringLiteral("KeyboardPanel"));
+  panel->setFixedHeight(122);
+  panel->setStyleSheet(QStringLiteral("QWidget#KeyboardPanel { background: #1F2A38; }"));
+  auto* layout = new QVBoxLayout(panel);
+  layout->setContentsMargins(6, 2, 6, 6);
+  layout->setSpacing(2);
+  auto* bar = new QHBoxLayout();
+  auto* title = new QLabel(QStringLiteral("KEYBOARD"), panel);
+  title->setStyleSheet(QStringLiteral("color: #FFCC66; font-weight: bold;"));
+  bar->addWidget(title);
+  auto* lower = new QPushButton(QStringLiteral("<"), panel);
+  lower->setToolTip(QStringLiteral("Show lower keyboard range"));
+  auto* higher = new QPushButton(QStringLiteral(">"), panel);
+  higher->setToolTip(QStringLiteral("Show higher keyboard range"));
+  for (QPushButton* button : {lower, higher}) button->setFixedWidth(28);
+  connect(lower, &QPushButton::clicked, this, [this] { guarded([this] { SetPianoView(PianoView() - 1); }); });
+  connect(higher, &QPushButton::clicked, this, [this] { guarded([this] { SetPianoView(PianoView() + 1); }); });
+  bar->addWidget(lower);
+  bar->addWidget(higher);
+  tab.KeyboardInstrumentCombo = new QComboBox(panel);
+  tab.KeyboardInstrumentCombo->setObjectName(QStringLiteral("KeyboardInstrumentCombo"));
+  tab.KeyboardInstrumentCombo->setToolTip(QStringLiteral("Instrument used by the keyboard preview"));
+  tab.KeyboardInstrumentCombo->setMinimumWidth(180);
+  bar->addWidget(tab.KeyboardInstrumentCombo);
+  bar->addStretch(1);
+  layout->addLayout(bar);
+  tab.Keyboard = new TVirtualKeyboardCtrl(panel);
+  tab.Keyboard->setObjectName(QStringLiteral("Keyboard"));
+  tab.Keyboard->SetRangeStart(octaveEdit_->value());
+  tab.Keyboard->OnNote = [this](int note) { guarded([this, note] { KeyboardPlayNote(note); }); };
+  layout->addWidget(tab.Keyboard, 1);
+  return panel;
+}
+
+void TFormMusicEditor::connectGrid(TMusicEditorTabData& tab) {
+  TMusicEditorTabData* raw = &tab;
+  TTrackerGridView* grid = tab.TrackerGrid;
+  grid->PlayRow = [this, raw] { return slot_.IsPlayingTab(raw) ? slot_.PlayRow() : -1; };
+  grid->OnCursorMoved = [this, raw] {
+    guarded([this, raw] {
+      if (raw == ActiveTabData()) UpdateStatus();
+    });
+  };
+  grid->OnRowNumberClick = [this, raw](int gridRow, bool shift, bool doubleClick) {
+    guarded([this, raw, gridRow, shift, doubleClick] { gridMouseRows(*raw, gridRow, shift, doubleClick); });
+  };
+  grid->Header()->OnMuteSolo = [this, raw](int group, bool solo) {
+    guarded([this, raw, group, solo] { solo ? ToggleSolo(*raw, group) : ToggleMute(*raw, group); });
+  };
+  grid->OnKeyDown = [this, raw](int key, Qt::KeyboardModifiers modifiers, bool autoRepeat) {
+    bool used = false;
+    guarded([&] { used = TrackerGridKeyDown(*raw, key, modifiers, autoRepeat); });
+    return used;
+  };
+  grid->OnKeyUp = [this, raw](int key, bool) {
+    bool used = false;
+    guarded([&] { used = NoteKeyUp(*raw, key); });
+    return used;
+  };
+  grid->OnFocusLost = [this] { ReleaseHeldKeys(); };
+  connect(tab.TrackerModel, &TTrackerGridModel::statusChanged, this, [this](const QString& text) { SetStatusText(text); });
+  connect(tab.TrackerModel, &QAbstractItemModel::dataChanged, this, [this, raw] { guarded([this, raw] { gridEdited(*raw); }); });
+}
+
+void TFormMusicEditor::gridEdited(TMusicEditorTabData& tab) {
+  if (tab.Tab.Updating) return;
+  updateTabCaption(tab);
+  UpdateSaveButton();
+  UpdateValidationLabel(tab);
+  tab.TrackerGrid->viewport()->update();
+}
+
+void TFormMusicEditor::SyncTab(TMusicEditorTabData& tab) {
+  const bool updating = tab.Tab.Updating;
+  tab.Tab.Updating = true;
+  const TMusicTabModel& model = tab.Tab.Model;
+  tab.TempoEdit->setValue(model.TempoMs());
+  tab.VolumeEdit->setValue(model.Volume());
+  tab.RowTicksEdit->setValue(model.RowTicks());
+  tab.LoopCheck->setChecked(model.Loop());
+  tab.LoopRowEdit->setValue(model.LoopRow());
+  tab.TrackerModel->reload();
+  tab.InstrumentModel->reload();
+  tab.TrackerGrid->ShowTabSelection();
+  tab.Tab.Updating = updating;
+}
+
+void TFormMusicEditor::settingChanged(TMusicEditorTabData& tab) {
+  if (tab.Tab.Updating) return;
+  TMusicTabModel& model = tab.Tab.Model;
+  model.SetTempoMs(tab.TempoEdit->value());
+  model.SetVolume(tab.VolumeEdit->value());
+  model.SetRowTicks(tab.RowTicksEdit->value());
+  model.SetLoop(tab.LoopCheck->isChecked());
+  model.SetLoopRow(tab.LoopRowEdit->value());
+  MarkModified(tab);
+}
+
+void TFormMusicEditor::updateTabCaption(TMusicEditorTabData& tab) {
+  const int index = pageControl_->indexOf(tab.Sheet);
+  if (index >= 0) pageControl_->setTabText(index, tab.NodeName + (tab.Tab.Modified ? QStringLiteral("*") : QString()));
+}
+
+void TFormMusicEditor::PageControlChange() {
+  UpdateRecordButton();
+  UpdateSaveButton();
+  UpdateStatus();
+  if (TMusicEditorTabData* tab = ActiveTabData()) UpdateValidationLabel(*tab);
+}
+
+void TFormMusicEditor::RenameMusicNode(int32_t nodeId) {
+  TMusicEditorTabData* tab = TabOfNode(nodeId);
+  TProjectNode* node = project_.FindNodeById(nodeId);
+  if (tab == nullptr || node == nullptr) return;
+  tab->NodeName = node->Name;
+  tab->FileName = node->FullPath;
+  tab->RelativePath = node->RelativePath;
+  updateTabCaption(*tab);
+}
+
+void TFormMusicEditor::removeTab(TMusicEditorTabData& tab) {
+  if (slot_.IsPlayingTab(&tab)) StopPreviewPlayer();
+  const int index = pageControl_->indexOf(tab.Sheet);
+  if (index >= 0) pageControl_->removeTab(index);
+  delete tab.Sheet;
+  for (auto it = tabs_.begin(); it != tabs_.end(); ++it) {
+    if (it->get() == &tab) {
+      tabs_.erase(it);
+      break;
+    }
+  }
+  UpdateRecordButton();
+  UpdateSaveButton();
+  UpdateStatus();
+}
+
+bool TFormMusicEditor::CloseMusicNode(int32_t nodeId) {
+  TMusicEditorTabData* tab = TabOfNode(nodeId);
+  if (tab == nullptr) return true;
+  if (tab->Tab.Modified) {
+    const PromptAnswer answer =
+        GetPrompter().askYesNoCancel(QLatin1String(kSaveMusicCaption), Utf8(CloseQuestionText(tab->NodeName.toStdString())));
+    if (answer == PromptAnswer::Cancel) return false;
+    if (answer == PromptAnswer::Yes && !SaveMusicTab(*tab)) return false;
+  }
+  removeTab(*tab);
+  return true;
+}
+
+void TFormMusicEditor::CloseDocument(int32_t nodeId) {
+  if (TMusicEditorTabData* tab = TabOfNode(nodeId)) removeTab(*tab);
+}
+
+void TFormMusicEditor::CloseAllDocuments() {
+  while (!tabs_.empty()) removeTab(*tabs_.front());
+}
+
+bool TFormMusicEditor::CloseAllTabs() {
+  std::vector<int32_t> ids;
+  for (const auto& tab : tabs_) ids.push_back(tab->NodeId);
+  bool all = true;
+  for (int32_t id : ids) all = CloseMusicNode(id) && all;
+  return all;
+}
+
+bool TFormMusicEditor::QueryCloseAll() {
+  for (const auto& owned : tabs_) {
+    TMusicEditorTabData& tab = *owned;
+    if (!tab.Tab.Modified) continue;
+    const PromptAnswer answer =
+        GetPrompter().askYesNoCancel(QLatin1String(kSaveMusicCaption), Utf8(CloseQuestionText(tab.NodeName.toStdString())));
+    if (answer == PromptAnswer::Cancel) return false;
+    if (answer == PromptAnswer::Yes && !SaveMusicTab(tab)) return false;
+  }
+  return true;
+}
+
+bool TFormMusicEditor::HasUnsavedChanges() const {
+  for (const auto& tab : tabs_) {
+    if (tab->Tab.Modified) return true;
+  }
+  return false;
+}
+
+bool TFormMusicEditor::SaveDocument(int32_t nodeId) {
+  TMusicEditorTabData* tab = TabOfNode(nodeId);
+  return tab == nullptr || !tab->Tab.Modified || SaveMusicTab(*tab);
+}
+
+bool TFormMusicEditor::SaveAllModified() {
+  bool all = true;
+  for (const auto& owned : tabs_) {
+    TMusicEditorTabData& tab = *owned;
+    if (!tab.Tab.Modified) continue;
+    if (tab.Tab.LoadFailed) {
+      SetStatusText(Utf8(UnreadableNotSavedText(tab.NodeName.toStdString())));
+      continue;
+    }
+    all = SaveMusicTab(tab) && all;
+  }
+  return all;
+}
+
+bool TFormMusicEditor::SaveMusicTab(TMusicEditorTabData& tab) {
+  if (tab.Tab.LoadFailed &&
+      !GetPrompter().confirm(QLatin1String(kSaveMusicCaption), Utf8(ReplaceUnreadableQuestionText(tab.NodeName.toStdString())))) {
+    return false;
+  }
+  std::string error;
+  const std::optional<uint64_t> size = SaveTrackerTab(tab.Tab, tab.FileName.toStdString(), error);
+  if (!size) {
+    GetPrompter().message(MessageKind::Error, QLatin1String(kSaveMusicCaption), Utf8(error));
+    return false;
+  }
+  updateTabCaption(tab);
+  if (&tab == ActiveTabData()) UpdateSaveButton();
+  if (TProjectNode* node = project_.FindNodeById(tab.NodeId)) {
+    node->FileSize = static_cast<int64_t>(*size);
+    try {
+      project_.SaveProject();
+    } catch (const std::exception& failure) {
+      GetPrompter().message(MessageKind::Error, QLatin1String(kSaveMusicCaption), QString::fromUtf8(failure.what()));
+    }
+  }
+  return true;
+}
+
+// ---- Toolbar: files ----
+
+void TFormMusicEditor::btnNewMusicClick() {
+  ExplorerPort* explorer = explorer_ ? explorer_() : nullptr;
+  if (explorer == nullptr) {
+    GetPrompter().message(MessageKind::Error, QStringLiteral("New music"), QStringLiteral("The project explorer is not available."));
+    return;
+  }
+  explorer->NewMusicFile();
+}
+
+void TFormMusicEditor::btnImportMidiClick() {
+  if (midiImport_) midiImport_();
+}
+
+void TFormMusicEditor::SetMidiImportCommand(std::function<void()> command) {
+  midiImport_ = std::move(command);
+  QToolButton* button = Button(QStringLiteral("FBtnImportMidi"));
+  button->setEnabled(static_cast<bool>(midiImport_));
+  button->setToolTip(midiImport_ ? QStringLiteral("Import MIDI into active music")
+                                 : QStringLiteral("The MIDI import is not in this build"));
+}
+
+void TFormMusicEditor::btnSaveClick() {
+  TMusicEditorTabData* tab = ActiveTabData();
+  if (tab == nullptr) return;
+  if (SaveMusicTab(*tab)) SetValidationText(QStringLiteral("● saved"), kSuccessColor);
+}
+
+void TFormMusicEditor::btnValidateClick() {
+  TMusicEditorTabData* tab = ActiveTabData();
+  if (tab == nullptr) return;
+  const TValidateOutcome outcome = ValidateSong(tab->Tab);
+  UpdateValidationLabel(*tab);
+  if (!outcome.ValidationText.empty()) {
+    SetValidationText(Utf8(outcome.ValidationText), outcome.Ok ? kSuccessColor : kFailureColor);
+  }
+  if (outcome.Ok) SetStatusText(Utf8(outcome.StatusText));
+  if (!outcome.DialogText.empty()) {
+    GetPrompter().message(MessageKind::Error, QLatin1String(kValidateFailedCaption), Utf8(outcome.DialogText));
+  }
+}
+
+void TFormMusicEditor::btnCloseMusicTabClick() {
+  if (TMusicEditorTabData* tab = ActiveTabData()) CloseMusicNode(tab->NodeId);
+}
+
+// ---- Marks, validation and status ----
+
+void TFormMusicEditor::MarkModified(TMusicEditorTabData& tab) {
+  ::MarkModified(tab.Tab);
+  updateTabCaption(tab);
+  if (&tab == ActiveTabData()) UpdateSaveButton();
+}
+
+void TFormMusicEditor::MarkModified() {
+  if (TMusicEditorTabData* tab = ActiveTabData()) MarkModified(*tab);
+}
+
+void TFormMusicEditor::PushUndo(TMusicEditorTabData& tab) { ::PushUndo(tab.Tab); }
+
+void TFormMusicEditor::PushUndo() {
+  if (TMusicEditorTabData* tab = ActiveTabData()) PushUndo(*tab);
+}
+
+void TFormMusicEditor::ValidateAll(TMusicEditorTabData& tab) {
+  ::ValidateAll(tab.Tab);
+  UpdateValidationLabel(tab);
+}
+
+void TFormMusicEditor::ValidateAll() {
+  if (TMusicEditorTabData* tab = ActiveTabData()) ValidateAll(*tab);
+}
+
+void TFormMusicEditor::UpdateValidationLabel(TMusicEditorTabData& tab) {
+  const TValidationText text = ::ValidationText(tab.Tab.CellErrors);
+  if (&tab == ActiveTabData()) SetValidationText(Utf8(text.Text), text.Ok ? kSuccessColor : kFailureColor);
+  tab.TrackerGrid->viewport()->update();
+}
+
+void TFormMusicEditor::ApplySongJson(TMusicEditorTabData& tab, const MusicJson& song) {
+  tab.Tab.Updating = true;
+  try {
+    ::ApplySongJson(song, tab.Tab.Model);
+  } catch (...) {
+    tab.Tab.Updating = false;
+    throw;
+  }
+  if (tab.Tab.SongRowCount() == 0) tab.Tab.Model.Rows.push_back(EmptyTrackerRow());
+  SetCursor(tab.Tab, 1, kTrackerHeaderRows);
+  tab.Tab.Updating = false;
+  SyncTab(tab);
+  RefreshKeyboardInstruments(tab);
+  ValidateAll(tab);
+}
+
+void TFormMusicEditor::UpdateStatus() {
+  TMusicEditorTabData* tab = ActiveTabData();
+  if (tab == nullptr) {
+    SetStatusText(QStringLiteral("Ready"));
+    return;
+  }
+  SetStatusText(Utf8(CursorStatusText(tab->Tab, inputOctave_, PianoView())));
+}
+
+void TFormMusicEditor::UpdateSaveButton() {
+  TMusicEditorTabData* tab = ActiveTabData();
+  QToolButton* save = Button(QStringLiteral("btnSave"));
+  const bool modified = tab != nullptr && tab->Tab.Modified;
+  save->setEnabled(modified);
+  save->setText(modified ? QStringLiteral("Save ●") : QStringLiteral("Save"));
+  save->setToolTip(modified ? QStringLiteral("Save .zms file (Ctrl+S) - unsaved changes")
+                            : QStringLiteral("Save .zms file (Ctrl+S) - no changes"));
+}
+
+void TFormMusicEditor::UpdateRecordButton() {
+  TMusicEditorTabData* tab = ActiveTabData();
+  QToolButton* record = Button(QStringLiteral("btnKeyboardRecord"));
+  record->setEnabled(tab != nullptr);
+  record->setChecked(tab != nullptr && tab->Tab.StepRecord);
+  if (tab == nullptr) {
+    record->setToolTip(QStringLiteral("Step record keyboard notes into the tracker"));
+  } else {
+    record->setToolTip(tab->Tab.StepRecord ? QStringLiteral("Step recording: keyboard writes notes into the tracker")
+                                           : QStringLiteral("Preview only: keyboard does not write notes"));
+  }
+}
+
+void TFormMusicEditor::ToggleMute(TMusicEditorTabData& tab, int channel) {
+  if (channel < 0 || channel >= kTrackerChannels) return;
+  tab.Tab.Muted[static_cast<size_t>(channel)] = !tab.Tab.Muted[static_cast<size_t>(channel)];
+  ApplyMuteSolo(tab);
+  tab.TrackerGrid->Header()->viewport()->update();
+  tab.TrackerGrid->viewport()->update();
+}
+
+void TFormMusicEditor::ToggleSolo(TMusicEditorTabData& tab, int channel) {
+  if (channel < 0 || channel >= kTrackerChannels) return;
+  tab.Tab.Soloed[static_cast<size_t>(channel)] = !tab.Tab.Soloed[static_cast<size_t>(channel)];
+  ApplyMuteSolo(tab);
+  tab.TrackerGrid->Header()->viewport()->update();
+  tab.TrackerGrid->viewport()->update();
+}
+
+void TFormMusicEditor::SetInputOctave(int octave) {
+  octave = std::clamp(octave, 0, kMaxInputOctave);
+  if (octave == inputOctave_) return;
+  inputOctave_ = octave;
+  RefreshKeyLabels();
+  UpdateStatus();
+}
+
+void TFormMusicEditor::RefreshKeyLabels() {
+  for (const auto& tab : tabs_) {
+    tab->Keyboard->ClearKeyLabels();
+    for (const auto& [note, letter] : NoteKeyLabels(inputOctave_)) tab->Keyboard->SetKeyLabel(note, Utf8(letter));
+  }
+}
+
+int TFormMusicEditor::PianoView() const { return octaveEdit_->value(); }
+
+void TFormMusicEditor::SetPianoView(int value) { octaveEdit_->setValue(std::clamp(value, octaveEdit_->minimum(), octaveEdit_->maximum())); }
+
+// ---- Grid commands ----
+
+void TFormMusicEditor::showSelection(TMusicEditorTabData& tab) {
+  tab.TrackerGrid->ShowTabSelection();
+  if (&tab == ActiveTabData()) UpdateStatus();
+}
+
+void TFormMusicEditor::gridMouseRows(TMusicEditorTabData& tab, int gridRow, bool shift, bool doubleClick) {
+  if (&tab != ActiveTabData()) return;
+  if (doubleClick) {
+    tab.Tab.StartRow = gridRow - kTrackerHeaderRows;
+    tab.TrackerGrid->viewport()->update();
+    SetValidationText(QStringLiteral("► start row %1").arg(tab.Tab.StartRow), kSuccessColor);
+    return;
+  }
+  const int from = shift && tab.Tab.CursorRow >= kTrackerHeaderRows ? tab.Tab.CursorRow : gridRow;
+  const std::string status = ::SelectRows(tab.Tab, from, gridRow);
+  showSelection(tab);
+  SetStatusText(Utf8(status));
+}
+
+void TFormMusicEditor::afterRowCommand(TMusicEditorTabData& tab, const std::optional<std::string>& status) {
+  SyncTab(tab);
+  updateTabCaption(tab);
+  UpdateSaveButton();
+  UpdateValidationLabel(tab);
+  UpdateStatus();
+  if (status) SetStatusText(Utf8(*status));
+}
+
+void TFormMusicEditor::btnInsertRowClick() {
+  if (TMusicEditorTabData* tab = ActiveTabData()) afterRowCommand(*tab, InsertRowBelowCursor(tab->Tab));
+}
+
+void TFormMusicEditor::btnDeleteRowClick() {
+  if (TMusicEditorTabData* tab = ActiveTabData()) afterRowCommand(*tab, DeleteSelectedRows(tab->Tab));
+}
+
+void TFormMusicEditor::btnDuplicateRowClick() {
+  if (TMusicEditorTabData* tab = ActiveTabData()) afterRowCommand(*tab, DuplicateSelectedRows(tab->Tab));
+}
+
+void TFormMusicEditor::TransposeSelection(int delta) {
+  TMusicEditorTabData* tab = ActiveTabData();
+  if (tab == nullptr) return;
+  ::TransposeSelection(tab->Tab, delta);
+  afterRowCommand(*tab, std::nullopt);
+}
+
+void TFormMusicEditor::Undo() {
+  TMusicEditorTabData* tab = ActiveTabData();
+  if (tab == nullptr) return;
+  const std::optional<std::string> status = ::Undo(tab->Tab);
+  if (!status) return;
+  afterRowCommand(*tab, status);
+  RefreshKeyboardInstruments(*tab);
+}
+
+void TFormMusicEditor::Redo() {
+  TMusicEditorTabData* tab = ActiveTabData();
+  if (tab == nullptr) return;
+  const std::optional<std::string> status = ::Redo(tab->Tab);
+  if (!status) return;
+  afterRowCommand(*tab, status);
+  RefreshKeyboardInstruments(*tab);
+}
+
+void TFormMusicEditor::CopyCells() {
+  TMusicEditorTabData* tab = ActiveTabData();
+  if (tab == nullptr) return;
+  std::string status;
+  const std::string text = CopyCellsText(tab->Tab, status);
+  QApplication::clipboard()->setText(Utf8(text));
+  SetStatusText(Utf8(status));
+}
+
+void TFormMusicEditor::CutCells() {
+  CopyCells();
+  ClearCells();
+}
+
+void TFormMusicEditor::PasteCells() {
+  TMusicEditorTabData* tab = ActiveTabData();
+  if (tab == nullptr) return;
+  const QString text = QApplication::clipboard()->text();
+  if (text.isEmpty()) return;
+  const std::optional<std::string> status = ::PasteCells(tab->Tab, text.toStdString());
+  afterRowCommand(*tab, status);
+}
+
+void TFormMusicEditor::ClearCells() {
+  TMusicEditorTabData* tab = ActiveTabData();
+  if (tab == nullptr) return;
+  afterRowCommand(*tab, ::ClearCells(tab->Tab));
+}

@@ -1,0 +1,261 @@
+// The music editor ("FormMusicEditor", caption "Music Editor"): one tab per
+// open music node, each a TMusicEditorTabData with its song settings, tracker
+// grid, instruments panel and virtual keyboard; a toolbar, the status bar
+// (status text, five channel meters, validation text) and the one preview
+// player of the window.
+//
+// Every editing rule lives in ide/music/core/tracker; this window mirrors a
+// tab's widget-free state into its controls and routes input to those rules.
+// Every dialog goes through the Prompter; the preview timer's handler
+// (PreviewTimerTick) may be called directly. Closing the dock only hides it:
+// tabs, undo history and a running preview survive. No slot lets an
+// exception out: a failure becomes the validation text or a box.
+//
+// The instrument dialog and the MIDI import are supplied from outside
+// (SetInstrumentDialog, SetMidiImportCommand); while either is missing its
+// button is disabled and says so.
+#pragma once
+
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "ide/music/core/music_text.h"
+#include "ide/music/core/song_reader.h"
+#include "ide/music/views/music_editor_tab.h"
+#include "ide/music/views/preview_slot.h"
+#include "ide/shell/core/tool_ports.h"
+
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+class QToolButton;
+class TMusicPreview;
+class TMusicStatusBar;
+class TProjectManager;
+class TProjectNode;
+
+class TFormMusicEditor : public QWidget, public DocumentEditorPort {
+  Q_OBJECT
+
+ public:
+  // The explorer while it exists (for the New button); may give null.
+  using ExplorerLookup = std::function<ExplorerPort*()>;
+  // The sample rate of the project's active device profile (22050 or 44100).
+  using SampleRateSource = std::function<int()>;
+  // The instrument dialog: owner, record and name (edited on OK), the
+  // note-start and note-stop callbacks; true on OK.
+  using NoteStartCallback = std::function<void(const TSongInstrumentSpec& record, int note)>;
+  using NoteStopCallback = std::function<void()>;
+  using InstrumentDialog = std::function<bool(QWidget* owner, TSongInstrumentSpec& record, QString& name,
+                                              NoteStartCallback noteStart, NoteStopCallback noteStop)>;
+
+  // `output` is the preview output (MusicPreview() in the IDE).
+  TFormMusicEditor(TProjectManager& project, ExplorerLookup explorer, SampleRateSource sampleRate,
+                   TMusicPreview& output, QWidget* parent = nullptr);
+  ~TFormMusicEditor() override;
+
+  // ---- Node operations (the shell's calls) ----
+  bool IsMusicNodeOpen(int32_t nodeId) const;
+  void ActivateMusicNode(int32_t nodeId);
+  void OpenMusicNode(int32_t nodeId);
+  void RenameMusicNode(int32_t nodeId);
+  // Closes the node's tab, asking Save / No / Cancel when modified; false when it stays.
+  bool CloseMusicNode(int32_t nodeId);
+  // Saves every modified tab (a tab whose file failed to load is left alone
+  // and reported); false when a write failed.
+  bool SaveAllModified();
+  // Closes every tab, asking for each modified one; false when one stayed.
+  bool CloseAllTabs();
+  // Writes the tab to its file; false when the write failed (reported) or
+  // the user declined to replace a file that failed to load.
+  bool SaveMusicTab(TMusicEditorTabData& tab);
+
+  // DocumentEditorPort.
+  void OpenDocument(int32_t nodeId) override { OpenMusicNode(nodeId); }
+  bool IsDocumentOpen(int32_t nodeId) const override { return IsMusicNodeOpen(nodeId); }
+  void ActivateDocument(int32_t nodeId) override { ActivateMusicNode(nodeId); }
+  void RenameDocument(int32_t nodeId) override { RenameMusicNode(nodeId); }
+  void CloseDocument(int32_t nodeId) override;
+  void CloseAllDocuments() override;
+  bool SaveDocument(int32_t nodeId) override;
+  bool SaveAllDocuments() override { return SaveAllModified(); }
+  bool QueryCloseAll() override;
+  bool HasUnsavedChanges() const override;
+
+  // ---- Toolbar ----
+  void btnNewMusicClick();
+  void btnImportMidiClick();
+  void btnValidateClick();
+  void btnSaveClick();
+  void btnCloseMusicTabClick();
+  void btnPlayClick();
+  void PlayLoopSelection();
+  void btnPauseClick();
+  void btnStopClick();
+  void KeyboardWriteButtonClick();
+  void btnInsertRowClick();
+  void btnDeleteRowClick();
+  void btnDuplicateRowClick();
+  void btnTransposeUpClick() { TransposeSelection(1); }
+  void btnTransposeDownClick() { TransposeSelection(-1); }
+  void btnOctaveUpClick() { TransposeSelection(12); }
+  void btnOctaveDownClick() { TransposeSelection(-12); }
+  void CopyMsClick();
+
+  // ---- The tabs ----
+  TMusicEditorTabData* ActiveTabData() const;
+  int TabCount() const { return static_cast<int>(tabs_.size()); }
+  TMusicEditorTabData* TabAt(int index) const;
+  TMusicEditorTabData* TabOfNode(int32_t nodeId) const;
+
+  // Unless the tab is Updating: marks it modified, refreshes its caption and
+  // the Save button and (unless Restoring) takes one undo snapshot.
+  void MarkModified(TMusicEditorTabData& tab);
+  void MarkModified();  // the active tab
+  // Appends the tab's current state to its undo history.
+  void PushUndo(TMusicEditorTabData& tab);
+  void PushUndo();  // the active tab
+  // Rebuilds the cell errors and the validation text.
+  void ValidateAll(TMusicEditorTabData& tab);
+  void ValidateAll();  // the active tab
+  // Replaces the tab's song with a document (a MIDI import); the grids,
+  // settings and keyboard list follow. Not marked modified here.
+  void ApplySongJson(TMusicEditorTabData& tab, const MusicJson& song);
+  void RefreshKeyboardInstruments(TMusicEditorTabData& tab);
+  void RefreshKeyboardInstruments();  // the active tab
+  // The controls show the tab's state again (after a whole-tab change).
+  void SyncTab(TMusicEditorTabData& tab);
+
+  void Undo();
+  void Redo();
+  void TransposeSelection(int delta);
+  void CopyCells();
+  void CutCells();
+  void PasteCells();
+  void ClearCells();
+
+  void UpdateStatus();
+  void UpdateValidationLabel(TMusicEditorTabData& tab);
+  void UpdateSaveButton();
+  void UpdateRecordButton();
+  void ToggleMute(TMusicEditorTabData& tab, int channel);
+  void ToggleSolo(TMusicEditorTabData& tab, int channel);
+  void SetInputOctave(int octave);
+  int InputOctave() const { return inputOctave_; }
+  void RefreshKeyLabels();
+
+  // ---- Instruments panel ----
+  void AddInstrument();
+  void DuplicateInstrument();
+  void DeleteInstrument();
+  void EditInstrument();
+  // The instrument row's record and back (the Id cell is not written).
+  TSongInstrumentSpec ReadInstrumentRow(const TMusicEditorTabData& tab, int gridRow) const;
+  void WriteInstrumentRow(TMusicEditorTabData& tab, int gridRow, const TSongInstrumentSpec& record,
+                          const QString& name);
+  std::optional<int32_t> KeyboardInstrumentId(const TMusicEditorTabData& tab) const;
+  // Plays one note of a grid instrument (note -1: its default note).
+  void PreviewInstrument(TMusicEditorTabData* tab, int32_t id, int note, bool bindToTab);
+  void SetInstrumentDialog(InstrumentDialog dialog);
+  void SetMidiImportCommand(std::function<void()> command);
+
+  // ---- Preview slot ----
+  // Opens the output at the project's rate; false with the device's error.
+  bool EnsurePreviewDevice();
+  QString SampleRateText() const;
+  TPreviewSlot& PreviewSlot() { return slot_; }
+  void StopPreviewPlayer();
+  void PreviewTimerTick();
+  QTimer& PreviewTimer() { return previewTimer_; }
+  void ApplyMuteSolo(TMusicEditorTabData& tab);
+  void UpdatePauseButton(bool showPause);
+  // The instrument dialog's previews.
+  void DialogPreviewNote(const TSongInstrumentSpec& record, int note);
+  void DialogStopPreview();
+
+  // ---- Keys and notes ----
+  // The window's key table; true when the key was used.
+  bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+  bool FormKeyUp(int key, bool autoRepeat = false);
+  // The tracker grid's own keys (copy, paste, quick notes, note entry).
+  bool TrackerGridKeyDown(TMusicEditorTabData& tab, int key, Qt::KeyboardModifiers modifiers, bool autoRepeat);
+  bool NoteKeyDown(TMusicEditorTabData& tab, int key, Qt::KeyboardModifiers modifiers, bool autoRepeat);
+  bool NoteKeyUp(TMusicEditorTabData& tab, int key);
+  void PlayOrRecordNote(TMusicEditorTabData& tab, int note);
+  void KeyboardPlayNote(int note);
+  // Notes held by computer keys are let go (the window lost the focus).
+  void ReleaseHeldKeys();
+  void SetPianoView(int value);
+  int PianoView() const;
+
+  // ---- What the status bar shows ----
+  QString StatusText() const { return statusText_; }
+  QString ValidationText() const { return validationText_; }
+  unsigned ValidationColor() const { return validationColor_; }
+  void SetStatusText(const QString& text);
+  void SetValidationText(const QString& text, unsigned color);
+  TMusicStatusBar* StatusBar() const { return statusBar_; }
+
+  // Controls the tests reach.
+  QTabWidget* Pages() const { return pageControl_; }
+  QToolButton* Button(const QString& objectName) const;
+  QSpinBox* OctaveEdit() const { return octaveEdit_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void buildControls();
+  TMusicEditorTabData& createTab(const TProjectNode& node);
+  void buildSettingsColumn(TMusicEditorTabData& tab, QWidget* page);
+  QWidget* buildInstrumentsPanel(TMusicEditorTabData& tab);
+  QWidget* buildKeyboardPanel(TMusicEditorTabData& tab);
+  void connectGrid(TMusicEditorTabData& tab);
+  void removeTab(TMusicEditorTabData& tab);
+  void activate(TMusicEditorTabData& tab);
+  void updateTabCaption(TMusicEditorTabData& tab);
+  void settingChanged(TMusicEditorTabData& tab);
+  void PageControlChange();
+  void gridEdited(TMusicEditorTabData& tab);
+  void afterRowCommand(TMusicEditorTabData& tab, const std::optional<std::string>& status);
+  void showSelection(TMusicEditorTabData& tab);
+  void gridMouseRows(TMusicEditorTabData& tab, int gridRow, bool shift, bool doubleClick);
+  std::optional<int> selectedInstrumentRow(const TMusicEditorTabData& tab) const;
+  void afterInstrumentCommand(TMusicEditorTabData& tab, std::optional<int> cursorRow);
+  void startSong(TMusicEditorTabData& tab, int first, int last, bool loop);
+  bool isGridEditing(const TMusicEditorTabData& tab) const;
+  // Ctrl with an arrow: the piano view (Left, Right) or the input octave (Up, Down).
+  bool octaveKey(int key);
+  // Runs a command; a failure becomes the validation text (never escapes a slot).
+  void guarded(const std::function<void()>& command);
+
+  TProjectManager& project_;
+  ExplorerLookup explorer_;
+  SampleRateSource sampleRate_;
+  TMusicPreview& output_;
+  TPreviewSlot slot_;
+  std::vector<std::unique_ptr<TMusicEditorTabData>> tabs_;
+  InstrumentDialog instrumentDialog_;
+  std::function<void()> midiImport_;
+  QTimer previewTimer_;
+  bool settingCells_ = false;
+  int inputOctave_ = 3;
+  std::array<int, 256> heldKeyNotes_{};
+  QString statusText_ = QStringLiteral("Ready");
+  QString validationText_;
+  unsigned validationColor_ = 0x8AD66B;
+
+  QTabWidget* pageControl_ = nullptr;
+  QSpinBox* octaveEdit_ = nullptr;
+  TMusicStatusBar* statusBar_ = nullptr;
+};

@@ -1,0 +1,32 @@
+#include "ide/music/views/preview_slot.h"
+
+#include <utility>
+
+#include "ide/music/preview/music_preview.h"
+
+TZmuPlayer& TPreviewSlot::Install(TSongDef song, bool instrumentPreview, TMusicEditorTabData* playingTab, int playRow,
+                                  void (*prepare)(TZmuPlayer&, int, int), int first, int last) {
+  if (player_ != nullptr) {
+    output_.Stop();
+    Empty();
+  }
+  player_ = std::make_shared<TZmuPlayer>(std::make_shared<TSongDef>(std::move(song)));
+  if (prepare != nullptr) prepare(*player_, first, last);
+  instrumentPreviewMode_ = instrumentPreview;
+  playingTab_ = playingTab;
+  playRow_ = playRow;
+  output_.Play(player_);
+  return *player_;
+}
+
+TMusicEditorTabData* TPreviewSlot::Empty() {
+  if (player_ != nullptr) player_->Stop();
+  output_.Stop();
+  player_.reset();
+  instrumentPreviewMode_ = false;
+  TMusicEditorTabData* tab = playingTab_;
+  playingTab_ = nullptr;
+  playRow_ = -1;
+  levels_.fill(0);
+  return tab;
+}

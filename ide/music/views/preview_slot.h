@@ -1,0 +1,48 @@
+// The music editor's one preview player: a song from a tab, a loop of rows,
+// a MIDI trial or a single instrument note. Installing a player always
+// empties the slot first, so there is never more than one. The window never
+// frees the player itself: it keeps the player's render source, and dropping
+// that reference frees it (on the main thread; the output retires sources
+// that end on its audio thread).
+#pragma once
+
+#include <array>
+#include <memory>
+
+#include "ide/music/synth/song_def.h"
+#include "ide/music/synth/zmu_player.h"
+
+class TMusicPreview;
+struct TMusicEditorTabData;
+
+class TPreviewSlot {
+ public:
+  explicit TPreviewSlot(TMusicPreview& output) : output_(output) {}
+
+  // Empties the slot, then makes a player of `song` current (after `prepare`
+  // set its start row, loop range or preview mode) and unpauses the output.
+  TZmuPlayer& Install(TSongDef song, bool instrumentPreview, TMusicEditorTabData* playingTab, int playRow,
+                      void (*prepare)(TZmuPlayer&, int, int) = nullptr, int first = 0, int last = 0);
+  // Stops the player and the output and forgets both; the meters fall to 0.
+  // Gives the tab that was playing (its grid and keyboard need a refresh).
+  TMusicEditorTabData* Empty();
+  bool IsPlayingTab(const TMusicEditorTabData* tab) const { return tab != nullptr && tab == playingTab_; }
+
+  TZmuPlayer* Player() const { return player_.get(); }
+  bool HasPlayer() const { return player_ != nullptr; }
+  TMusicPreview& Output() const { return output_; }
+  bool InstrumentPreviewMode() const { return instrumentPreviewMode_; }
+  TMusicEditorTabData* PlayingTab() const { return playingTab_; }
+  int PlayRow() const { return playRow_; }
+  void SetPlayRow(int row) { playRow_ = row; }
+  std::array<int, kPlayerVoices>& Levels() { return levels_; }
+  const std::array<int, kPlayerVoices>& Levels() const { return levels_; }
+
+ private:
+  TMusicPreview& output_;
+  std::shared_ptr<TZmuPlayer> player_;
+  bool instrumentPreviewMode_ = false;
+  TMusicEditorTabData* playingTab_ = nullptr;
+  int playRow_ = -1;
+  std::array<int, kPlayerVoices> levels_{};
+};
