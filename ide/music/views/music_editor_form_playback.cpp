@@ -135,7 +135,7 @@ void TFormMusicEditor::PreviewTimerTick() {
     }
   } else if (player != nullptr) {
     StopPreviewPlayer();
-    SetValidationText(QLatin1String(kStoppedText), kStoppedColor);
+    SetValidationText(QString::fromUtf8(kStoppedText), kStoppedColor);
     UpdatePauseButton(true);
     levels.fill(0);
   }
@@ -199,7 +199,7 @@ void TFormMusicEditor::btnPauseClick() {
 void TFormMusicEditor::btnStopClick() {
   output_.Stop();
   StopPreviewPlayer();
-  SetValidationText(QLatin1String(kStoppedText), kStoppedColor);
+  SetValidationText(QString::fromUtf8(kStoppedText), kStoppedColor);
   UpdatePauseButton(true);
 }
 

@@ -20,6 +20,7 @@
 #include "ide/music/views/music_editor_form.h"
 #include "ide/music/views/tracker_grid_view.h"
 #include "ide/music/views/tracker_models.h"
+#include "ide/music/views/virtual_keyboard.h"
 #include "ide/support/temp_project.h"
 
 class RecordingMusicExplorer : public ExplorerPort {
