@@ -107,9 +107,12 @@ struct AgentOutput {
   }
 };
 
+bool cancelled(const std::atomic<bool>* cancel) { return cancel != nullptr && cancel->load(); }
+
 void readUntilReply(QProcess& process, AgentOutput& output, Clock::time_point deadline,
-                    const TI2CAgentProgress& progress) {
+                    const TI2CAgentProgress& progress, const std::atomic<bool>* cancel) {
   for (;;) {
+    if (cancelled(cancel)) return;
     const QByteArray piece = process.readAll();
     if (!piece.isEmpty()) {
       output.take(piece, progress);
@@ -120,7 +123,7 @@ void readUntilReply(QProcess& process, AgentOutput& output, Clock::time_point de
     // The deadline holds however much the agent writes.
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) break;
-    if (piece.isEmpty()) process.waitForReadyRead(static_cast<int>(std::min<long long>(left, 1000)));
+    if (piece.isEmpty()) process.waitForReadyRead(static_cast<int>(std::min<long long>(left, 100)));
   }
   output.finish(progress);
 }
@@ -183,7 +186,8 @@ bool ResolveI2CAgentLaunch(TZorvI2CAgentLaunch& launch, QString& error) {
 }
 
 bool RunI2CAgent(const TI2CAgentSettings& settings, const TZorvI2CAgentRequest& request,
-                 TZorvI2CAgentResponse& response, int timeoutMs, const TI2CAgentProgress& progress) {
+                 TZorvI2CAgentResponse& response, int timeoutMs, const TI2CAgentProgress& progress,
+                 const std::atomic<bool>* cancel) {
   response = TZorvI2CAgentResponse{};
   TZorvI2CAgentLaunch launch;
   QString error;
@@ -202,8 +206,12 @@ bool RunI2CAgent(const TI2CAgentSettings& settings, const TZorvI2CAgentRequest& 
     }
     agent.process().write(I2CAgentRequestLine(request));
     AgentOutput output;
-    readUntilReply(agent.process(), output, deadline, progress);
+    readUntilReply(agent.process(), output, deadline, progress, cancel);
     agent.end();
+    if (cancelled(cancel)) {
+      fail(response, kAgentProcessError, QStringLiteral("Cancelled."));
+      return false;
+    }
 
     if (output.overflowed) {
       response.RawOutput = QString::fromUtf8(output.whole);

@@ -21,6 +21,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -62,8 +63,10 @@ bool ResolveI2CAgentLaunch(TZorvI2CAgentLaunch& launch, QString& error);
 // Runs the agent on the request: true when a reply was read and its ok is
 // true. Otherwise the response's ErrorCode and ErrorMessage tell why (the
 // agent's own, or agent_not_found, agent_timeout, agent_output_error,
-// agent_process_error).
+// agent_process_error). Setting *cancel (from any thread) ends the agent
+// within a tenth of a second: agent_process_error "Cancelled.".
 bool RunI2CAgent(const TI2CAgentSettings& settings, const TZorvI2CAgentRequest& request,
-                 TZorvI2CAgentResponse& response, int timeoutMs, const TI2CAgentProgress& progress);
+                 TZorvI2CAgentResponse& response, int timeoutMs, const TI2CAgentProgress& progress,
+                 const std::atomic<bool>* cancel = nullptr);
 bool RunI2CAgent(const TZorvI2CAgentRequest& request, TZorvI2CAgentResponse& response, int timeoutMs,
                  const TI2CAgentProgress& progress);
