@@ -1,6 +1,7 @@
 #include "ide/shell/app/forms.h"
 
 #include "ide/editors/views/image_editor_form.h"
+#include "ide/esp32/driver_views/driver_manager_window.h"
 #include "ide/editors/views/sprite_editor_form.h"
 #include "ide/editors/views/tilemap_editor_form.h"
 #include "ide/language/editor/source_code_form.h"
@@ -124,6 +125,15 @@ void RegisterIdeForms(FormRegistry& forms) {
         &context.projectManager(),
         [&context] { return context.show<CodeEditorPort>(QLatin1String(FormNames::FormSourceCode)); }, parent,
         &context.todoManager());
+  });
+  forms.registerForm(QLatin1String(FormNames::FormI2CDriverManager), [](IdeContext& context, QWidget* parent) {
+    TDriverManagerServices services;
+    services.DriversFolder = TFormI2CDriverManager::GetDriversFolder(context.configFolder());
+    services.Project = &context.projectManager();
+    services.Editor = [&context] { return context.find<CodeEditorPort>(QLatin1String(FormNames::FormSourceCode)); };
+    services.Explorer = [&context] { return context.find<ExplorerPort>(QLatin1String(FormNames::FormExplorer)); };
+    services.AgentSettings = [&context] { return I2CAgentSettingsOf(context.projectManager()); };
+    return new TFormI2CDriverManager(std::move(services), parent);
   });
   forms.registerForm(QLatin1String(FormNames::FormTilemapEditor), [](IdeContext& context, QWidget* parent) {
     return new TFormTilemapEditor(
