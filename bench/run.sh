@@ -178,6 +178,9 @@ if [ -x "$bin/project_open" ]; then
   echo
   QT_QPA_PLATFORM=offscreen "$bin/project_open"
 fi
+if [ -x "$bin/output_log" ]; then
+  QT_QPA_PLATFORM=offscreen "$bin/output_log"
+fi
 
 # 9. A game's frame rate: Coin Run's scene with N sprites, update and draw,
 #    run from the folder where the build made Coin Run's assets.

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -81,6 +82,8 @@ TOutputWin::TOutputWin(QWidget* parent) : QWidget(parent) {
   messages_->setHeaderLabels({QString(), QStringLiteral("Message")});
   messages_->header()->resizeSection(0, 24);
   messages_->setRootIsDecorated(false);
+  // One line per row: each added row must not lay out the whole list again.
+  messages_->setUniformRowHeights(true);
   messages_->hide();
   messages_->setEnabled(false);
 
@@ -113,7 +116,14 @@ void TOutputWin::AddToListView(const QString& text, int iconIndex, LogColor colo
   row->setText(1, text);
   if (colour != LogColors::Black) row->setForeground(1, ColorFromRgb(colour));
   messages_->setCurrentItem(row);
-  messages_->scrollToItem(row);
+  // Scrolling lays out the list: done once for the lines added in one go,
+  // and only while the list is shown.
+  if (scrollPending_ || !messages_->isVisible()) return;
+  scrollPending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    scrollPending_ = false;
+    if (messages_->isVisible() && messages_->currentItem()) messages_->scrollToItem(messages_->currentItem());
+  });
 }
 
 int TOutputWin::ColorToImageIndex(LogColor colour) {

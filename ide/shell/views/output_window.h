@@ -65,6 +65,7 @@ class TOutputWin : public QWidget, public LogSink {
 
   QTextEdit* log_ = nullptr;
   QTreeWidget* messages_ = nullptr;
+  bool scrollPending_ = false;
   QToolButton* serialButton_ = nullptr;
   QComboBox* portSelect_ = nullptr;
   QComboBox* baudRates_ = nullptr;
