@@ -40,6 +40,8 @@ class QTabWidget;
 class QToolButton;
 class TMusicPreview;
 class TMusicStatusBar;
+struct TMidiFileOverview;
+struct TMidiImportOptions;
 class TProjectManager;
 class TProjectNode;
 
@@ -167,6 +169,15 @@ class TFormMusicEditor : public QWidget, public DocumentEditorPort {
   void PreviewInstrument(TMusicEditorTabData* tab, int32_t id, int note, bool bindToTab);
   void SetInstrumentDialog(InstrumentDialog dialog);
   void SetMidiImportCommand(std::function<void()> command);
+
+  // ---- The dialogs of this build (music_editor_form_dialogs.cpp) ----
+  // Sets the instrument dialog and the MIDI import as the two commands above.
+  void InstallDialogs();
+  // The MIDI button's import into the active tab.
+  void ImportMidi();
+  // The import dialog over this window; true on Import, the options then as the dialog left them.
+  bool ShowMidiImportDialog(const QString& fileName, const QString& title, const TMidiFileOverview& overview,
+                            TMidiImportOptions& options);
 
   // ---- Preview slot ----
   // Opens the output at the project's rate; false with the device's error.

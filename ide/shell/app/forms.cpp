@@ -142,7 +142,7 @@ void RegisterIdeForms(FormRegistry& forms) {
   });
   forms.registerForm(QLatin1String(FormNames::FormMusicEditor), [](IdeContext& context, QWidget* parent) {
     TProjectManager& project = context.projectManager();
-    return new TFormMusicEditor(
+    auto* form = new TFormMusicEditor(
         project, [&context] { return context.find<ExplorerPort>(QLatin1String(FormNames::FormExplorer)); },
         [&project] {
           // The active device profile's rate, read afresh each time; 22050 without a project.
@@ -150,6 +150,8 @@ void RegisterIdeForms(FormRegistry& forms) {
           return GetDeviceProfileSampleRate(project.ProjectDir, project.ActiveEsp32ProfileId, 22050);
         },
         MusicPreview(), parent);
+    form->InstallDialogs();
+    return form;
   });
 }
 

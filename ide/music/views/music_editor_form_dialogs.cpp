@@ -1,0 +1,90 @@
+// The music editor's two dialogs: the instrument dialog behind the Edit
+// button, and the MIDI import behind the MIDI button with its preview through
+// the window's preview slot.
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QSpinBox>
+
+#include <exception>
+#include <string>
+
+#include "ide/music/core/tracker/tracker_history.h"
+#include "ide/music/preview/music_preview.h"
+#include "ide/music/synth/song_def.h"
+#include "ide/music/views/instrument_dialog.h"
+#include "ide/music/views/midi_import_dialog.h"
+#include "ide/music/views/midi_import_flow.h"
+#include "ide/music/views/music_editor_form.h"
+#include "ide/shell/core/prompter.h"
+
+void TFormMusicEditor::InstallDialogs() {
+  SetInstrumentDialog([](QWidget* owner, TSongInstrumentSpec& record, QString& name, NoteStartCallback noteStart,
+                         NoteStopCallback noteStop) {
+    return EditInstrumentDialog(owner, record, name, std::move(noteStart), std::move(noteStop));
+  });
+  SetMidiImportCommand([this] { ImportMidi(); });
+}
+
+bool TFormMusicEditor::ShowMidiImportDialog(const QString& fileName, const QString& title,
+                                            const TMidiFileOverview& overview, TMidiImportOptions& options) {
+  TMidiPreviewHooks hooks;
+  hooks.ensureDevice = [this](std::string& error) {
+    if (EnsurePreviewDevice()) return true;
+    error = output_.LastError();
+    return false;
+  };
+  // A song of no tab from row 0, not an instrument preview; SongDefFromJson's
+  // refusal reaches the controller's error box.
+  hooks.playSong = [this](const std::string& json, std::string&) {
+    slot_.Install(SongDefFromJson(json), false, nullptr, 0);
+    previewTimer_.setInterval(33);
+    previewTimer_.start();
+    UpdatePauseButton(true);
+    return true;
+  };
+  hooks.stop = [this] { StopPreviewPlayer(); };
+  return TMidiImportDialog::Execute(this, fileName, title, overview, options, std::move(hooks));
+}
+
+void TFormMusicEditor::ImportMidi() {
+  TMidiImportSteps steps;
+  TMusicEditorTabData* tab = ActiveTabData();
+  steps.hasActiveTab = tab != nullptr;
+  if (tab != nullptr) {
+    steps.nodeName = tab->NodeName;
+    steps.folder = QFileInfo(tab->FileName).absolutePath();
+    steps.volume = tab->VolumeEdit->value();
+    steps.loop = tab->LoopCheck->isChecked();
+    steps.showDialog = [this](const QString& fileName, const QString& title, const TMidiFileOverview& overview,
+                              TMidiImportOptions& options) {
+      return ShowMidiImportDialog(fileName, title, overview, options);
+    };
+    steps.stopPreviewPlayer = [this] { StopPreviewPlayer(); };
+    steps.pushUndo = [this, tab] { PushUndo(*tab); };
+    steps.applySongJson = [this, tab](const MusicJson& song) { ApplySongJson(*tab, song); };
+    // The state pushed before the refused song is put back and dropped; the
+    // tab keeps its Modified flag.
+    steps.dropUndo = [this, tab] {
+      TTrackerTab& state = tab->Tab;
+      if (state.UndoStack.empty()) return;
+      const bool modified = state.Modified;
+      state.Restoring = true;
+      RestoreSnapshot(state, state.UndoStack.back());
+      state.Restoring = false;
+      if (state.UndoStack.size() > 1) state.UndoStack.pop_back();
+      state.Modified = modified;
+      SyncTab(*tab);
+      RefreshKeyboardInstruments(*tab);
+      ValidateAll(*tab);
+    };
+    steps.refreshKeyboardInstruments = [this, tab] { RefreshKeyboardInstruments(*tab); };
+    steps.markModified = [this, tab] { MarkModified(*tab); };
+    steps.validateAll = [this, tab] { ValidateAll(*tab); };
+    steps.showValidation = [this](const QString& text, QRgb colour) { SetValidationText(text, colour & 0xFFFFFFu); };
+  }
+  try {
+    RunMidiImport(steps);
+  } catch (const std::exception& failure) {
+    GetPrompter().message(MessageKind::Error, QStringLiteral("MIDI import failed"), QString::fromUtf8(failure.what()));
+  }
+}
