@@ -144,6 +144,10 @@ if [ -x "$bin/music_editor_bench" ]; then
   echo
   "$bin/music_editor_bench" "$work/music_editor"
 fi
+if [ -x "$bin/music_window_bench" ]; then
+  echo
+  QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy "$bin/music_window_bench"
+fi
 if [ -x "$bin/midi_bench" ]; then
   echo
   "$bin/midi_bench" "$work/midi"
