@@ -62,12 +62,12 @@ void setChip(Esp32Settings& settings, const QString& chip, Esp32ApplyResult& res
 // boot_config when it is an object (hardware profiles' member, read from a
 // stored configuration too).
 const OrderedJson* bootConfigObject(const OrderedJson& root) {
-  const OrderedJson* bootConfig = JsonMember(root, "boot_config");
+  const OrderedJson* bootConfig = ConfigMember(root, "boot_config");
   return bootConfig != nullptr && bootConfig->is_object() ? bootConfig : nullptr;
 }
 
 void readBaudRate(Esp32Settings& settings, const OrderedJson& root) {
-  if (JsonMember(root, "baud_rate") != nullptr) {
+  if (ConfigMember(root, "baud_rate") != nullptr) {
     settings.baudRate.setText(JsonText(root, "baud_rate"));
   } else if (const OrderedJson* bootConfig = bootConfigObject(root)) {
     settings.baudRate.setIndex(JsonInt(*bootConfig, "baud_rate_index", settings.baudRate.index));
@@ -77,9 +77,9 @@ void readBaudRate(Esp32Settings& settings, const OrderedJson& root) {
 void readFlashMode(Esp32Settings& settings, const OrderedJson& root) {
   const OrderedJson* bootConfig = bootConfigObject(root);
   QString text;
-  if (JsonMember(root, "bootloader") != nullptr) {
+  if (ConfigMember(root, "bootloader") != nullptr) {
     text = TrimControls(JsonText(root, "bootloader"));
-  } else if (bootConfig != nullptr && JsonMember(*bootConfig, "bootloader_name") != nullptr) {
+  } else if (bootConfig != nullptr && ConfigMember(*bootConfig, "bootloader_name") != nullptr) {
     text = TrimControls(JsonText(*bootConfig, "bootloader_name"));
   } else if (bootConfig != nullptr && !settings.flashMode.items.isEmpty()) {
     settings.flashMode.setIndex(JsonInt(*bootConfig, "bootloader_index", 0));
@@ -167,7 +167,7 @@ OrderedJson buildMqtt(const Esp32Settings& settings) {
 
 const OrderedJson* ObjectMemberOrError(const OrderedJson& root, const char* key, const QString& owner,
                                        Esp32ApplyResult& result) {
-  const OrderedJson* member = JsonMember(root, key);
+  const OrderedJson* member = ConfigMember(root, key);
   if (member == nullptr || member->is_object()) return member;
   result.error = owner + QStringLiteral(" member \"") + QLatin1String(key) + QStringLiteral("\" is not a JSON object.");
   return nullptr;
@@ -283,11 +283,11 @@ OrderedJson BuildBootConfigJSON(const Esp32Settings& settings) {
 Esp32ApplyResult ApplyBoardConfigJSON(Esp32Settings& settings, const OrderedJson& root) {
   Esp32ApplyResult result;
   if (!root.is_object()) return result;
-  if (JsonMember(root, "dev_id") != nullptr) settings.devId = JsonText(root, "dev_id");
-  const char* chipKey = JsonMember(root, "chip_type") != nullptr ? "chip_type" : "target_chip";
+  if (ConfigMember(root, "dev_id") != nullptr) settings.devId = JsonText(root, "dev_id");
+  const char* chipKey = ConfigMember(root, "chip_type") != nullptr ? "chip_type" : "target_chip";
   setChip(settings, JsonText(root, chipKey), result);
-  if (JsonMember(root, "flash_size") != nullptr) settings.flashSize.setText(JsonText(root, "flash_size"));
-  if (JsonMember(root, "com_port") != nullptr) settings.comPort = JsonText(root, "com_port");
+  if (ConfigMember(root, "flash_size") != nullptr) settings.flashSize.setText(JsonText(root, "flash_size"));
+  if (ConfigMember(root, "com_port") != nullptr) settings.comPort = JsonText(root, "com_port");
   readBaudRate(settings, root);
   readFlashMode(settings, root);
 

@@ -133,8 +133,7 @@ bool TESP32DeviceStore::SaveReplacingUnreadable(QString* error) {
   if (unreadable_) {
     const QFileInfo info(fileName_);
     if (info.exists() || info.isSymLink()) {
-      const QString aside =
-          fileName_ + QStringLiteral(".broken-") + clock_().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+      const QString aside = UnreadableAsideName();
       if (!RenameNoReplace(QFile::encodeName(fileName_).constData(), QFile::encodeName(aside).constData())) {
         const int cause = errno;
         if (error != nullptr) {
@@ -147,6 +146,10 @@ bool TESP32DeviceStore::SaveReplacingUnreadable(QString* error) {
     unreadable_ = false;
   }
   return writeDocument(error);
+}
+
+QString TESP32DeviceStore::UnreadableAsideName() const {
+  return fileName_ + QStringLiteral(".broken-") + clock_().toString(QStringLiteral("yyyyMMdd-hhmmss"));
 }
 
 bool TESP32DeviceStore::writeDocument(QString* error) {

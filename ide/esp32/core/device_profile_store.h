@@ -66,6 +66,9 @@ class TESP32DeviceStore {
   // device_profiles.json.broken-<yyyyMMdd-hhmmss> (never over another file),
   // then saves. Otherwise the same as Save.
   bool SaveReplacingUnreadable(QString* error = nullptr);
+  // The name SaveReplacingUnreadable keeps the unreadable file under, at the
+  // clock's present time.
+  QString UnreadableAsideName() const;
 
   // Elements of "profiles", those that are not objects included.
   int Count() const;

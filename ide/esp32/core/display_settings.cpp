@@ -46,7 +46,7 @@ bool controllerIs(const Esp32Settings& settings, const char* name) {
 // no text); absent, the stored form's numeric member, or nothing.
 void readListText(ChoiceList& list, const OrderedJson& tft, const char* key, const QString& fallback,
                   const QString* numericText) {
-  if (JsonMember(tft, key) != nullptr) {
+  if (ConfigMember(tft, key) != nullptr) {
     list.setText(JsonText(tft, key, fallback));
   } else if (numericText != nullptr) {
     list.setText(*numericText);
@@ -122,8 +122,8 @@ void SelectSpiHost(Esp32Settings& settings, int host) {
 }
 
 int ReadSpiHost(const OrderedJson& tft) {
-  if (JsonMember(tft, "spi_host") != nullptr) return JsonInt(tft, "spi_host", 2);
-  if (JsonMember(tft, "spi_host_text") != nullptr) return SpiHostFromText(JsonText(tft, "spi_host_text"));
+  if (ConfigMember(tft, "spi_host") != nullptr) return JsonInt(tft, "spi_host", 2);
+  if (ConfigMember(tft, "spi_host_text") != nullptr) return SpiHostFromText(JsonText(tft, "spi_host_text"));
   return 2;
 }
 
@@ -213,13 +213,13 @@ QStringList ReadTftMembers(Esp32Settings& settings, const OrderedJson& tft, TftR
   const bool st7701Profile = !stored && controllerIs(settings, "ST7701");
   for (size_t i = 0; i < kStoredDsiDefaults.size(); ++i) {
     const DsiMember& member = DsiMembers()[i];
-    const bool absent = JsonMember(tft, member.key) == nullptr;
+    const bool absent = ConfigMember(tft, member.key) == nullptr;
     settings.dsi.*member.value = absent && st7701Profile ? kSt7701DsiDefaults[i]
                                                          : JsonInt(tft, member.key, kStoredDsiDefaults[i]);
   }
   const bool st7703OnDsi = controllerIs(settings, "ST7703") && DisplayBusKey(settings) == QLatin1String("mipi_dsi");
-  settings.dsi.aux_ldo_chan = JsonInt(tft, "aux_ldo_chan", st7703OnDsi && !JsonMember(tft, "aux_ldo_chan") ? 4 : -1);
-  settings.dsi.aux_ldo_mv = JsonInt(tft, "aux_ldo_mv", st7703OnDsi && !JsonMember(tft, "aux_ldo_mv") ? 3300 : 0);
+  settings.dsi.aux_ldo_chan = JsonInt(tft, "aux_ldo_chan", st7703OnDsi && !ConfigMember(tft, "aux_ldo_chan") ? 4 : -1);
+  settings.dsi.aux_ldo_mv = JsonInt(tft, "aux_ldo_mv", st7703OnDsi && !ConfigMember(tft, "aux_ldo_mv") ? 3300 : 0);
 
   ApplyDsiPreset(settings, false);
   ShowDsiValues(settings);

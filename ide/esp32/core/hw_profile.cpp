@@ -91,7 +91,7 @@ QString HWProfileSummary(const QString& path) {
 
   const QString chip = JsonText(*root, "target_chip", QStringLiteral("Unknown chip"));
   QString display = QStringLiteral("Display: not configured");
-  const OrderedJson* tft = JsonMember(*root, "tft");
+  const OrderedJson* tft = ConfigMember(*root, "tft");
   if (tft != nullptr && tft->is_object()) {
     display = QStringLiteral("Display: %1 %2x%3 %4")
                   .arg(JsonText(*tft, "type", QStringLiteral("Unknown")))
@@ -99,10 +99,10 @@ QString HWProfileSummary(const QString& path) {
                   .arg(JsonInt(*tft, "height", 0))
                   .arg(JsonText(*tft, "bus", QStringLiteral("spi")).toUpper());
   }
-  const OrderedJson* sdcard = JsonMember(*root, "sdcard");
+  const OrderedJson* sdcard = ConfigMember(*root, "sdcard");
   const bool sdOn = sdcard != nullptr && JsonBool(*sdcard, "enable", false);
   QString audioText = QStringLiteral("Audio: off");
-  const OrderedJson* audio = JsonMember(*root, "audio");
+  const OrderedJson* audio = ConfigMember(*root, "audio");
   if (audio != nullptr && JsonBool(*audio, "enable", false)) {
     audioText = QStringLiteral("Audio: ") + JsonText(*audio, "backend", QStringLiteral("on"));
   }
@@ -118,7 +118,7 @@ Esp32ApplyResult ApplyHWProfileJSON(Esp32Settings& settings, const OrderedJson& 
     LoadFlashModes(settings);
   }
   if (const OrderedJson* bootConfig = ObjectMemberOrError(root, "boot_config", kOwner, result)) {
-    if (JsonMember(*bootConfig, "bootloader_name") != nullptr) {
+    if (ConfigMember(*bootConfig, "bootloader_name") != nullptr) {
       settings.flashMode.setText(JsonText(*bootConfig, "bootloader_name"));
     } else {
       settings.flashMode.setIndex(JsonInt(*bootConfig, "bootloader_index", 0));

@@ -48,14 +48,14 @@ int32_t ReadAudioNumberText(const QString& text, int32_t fallback) {
   return parseDigits(trimmed, 10).value_or(fallback);
 }
 
-const OrderedJson* JsonMember(const OrderedJson& object, const char* key) {
+const OrderedJson* ConfigMember(const OrderedJson& object, const char* key) {
   if (!object.is_object()) return nullptr;
   const auto found = object.find(key);
   return found == object.end() ? nullptr : &*found;
 }
 
 int32_t JsonInt(const OrderedJson& object, const char* key, int32_t fallback) {
-  const OrderedJson* member = JsonMember(object, key);
+  const OrderedJson* member = ConfigMember(object, key);
   if (member == nullptr || !member->is_number()) return fallback;
   if (member->is_number_unsigned()) {
     const uint64_t value = member->get<uint64_t>();
@@ -76,12 +76,12 @@ int32_t JsonInt(const OrderedJson& object, const char* key, int32_t fallback) {
 }
 
 bool JsonBool(const OrderedJson& object, const char* key, bool fallback) {
-  const OrderedJson* member = JsonMember(object, key);
+  const OrderedJson* member = ConfigMember(object, key);
   return member != nullptr && member->is_boolean() ? member->get<bool>() : fallback;
 }
 
 QString JsonText(const OrderedJson& object, const char* key, const QString& fallback) {
-  const OrderedJson* member = JsonMember(object, key);
+  const OrderedJson* member = ConfigMember(object, key);
   return member != nullptr && member->is_string() ? QString::fromStdString(member->get_ref<const std::string&>())
                                                    : fallback;
 }

@@ -20,7 +20,7 @@ int32_t ReadDecimalText(const QString& text, int32_t fallback);
 int32_t ReadAudioNumberText(const QString& text, int32_t fallback);
 
 // The member, or nullptr when the object is no object or lacks it.
-const OrderedJson* JsonMember(const OrderedJson& object, const char* key);
+const OrderedJson* ConfigMember(const OrderedJson& object, const char* key);
 int32_t JsonInt(const OrderedJson& object, const char* key, int32_t fallback);
 bool JsonBool(const OrderedJson& object, const char* key, bool fallback);
 QString JsonText(const OrderedJson& object, const char* key, const QString& fallback = QString());

@@ -2,6 +2,7 @@
 
 #include "ide/editors/views/image_editor_form.h"
 #include "ide/esp32/driver_views/driver_manager_window.h"
+#include "ide/esp32/views/esp32_window.h"
 #include "ide/editors/views/sprite_editor_form.h"
 #include "ide/editors/views/tilemap_editor_form.h"
 #include "ide/language/editor/source_code_form.h"
@@ -117,6 +118,9 @@ void RegisterIdeForms(FormRegistry& forms) {
       QLatin1String(FormNames::FormProjectWizard),
       [](IdeContext& context, QWidget* parent) { return new TFormProjectWizard(context.projectManager(), parent); },
       FormPlacement::Window);
+  forms.registerForm(QLatin1String(FormNames::FormESP32), [](IdeContext& context, QWidget* parent) {
+    return new TFormESP32(context.projectManager(), parent);
+  });
   forms.registerForm(QLatin1String(FormNames::frmZorvSim), [](IdeContext& context, QWidget* parent) {
     return new TfrmZorvSim([&context] { return context.projectManager().ProjectDir; }, context.prompter(), parent);
   });

@@ -1,6 +1,7 @@
 #include "ide/shell/views/explorer_editor_ports.h"
 
 #include "ide/shell/core/document_editors.h"
+#include "ide/shell/core/form_names.h"
 #include "ide/shell/core/project/project_node.h"
 #include "ide/shell/core/tool_ports.h"
 
@@ -35,4 +36,11 @@ void PortEditorAccess::CloseNode(int32_t nodeId, int32_t kind) {
 bool PortEditorAccess::HasEditorFor(int32_t kind) const {
   const char* form = DocumentEditorFormFor(kind);
   return form != nullptr && (!known_ || known_(QLatin1String(form)));
+}
+
+void PortEditorAccess::MainFileChanged() {
+  if (!find_) return;
+  if (auto* esp32 = dynamic_cast<Esp32ToolsPort*>(find_(QLatin1String(FormNames::FormESP32)))) {
+    esp32->RefreshApplicationFile();
+  }
 }

@@ -24,6 +24,7 @@ class PortEditorAccess : public ExplorerEditorAccess {
   void NodePathChanged(TProjectNode& node) override;
   void CloseNode(int32_t nodeId, int32_t kind) override;
   bool HasEditorFor(int32_t kind) const override;
+  void MainFileChanged() override;
   // The template chooser and texts the music tools installed.
   std::optional<int> ChooseMusicTemplate() override { return ChooseInstalledMusicTemplate(); }
   QString MusicTemplateText(int templateIndex) override { return InstalledMusicTemplateText(templateIndex); }

@@ -566,6 +566,7 @@ void TFormExplorer::ChooseMainFile(int index) {
   project_.MainFileName = node->FileName;
   project_.MainFileId = node->Id;
   tree_->viewport()->update();
+  editors_->MainFileChanged();
 }
 
 QString TFormExplorer::OutputName() const { return outputName_->text(); }

@@ -38,6 +38,7 @@ struct RecordingEditors : ExplorerEditorAccess {
     return musicTemplate;
   }
   QString MusicTemplateText(int index) override { return QString("{ \"template\" : %1 }").arg(index); }
+  void MainFileChanged() override { calls << "main file changed"; }
 };
 
 struct Explorer {
@@ -309,7 +310,9 @@ TEST(ExplorerCommands, SetMainChangesTheModelOnly) {
   EXPECT_EQ(explorer.model.MainFileId, main->Id);
   EXPECT_EQ(Text(explorer.model.MainFileName), "main.zrv");
   EXPECT_EQ(explorer.project.read("Demo.zpr"), saved);
+  EXPECT_EQ(explorer.editors.calls, QStringList{"main file changed"});
   EXPECT_FALSE(explorer.commands.SetMain(explorer.project.folder("Code")));
+  EXPECT_EQ(explorer.editors.calls.size(), 1);
 }
 
 TEST(ExplorerCommands, RevealInFileManager) {

@@ -290,6 +290,7 @@ bool ExplorerCommands::SetMain(TProjectNode* node) {
   project_.MainFileName = node->FileName;
   project_.MainFileId = node->Id;
   tree_.RefreshMainFileList();
+  editors_.MainFileChanged();
   return true;
 }
 

@@ -50,6 +50,8 @@ class ExplorerEditorAccess {
   // The template of a new music file; nothing when the user cancelled.
   virtual std::optional<int> ChooseMusicTemplate() = 0;
   virtual QString MusicTemplateText(int templateIndex) = 0;
+  // The project's main code file changed (the ESP32 tools show its program).
+  virtual void MainFileChanged() {}
 };
 
 class ExplorerCommands {

@@ -1,0 +1,298 @@
+#include "ide/esp32/views/esp32_window.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <exception>
+
+#include "ide/esp32/core/audio_settings.h"
+#include "ide/esp32/core/board_config.h"
+#include "ide/esp32/core/bus_layout.h"
+#include "ide/esp32/core/dsi_presets.h"
+#include "ide/esp32/core/flash_options.h"
+#include "ide/esp32/core/tool_runner.h"
+#include "ide/esp32/views/audio_page.h"
+#include "ide/esp32/views/display_page.h"
+#include "ide/esp32/views/hardware_page.h"
+#include "ide/esp32/views/network_page.h"
+#include "ide/esp32/views/page_layout.h"
+#include "ide/esp32/views/signed_num_filter.h"
+#include "ide/esp32/views/storage_page.h"
+#include "ide/shell/core/prompter.h"
+#include "ide/shell/core/serial/serial_ports.h"
+
+namespace {
+
+constexpr const char* kCaption = "ESP32 Tools";
+// The page buttons' backgrounds: $554133 and, chosen, $D77800.
+constexpr const char* kPageButtonColour = "#334155";
+constexpr const char* kChosenPageButtonColour = "#0078D7";
+
+QWidget* scrolled(QWidget* page) {
+  auto* area = new QScrollArea;
+  area->setWidgetResizable(true);
+  area->setFrameShape(QFrame::NoFrame);
+  area->setWidget(page);
+  return area;
+}
+
+QLabel* heading(const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  QFont font = label->font();
+  font.setBold(true);
+  label->setFont(font);
+  label->setStyleSheet(QStringLiteral("color: #94A3B8;"));
+  return label;
+}
+
+}  // namespace
+
+TFormESP32::TFormESP32(TProjectManager& project, QWidget* parent)
+    : QWidget(parent),
+      project_(project),
+      binder_(settings_),
+      runner_(std::make_unique<ToolRunner>()),
+      log_(ConsoleLog()),
+      listPorts_([] { return ListComPorts(); }) {
+  setObjectName(QStringLiteral("FormESP32"));
+  setWindowTitle(QLatin1String(kCaption));
+  setAttribute(Qt::WA_DeleteOnClose);
+  keys_ = new SignedNumKeyFilter(this);
+  binder_.setRunner([this](const SettingsBinder::Handler& handler) { Guarded(handler); });
+  binder_.setAfterChange([this] { ShowSettings(); });
+  connect(runner_.get(), &ToolRunner::RunningChanged, this, [this](bool) { ShowRunning(); });
+
+  auto* outer = new QHBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  auto* left = new QVBoxLayout;
+  left->addWidget(BuildDeviceStrip());
+  left->addWidget(BuildCommandColumn(), 1);
+  outer->addLayout(left);
+
+  pages = new QStackedWidget(this);
+  pages->setObjectName(QStringLiteral("pcConfig"));
+  hardware = new Esp32HardwarePage(binder_, [this] { ComboBox1Change(); });
+  storage = new Esp32StoragePage(binder_);
+  network = new Esp32NetworkPage(binder_);
+  deploy = BuildDeployPage();
+  display = new Esp32DisplayPage(binder_, *keys_,
+                                 {[this] { DisplayBusChange(); }, [this] { ControllerModelChange(); },
+                                  [this] { DsiValueEdited(); }});
+  audio = new Esp32AudioPage(binder_, *keys_, [this] { AudioSettingChanged(); });
+  for (QWidget* page : {static_cast<QWidget*>(hardware), static_cast<QWidget*>(storage),
+                        static_cast<QWidget*>(network), deploy, static_cast<QWidget*>(display),
+                        static_cast<QWidget*>(audio)}) {
+    pages->addWidget(scrolled(page));
+  }
+  outer->addWidget(pages, 1);
+
+  connect(hardware->btGetChipInfo, &QPushButton::clicked, this, [this] { Guarded([this] { btGetChipInfoClick(); }); });
+  connect(hardware->btGetMacAddress, &QPushButton::clicked, this,
+          [this] { Guarded([this] { btGetMacAddressClick(); }); });
+  connect(hardware->btGenerateDevID, &QPushButton::clicked, this,
+          [this] { Guarded([this] { btGenerateDevIDClick(); }); });
+  connect(storage->BCButtonOpenFile, &QPushButton::clicked, this,
+          [this] { Guarded([this] { BCButtonOpenFileClick(); }); });
+  connect(storage->btBuildLittleFS, &QPushButton::clicked, this,
+          [this] { Guarded([this] { btBuildLittleFSClick(); }); });
+
+  FormCreate();
+}
+
+TFormESP32::~TFormESP32() = default;
+
+QWidget* TFormESP32::BuildDeviceStrip() {
+  auto* strip = new QWidget(this);
+  strip->setObjectName(QStringLiteral("pnlDevices"));
+  strip->setMaximumWidth(260);
+  auto* column = new QVBoxLayout(strip);
+  column->addWidget(heading(QStringLiteral("Devices"), strip));
+  auto* grid = new QGridLayout;
+  CbDevices = NewList(QStringLiteral("CbDevices"), strip);
+  EdDeviceName = NewEdit(QStringLiteral("EdDeviceName"), strip);
+  grid->addWidget(NewLabel(QStringLiteral("Device:"), strip), 0, 0);
+  grid->addWidget(CbDevices, 0, 1);
+  grid->addWidget(NewLabel(QStringLiteral("Name:"), strip), 1, 0);
+  grid->addWidget(EdDeviceName, 1, 1);
+  column->addLayout(grid);
+  auto* buttons = new QHBoxLayout;
+  btNewDevice = NewButton(QStringLiteral("btNewDevice"), QStringLiteral("New"), strip);
+  btForgetDevice = NewButton(QStringLiteral("btForgetDevice"), QStringLiteral("Forget"), strip);
+  btSaveConfig = NewButton(QStringLiteral("btSaveConfig"), QStringLiteral("Save Device"), strip);
+  buttons->addWidget(btNewDevice);
+  buttons->addWidget(btForgetDevice);
+  buttons->addWidget(btSaveConfig);
+  column->addLayout(buttons);
+  lblDeviceDetails = new QLabel(QStringLiteral("No device selected."), strip);
+  lblDeviceDetails->setObjectName(QStringLiteral("lblDeviceDetails"));
+  lblDeviceDetails->setWordWrap(true);
+  column->addWidget(lblDeviceDetails);
+
+  auto* portGrid = new QGridLayout;
+  cmbSelectComPort = NewList(QStringLiteral("cmbSelectComPort"), strip);
+  cmbSelectComPort->setEditable(true);
+  btComScan = NewButton(QStringLiteral("btComScan"), QStringLiteral("Scan Ports"), strip);
+  cbBaudRates = NewList(QStringLiteral("cbBaudRates"), strip);
+  portGrid->addWidget(NewLabel(QStringLiteral("Port:"), strip), 0, 0);
+  portGrid->addWidget(cmbSelectComPort, 0, 1);
+  portGrid->addWidget(btComScan, 1, 1);
+  portGrid->addWidget(NewLabel(QStringLiteral("Baud: "), strip), 2, 0);
+  portGrid->addWidget(cbBaudRates, 2, 1);
+  column->addLayout(portGrid);
+
+  binder_.edit(EdDeviceName, [](Esp32Settings& s) -> QString& { return s.deviceName; });
+  binder_.editableChoice(cmbSelectComPort, [](Esp32Settings& s) -> QString& { return s.comPort; }, &portItems_);
+  binder_.choice(cbBaudRates, [](Esp32Settings& s) -> ChoiceList& { return s.baudRate; });
+  connect(CbDevices, &QComboBox::activated, this, [this] { Guarded([this] { DeviceSelectionChange(); }); });
+  connect(btNewDevice, &QPushButton::clicked, this, [this] { Guarded([this] { NewDeviceClick(); }); });
+  connect(btForgetDevice, &QPushButton::clicked, this, [this] { Guarded([this] { ForgetDeviceClick(); }); });
+  connect(btSaveConfig, &QPushButton::clicked, this, [this] { SaveDevice(); });
+  connect(btComScan, &QPushButton::clicked, this, [this] { Guarded([this] { btComScanClick(); }); });
+  return strip;
+}
+
+QWidget* TFormESP32::BuildCommandColumn() {
+  auto* commands = new QWidget(this);
+  commands->setObjectName(QStringLiteral("pnlCommands"));
+  commands->setMaximumWidth(260);
+  auto* column = new QVBoxLayout(commands);
+  struct PageButton {
+    Page page;
+    const char* name;
+    const char* caption;
+  };
+  const PageButton configure[] = {{HardwarePage, "btConfigDevice", "Hardware"},
+                                  {DisplayPage, "btConfigDisplay", "Display"},
+                                  {AudioPage, "btConfigAudio", "Audio"},
+                                  {StoragePage, "btConfigSDCard", "Storage"},
+                                  {NetworkPage, "btConfigWiFi", "Network"}};
+  auto addButton = [this, commands, column](const PageButton& button) {
+    QPushButton* pushButton = NewButton(QLatin1String(button.name), QLatin1String(button.caption), commands);
+    pushButton->setMinimumHeight(28);
+    pageButtons[button.page] = pushButton;
+    column->addWidget(pushButton);
+    const Page page = button.page;
+    connect(pushButton, &QPushButton::clicked, this, [this, page] { Guarded([this, page] { SelectConfigPage(page); }); });
+  };
+  column->addWidget(heading(QStringLiteral("Configure"), commands));
+  for (const PageButton& button : configure) addButton(button);
+  column->addWidget(heading(QStringLiteral("Actions"), commands));
+  addButton({DeployPage, "btDeploy", "Deploy"});
+  btSaveVMFirmware1 = NewButton(QStringLiteral("btSaveVMFirmware1"), QStringLiteral("Flash Firmware"), commands);
+  btSaveLittleFS = NewButton(QStringLiteral("btSaveLittleFS"), QStringLiteral("Upload Program"), commands);
+  btCancel = NewButton(QStringLiteral("btCancelOperation"), QStringLiteral("Cancel"), commands);
+  btCancel->setVisible(false);
+  column->addWidget(btSaveVMFirmware1);
+  column->addWidget(btSaveLittleFS);
+  column->addWidget(btCancel);
+  column->addStretch(1);
+  connect(btSaveVMFirmware1, &QPushButton::clicked, this, [this] { Guarded([this] { btSaveVMFirmwareClick(); }); });
+  connect(btSaveLittleFS, &QPushButton::clicked, this, [this] { Guarded([this] { btSaveLittleFSClick(); }); });
+  connect(btCancel, &QPushButton::clicked, this, [this] { CancelOperation(); });
+  return commands;
+}
+
+QWidget* TFormESP32::BuildDeployPage() {
+  auto* page = new QWidget;
+  page->setObjectName(QStringLiteral("tsDeploy"));
+  return page;
+}
+
+void TFormESP32::RunConfigurationCheck() {}
+
+void TFormESP32::FormCreate() {
+  loading_ = true;
+  try {
+    settings_.baudRate.setText(QLatin1String(kDefaultESP32BaudRate));
+    settings_.mcu.setText(QStringLiteral("ESP32"));
+    LoadFlashModes(settings_);
+    ApplyAudioDefaults(settings_);
+    ApplyDefaults(settings_);
+    ShowSettings();
+    SelectConfigPage(HardwarePage);
+  } catch (...) {
+    loading_ = false;
+    throw;
+  }
+  loading_ = false;
+  LoadProjectDevices();
+}
+
+void TFormESP32::ShowSettings() {
+  binder_.Show();
+  UpdateBusLayout();
+  UpdateAudioControls();
+}
+
+void TFormESP32::UpdateBusLayout() { display->ApplyLayout(::UpdateBusLayout(settings_)); }
+
+void TFormESP32::UpdateAudioControls() { audio->ShowEnabled(::UpdateAudioControls(settings_)); }
+
+void TFormESP32::DisplayBusChange() { DisplayBusChanged(settings_); }
+
+void TFormESP32::ControllerModelChange() { ControllerModelChanged(settings_); }
+
+void TFormESP32::DsiValueEdited() { ::DsiValueEdited(settings_); }
+
+void TFormESP32::AudioSettingChanged() {}
+
+void TFormESP32::SelectConfigPage(Page page) {
+  for (int i = 0; i < PageCount; ++i) {
+    pageButtons[i]->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; }")
+                                      .arg(QLatin1String(i == page ? kChosenPageButtonColour : kPageButtonColour)));
+  }
+  pages->setCurrentIndex(page);
+  currentPage_ = page;
+  if (page == DeployPage) RunConfigurationCheck();
+}
+
+void TFormESP32::Guarded(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const std::exception& error) {
+    ShowError(QString::fromUtf8(error.what()));
+  } catch (...) {
+    ShowError(QStringLiteral("Unknown error."));
+  }
+}
+
+void TFormESP32::ShowError(const QString& text) {
+  GetPrompter().message(MessageKind::Error, QLatin1String(kCaption), text);
+}
+
+void TFormESP32::Log(const QString& text, LogColor colour, bool newLine) const {
+  if (log_) log_(text, colour, newLine);
+}
+
+void TFormESP32::closeEvent(QCloseEvent* event) {
+  if (!QueryClose()) {
+    event->ignore();
+    return;
+  }
+  store_.reset();
+  event->accept();
+}
+
+bool TFormESP32::QueryClose() {
+  if (running_) {
+    GetPrompter().message(MessageKind::Warning, QLatin1String(kCaption),
+                          QStringLiteral("An ESP32 operation is running. Cancel it first."));
+    return false;
+  }
+  try {
+    return ConfirmUnsavedChanges();
+  } catch (const std::exception& error) {
+    GetPrompter().message(MessageKind::Error, QLatin1String(kCaption),
+                          QStringLiteral("Error closing ESP32 Tools: ") + QString::fromUtf8(error.what()));
+    return false;
+  }
+}

@@ -1,0 +1,190 @@
+// The ESP32 tools window ("FormESP32"): the project's device profiles, the
+// board configuration of the profile shown (six pages over one
+// Esp32Settings), the change tracking that asks before unsaved settings are
+// lost, and the board actions (chip reads, storage check, flashing, upload,
+// the Run command's deployment). One board action runs at a time; while it
+// runs the board buttons are disabled, "Cancel" shows and the window refuses
+// to close.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+#include "ide/esp32/core/device_profile_store.h"
+#include "ide/esp32/core/esp32_log.h"
+#include "ide/esp32/core/esp32_settings.h"
+#include "ide/esp32/views/settings_binding.h"
+#include "ide/shell/core/tool_ports.h"
+
+class Esp32AudioPage;
+class Esp32DisplayPage;
+class Esp32HardwarePage;
+class Esp32NetworkPage;
+class Esp32StoragePage;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class SignedNumKeyFilter;
+class TProjectManager;
+class ToolRunner;
+struct Esp32BoardAction;
+
+class TFormESP32 : public QWidget, public Esp32ToolsPort, public UnsavedStatePort {
+  Q_OBJECT
+
+ public:
+  // The pages of the notebook, in its index order.
+  enum Page { HardwarePage = 0, StoragePage, NetworkPage, DeployPage, DisplayPage, AudioPage, PageCount };
+
+  explicit TFormESP32(TProjectManager& project, QWidget* parent = nullptr);
+  ~TFormESP32() override;
+
+  // --- Esp32ToolsPort and UnsavedStatePort ---------------------------------
+  void DeployFromSavedConfiguration() override { RunDeployment(); }
+  void LoadProjectDevices() override;
+  void RefreshApplicationFile() override;
+  bool QueryClose() override;
+
+  // The Run command's deployment; false when it did not deploy (a Cancel in
+  // the unsaved-changes question included).
+  bool RunDeployment();
+
+  // --- device profiles -------------------------------------------------------
+  void EnsureDeviceStore();
+  void RefreshDeviceList(const QString& id);
+  void SelectDevice(const QString& id, bool apply, bool announce);
+  void EnsureDefaultDevice();
+  TESP32Device BuildDeviceFromControls();
+  void ApplyDeviceToControls(const TESP32Device& device, bool announce);
+  bool GetSelectedDevice(TESP32Device& device);
+  void DeviceSelectionChange();
+  void NewDeviceClick();
+  void ForgetDeviceClick();
+
+  // --- change tracking, saving ----------------------------------------------
+  void MarkModified(const QString& reason);
+  QString ConfigSnapshot();
+  bool HasUnsavedChanges();
+  void TakeBaseline();
+  bool ConfirmUnsavedChanges();
+  // "Save Device"; false when it stopped (the error box shown).
+  bool SaveDevice();
+  void ComboBox1Change();
+  void BCButtonOpenFileClick();
+  void SelectConfigPage(Page page);
+
+  // --- display and audio ----------------------------------------------------
+  void DisplayBusChange();
+  void ControllerModelChange();
+  void DsiValueEdited();
+  void AudioSettingChanged();
+  void UpdateBusLayout();
+  void UpdateAudioControls();
+
+  // --- board actions --------------------------------------------------------
+  void btGetChipInfoClick();
+  void btGetMacAddressClick();
+  void btGenerateDevIDClick() { btGetMacAddressClick(); }
+  void btBuildLittleFSClick();
+  void btSaveVMFirmwareClick();
+  void btSaveLittleFSClick();
+  void btComScanClick();
+  // Ends the running board action's tool.
+  void CancelOperation();
+  bool OperationRunning() const { return running_; }
+
+  // --- what tests and the tools around the window reach ---------------------
+  Esp32Settings& Settings() { return settings_; }
+  // Every control from the settings (signals blocked), the display layout and
+  // the audio enabling included.
+  void ShowSettings();
+  TESP32DeviceStore* DeviceStore() const { return store_.get(); }
+  bool IsModified() const { return modified_; }
+  const QString& ChangeReason() const { return changeReason_; }
+  // The serial ports "Scan Ports" lists ("name = friendly name").
+  void SetPortLister(std::function<QStringList()> lister) { listPorts_ = std::move(lister); }
+  // Where the window logs (the output console by default).
+  void SetLog(Esp32Log log) { log_ = std::move(log); }
+  ToolRunner& Runner() { return *runner_; }
+
+  QStackedWidget* pages = nullptr;
+  QPushButton* pageButtons[PageCount] = {};
+  Esp32HardwarePage* hardware = nullptr;
+  Esp32StoragePage* storage = nullptr;
+  Esp32NetworkPage* network = nullptr;
+  QWidget* deploy = nullptr;
+  Esp32DisplayPage* display = nullptr;
+  Esp32AudioPage* audio = nullptr;
+  QComboBox* CbDevices = nullptr;
+  QLineEdit* EdDeviceName = nullptr;
+  QPushButton* btNewDevice = nullptr;
+  QPushButton* btForgetDevice = nullptr;
+  QPushButton* btSaveConfig = nullptr;
+  QLabel* lblDeviceDetails = nullptr;
+  QComboBox* cmbSelectComPort = nullptr;
+  QPushButton* btComScan = nullptr;
+  QComboBox* cbBaudRates = nullptr;
+  QPushButton* btSaveVMFirmware1 = nullptr;
+  QPushButton* btSaveLittleFS = nullptr;
+  QPushButton* btCancel = nullptr;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void FormCreate();
+  QWidget* BuildDeviceStrip();
+  QWidget* BuildCommandColumn();
+  // The deploy page (its summary and checks are built on it later).
+  QWidget* BuildDeployPage();
+  // Where the configuration check runs (the MCU, the application file, the
+  // identity, a profile saved or loaded, the Deploy page, an upload's end).
+  void RunConfigurationCheck();
+  // Runs a handler; an error it raises is shown in a box.
+  void Guarded(const std::function<void()>& handler);
+  void ShowError(const QString& text);
+  void Log(const QString& text, LogColor colour, bool newLine = true) const;
+  void SaveProjectFile();
+  // Refreshes the application field and records the change when it changed.
+  void RefreshApplicationFileAndRecord();
+  // Steps 1 and 2 of the storage check, the upload and the deployment.
+  bool PrepareBoardAction();
+  // Whether a board action may start; false (logged) when one runs.
+  bool BeginOperation();
+  void ShowRunning();
+  void FillAction(Esp32BoardAction& action);
+  QString Python() const;
+  void ShowIdentity(const QString& mac);
+
+  TProjectManager& project_;
+  Esp32Settings settings_;
+  SettingsBinder binder_;
+  std::unique_ptr<TESP32DeviceStore> store_;
+  std::unique_ptr<ToolRunner> runner_;
+  SignedNumKeyFilter* keys_ = nullptr;
+  Esp32Log log_;
+  std::function<QStringList()> listPorts_;
+  QStringList portItems_;
+  QString selectedHWProfileName_;
+  QString rememberedMac_;
+  Page currentPage_ = HardwarePage;
+
+  // Flags of the window's own changes: its handlers do nothing meanwhile.
+  bool loading_ = false;
+  bool settingChip_ = false;
+  bool updatingDeviceList_ = false;
+
+  bool modified_ = false;
+  QString changeReason_;
+  QString baselineSnapshot_;
+  QString baselineChip_;
+  QString baselineProfileId_;
+
+  bool running_ = false;
+};

@@ -1,0 +1,26 @@
+// The look shared by the ESP32 window's pages: a heading over a column of
+// titled groups, accent labels, small centred number edits.
+#pragma once
+
+#include <QString>
+
+class QComboBox;
+class QGridLayout;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+
+// A page with its heading; its groups go into the returned column.
+QVBoxLayout* NewPageColumn(QWidget* page, const QString& heading);
+QGroupBox* NewGroup(const QString& title, QWidget* parent);
+QLabel* NewLabel(const QString& caption, QWidget* parent, const QString& hint = QString());
+QLineEdit* NewEdit(const QString& name, QWidget* parent, const QString& hint = QString());
+// A small centred edit for a number.
+QLineEdit* NewNumberEdit(const QString& name, QWidget* parent, const QString& hint = QString());
+QComboBox* NewList(const QString& name, QWidget* parent);
+QPushButton* NewButton(const QString& name, const QString& caption, QWidget* parent, const QString& hint = QString());
+// A caption and its control on one row of a grid; the hint goes on both.
+QLabel* AddRow(QGridLayout* grid, int row, const QString& caption, QWidget* control, const QString& hint = QString());

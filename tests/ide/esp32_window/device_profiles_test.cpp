@@ -1,0 +1,133 @@
+// The project's device profiles: the default profile, a missing active
+// profile, Forget, an unreadable store, and what each leaves in
+// device_profiles.json, boot.cfg and the project file.
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QPushButton>
+
+#include "window_support.h"
+
+namespace {
+
+const QByteArray kTwoProfiles = R"([
+  {"profile_id":"board-a-1","name":"Board A","last_com_port":"","chip":"ESP32","flash_size":"4 MB","source_hw_profile":"","config":{}},
+  {"profile_id":"board-b-2","name":"Board B","last_com_port":"","chip":"ESP32-S3","flash_size":"8 MB","source_hw_profile":"","config":{}}
+])";
+
+}  // namespace
+
+TEST_F(Esp32WindowTest, OpeningAProjectWithoutProfilesCreatesTheDefaultProfile) {
+  project_.model->ActiveEsp32Chip = "ESP32-S3";
+  project_.model->SaveProject();
+  TFormESP32& form = Open();
+
+  const QJsonArray profiles = Profiles().value("profiles").toArray();
+  ASSERT_EQ(profiles.size(), 1);
+  const QJsonObject profile = profiles.first().toObject();
+  EXPECT_EQ(profile.value("name").toString(), "Default ESP32");
+  EXPECT_EQ(profile.value("chip").toString(), "ESP32-S3");
+  EXPECT_EQ(ProjectFile().value("active_esp32_profile_id").toString(), profile.value("profile_id").toString());
+  EXPECT_EQ(ProjectFile().value("active_esp32_chip").toString(), "ESP32-S3");
+  EXPECT_TRUE(LogText().contains("<C0C0C0>Default ESP32 device profile created for this project."));
+  EXPECT_EQ(form.CbDevices->currentText(), "Default ESP32");
+  EXPECT_FALSE(form.IsModified());
+  EXPECT_FALSE(form.HasUnsavedChanges());
+  EXPECT_FALSE(project_.exists("Build/Flash/boot.cfg"));
+}
+
+TEST_F(Esp32WindowTest, AnActiveIdOfADeletedProfileWarnsOnceAndTakesTheFirst) {
+  WriteProfiles(kTwoProfiles);
+  project_.model->ActiveEsp32ProfileId = "deleted-9";
+  project_.model->SaveProject();
+  TFormESP32& form = Open();
+
+  EXPECT_EQ(LogText().count("Warning: active ESP32 device profile not found in this project: deleted-9"), 1);
+  EXPECT_TRUE(LogText().contains("<FFFF00>Warning: active ESP32 device profile not found"));
+  EXPECT_EQ(project_.model->ActiveEsp32ProfileId, "board-a-1");
+  EXPECT_EQ(ProjectFile().value("active_esp32_profile_id").toString(), "board-a-1");
+  EXPECT_EQ(ProjectFile().value("active_esp32_chip").toString(), "ESP32");
+  EXPECT_EQ(form.CbDevices->currentIndex(), 0);
+  EXPECT_EQ(form.Settings().deviceName, "Board A");
+  EXPECT_FALSE(form.HasUnsavedChanges());
+}
+
+TEST_F(Esp32WindowTest, ForgetTheActiveProfileClearsTheActiveId) {
+  WriteProfiles(kTwoProfiles);
+  project_.model->ActiveEsp32ProfileId = "board-a-1";
+  project_.model->SaveProject();
+  TFormESP32& form = Open();
+
+  project_.prompter.answerYes();
+  form.btForgetDevice->click();
+  EXPECT_EQ(project_.prompter.prompts().back().text, "Forget device \"Board A\"?");
+  const QJsonArray profiles = Profiles().value("profiles").toArray();
+  ASSERT_EQ(profiles.size(), 1);
+  EXPECT_EQ(profiles.first().toObject().value("profile_id").toString(), "board-b-2");
+  EXPECT_EQ(ProjectFile().value("active_esp32_profile_id").toString(), "");
+  EXPECT_TRUE(LogText().contains("<C0C0C0>Device profile forgotten: Board A"));
+  EXPECT_EQ(form.CbDevices->currentIndex(), -1);
+  EXPECT_FALSE(form.btForgetDevice->isEnabled());
+  EXPECT_EQ(form.lblDeviceDetails->text(), "No device selected.");
+}
+
+TEST_F(Esp32WindowTest, ForgetAnotherProfileKeepsTheActiveId) {
+  WriteProfiles(kTwoProfiles);
+  project_.model->ActiveEsp32ProfileId = "board-a-1";
+  project_.model->SaveProject();
+  TFormESP32& form = Open();
+
+  form.CbDevices->setCurrentIndex(1);
+  project_.prompter.answerYes();
+  form.ForgetDeviceClick();
+  const QJsonArray profiles = Profiles().value("profiles").toArray();
+  ASSERT_EQ(profiles.size(), 1);
+  EXPECT_EQ(profiles.first().toObject().value("profile_id").toString(), "board-a-1");
+  EXPECT_EQ(project_.model->ActiveEsp32ProfileId, "board-a-1");
+  EXPECT_EQ(ProjectFile().value("active_esp32_profile_id").toString(), "board-a-1");
+}
+
+TEST_F(Esp32WindowTest, AnsweringNoToForgetChangesNothing) {
+  WriteProfiles(kTwoProfiles);
+  project_.model->ActiveEsp32ProfileId = "board-a-1";
+  project_.model->SaveProject();
+  TFormESP32& form = Open();
+  const QByteArray before = ProfilesBytes();
+  const QByteArray projectBefore = project_.read("Demo.zpr");
+
+  project_.prompter.answerNo();
+  form.ForgetDeviceClick();
+  EXPECT_EQ(ProfilesBytes(), before);
+  EXPECT_EQ(project_.read("Demo.zpr"), projectBefore);
+  EXPECT_EQ(form.CbDevices->count(), 2);
+  EXPECT_FALSE(LogText().contains("forgotten"));
+}
+
+TEST_F(Esp32WindowTest, AnUnreadableStoreIsKeptUntilTheUserAgreesToReplaceIt) {
+  const QByteArray broken = "{\"profiles\": [ not json";
+  project_.write("Config/ESP32/device_profiles.json", broken);
+  TFormESP32& form = Open();
+
+  EXPECT_EQ(ProfilesBytes(), broken);
+  EXPECT_EQ(form.CbDevices->count(), 0);
+  EXPECT_TRUE(LogText().contains("<FFFF00>Warning: could not load project device profiles: "));
+  EXPECT_FALSE(LogText().contains("Default ESP32 device profile created"));
+  EXPECT_EQ(form.Settings().comPort, "None");
+
+  project_.prompter.answerNo();
+  EXPECT_FALSE(form.SaveDevice());
+  EXPECT_EQ(ProfilesBytes(), broken);
+  const QString question = project_.prompter.prompts().back().text;
+  EXPECT_TRUE(question.startsWith("device_profiles.json could not be read (")) << question.toStdString();
+  EXPECT_TRUE(question.contains("). Replace it? The unreadable file is kept as device_profiles.json.broken-"));
+
+  project_.prompter.answerYes();
+  EXPECT_TRUE(form.SaveDevice());
+  const QString aside = project_.prompter.prompts().back().text.section("kept as ", 1).chopped(1);
+  EXPECT_EQ(project_.read("Config/ESP32/" + aside), broken);
+  const QJsonArray profiles = Profiles().value("profiles").toArray();
+  ASSERT_EQ(profiles.size(), 1);
+  EXPECT_EQ(ProjectFile().value("active_esp32_profile_id").toString(),
+            profiles.first().toObject().value("profile_id").toString());
+  EXPECT_TRUE(project_.exists("Build/Flash/boot.cfg"));
+  EXPECT_FALSE(form.HasUnsavedChanges());
+}
