@@ -7,19 +7,27 @@
 #   scripts/fuzz.sh [build folder]      (default build/fuzz)
 #   ZORV_FUZZ_SECONDS   seconds per target (default 60 with 8 cores or more, else
 #                       30: the targets run at once and share the cores)
-#   ZORV_FUZZ_TARGETS   targets to run (default: all)
+#   ZORV_FUZZ_TARGETS   targets to run (default: all; the project file
+#                       reader only with 4 cores or more)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 build=${1:-build/fuzz}
 jobs=$(nproc 2>/dev/null || echo 2)
 seconds=${ZORV_FUZZ_SECONDS:-$((jobs >= 8 ? 60 : 30))}
-targets=(${ZORV_FUZZ_TARGETS:-loader compiler json_parse boot_config debugger ide_lexer ide_parser ide_formatter music midi bmp gmap sprite_description})
+defaults="loader compiler json_parse boot_config debugger ide_lexer ide_parser ide_formatter music midi bmp gmap sprite_description"
+# The project file reader needs the IDE's Qt core library instrumented too:
+# a few more minutes of building, left out below 4 cores.
+if ((jobs >= 4)); then defaults+=" project"; fi
+targets=(${ZORV_FUZZ_TARGETS:-$defaults})
+ide=OFF
+if [[ " ${targets[*]} " == *" project "* ]]; then ide=ON; fi
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_FLAGS=-O1 -DCMAKE_CXX_FLAGS=-O1 \
-  -DZORV_FUZZ=ON -DZORV_BUILD_TESTS=OFF -DZORV_BUILD_IDE=OFF -DZORV_WERROR=${ZORV_WERROR:-OFF} >/dev/null
-cmake --build "$build" --parallel "$jobs"
+  -DZORV_FUZZ=ON -DZORV_BUILD_TESTS=OFF -DZORV_BUILD_IDE=$ide -DZORV_WERROR=${ZORV_WERROR:-OFF} >/dev/null
+# Only the targets and the tools that make their seeds (not the whole IDE).
+cmake --build "$build" --parallel "$jobs" --target ZorvCompiler zorv-music "${targets[@]/#/fuzz_}"
 bin=$build/bin
 
 # Seeds: the end-to-end programs and examples as source, their program files,
@@ -53,6 +61,8 @@ mkdir -p "$seeds/midi"
 for file in tests/music/midi/fixtures/*.mid /usr/share/games/openttd/baseset/openmsx/*.mid; do
   if [ -f "$file" ]; then { printf '\001'; cat "$file"; } >"$seeds/midi/$(basename "$file")"; fi
 done
+mkdir -p "$seeds/project"
+find tests ide/shipped -name '*.zpr' -exec cp {} "$seeds/project/" \;
 for target in bmp gmap sprite_description; do
   mkdir -p "$seeds/$target"
   cp fuzz/seeds/$target/* "$seeds/$target/"
