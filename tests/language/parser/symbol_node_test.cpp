@@ -44,6 +44,16 @@ TEST(SymbolNodeTest, SerialNumbersOwnershipAndClones) {
   EXPECT_EQ(copy->Right->Left->Children.size(), 2u);
   EXPECT_EQ(copy->Right->Left->Children[1]->Parent, copy->Right->Left.get());
   EXPECT_EQ(copy->Right->Left->Token->Line, 1);
+  // The sparse texts are copied too, and stay apart.
+  EXPECT_EQ(copy->Right->Operator, "+");
+  assignment->Right->Description = "sum";
+  TNodePtr secondCopy = assignment->Clone();
+  assignment->Right->Description += " of two";
+  EXPECT_EQ(secondCopy->Right->Description, "sum");
+  EXPECT_EQ(assignment->Right->Description, "sum of two");
+  assignment->Right->Description = std::string();
+  EXPECT_TRUE(assignment->Right->Description.empty());
+  EXPECT_EQ(assignment->Right->Description.str(), "");
 }
 
 TEST(SymbolNodeTest, ToString) {

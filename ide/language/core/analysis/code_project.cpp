@@ -10,21 +10,34 @@
 #include "ide/language/core/analysis/type_inference_analyzer.h"
 #include "ide/language/core/analysis/type_inference_table.h"
 
-void ParseCodeFile(TCodeFile& file, const std::string& text, TErrorManager* errors) {
+TParsedText ParseText(int32_t fileId, const std::string& fileName, std::string text) {
+  TErrorManager errors;
+  TParser parser(&errors, fileId, text, fileName);
+  TParsedText parsed;
+  parsed.Unit.AST = parser.ParseProgram();
+  AttachDocComments(text, parsed.Unit.AST.get());
+  parsed.Unit.Imports = parser.Imports();
+  parsed.Unit.ImportTokens = parser.ImportTokens();
+  parsed.Unit.IsASTDirty = false;
+  parsed.Diagnostics = std::move(errors.GetAllDiagnostics());
+  return parsed;
+}
+
+void InstallParse(TCodeFile& file, TParsedText parsed, TErrorManager* errors) {
   // What an earlier parse reported no longer holds.
   if (errors) {
     const TStageSet parseStages = StageBit(dsLexer) | StageBit(dsParser);
     errors->RemoveFileErrors(file.Id(), file.FullPath(), parseStages);
     errors->RemoveFileWarnings(file.FullPath(), parseStages);
+    for (const TErrorRecord& record : parsed.Diagnostics)
+      errors->AddError(record.FileId, record.FileName, record.ErrorType, record.Line, record.Column, record.EndLine,
+                       record.EndColumn, record.Message, record.Stage);
   }
-  TParser parser(errors, file.Id(), text, file.FullPath());
-  TNodePtr root = parser.ParseProgram();
-  AttachDocComments(text, root.get());
-  TCodeUnit& unit = file.Code();
-  unit.AST = std::move(root);
-  unit.Imports = parser.Imports();
-  unit.ImportTokens = parser.ImportTokens();
-  unit.IsASTDirty = false;
+  file.Code() = std::move(parsed.Unit);
+}
+
+void ParseCodeFile(TCodeFile& file, const std::string& text, TErrorManager* errors) {
+  InstallParse(file, ParseText(file.Id(), file.FullPath(), text), errors);
 }
 
 TCodeProject::TCodeProject()

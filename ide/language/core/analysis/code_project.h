@@ -15,10 +15,10 @@
 #include <string_view>
 #include <vector>
 
+#include "ide/language/core/analysis/error_manager.h"
 #include "ide/language/core/syntax/symbol_node.h"
 #include "ide/language/core/syntax/token.h"
 
-class TErrorManager;
 class TTypeInferenceTable;
 class TTypeInferenceAnalyzer;
 
@@ -102,3 +102,14 @@ class TCodeProject {
 // longer dirty. The file's lexer and parser diagnostics in `errors` (may be
 // null) are replaced by this parse's.
 void ParseCodeFile(TCodeFile& file, const std::string& text, TErrorManager* errors);
+
+// The same parse in two steps, so that the first can run on a worker thread:
+// ParseText reads only its arguments and the language tables (its reports go
+// to a store of its own), and InstallParse, on the project's thread, hands
+// the result to the file as ParseCodeFile does.
+struct TParsedText {
+  TCodeUnit Unit;                         // tree, imports and import tokens; not dirty
+  std::vector<TErrorRecord> Diagnostics;  // the lexer's and parser's reports
+};
+TParsedText ParseText(int32_t fileId, const std::string& fileName, std::string text);
+void InstallParse(TCodeFile& file, TParsedText parsed, TErrorManager* errors);

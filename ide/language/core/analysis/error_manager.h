@@ -8,6 +8,7 @@
 // unindenter, call hints) is discarded. Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -36,6 +37,26 @@ struct TErrorRecord {
   std::string Message;
 
   bool operator==(const TErrorRecord&) const = default;
+};
+
+// A reporter records at most kMaxFileErrors errors of one file in one run
+// (the lexer and parser of a parse together; the checker of a check); the
+// next one is recorded as kTooManyErrors and later ones are dropped, so a file
+// of junk costs a bounded list. Warnings are not counted.
+constexpr size_t kMaxFileErrors = 1000;
+inline constexpr const char* kTooManyErrors = "Too many errors; further errors in this file are not reported.";
+
+class TErrorBudget {
+ public:
+  enum TVerdict : uint8_t { Record, RecordTooMany, Drop };
+  TVerdict Take() {
+    if (spent_ > kMaxFileErrors) return Drop;
+    return ++spent_ <= kMaxFileErrors ? Record : RecordTooMany;
+  }
+  bool Exhausted() const { return spent_ > kMaxFileErrors; }
+
+ private:
+  size_t spent_ = 0;
 };
 
 class TErrorManager {

@@ -124,9 +124,11 @@ void TErrorTracker::VisitImports(TCodeFile* file, std::vector<TCodeFile*>& visit
 
 void TErrorTracker::Report(TCodeFile* file, int32_t line, int32_t column, int32_t endLine, int32_t endColumn,
                            const std::string& message, bool warning) {
-  if (errors_)
-    errors_->AddError(file->Id(), file->FullPath(), warning ? etWarning : etSyntaxError, line, column, endLine,
-                      endColumn, message, dsSemantic);
+  if (!errors_) return;
+  const TErrorBudget::TVerdict verdict = warning ? TErrorBudget::Record : budgets_[file].Take();
+  if (verdict == TErrorBudget::Drop) return;
+  errors_->AddError(file->Id(), file->FullPath(), warning ? etWarning : etSyntaxError, line, column, endLine,
+                    endColumn, verdict == TErrorBudget::Record ? std::string_view(message) : kTooManyErrors, dsSemantic);
 }
 
 void TErrorTracker::ReportAtToken(TCodeFile* file, const TSymbolNode* node, const std::string& message,

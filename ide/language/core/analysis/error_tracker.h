@@ -18,6 +18,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "ide/language/core/analysis/error_manager.h"
 #include "ide/language/core/analysis/import_graph.h"
 #include "ide/language/core/syntax/scope_index.h"
 #include "ide/language/core/syntax/symbol_node.h"
@@ -25,7 +26,6 @@
 #include "ide/language/core/analysis/type_inference_table.h"
 
 class TCodeFile;
-class TErrorManager;
 class TModuleInfoManager;
 class TNativeTypeInfoManager;
 
@@ -129,6 +129,7 @@ class TErrorTracker {
   std::vector<TSymbolNode*> ClassChain(TSymbolNode* klass, TCodeFile* file) const;
 
   TErrorManager* errors_;
+  std::unordered_map<TCodeFile*, TErrorBudget> budgets_;  // errors reported per file
   const TTypeInferenceTable* types_;
   const TModuleInfoManager& moduleInfo_;
   const TNativeTypeInfoManager& nativeTypes_;

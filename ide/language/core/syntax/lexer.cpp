@@ -97,7 +97,17 @@ const TToken& TLexer::PeekToken() {
 }
 
 void TLexer::Report(int32_t line, int32_t column, int32_t endLine, int32_t endColumn, const std::string& message) {
-  if (errors_) errors_->AddError(fileId_, fileName_, etSyntaxError, line, column, endLine, endColumn, message, dsLexer);
+  Report(etSyntaxError, dsLexer, line, column, endLine, endColumn, message);
+}
+
+void TLexer::Report(TErrorType type, TDiagnosticStage stage, int32_t line, int32_t column, int32_t endLine,
+                    int32_t endColumn, const std::string& message) {
+  if (budget_.Exhausted()) return;
+  if (type != etSyntaxError || budget_.Take() == TErrorBudget::Record) {
+    if (errors_) errors_->AddError(fileId_, fileName_, type, line, column, endLine, endColumn, message, stage);
+    return;
+  }
+  if (errors_) errors_->AddError(fileId_, fileName_, type, line, column, endLine, endColumn, kTooManyErrors, stage);
 }
 
 void TLexer::ReportUnknown(const TToken& token) {
@@ -127,6 +137,12 @@ void TLexer::SkipBlanks() {
 }
 
 void TLexer::ScanToken(TToken& token) {
+  // With the error budget spent the text ends here (a token being scanned
+  // when it ran out is finished first).
+  if (budget_.Exhausted()) {
+    ch_ = '\0';
+    atEnd_ = true;
+  }
   SkipBlanks();
   token.Text.clear();
   if (atEnd_) {

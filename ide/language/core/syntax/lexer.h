@@ -10,6 +10,11 @@
 // been called twice more (it is the previous token in between); the peeked
 // token stays valid until it has become current and then previous. Callers that
 // keep a token longer copy it.
+//
+// Errors: the lexer and the parser reading from it share one error budget
+// (kMaxFileErrors). The report that exceeds it is recorded as kTooManyErrors
+// and ends the text there: every later token is ttEOF and nothing more is
+// reported, so a file of junk is read no further.
 #pragma once
 
 #include <array>
@@ -18,7 +23,7 @@
 
 #include "ide/language/core/syntax/token.h"
 
-class TErrorManager;
+#include "ide/language/core/analysis/error_manager.h"
 
 class TLexer {
  public:
@@ -42,6 +47,13 @@ class TLexer {
   // there was none.
   const TToken& PreviousToken() const { return Slot(previous_); }
   bool HasPreviousToken() const { return previous_ >= 0; }
+
+  // Records a diagnostic of the file within the error budget; warnings and
+  // notes are not counted. Dropped once the budget is spent.
+  void Report(TErrorType type, TDiagnosticStage stage, int32_t line, int32_t column, int32_t endLine,
+              int32_t endColumn, const std::string& message);
+  // True once the budget is spent and the text ended early.
+  bool Stopped() const { return budget_.Exhausted(); }
 
   int32_t FileId() const { return fileId_; }
   const std::string& FileName() const { return fileName_; }
@@ -69,6 +81,7 @@ class TLexer {
   static const TToken& None();
 
   TErrorManager* errors_;
+  TErrorBudget budget_;
   int32_t fileId_;
   std::string fileName_;
   std::string source_;

@@ -216,9 +216,8 @@ TNodePtr TParser::ParseFor() {
   if (Cur().Kind == ttSemicolon) {
     NextToken();
     if (Cur().Kind == ttRightParenthesis) {
-      if (errors_)
-        errors_->AddError(fileId_, fileName_, etWarning, Prev().Line, Prev().Col, Cur().EndLine, Cur().EndCol,
-                          "The filter field in the \"for\" statement is empty", dsParser);
+      lexer_.Report(etWarning, dsParser, Prev().Line, Prev().Col, Cur().EndLine, Cur().EndCol,
+                    "The filter field in the \"for\" statement is empty");
     } else {
       node->AddChild(ParseExpression(1));
       if (!ExpectPeek(ttRightParenthesis)) return fail(Cur(), "Expected \")\" at the end of the for");

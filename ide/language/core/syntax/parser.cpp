@@ -33,10 +33,7 @@ bool StopsRecovery(int mode, TTokenType kind) {
 
 
 TParser::TParser(TErrorManager* errors, int32_t fileId, std::string source, std::string fileName)
-    : errors_(errors),
-      fileId_(fileId),
-      fileName_(fileName),
-      lexer_(errors, fileId, std::move(fileName), std::move(source), false) {
+    : lexer_(errors, fileId, std::move(fileName), std::move(source), false) {
   NextToken();
   TToken rootToken(ttIdentifier, "Root");
   rootToken.Line = rootToken.Col = rootToken.EndLine = 0;
@@ -62,12 +59,11 @@ void TParser::SkipSemicolons() {
 
 void TParser::ReportRange(int32_t line, int32_t column, int32_t endLine, int32_t endColumn,
                           const std::string& message) {
-  if (errors_) errors_->AddError(fileId_, fileName_, etSyntaxError, line, column, endLine, endColumn, message, dsParser);
+  lexer_.Report(etSyntaxError, dsParser, line, column, endLine, endColumn, message);
 }
 
 void TParser::ReportError(TErrorType type, const TToken& token, const std::string& message) {
-  if (errors_)
-    errors_->AddError(fileId_, fileName_, type, token.Line, token.Col, token.Line, token.EndCol, message, dsParser);
+  lexer_.Report(type, dsParser, token.Line, token.Col, token.Line, token.EndCol, message);
 }
 
 void TParser::ReportError(const TToken& token, const std::string& message) {

@@ -25,8 +25,6 @@
 #include "ide/language/core/syntax/scope_index.h"
 #include "ide/language/core/syntax/symbol_node.h"
 
-class TErrorManager;
-enum TErrorType : uint8_t;
 
 class TParser {
  public:
@@ -141,9 +139,6 @@ class TParser {
   // Arguments up to (not including) the closing token; counts a leading nil.
   int ParseArgumentList(std::vector<TNodePtr>& arguments);
 
-  TErrorManager* errors_;
-  int32_t fileId_;
-  std::string fileName_;
   TLexer lexer_;
   TNodePtr root_;
   TSymbolNode* currentScope_ = nullptr;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ide/language/core/syntax/base_definitions.h"
+#include "ide/language/core/syntax/sparse_text.h"
 #include "ide/language/core/syntax/token.h"
 
 enum TValueType : uint8_t {
@@ -45,23 +46,24 @@ class TSymbolNode {
   TSymbolNode(const TSymbolNode&) = delete;
   TSymbolNode& operator=(const TSymbolNode&) = delete;
 
+  // Fields ordered to pack the node: a large file's tree holds a million.
   TNodeType Kind;
+  TValueType ValueType = vtNil;
+  bool IsMethod = false;
   int32_t Id;  // unique serial number; clones get new ones; the counter is never reset
   std::string Name;
-  int32_t ParamCount = 0;     // parameters of a function, method or lambda; arguments of a call
-  std::string Signature;      // parameter text of documented functions
-  std::string Description;    // one-line description
-  std::string Documentation;  // tag lines of a doc comment
-  std::string Value;          // literal text
-  TValueType ValueType = vtNil;
-  int32_t EndLine = 0;  // where the construct ends; 0 when the parser does not set it
+  int32_t ParamCount = 0;  // parameters of a function, method or lambda; arguments of a call
+  int32_t EndLine = 0;     // where the construct ends; 0 when the parser does not set it
   int32_t EndCol = 0;
+  TSparseText Signature;      // parameter text of documented functions
+  TSparseText Description;    // one-line description
+  TSparseText Documentation;  // tag lines of a doc comment
+  std::string Value;          // literal text
   std::vector<TNodePtr> Children;
-  std::string Operator;
+  TSparseText Operator;
   TNodePtr Left;
   TNodePtr Right;
   TSymbolNode* Parent = nullptr;
-  bool IsMethod = false;
   std::optional<TToken> Token;  // where the node starts; catalogue nodes have none
 
   // Appends `child` and makes this node its parent; a null child is ignored.
