@@ -17,8 +17,9 @@
 
 #include "ide/language/core/editing/editor_marks.h"
 #include "ide/language/core/syntax/text_lines.h"
+#include "ide/language/editor_core/code_documents.h"
 
-class TCodeEditor : public QsciScintilla, public TTextLines {
+class TCodeEditor : public QsciScintilla, public TTextLines, public TCodeDocumentText {
   Q_OBJECT
 
  public:
@@ -52,8 +53,8 @@ class TCodeEditor : public QsciScintilla, public TTextLines {
 
   // The whole text as UTF-8 bytes, and replacing it (not an edit: no change
   // marks, the undo history starts again).
-  std::string Utf8Text() const;
-  void LoadUtf8Text(const std::string& text);
+  std::string Utf8Text() const override;
+  void LoadUtf8Text(const std::string& text) override;
   // The lines as the language services read them (without line breaks).
   int32_t Count() const override;
   std::string Line(int32_t line) const override;

@@ -56,6 +56,10 @@ TFormSourceCode::TFormSourceCode(TProjectManager* project, TErrorManager* errors
   connect(&analysisTimer_, &QTimer::timeout, this, &TFormSourceCode::AnalysisTimerFired);
   BuildUi();
   SetUpNavigation();
+  documents_.AddObserver(this);
+  documents_.beforeQuestion = [this](TCodeDocument& document) {
+    if (TCodeEditorTabData* tab = TabOfDocument(&document)) pageControl_->setCurrentWidget(tab->Sheet);
+  };
   if (project_ != nullptr) {
     // The language services read an open file's text from its tab.
     QPointer<TFormSourceCode> self(this);
@@ -69,6 +73,7 @@ TFormSourceCode::~TFormSourceCode() {
   // The project model may be gone already (the main window frees it before
   // its docks): nothing here touches it.
   disconnect(pageControl_, nullptr, this, nullptr);
+  documents_.RemoveObserver(this);
   // The popups use their tab's completion manager, which goes first.
   for (const auto& tab : tabs_) {
     delete tab->CompletionView;
@@ -200,15 +205,19 @@ TCodeEditorTabData* TFormSourceCode::GetActiveTabData() const {
 }
 
 TCodeEditorTabData* TFormSourceCode::TabOfNode(int32_t nodeId) const {
-  for (const auto& tab : tabs_) {
-    if (tab->NodeId == nodeId) return tab.get();
-  }
-  return nullptr;
+  return TabOfDocument(documents_.Find(nodeId));
 }
 
 TCodeEditorTabData* TFormSourceCode::TabOfEditor(const QObject* editor) const {
   for (const auto& tab : tabs_) {
     if (tab->Editor == editor) return tab.get();
+  }
+  return nullptr;
+}
+
+TCodeEditorTabData* TFormSourceCode::TabOfDocument(const TCodeDocument* document) const {
+  for (const auto& tab : tabs_) {
+    if (tab->Document == document) return tab.get();
   }
   return nullptr;
 }
@@ -226,7 +235,7 @@ bool TFormSourceCode::IsNodeOpen(int32_t nodeId) const { return TabOfNode(nodeId
 
 QString TFormSourceCode::ActiveFileName() const {
   TCodeEditorTabData* tab = GetActiveTabData();
-  return tab != nullptr ? tab->FilePath : QString();
+  return tab != nullptr ? tab->Document->FilePath() : QString();
 }
 
 bool TFormSourceCode::HasActiveEditor() const {
@@ -257,18 +266,18 @@ void TFormSourceCode::TabsChanged() {
 
 TProjectNode* TFormSourceCode::SyncNodeFromTab(TCodeEditorTabData* tab) {
   if (tab == nullptr || project_ == nullptr) return nullptr;
-  TProjectNode* node = project_->FindNodeById(tab->NodeId);
+  TProjectNode* node = project_->FindNodeById(tab->Document->NodeId());
   if (node == nullptr) return nullptr;
-  node->FileSize = tab->FileSize;
+  node->FileSize = tab->Document->FileSize();
   // The node's tree is current exactly when the tab's text has been parsed.
-  if (tab->IsCodeFile) node->CodeUnit.IsASTDirty = tab->NeedsReparse;
+  if (tab->Document->IsCodeFile()) node->CodeUnit.IsASTDirty = tab->Document->NeedsReparse();
   return node;
 }
 
 void TFormSourceCode::ShowTabFile(TCodeEditorTabData* tab) {
-  if (TProjectNode* node = project_ != nullptr ? project_->FindNodeById(tab->NodeId) : nullptr) {
-    node->FileSize = tab->FileSize;
-    statusPath_->setText(QStringLiteral("  ") + tab->FilePath);
+  if (TProjectNode* node = project_ != nullptr ? project_->FindNodeById(tab->Document->NodeId()) : nullptr) {
+    node->FileSize = tab->Document->FileSize();
+    statusPath_->setText(QStringLiteral("  ") + tab->Document->FilePath());
   }
 }
 
@@ -287,20 +296,20 @@ TProjectNode* TFormSourceCode::FindCodeFolder() const {
 }
 
 TCodeEditorTabData* TFormSourceCode::CreateTab(TProjectNode* node, const QString& path, bool load) {
+  TCodeDocument* document = documents_.Open(node->Id, path, node->IsCodeFile(), load);
+  if (document == nullptr) return nullptr;
+  document->SetNeedsReparse(!node->CodeUnit.AST || node->CodeUnit.IsASTDirty || !load);
   auto record = std::make_unique<TCodeEditorTabData>();
   TCodeEditorTabData* tab = record.get();
-  tab->NodeId = node->Id;
-  tab->FilePath = path;
-  tab->IsCodeFile = node->IsCodeFile();
-  tab->NeedsReparse = tab->IsCodeFile && (!node->CodeUnit.AST || node->CodeUnit.IsASTDirty || !load);
+  tab->Document = document;
   tabs_.push_back(std::move(record));
-  BuildEditorTab(tab, load);
+  BuildEditorTab(tab);
   TabsChanged();
   emit tabCreated(tab);
   return tab;
 }
 
-void TFormSourceCode::BuildEditorTab(TCodeEditorTabData* tab, bool load) {
+void TFormSourceCode::BuildEditorTab(TCodeEditorTabData* tab) {
   auto* sheet = new QWidget;
   sheet->setStyleSheet(QStringLiteral("background-color: #211E21;"));
   auto* row = new QHBoxLayout(sheet);
@@ -311,28 +320,15 @@ void TFormSourceCode::BuildEditorTab(TCodeEditorTabData* tab, bool load) {
   tab->Minimap = new TCodeMinimap(sheet);
   row->addWidget(tab->Editor, 1);
   row->addWidget(tab->Minimap);
-  if (tab->IsCodeFile) tab->Editor->UseZorvLexer();
-  if (load && QFileInfo::exists(tab->FilePath)) {
-    QByteArray data;
-    QString error;
-    if (ReadWholeFile(tab->FilePath, &data, &error)) {
-      tab->Editor->LoadUtf8Text(data.toStdString());
-      tab->FileSize = data.size();
-    } else {
-      LogOutput(error, LogColors::LightRed);
-      tab->FileSize = -1;
-    }
-  } else {
-    tab->Editor->LoadUtf8Text(std::string());
-    tab->FileSize = 0;
-  }
+  if (tab->Document->IsCodeFile()) tab->Editor->UseZorvLexer();
+  tab->Document->ShowIn(tab->Editor);
   tab->Minimap->SetEditor(tab->Editor);
-  if (tab->IsCodeFile && project_ != nullptr) {
-    tab->CompletionManager = std::make_unique<TCodeCompletionManager>(project_, tab->NodeId);
+  if (tab->Document->IsCodeFile() && project_ != nullptr) {
+    tab->CompletionManager = std::make_unique<TCodeCompletionManager>(project_, tab->Document->NodeId());
     tab->CompletionView = new TZORVCompletionView(tab->Editor);
     tab->CompletionView->UseManager(tab->CompletionManager.get(), [this, tab] {
       if (tab == GetActiveTabData()) UpdateAnalysis();
-      if (TProjectNode* node = project_->FindNodeById(tab->NodeId)) {
+      if (TProjectNode* node = project_->FindNodeById(tab->Document->NodeId())) {
         tab->CompletionManager->RefreshSources(&node->AsCodeFile());
       }
     });
@@ -350,7 +346,7 @@ void TFormSourceCode::BuildEditorTab(TCodeEditorTabData* tab, bool load) {
     }
   });
   connect(editor, &TCodeEditor::gutterClicked, this, &TFormSourceCode::GutterClick);
-  pageControl_->addTab(sheet, QFileInfo(tab->FilePath).fileName());
+  pageControl_->addTab(sheet, QFileInfo(tab->Document->FilePath()).fileName());
   tab->Minimap->Rebuild();
 }
 
@@ -374,8 +370,9 @@ void TFormSourceCode::OpenNode(TProjectNode* node) {
 
 void TFormSourceCode::OpenTab(TProjectNode* node) {
   TCodeEditorTabData* tab = CreateTab(node, node->FullPath, true);
+  if (tab == nullptr) return;
   ActivateTab(tab);
-  if (tab->IsCodeFile) UpdateAnalysis();
+  if (tab->Document->IsCodeFile()) UpdateAnalysis();
   if (tab->CompletionManager) tab->CompletionManager->RefreshSources(&node->AsCodeFile());
 }
 
@@ -422,10 +419,11 @@ void TFormSourceCode::OpenFile(const QString& path, bool load) {
     explorer->AddTreeNode(folderId, *node);
   }
   TCodeEditorTabData* tab = CreateTab(node, path, load);
-  tab->NeedsReparse = tab->IsCodeFile;
+  if (tab == nullptr) return;
+  tab->Document->SetNeedsReparse(true);
   SyncNodeFromTab(tab);
   ActivateTab(tab);
-  if (tab->IsCodeFile) UpdateAnalysis();
+  if (tab->Document->IsCodeFile()) UpdateAnalysis();
   if (tab->CompletionManager) tab->CompletionManager->RefreshSources(&node->AsCodeFile());
 }
 
@@ -512,7 +510,6 @@ void TFormSourceCode::OpenFileCommand() {
 // ---- saving and closing -----------------------------------------------------------------
 
 void TFormSourceCode::MarkTabModified(TCodeEditorTabData* tab, bool modified) {
-  tab->Modified = modified;
   int index = pageControl_->indexOf(tab->Sheet);
   if (index < 0) return;
   QString caption = pageControl_->tabText(index);
@@ -524,21 +521,26 @@ void TFormSourceCode::MarkTabModified(TCodeEditorTabData* tab, bool modified) {
 }
 
 bool TFormSourceCode::SaveTab(TCodeEditorTabData* tab) {
-  if (tab == nullptr || tab->Editor == nullptr) return false;
-  QString error;
-  if (!WriteFileStaged(tab->FilePath, QByteArray::fromStdString(tab->Editor->Utf8Text()), &error)) {
-    GetPrompter().message(MessageKind::Error, QStringLiteral("Save File"),
-                          QStringLiteral("Error saving ") + tab->FilePath + QStringLiteral(": ") + error);
-    return false;
-  }
-  tab->FileSize = QFileInfo(tab->FilePath).size();
+  return tab != nullptr && tab->Editor != nullptr && documents_.Save(*tab->Document);
+}
+
+void TFormSourceCode::DocumentSaved(TCodeDocument& document) {
+  TCodeEditorTabData* tab = TabOfDocument(&document);
+  if (tab == nullptr) return;
   tab->Editor->MarkLinesSaved();
   MarkTabModified(tab, false);
   SyncNodeFromTab(tab);
   if (auto* explorer = context_ != nullptr ? context_->find<ExplorerPort>(QLatin1String(FormNames::FormExplorer)) : nullptr) {
     explorer->RepaintTree();
   }
-  return true;
+}
+
+void TFormSourceCode::DocumentReloaded(TCodeDocument& document) {
+  TCodeEditorTabData* tab = TabOfDocument(&document);
+  if (tab == nullptr) return;
+  MarkTabModified(tab, false);
+  SyncNodeFromTab(tab);
+  if (tab == GetActiveTabData() && document.IsCodeFile()) UpdateAnalysis();
 }
 
 bool TFormSourceCode::SaveFileCommand() {
@@ -546,49 +548,24 @@ bool TFormSourceCode::SaveFileCommand() {
   return tab != nullptr && SaveTab(tab);
 }
 
-bool TFormSourceCode::SaveAllTabs() {
-  bool saved = true;
-  for (const auto& tab : tabs_) {
-    if (tab->Modified) saved = SaveTab(tab.get()) && saved;
-  }
-  return saved;
-}
+bool TFormSourceCode::SaveAllTabs() { return documents_.SaveAll(); }
 
 bool TFormSourceCode::SaveDocument(int32_t nodeId) {
-  TCodeEditorTabData* tab = TabOfNode(nodeId);
-  return tab == nullptr || !tab->Modified || SaveTab(tab);
+  TCodeDocument* document = documents_.Find(nodeId);
+  return document == nullptr || !document->Modified() || documents_.Save(*document);
 }
 
-bool TFormSourceCode::HasUnsavedChanges() const {
-  for (const auto& tab : tabs_) {
-    if (tab->Modified) return true;
-  }
-  return false;
-}
+bool TFormSourceCode::HasUnsavedChanges() const { return documents_.HasUnsavedChanges(); }
 
-bool TFormSourceCode::QueryCloseTab(TCodeEditorTabData* tab) {
-  if (!tab->Modified) return true;
-  pageControl_->setCurrentWidget(tab->Sheet);
-  PromptAnswer answer = GetPrompter().askYesNoCancel(
-      QStringLiteral("Save Changes"),
-      QStringLiteral("The file ") + Quoted(QFileInfo(tab->FilePath).fileName()) +
-          QStringLiteral(" has unsaved changes. Do you want to save them?"));
-  if (answer == PromptAnswer::Yes) return SaveTab(tab);
-  return answer == PromptAnswer::No;
-}
+bool TFormSourceCode::QueryCloseTab(TCodeEditorTabData* tab) { return documents_.QueryClose(*tab->Document); }
 
-bool TFormSourceCode::QueryCloseAll() {
-  for (const auto& tab : tabs_) {
-    if (!QueryCloseTab(tab.get())) return false;
-  }
-  return true;
-}
+bool TFormSourceCode::QueryCloseAll() { return documents_.QueryCloseAll(); }
 
 void TFormSourceCode::RemoveTab(TCodeEditorTabData* tab) {
   emit tabClosing(tab);
   if (TProjectNode* node = SyncNodeFromTab(tab)) {
     // Discarded edits: the tree came from text that is no longer anywhere.
-    if (tab->Modified && tab->IsCodeFile) node->CodeUnit.IsASTDirty = true;
+    if (tab->Document->Modified() && tab->Document->IsCodeFile()) node->CodeUnit.IsASTDirty = true;
   }
   if (tab == currentTab_) currentTab_ = nullptr;
   if (analysisTimer_.isActive() && tab == GetActiveTabData()) analysisTimer_.stop();
@@ -597,6 +574,8 @@ void TFormSourceCode::RemoveTab(TCodeEditorTabData* tab) {
   auto it = std::find_if(tabs_.begin(), tabs_.end(), [tab](const auto& record) { return record.get() == tab; });
   std::unique_ptr<TCodeEditorTabData> record = std::move(*it);
   tabs_.erase(it);
+  // Closed while its editor still holds the text: observers may read it.
+  documents_.Close(record->Document->NodeId());
   pageControl_->removeTab(pageControl_->indexOf(sheet));
   delete sheet;
   TabsChanged();
@@ -632,15 +611,15 @@ void TFormSourceCode::UpdateTabAfterRename(int32_t nodeId) {
   TCodeEditorTabData* tab = TabOfNode(nodeId);
   TProjectNode* node = project_ != nullptr ? project_->FindNodeById(nodeId) : nullptr;
   if (tab == nullptr || node == nullptr) return;
-  tab->FilePath = node->FullPath;
+  documents_.Rename(*tab->Document, node->FullPath);
   pageControl_->setTabText(pageControl_->indexOf(tab->Sheet), node->Name);
-  if (tab == GetActiveTabData()) statusPath_->setText(QStringLiteral("  ") + tab->FilePath);
+  if (tab == GetActiveTabData()) statusPath_->setText(QStringLiteral("  ") + tab->Document->FilePath());
 }
 
 bool TFormSourceCode::ReadEditorText(const TProjectNode& node, std::string& text) const {
   TCodeEditorTabData* tab = TabOfNode(node.Id);
   if (tab == nullptr) return false;
-  text = tab->Editor->Utf8Text();
+  text = tab->Document->Text();
   return true;
 }
 
@@ -654,7 +633,7 @@ void TFormSourceCode::UpdateStatusCaret() {
 }
 
 void TFormSourceCode::AnalyseLeavingTab(TCodeEditorTabData* tab) {
-  if (tab == nullptr || !tab->IsCodeFile || !tab->NeedsReparse) return;
+  if (tab == nullptr || !tab->Document->NeedsReparse()) return;
   analysisTimer_.stop();
   if (ParseFile(tab)) RunSemanticCheck(tab);
 }
@@ -667,8 +646,8 @@ void TFormSourceCode::CurrentTabChanged() {
   if (tab != nullptr && tab->Editor != nullptr) {
     tab->Editor->setUpdatesEnabled(false);
     UpdateStatusCaret();
-    statusPath_->setText(QStringLiteral("  ") + tab->FilePath);
-    if (tab->IsCodeFile) {
+    statusPath_->setText(QStringLiteral("  ") + tab->Document->FilePath());
+    if (tab->Document->IsCodeFile()) {
       RefreshErrorMarks(tab);
       RefreshBreakpointMarks();
     }
@@ -680,44 +659,43 @@ void TFormSourceCode::CurrentTabChanged() {
 
 // ---- live analysis ----------------------------------------------------------------------
 
-void TFormSourceCode::EditorChange(TCodeEditorTabData* tab) {
+void TFormSourceCode::EditorChange(TCodeEditorTabData* tab) { tab->Document->NoteEdited(); }
+
+void TFormSourceCode::DocumentEdited(TCodeDocument& document) {
+  TCodeEditorTabData* tab = TabOfDocument(&document);
+  if (tab == nullptr) return;
   MarkTabModified(tab, true);
+  // An edit made from code in a tab that is not shown is parsed when the tab
+  // is shown or left.
   TCodeEditorTabData* active = GetActiveTabData();
-  if (active == nullptr || active != tab) {
-    // An edit made from code in a tab that is not shown: it is parsed when
-    // the tab is shown or left.
-    if (tab->IsCodeFile) tab->NeedsReparse = true;
-    return;
-  }
-  if (!active->IsCodeFile) return;
-  active->NeedsReparse = true;
+  if (active != tab || !document.IsCodeFile()) return;
   analysisTimer_.setInterval(AnalysisDelayMs(active->Editor->Count()));
   analysisTimer_.start();
 }
 
 bool TFormSourceCode::ParseFile(TCodeEditorTabData* tab) {
-  TProjectNode* node = project_ != nullptr ? project_->FindNodeById(tab->NodeId) : nullptr;
-  if (node == nullptr || !tab->IsCodeFile) return false;
+  TProjectNode* node = project_ != nullptr ? project_->FindNodeById(tab->Document->NodeId()) : nullptr;
+  if (node == nullptr || !tab->Document->IsCodeFile()) return false;
   TCodeFile& file = node->AsCodeFile();
   if (errors_ != nullptr) {
     errors_->RemoveFileErrors(file.Id(), file.FullPath(), kAllStages);
     errors_->RemoveFileWarnings(file.FullPath(), kAllStages);
   }
   try {
-    ParseCodeFile(file, tab->Editor->Utf8Text(), errors_);
+    ParseCodeFile(file, tab->Document->Text(), errors_);
     project_->RefreshProjectSymbols(file);
   } catch (const std::exception& error) {
     LogOutput(QStringLiteral("Parser Error: ") + QString::fromUtf8(error.what()), LogColors::LightRed);
     return false;
   }
-  tab->NeedsReparse = false;
+  tab->Document->SetNeedsReparse(false);
   node->CodeUnit.IsASTDirty = false;
   return true;
 }
 
 void TFormSourceCode::RunSemanticCheck(TCodeEditorTabData* tab) {
-  TProjectNode* node = project_ != nullptr ? project_->FindNodeById(tab->NodeId) : nullptr;
-  if (node == nullptr || !tab->IsCodeFile || !node->CodeUnit.AST) return;
+  TProjectNode* node = project_ != nullptr ? project_->FindNodeById(tab->Document->NodeId()) : nullptr;
+  if (node == nullptr || !tab->Document->IsCodeFile() || !node->CodeUnit.AST) return;
   try {
     project_->RunSemanticCheck(node->AsCodeFile());
   } catch (const std::exception& error) {
@@ -732,19 +710,19 @@ void TFormSourceCode::AnalysisTimerFired() {
 
 void TFormSourceCode::UpdateAnalysis() {
   TCodeEditorTabData* tab = GetActiveTabData();
-  if (tab == nullptr || !tab->IsCodeFile) return;
+  if (tab == nullptr || !tab->Document->IsCodeFile()) return;
   tab->Editor->setUpdatesEnabled(false);
-  if (tab->NeedsReparse) ParseFile(tab);
-  if (!tab->NeedsReparse) RunSemanticCheck(tab);
+  if (tab->Document->NeedsReparse()) ParseFile(tab);
+  if (!tab->Document->NeedsReparse()) RunSemanticCheck(tab);
   RefreshErrorMarks(tab);
   tab->Editor->setUpdatesEnabled(true);
   emit fileAnalysed(tab);
 }
 
 void TFormSourceCode::RefreshErrorMarks(TCodeEditorTabData* tab) {
-  if (tab == nullptr || !tab->IsCodeFile || errors_ == nullptr) return;
-  std::string path = QDir::fromNativeSeparators(tab->FilePath).toStdString();
-  TFileMarks marks = FileMarks(*errors_, tab->NodeId, path);
+  if (tab == nullptr || !tab->Document->IsCodeFile() || errors_ == nullptr) return;
+  std::string path = QDir::fromNativeSeparators(tab->Document->FilePath()).toStdString();
+  TFileMarks marks = FileMarks(*errors_, tab->Document->NodeId(), path);
   tab->Editor->SetErrorRanges(marks.Errors);
   tab->Editor->SetWarningRanges(marks.Warnings);
   if (tab->Minimap != nullptr) tab->Minimap->SetErrorLines(marks.ErrorLines);
@@ -757,21 +735,22 @@ TDebugManager* TFormSourceCode::Debugger() const { return debugger_; }
 void TFormSourceCode::GutterClick(int x, int line) {
   TCodeEditorTabData* tab = GetActiveTabData();
   if (tab == nullptr || Debugger() == nullptr || x > 20) return;
-  if (Debugger()->HasBreakpoint(tab->FilePath, line)) {
-    Debugger()->RemoveBreakpoint(tab->FilePath, line);
+  const QString& path = tab->Document->FilePath();
+  if (Debugger()->HasBreakpoint(path, line)) {
+    Debugger()->RemoveBreakpoint(path, line);
   } else {
-    Debugger()->AddBreakpoint(tab->FilePath, line);
+    Debugger()->AddBreakpoint(path, line);
   }
   RefreshBreakpointMarks();
 }
 
 void TFormSourceCode::RefreshBreakpointMarks() {
   TCodeEditorTabData* tab = GetActiveTabData();
-  if (tab == nullptr || !tab->IsCodeFile) return;
+  if (tab == nullptr || !tab->Document->IsCodeFile()) return;
   std::vector<int32_t> lines;
   if (Debugger() != nullptr) {
     for (int32_t line = 1; line <= tab->Editor->Count(); ++line) {
-      if (Debugger()->HasBreakpoint(tab->FilePath, line)) lines.push_back(line);
+      if (Debugger()->HasBreakpoint(tab->Document->FilePath(), line)) lines.push_back(line);
     }
   }
   tab->Editor->SetBreakpointLines(lines);

@@ -1,5 +1,6 @@
 // The code editor window ("Code Editor"): one tab per open project file, each
-// with its editor and minimap; the live analysis of the active source tab
+// with its editor and minimap over a document of TCodeDocuments (which holds
+// the open, save, reload, rename and close rules); the live analysis of the active source tab
 // (parse, types, semantic check, marks) a pause after the last edit;
 // breakpoints from the gutter through the debug manager; the execution line.
 //
@@ -26,6 +27,7 @@
 #include "ide/language/core/editing/formatter.h"
 #include "ide/language/core/features/navigation_history.h"
 #include "ide/language/core/features/symbol_filter.h"
+#include "ide/language/editor_core/code_documents.h"
 #include "ide/shell/core/tool_ports.h"
 
 class QLabel;
@@ -47,25 +49,18 @@ class TCodeHintController;
 class TModuleHoverController;
 class TZORVCompletionView;
 
-// One tab.
+// One tab: the views of one open document.
 struct TCodeEditorTabData {
-  int32_t NodeId = -1;   // the project node of the file
-  QString FilePath;      // absolute path of the file
+  TCodeDocument* Document = nullptr;  // owned by the window's documents
   QWidget* Sheet = nullptr;  // the tab's page (owned by the tab widget)
   TCodeEditor* Editor = nullptr;
   TCodeMinimap* Minimap = nullptr;
   std::unique_ptr<TCodeCompletionManager> CompletionManager;  // source files only
   TZORVCompletionView* CompletionView = nullptr;  // source files only; the editor's child
-  // Bytes of the file as last loaded or saved; -1 when it did not exist then;
-  // 0 for a tab not loaded from a file.
-  int64_t FileSize = 0;
-  bool Modified = false;      // edited since the last load or save
-  bool NeedsReparse = false;  // the text changed since its last successful parse
-  bool IsCodeFile = false;
   int ExecLine = -1;  // the execution line shown; -1 for none
 };
 
-class TFormSourceCode : public QWidget, public CodeEditorPort {
+class TFormSourceCode : public QWidget, public CodeEditorPort, private TCodeDocumentObserver {
   Q_OBJECT
 
  public:
@@ -130,6 +125,9 @@ class TFormSourceCode : public QWidget, public CodeEditorPort {
   TCodeEditorTabData* GetActiveTabData() const;
   TCodeEditorTabData* TabOfNode(int32_t nodeId) const;
   TCodeEditorTabData* TabOfEditor(const QObject* editor) const;
+  TCodeEditorTabData* TabOfDocument(const TCodeDocument* document) const;
+  // The open documents the tabs show.
+  TCodeDocuments& Documents() { return documents_; }
   const std::vector<std::unique_ptr<TCodeEditorTabData>>& Tabs() const { return tabs_; }
   QTabWidget* PageControl() const { return pageControl_; }
   QString TabCaption(const TCodeEditorTabData* tab) const;
@@ -139,6 +137,7 @@ class TFormSourceCode : public QWidget, public CodeEditorPort {
   bool BackgroundVisible() const;
 
   // ---- live analysis of the active source tab
+  // The tab's text changed (an edit of the user's or from code).
   void EditorChange(TCodeEditorTabData* tab);
   void UpdateAnalysis();
   // The analysis timer: restarted by every edit of the active source tab;
@@ -215,12 +214,17 @@ class TFormSourceCode : public QWidget, public CodeEditorPort {
   // A new tab for the node's file, activated and analysed.
   void OpenTab(TProjectNode* node);
   TCodeEditorTabData* CreateTab(TProjectNode* node, const QString& path, bool load);
-  void BuildEditorTab(TCodeEditorTabData* tab, bool load);
+  void BuildEditorTab(TCodeEditorTabData* tab);
   void ActivateTab(TCodeEditorTabData* tab);
   void ShowTabFile(TCodeEditorTabData* tab);
   TProjectNode* SyncNodeFromTab(TCodeEditorTabData* tab);
   TProjectNode* FindCodeFolder() const;
+  // The caption's " *" after an edit, gone after a save or reload.
   void MarkTabModified(TCodeEditorTabData* tab, bool modified);
+  // TCodeDocumentObserver.
+  void DocumentEdited(TCodeDocument& document) override;
+  void DocumentSaved(TCodeDocument& document) override;
+  void DocumentReloaded(TCodeDocument& document) override;
   // Asks about one modified tab; false on Cancel or a failed save.
   bool QueryCloseTab(TCodeEditorTabData* tab);
   void RemoveTab(TCodeEditorTabData* tab);
@@ -251,6 +255,7 @@ class TFormSourceCode : public QWidget, public CodeEditorPort {
   TDebugManager* debugger_;
   IdeContext* context_;
   TCodeNavigator navigator_;
+  TCodeDocuments documents_;
   std::vector<std::unique_ptr<TCodeEditorTabData>> tabs_;
   TCodeEditorTabData* currentTab_ = nullptr;
   QTimer analysisTimer_;

@@ -65,7 +65,7 @@ void TFormSourceCode::SetUpNavigation() {
 
   connect(this, &TFormSourceCode::aboutToNavigate, this, &TFormSourceCode::PushLocation);
   connect(this, &TFormSourceCode::tabCreated, this, [this](TCodeEditorTabData* tab) {
-    input_->Attach(tab->Editor, tab->IsCodeFile);
+    input_->Attach(tab->Editor, tab->Document->IsCodeFile());
   });
   connect(this, &TFormSourceCode::tabClosing, this, [this](TCodeEditorTabData* tab) {
     HideHints();
@@ -118,8 +118,8 @@ void TFormSourceCode::InstallEditorHooks() {
       hoverController_->HideHover();
       return;
     }
-    if (!node->CodeUnit.AST) tab->NeedsReparse = true;
-    if (tab->NeedsReparse) UpdateAnalysis();
+    if (!node->CodeUnit.AST) tab->Document->SetNeedsReparse(true);
+    if (tab->Document->NeedsReparse()) UpdateAnalysis();
     const TTextPosition pos{place.Column, place.Line};
     const std::string word = TCodeNavigator::GetHoverWordAt(*tab->Editor, pos);
     if (word.empty()) {
@@ -145,7 +145,9 @@ void TFormSourceCode::InstallEditorHooks() {
 }
 
 TProjectNode* TFormSourceCode::SourceNodeOf(const TCodeEditorTabData* tab) const {
-  return tab != nullptr && tab->IsCodeFile && project_ != nullptr ? project_->FindNodeById(tab->NodeId) : nullptr;
+  return tab != nullptr && tab->Document->IsCodeFile() && project_ != nullptr
+             ? project_->FindNodeById(tab->Document->NodeId())
+             : nullptr;
 }
 
 TCodeEditorTabData* TFormSourceCode::ActiveTabOf(const QObject* editor) const {
@@ -208,10 +210,10 @@ void TFormSourceCode::FindCommand() {
 
 void TFormSourceCode::PushLocation() {
   TCodeEditorTabData* tab = GetActiveTabData();
-  if (history_.Navigating() || tab == nullptr || !tab->IsCodeFile) return;
-  if (project_ == nullptr || project_->FindNodeById(tab->NodeId) == nullptr) return;
+  if (history_.Navigating() || tab == nullptr || !tab->Document->IsCodeFile()) return;
+  if (project_ == nullptr || project_->FindNodeById(tab->Document->NodeId()) == nullptr) return;
   const TTextPosition caret = tab->Editor->Caret();
-  if (history_.Push({tab->NodeId, caret.Y, caret.X})) input_->NoteLocationPushed(caret.Y);
+  if (history_.Push({tab->Document->NodeId(), caret.Y, caret.X})) input_->NoteLocationPushed(caret.Y);
   UpdateNavButtons();
 }
 
@@ -244,7 +246,7 @@ void TFormSourceCode::GoToLocation(const TCodeLocation& location) {
   }
   // A file that could not be opened leaves another tab active: it stays put.
   TCodeEditorTabData* tab = GetActiveTabData();
-  if (tab != nullptr && tab->NodeId == node->Id) GotoLineCol(location.Line, location.Column);
+  if (tab != nullptr && tab->Document->NodeId() == node->Id) GotoLineCol(location.Line, location.Column);
 }
 
 // ---- symbol filter ------------------------------------------------------------------------
@@ -310,7 +312,7 @@ void TFormSourceCode::GoToDefinition(TCodeEditor* editor, int line, int column) 
   const int targetLine = declaration->Line();
   const int targetColumn = declaration->Col();
   const int32_t target = declFile->Id();
-  const bool otherFile = target != tab->NodeId;
+  const bool otherFile = target != tab->Document->NodeId();
   if (otherFile) {
     if (IsNodeOpen(target)) {
       ShowTab(target);
@@ -318,7 +320,7 @@ void TFormSourceCode::GoToDefinition(TCodeEditor* editor, int line, int column) 
       OpenNode(project_->FindNodeById(target));
     }
     TCodeEditorTabData* reached = GetActiveTabData();
-    if (reached == nullptr || reached->NodeId != target) return;
+    if (reached == nullptr || reached->Document->NodeId() != target) return;
   }
   GotoLineCol(targetLine, targetColumn);
   if (otherFile) {

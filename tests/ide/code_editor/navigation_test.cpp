@@ -107,7 +107,7 @@ TEST_F(EditorWindowInput, CtrlFCountsMatchesWrapsAndReplacesAll) {
   QTest::mouseClick(PanelButton("TCBbtPrev"), Qt::LeftButton);
   EXPECT_EQ(Counter(), "3/3") << "wrapped to the end";
   ASSERT_EQ(window->History().Entries().size(), 2u) << "Find records where it started";
-  EXPECT_EQ(window->History().Entries()[1], (TCodeLocation{tab->NodeId, 2, 5}));
+  EXPECT_EQ(window->History().Entries()[1], (TCodeLocation{tab->Document->NodeId(), 2, 5}));
 
   // At the top right of the editor's text area, also after the window grows.
   auto rightGap = [&] {
@@ -179,10 +179,10 @@ TEST_F(EditorWindowInput, BackAndForwardKeepTheLastHundredPlaces) {
 TEST_F(EditorWindowInput, BackToAFileRemovedFromTheProjectLogsFileNotFound) {
   RecordingLog log;
   TCodeEditorTabData* first = OpenNew(QStringLiteral("first.zrv"), "a = 1\nb = 2\n");
-  const int32_t firstId = first->NodeId;
+  const int32_t firstId = first->Document->NodeId();
   first->Editor->SetCaret(2, 1);
   TCodeEditorTabData* second = OpenNew(QStringLiteral("second.zrv"), "c = 3\n");
-  const int32_t secondId = second->NodeId;
+  const int32_t secondId = second->Document->NodeId();
   window->GotoLine(1);  // records second.zrv
   ASSERT_EQ(window->History().Entries().size(), 3u);
   EXPECT_EQ(window->History().Entries()[0], (TCodeLocation{firstId, 1, 1})) << "the first tab's start";
@@ -194,7 +194,7 @@ TEST_F(EditorWindowInput, BackToAFileRemovedFromTheProjectLogsFileNotFound) {
   ASSERT_FALSE(log.lines.empty());
   EXPECT_EQ(log.lines.back().text, "File not found");
   EXPECT_EQ(log.lines.back().colour, 0xFF3030u);
-  EXPECT_EQ(Active()->NodeId, secondId) << "it moves nowhere";
+  EXPECT_EQ(Active()->Document->NodeId(), secondId) << "it moves nowhere";
 }
 
 TEST_F(EditorWindowInput, SymbolFilterListsTheActiveFileAndJumps) {
@@ -229,7 +229,7 @@ TEST_F(EditorWindowInput, SymbolFilterListsTheActiveFileAndJumps) {
   EXPECT_EQ(CaretLine(), 2);
   EXPECT_TRUE(box->text().isEmpty());
   EXPECT_FALSE(box->results()->isVisible());
-  EXPECT_EQ(window->History().Entries().back(), (TCodeLocation{tab->NodeId, 5, 1})) << "the jump records where it started";
+  EXPECT_EQ(window->History().Entries().back(), (TCodeLocation{tab->Document->NodeId(), 5, 1})) << "the jump records where it started";
 
   // Each analysis refreshes the list; a text tab has none.
   tab->Editor->SetCaret(8, 1);
@@ -391,7 +391,7 @@ TEST_F(EditorWindowInput, CallHintWhenTheCaretRestsHoverWhenTheMouseRests) {
   EXPECT_TRUE(window->Input().hoverTimer().isActive()) << "400 ms after the mouse rests";
   QTRY_VERIFY(window->HoverController().IsHoverVisible());
   EXPECT_NE(PlainText(window->HoverController().HintForm()->Text()).find("add"), std::string::npos);
-  window->ShowTab(OpenNew(QStringLiteral("other.zrv"), "x = 1\n")->NodeId);
+  window->ShowTab(OpenNew(QStringLiteral("other.zrv"), "x = 1\n")->Document->NodeId());
   EXPECT_FALSE(window->HoverController().IsHoverVisible()) << "a tab change hides the hints";
 }
 

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QTabWidget>
 #include <QTest>
+
+#include <unistd.h>
 
 #include "ide/language/core/analysis/error_manager.h"
 #include "ide/language/core/editing/highlighter.h"
@@ -56,19 +59,19 @@ TEST_F(CodeEditorWindowTest, EditMarksTheTabOnceAndSaveWritesAndClearsTheMark) {
   EXPECT_FALSE(window->BackgroundVisible());
   EXPECT_EQ(window->TabCaption(tab), QStringLiteral("main.zrv"));
   EXPECT_EQ(window->StatusPath(), QStringLiteral("  ") + node->FullPath);
-  EXPECT_EQ(tab->FileSize, 10);
+  EXPECT_EQ(tab->Document->FileSize(), 10);
 
   Append(tab, QStringLiteral("println(a)\n"));
   Append(tab, QStringLiteral("println(a + 1)\n"));
   EXPECT_EQ(window->TabCaption(tab), QStringLiteral("main.zrv *")) << "one mark however many edits";
-  EXPECT_TRUE(tab->Modified);
+  EXPECT_TRUE(tab->Document->Modified());
   EXPECT_EQ(tab->Editor->MarkerLines(TCodeEditor::ModifiedLineMarker), (std::vector<int32_t>{2, 3}));
 
   ASSERT_TRUE(window->SaveFileCommand());
   EXPECT_EQ(project.read(QStringLiteral("Code/main.zrv")), QByteArray("var a = 1\nprintln(a)\nprintln(a + 1)\n"));
   EXPECT_EQ(window->TabCaption(tab), QStringLiteral("main.zrv"));
-  EXPECT_FALSE(tab->Modified);
-  EXPECT_EQ(tab->FileSize, 36);
+  EXPECT_FALSE(tab->Document->Modified());
+  EXPECT_EQ(tab->Document->FileSize(), 36);
   EXPECT_EQ(node->FileSize, 36);
   EXPECT_EQ(tab->Editor->MarkerLines(TCodeEditor::SavedLineMarker), (std::vector<int32_t>{2, 3}));
   EXPECT_TRUE(tab->Editor->MarkerLines(TCodeEditor::ModifiedLineMarker).empty());
@@ -91,7 +94,7 @@ TEST_F(CodeEditorWindowTest, InsertAtCaretIsOneUndoStepAndLeavesTheCaretBeforeTh
   tab->Editor->getCursorPosition(&line, &index);
   EXPECT_EQ(line, 1);
   EXPECT_EQ(index, 0);
-  EXPECT_TRUE(tab->Modified);
+  EXPECT_TRUE(tab->Document->Modified());
 
   tab->Editor->undo();
   EXPECT_EQ(tab->Editor->text(), QStringLiteral("var a = 1\nprintln(a)\n")) << "one undo takes the whole insert back";
@@ -166,7 +169,7 @@ TEST_F(CodeEditorWindowTest, AFailedSaveKeepsTheTabModifiedAndTheOldFile) {
   project.write(QStringLiteral("Code"), "not a folder");
 
   EXPECT_FALSE(window->SaveFileCommand());
-  EXPECT_TRUE(tab->Modified);
+  EXPECT_TRUE(tab->Document->Modified());
   EXPECT_EQ(window->TabCaption(tab), QStringLiteral("main.zrv *"));
   ASSERT_EQ(project.prompter.prompts().size(), 1u);
   EXPECT_EQ(project.prompter.prompts()[0].messageKind, MessageKind::Error);
@@ -187,13 +190,32 @@ TEST_F(CodeEditorWindowTest, OpeningAMissingFileAddsNoTab) {
             (QStringList{QStringLiteral("File not found: ") + node->FullPath, QStringLiteral("Resource not found.")}));
 }
 
+TEST_F(CodeEditorWindowTest, AFileOverTheAnalysisLimitIsRefusedWithAMessageAndLeftAlone) {
+  TProjectNode* huge = AddFile(QStringLiteral("huge.zrv"), "");
+  ASSERT_EQ(truncate(QFile::encodeName(huge->FullPath).constData(), TCodeDocuments::MaxFileBytes() + 1), 0);
+  TProjectNode* small = AddFile(QStringLiteral("small.zrv"), "var a = 1\n");
+
+  window->OpenNodeById(huge->Id);
+  window->OpenNode(huge);
+  EXPECT_TRUE(window->Tabs().empty());
+  EXPECT_TRUE(window->BackgroundVisible());
+  ASSERT_EQ(project.prompter.prompts().size(), 2u);
+  EXPECT_EQ(project.prompter.prompts()[0].messageKind, MessageKind::Warning);
+  EXPECT_EQ(project.prompter.prompts()[0].text,
+            QStringLiteral("Code file too large to open (over 16 MB): ") + huge->FullPath);
+  EXPECT_EQ(QFileInfo(huge->FullPath).size(), TCodeDocuments::MaxFileBytes() + 1);
+
+  ASSERT_NE(Open(small), nullptr) << "the window goes on working";
+  EXPECT_EQ(window->Tabs().size(), 1u);
+}
+
 TEST_F(CodeEditorWindowTest, NewFileIsCreatedEmptyInTheCodeFolderAndOpened) {
   project.prompter.answerText(QStringLiteral("enemy"));
   window->NewFileCommand();
   ASSERT_EQ(window->Tabs().size(), 1u);
   TCodeEditorTabData* tab = window->GetActiveTabData();
-  EXPECT_EQ(tab->FilePath, project.path(QStringLiteral("Code/enemy.zrv")));
-  EXPECT_EQ(tab->FileSize, 0);
+  EXPECT_EQ(tab->Document->FilePath(), project.path(QStringLiteral("Code/enemy.zrv")));
+  EXPECT_EQ(tab->Document->FileSize(), 0);
   EXPECT_TRUE(project.exists(QStringLiteral("Code/enemy.zrv")));
   EXPECT_NE(project.model->FindNodeByFileName(QStringLiteral("enemy.zrv")), nullptr);
 
@@ -216,12 +238,12 @@ TEST_F(CodeEditorWindowTest, SquigglesAndMinimapErrorLinesAppearWhenTheAnalysisT
   Append(tab, QStringLiteral("var = 2\nprintln(undefinedName)\n"));
   EXPECT_TRUE(window->AnalysisTimer().isActive());
   EXPECT_EQ(window->AnalysisTimer().interval(), 500);
-  EXPECT_TRUE(tab->NeedsReparse);
+  EXPECT_TRUE(tab->Document->NeedsReparse());
   EXPECT_TRUE(tab->Editor->IndicatorRanges(TCodeEditor::ErrorIndicator).empty()) << "nothing before the pause";
 
   window->AnalysisTimerFired();
   EXPECT_FALSE(window->AnalysisTimer().isActive());
-  EXPECT_FALSE(tab->NeedsReparse);
+  EXPECT_FALSE(tab->Document->NeedsReparse());
   std::vector<TMarkRange> squiggles = tab->Editor->IndicatorRanges(TCodeEditor::ErrorIndicator);
   ASSERT_FALSE(squiggles.empty());
   EXPECT_EQ(squiggles[0].Line, 3);
@@ -248,7 +270,7 @@ TEST_F(CodeEditorWindowTest, TheAnalysisWaitsLongerForLargerFiles) {
   TCodeEditorTabData* notes = Open(AddFile(QStringLiteral("notes.txt"), "plain text\n"));
   window->AnalysisTimer().stop();
   Append(notes, QStringLiteral("more\n"));
-  EXPECT_TRUE(notes->Modified);
+  EXPECT_TRUE(notes->Document->Modified());
   EXPECT_FALSE(window->AnalysisTimer().isActive()) << "a text file is not analysed";
 }
 
@@ -421,7 +443,7 @@ namespace {
 TEST_F(CodeEditorWindowTest, SourceTabsAreColouredAndFoldedByTheHighlighterTextTabsAreNot) {
   TCodeEditorTabData* tab = Open(AddFile(QStringLiteral("main.zrv"), "// note\nfunc f()\n  return 1\nend\n"));
   TCodeEditorTabData* notes = Open(AddFile(QStringLiteral("notes.txt"), "func f()\n"));
-  window->ShowTab(tab->NodeId);
+  window->ShowTab(tab->Document->NodeId());
   TCodeEditor* editor = tab->Editor;
   editor->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0ul, -1l);
   auto styleAt = [editor](int line, int column) {
