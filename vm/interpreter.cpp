@@ -787,6 +787,13 @@ next_instruction:
         sp -= 2;
         DISPATCH();
       }
+      // In a proven frame every access ended before the store, so an array
+      // waiting at the container or above is left over: the store takes
+      // exactly its three values.
+      if (frame->proven) {
+        DropPendingArrayIndices(sp - 3);
+        SLOW(StoreIndex());
+      }
       // a[i][j] = v: [i, a, j, v] with a waiting for one index.
       Value* element;
       if (sp - vm.stack >= 4 && WaitsForOneIndex(sp - 3) && FastArrayElement2(sp[-3], sp[-4], sp[-2], &element)) {

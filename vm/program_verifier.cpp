@@ -142,7 +142,9 @@ bool FixedEffect(const uint8_t* code, int pc, int* pops, int* pushes) {
     case OP_SUPER_INVOKE: *pops = code[pc + 3] + 2; return true;
     case OP_BUILD_LIST: *pops = OperandU16(code + pc + 1); return true;
     case OP_BUILD_MAP: *pops = 2 * OperandU16(code + pc + 1); return true;
-    case OP_STORE_INDEX:   // an array takes the indices pending below it
+    case OP_STORE_INDEX:  // in a proven frame no array waits for indices there (interpreter)
+      *pops = 3;
+      return true;
     case OP_SET_IN_ARRAY:
       return false;
     default:

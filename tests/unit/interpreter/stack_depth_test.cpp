@@ -72,6 +72,13 @@ TEST_F(StackDepthTest, ProvesTheDeepestPointOrNothing) {
          a.Op(OP_BUILD_LIST).Short(0).Int(0).Op(OP_LOAD_INDEX).Op(OP_LOAD_INDEX_END, 1).Op(OP_POP).ReturnNil();
        },
        3},
+      {"c[i] = v leaves its container", 0,
+       [](Assembler& a) { a.Global(OP_GETGLOBAL, "c").Int(0).Int(1).Op(OP_STORE_INDEX).Op(OP_POP).ReturnNil(); }, 4},
+      {"a[i][j] = v after an access kept open", 0,
+       [](Assembler& a) {
+         a.Global(OP_GETGLOBAL, "a").Int(0).Op(OP_LOAD_INDEX).Int(1).Int(2).Op(OP_STORE_INDEX).Return();
+       },
+       0},
       {"a[i][j] may keep both indices below an array", 2,
        [](Assembler& a) {
          a.GetLocal(1).GetLocal(2).Op(OP_LOAD_INDEX).GetLocal(2).Op(OP_LOAD_INDEX).Op(OP_LOAD_INDEX_END, 2).Return();
@@ -164,12 +171,26 @@ TEST_F(StackDepthTest, AProvenFunctionOverflowsWhereAnUncheckedOneWould) {
 }
 
 // g drops below its own frame and leaves an array at f's next slot waiting for
-// indices, f's access reads that very array at that slot, a hundred times.
-// Were the access to take the indices g left, f would sink one value deeper
-// each time, below its locals and the stack: it must end where it started.
+// indices, f's access reads that very array at that slot (or its store writes
+// it), a hundred times. Were the access or the store to take the indices g
+// left, f would sink one value deeper each time, below its locals and the
+// stack: each must end where it started.
 TEST_F(StackDepthTest, AProvenAccessEndsWhereItStartedWhateverIndicesAProgramLeft) {
-  for (const char* container : {"arr", "list"}) {
-    SCOPED_TRACE(container);
+  struct Case {
+    const char* name;
+    std::function<void(Assembler&)> statement;
+    int depth;
+  };
+  const Case cases[] = {
+      {"arr[0]", [](Assembler& f) { f.Global(OP_GETGLOBAL, "arr").Int(0).Op(OP_LOAD_INDEX).Op(OP_LOAD_INDEX_END, 1); },
+       5},
+      {"list[0]", [](Assembler& f) { f.Global(OP_GETGLOBAL, "list").Int(0).Op(OP_LOAD_INDEX).Op(OP_LOAD_INDEX_END, 1); },
+       5},
+      {"arr[0] = counter", [](Assembler& f) { f.Global(OP_GETGLOBAL, "arr").Int(0).GetLocal(1).Op(OP_STORE_INDEX); },
+       6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     Restart();
     Assembler g("g");
     g.Op(OP_POP).Op(OP_POP).Global(OP_GETGLOBAL, "arr").Int(0).Op(OP_LOAD_INDEX).ReturnNil();
@@ -180,13 +201,14 @@ TEST_F(StackDepthTest, AProvenAccessEndsWhereItStartedWhateverIndicesAProgramLef
     f.GetLocal(1).Int(100).Op(OP_LES);
     const int done = f.Jump(OP_JUMP_IF_FALSE_POP);
     f.Global(OP_GETGLOBAL, "g").Call(0).Op(OP_POP);
-    f.Global(OP_GETGLOBAL, container).Int(0).Op(OP_LOAD_INDEX).Op(OP_LOAD_INDEX_END, 1).Op(OP_POP);
+    c.statement(f);
+    f.Op(OP_POP);
     f.GetLocal(1).Op(OP_INC).SetLocal(1).Op(OP_POP);
     f.Loop(top);
     f.Patch(done);
     f.GetLocal(1).Return();
     f.function()->stackDepth = ProvenStackDepth(f.function());
-    ASSERT_EQ(f.function()->stackDepth, 5);
+    ASSERT_EQ(f.function()->stackDepth, c.depth);
     QuickenFunction(f.function());
     Assembler main("<main>");
     main.Int(2).Op(OP_BUILD_ARRAY, 1).Global(OP_DEFGLOBAL, "arr");
@@ -194,9 +216,11 @@ TEST_F(StackDepthTest, AProvenAccessEndsWhereItStartedWhateverIndicesAProgramLef
     main.Closure(g.function()).Global(OP_DEFGLOBAL, "g");
     main.Closure(f.function()).Global(OP_DEFGLOBAL, "f");
     main.Global(OP_GETGLOBAL, "f").Call(0).Global(OP_DEFGLOBAL, "result");
+    main.Global(OP_GETGLOBAL, "arr").Int(0).Op(OP_LOAD_INDEX).Op(OP_LOAD_INDEX_END, 1).Global(OP_DEFGLOBAL, "first");
     main.ReturnNil();
     ASSERT_EQ(RunMain(main.function()), 0);
     EXPECT_EQ(GlobalInt("result"), 100);
+    EXPECT_EQ(GlobalInt("first"), c.depth == 6 ? 99 : 0);
   }
 }
 
