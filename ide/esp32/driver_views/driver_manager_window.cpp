@@ -688,8 +688,3 @@ void TFormI2CDriverManager::btImportClick() {
   SelectDriver(Utf8(driver.DriverName));
   Tell(QStringLiteral("Import: ") + path);
 }
-
-void TFormI2CDriverManager::closeEvent(QCloseEvent* event) {
-  // The window frees itself (WA_DeleteOnClose); the shell's registry forgets it.
-  event->accept();
-}

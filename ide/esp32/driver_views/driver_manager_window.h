@@ -94,7 +94,6 @@ class TFormI2CDriverManager : public QWidget {
   QStringList ListedDrivers() const;
 
  protected:
-  void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:

@@ -191,6 +191,7 @@ QWidget* TfrmI2CNewDriver::BuildFormColumn() {
 
 QWidget* TfrmI2CNewDriver::BuildPreviewColumn() {
   grpPreview = new QGroupBox(QStringLiteral("AI PREVIEW"), this);
+  grpPreview->installEventFilter(this);
   auto* layout = new QVBoxLayout(grpPreview);
   layout->addWidget(new QLabel(QStringLiteral("Generated code"), grpPreview));
   mmoGeneratedCode = new QPlainTextEdit(grpPreview);
@@ -472,14 +473,16 @@ void TfrmI2CNewDriver::FillWarnings(const QString& warnings) {
   LayoutPreview();
 }
 
+int TfrmI2CNewDriver::PreviewHeight() const { return grpPreview->height(); }
+
 void TfrmI2CNewDriver::LayoutPreview() {
   const int group = grpPreview->height();
   mmoGeneratedCode->setFixedHeight(300 + std::max(0, group - 755) / 2);
 }
 
-void TfrmI2CNewDriver::resizeEvent(QResizeEvent* event) {
-  QDialog::resizeEvent(event);
-  LayoutPreview();
+bool TfrmI2CNewDriver::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == grpPreview && event->type() == QEvent::Resize) LayoutPreview();
+  return QDialog::eventFilter(watched, event);
 }
 
 void TfrmI2CNewDriver::reject() {

@@ -103,6 +103,7 @@ class TfrmI2CNewDriver : public QDialog {
   QLabel* StatusLabel() const { return lblAIStatus; }
   QProgressBar* AgentBar() const { return pbAgent; }
   QPlainTextEdit* GeneratedCode() const { return mmoGeneratedCode; }
+  int PreviewHeight() const;
   QPushButton* ViewButton(int view) const;
   QPlainTextEdit* Details() const { return mmoDetails; }
   QWidget* WarningsPanel() const { return pnlWarnings; }
@@ -120,7 +121,8 @@ class TfrmI2CNewDriver : public QDialog {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
+  // The preview group's resizes lay out its memos.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildUi();

@@ -258,6 +258,18 @@ TEST(DriverManagerWindow, ExportCopiesTheFileAndImportFilesAValidDriverUnderItsC
   EXPECT_EQ(window.Categories()->topLevelItem(5)->text(0), QStringLiteral("Radio (1)"));
   EXPECT_EQ(fixture.messages(), QStringList{"Import: " + incoming});
 
+  // Importing it again asks before overwriting; No keeps the library's copy.
+  fixture.write(QStringLiteral("radio/DRV_SI4703.zrv"), DriverSource("SI4703", "radio", "// @hardware mine\n"));
+  fixture.prompter().clear();
+  fixture.prompter().answerText(incoming);
+  fixture.prompter().answerNo();
+  window.btImportClick();
+  EXPECT_EQ(fixture.messages(), QStringList{"The file " + fixture.library +
+                                            "radio/DRV_SI4703.zrv already exists. Do you want to overwrite it?"});
+  QFile kept(fixture.library + QStringLiteral("radio/DRV_SI4703.zrv"));
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(kept.readAll().contains("// @hardware mine"));
+
   // An invalid file is refused and nothing is copied.
   const QString invalid = fixture.temp.path() + QStringLiteral("/incoming/notes.zrv");
   {

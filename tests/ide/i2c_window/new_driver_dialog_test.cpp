@@ -159,6 +159,13 @@ TEST_F(NewDriverDialogTest, GenerationShowsProgressPreviewAndWarningsAndTheAccep
   EXPECT_FALSE(dialog->WarningsPanel()->isHidden());
   EXPECT_EQ(dialog->WarningsHeight(), 22 * 2 + 36);
   EXPECT_EQ(dialog->WarningsPanel()->height(), 80);
+  for (int height : {700, 1100}) {
+    dialog->resize(1180, height);
+    dialog->show();
+    QApplication::processEvents();
+    EXPECT_EQ(dialog->GeneratedCode()->height(), 300 + std::max(0, dialog->PreviewHeight() - 755) / 2);
+  }
+  EXPECT_GT(dialog->GeneratedCode()->height(), 300) << "a tall dialog gives the code more room";
   EXPECT_EQ(dialog->ViewButton(1)->palette().color(QPalette::Button), QColor(83, 113, 168));
   EXPECT_EQ(dialog->ViewButton(0)->palette().color(QPalette::Button), QColor(51, 65, 85));
   dialog->btnDetailsViewClick(2);
