@@ -102,9 +102,10 @@ Esp32AudioPage::Esp32AudioPage(SettingsBinder& binder, SignedNumKeyFilter& keys,
       {EdAudioDOUT, &Esp32Settings::audioDout},               {EdAudioDIN, &Esp32Settings::audioDin},
       {EdAudioMCLKMultiple, &Esp32Settings::audioMclkMultiple}, {EdAudioTaskPriority, &Esp32Settings::audioTaskPriority},
       {EdAudioTaskStack, &Esp32Settings::audioTaskStack}};
-  for (const auto& [edit, field] : numbers) {
-    binder.edit(edit, [field](Esp32Settings& s) -> QString& { return s.*field; }, changed);
-    keys.watch(edit);
+  for (const auto& number : numbers) {
+    QString Esp32Settings::*const field = number.second;
+    binder.edit(number.first, [field](Esp32Settings& s) -> QString& { return s.*field; }, changed);
+    keys.watch(number.first);
   }
 }
 

@@ -85,7 +85,7 @@ Esp32DisplayPage::Field Esp32DisplayPage::addPin(DisplayControl control, const Q
 
 Esp32DisplayPage::Esp32DisplayPage(SettingsBinder& binder, SignedNumKeyFilter& keys, const Handlers& handlers,
                                    QWidget* parent)
-    : QWidget(parent), binder_(binder), keys_(keys) {
+    : QWidget(parent), keys_(keys) {
   QVBoxLayout* column = NewPageColumn(this, QStringLiteral(" 🖵 Display Configuration"));
 
   // Panel settings.

@@ -57,6 +57,5 @@ class Esp32DisplayPage : public QWidget {
   std::array<Field, static_cast<size_t>(DisplayControl::Count)> fields_;
   QGroupBox* pins_ = nullptr;
   QVBoxLayout* pinRows_ = nullptr;
-  SettingsBinder& binder_;
   SignedNumKeyFilter& keys_;
 };
