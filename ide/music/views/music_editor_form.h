@@ -197,6 +197,9 @@ class TFormMusicEditor : public QWidget, public DocumentEditorPort {
   // The window's key table; true when the key was used.
   bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
   bool FormKeyUp(int key, bool autoRepeat = false);
+  // Keys of the window's table and the grid's: shortcuts elsewhere in the IDE
+  // do not take them while the window has the focus.
+  static bool IsWindowKey(int key, Qt::KeyboardModifiers modifiers);
   // The tracker grid's own keys (copy, paste, quick notes, note entry).
   bool TrackerGridKeyDown(TMusicEditorTabData& tab, int key, Qt::KeyboardModifiers modifiers, bool autoRepeat);
   bool NoteKeyDown(TMusicEditorTabData& tab, int key, Qt::KeyboardModifiers modifiers, bool autoRepeat);

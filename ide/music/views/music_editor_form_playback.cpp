@@ -436,6 +436,23 @@ bool TFormMusicEditor::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
   return false;
 }
 
+bool TFormMusicEditor::IsWindowKey(int key, Qt::KeyboardModifiers modifiers) {
+  const bool ctrl = modifiers & Qt::ControlModifier;
+  const bool alt = modifiers & Qt::AltModifier;
+  const bool shift = modifiers & Qt::ShiftModifier;
+  switch (key) {
+    case Qt::Key_F5: case Qt::Key_F6: case Qt::Key_F8: case Qt::Key_F9: return true;
+    case Qt::Key_S: case Qt::Key_Z: case Qt::Key_Y: case Qt::Key_L: case Qt::Key_D:
+    case Qt::Key_C: case Qt::Key_V: case Qt::Key_X: return ctrl && !alt;
+    case Qt::Key_Left: case Qt::Key_Right: return ctrl && !alt;
+    case Qt::Key_Up: case Qt::Key_Down: return (ctrl && !alt) || (shift && !ctrl);
+    case Qt::Key_PageUp: case Qt::Key_PageDown: return shift && !ctrl;
+    case Qt::Key_Insert: case Qt::Key_Delete: return !ctrl && !alt;
+    case Qt::Key_1: case Qt::Key_2: case Qt::Key_3: case Qt::Key_4: return alt;
+    default: return false;
+  }
+}
+
 bool TFormMusicEditor::FormKeyUp(int key, bool autoRepeat) {
   if (autoRepeat) return false;
   TMusicEditorTabData* tab = ActiveTabData();
@@ -448,9 +465,15 @@ bool TFormMusicEditor::eventFilter(QObject* watched, QEvent* event) {
     ReleaseHeldKeys();
     return false;
   }
-  if (type != QEvent::KeyPress) return false;
+  if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride) return false;
   auto* widget = qobject_cast<QWidget*>(watched);
   if (widget == nullptr || (widget != this && !isAncestorOf(widget))) return false;
+  if (type == QEvent::ShortcutOverride) {
+    // The IDE's shortcuts (F5 runs the program) do not take the window's keys.
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (IsWindowKey(key->key(), key->modifiers())) key->accept();
+    return false;
+  }
   // A key the focused control ignores reaches its parents through here again;
   // the table only acts on keys it uses, so asking again changes nothing.
   auto* key = static_cast<QKeyEvent*>(event);

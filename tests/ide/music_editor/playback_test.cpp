@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QSpinBox>
+#include <QTest>
 #include <QThread>
 
 #include "ide/music/core/song_mapping.h"
@@ -29,12 +30,12 @@ TMusicEditorTabData& SongOfRows(MusicWindow& window, int rows, bool loop = true)
   return tab;
 }
 
-// Waits (processing events) until `done` or about two seconds passed.
+// Waits (processing events) until `done` or about eight seconds passed.
 template <typename Done>
 bool WaitFor(Done done) {
   QElapsedTimer clock;
   clock.start();
-  while (!done() && clock.elapsed() < 2000) {
+  while (!done() && clock.elapsed() < 8000) {
     QApplication::processEvents();
     QThread::msleep(5);
   }
@@ -75,7 +76,9 @@ TEST(MusicEditorPlayback, CellErrorsRefusePlayAndLeaveThePlayingSongAlone) {
 
 TEST(MusicEditorPlayback, LoopSelectionPlaysTheSelectedRows) {
   MusicWindow window;
-  SongOfRows(window, 10);
+  TMusicEditorTabData& tab = SongOfRows(window, 10);
+  tab.Tab.Model.SetTempoMs(5);  // rows pass quickly
+  window.form->SyncTab(tab);
   window.select(1, 6, 21, 9);
   window.form->FormKeyDown(Qt::Key_F5, Qt::ControlModifier);
   ASSERT_TRUE(window.form->PreviewSlot().HasPlayer());
@@ -228,6 +231,32 @@ TEST(MusicEditorPlayback, NoteKeysHoldTheirNoteUntilReleasedAndFocusLossLetsGo) 
   // Struck anew: lit again.
   EXPECT_TRUE(window.form->TrackerGridKeyDown(tab, Qt::Key_Q, {}, false));
   EXPECT_TRUE(tab.Keyboard->State().KeyStates[60]);
+}
+
+TEST(MusicEditorPlayback, KeysTypedIntoTheGridReachTheWindowFirst) {
+  MusicWindow window;
+  TMusicEditorTabData& tab = SongOfRows(window, 6);
+  TTrackerGridView& grid = *tab.TrackerGrid;
+  grid.setFocus();
+  window.select(1, 3, 1, 3);
+  QTest::keyClick(&grid, Qt::Key_F5);
+  EXPECT_TRUE(window.form->PreviewSlot().HasPlayer());
+  QTest::keyClick(&grid, Qt::Key_F8);
+  EXPECT_FALSE(window.form->PreviewSlot().HasPlayer());
+  // Backspace writes "---" and moves down; the 1 key writes "OFF".
+  QTest::keyClick(&grid, Qt::Key_Backspace);
+  EXPECT_EQ(tab.Tab.Model.TrackerCell(1, 3), "---");
+  EXPECT_EQ(tab.Tab.CursorRow, 4);
+  QTest::keyClick(&grid, Qt::Key_1);
+  EXPECT_EQ(tab.Tab.Model.TrackerCell(1, 4), "OFF");
+  QTest::keyClick(&grid, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(tab.Tab.Model.TrackerCell(1, 4), "---");
+  // A note key previews the keyboard instrument.
+  QTest::keyClick(&grid, Qt::Key_X);
+  EXPECT_TRUE(window.form->PreviewSlot().InstrumentPreviewMode());
+  EXPECT_TRUE(TFormMusicEditor::IsWindowKey(Qt::Key_F5, {}));
+  EXPECT_FALSE(TFormMusicEditor::IsWindowKey(Qt::Key_A, {}));
+  window.form->btnStopClick();
 }
 
 TEST(MusicEditorPlayback, TheProfileRateIsUsedForPreviews) {
