@@ -16,16 +16,21 @@
 #include "ide/esp32/core/audio_settings.h"
 #include "ide/esp32/core/board_config.h"
 #include "ide/esp32/core/bus_layout.h"
+#include "ide/esp32/core/config_check.h"
 #include "ide/esp32/core/dsi_presets.h"
+#include "ide/esp32/core/esp32_paths.h"
 #include "ide/esp32/core/flash_options.h"
 #include "ide/esp32/core/tool_runner.h"
 #include "ide/esp32/views/audio_page.h"
+#include "ide/esp32/views/deploy_page.h"
 #include "ide/esp32/views/display_page.h"
 #include "ide/esp32/views/hardware_page.h"
+#include "ide/esp32/views/hw_profile_group.h"
 #include "ide/esp32/views/network_page.h"
 #include "ide/esp32/views/page_layout.h"
 #include "ide/esp32/views/signed_num_filter.h"
 #include "ide/esp32/views/storage_page.h"
+#include "ide/shell/core/project/project_manager.h"
 #include "ide/shell/core/prompter.h"
 #include "ide/shell/core/serial/serial_ports.h"
 
@@ -89,7 +94,7 @@ TFormESP32::TFormESP32(TProjectManager& project, QWidget* parent)
                                   [this] { DsiValueEdited(); }});
   audio = new Esp32AudioPage(binder_, *keys_, [this] { AudioSettingChanged(); });
   for (QWidget* page : {static_cast<QWidget*>(hardware), static_cast<QWidget*>(storage),
-                        static_cast<QWidget*>(network), deploy, static_cast<QWidget*>(display),
+                        static_cast<QWidget*>(network), static_cast<QWidget*>(deploy), static_cast<QWidget*>(display),
                         static_cast<QWidget*>(audio)}) {
     pages->addWidget(scrolled(page));
   }
@@ -104,6 +109,7 @@ TFormESP32::TFormESP32(TProjectManager& project, QWidget* parent)
           [this] { Guarded([this] { BCButtonOpenFileClick(); }); });
   connect(storage->btBuildLittleFS, &QPushButton::clicked, this,
           [this] { Guarded([this] { btBuildLittleFSClick(); }); });
+  BuildHWProfileGroup();
 
   FormCreate();
 }
@@ -187,27 +193,61 @@ QWidget* TFormESP32::BuildCommandColumn() {
   for (const PageButton& button : configure) addButton(button);
   column->addWidget(heading(QStringLiteral("Actions"), commands));
   addButton({DeployPage, "btDeploy", "Deploy"});
-  btSaveVMFirmware1 = NewButton(QStringLiteral("btSaveVMFirmware1"), QStringLiteral("Flash Firmware"), commands);
-  btSaveLittleFS = NewButton(QStringLiteral("btSaveLittleFS"), QStringLiteral("Upload Program"), commands);
   btCancel = NewButton(QStringLiteral("btCancelOperation"), QStringLiteral("Cancel"), commands);
   btCancel->setVisible(false);
-  column->addWidget(btSaveVMFirmware1);
-  column->addWidget(btSaveLittleFS);
   column->addWidget(btCancel);
   column->addStretch(1);
-  connect(btSaveVMFirmware1, &QPushButton::clicked, this, [this] { Guarded([this] { btSaveVMFirmwareClick(); }); });
-  connect(btSaveLittleFS, &QPushButton::clicked, this, [this] { Guarded([this] { btSaveLittleFSClick(); }); });
   connect(btCancel, &QPushButton::clicked, this, [this] { CancelOperation(); });
   return commands;
 }
 
-QWidget* TFormESP32::BuildDeployPage() {
-  auto* page = new QWidget;
-  page->setObjectName(QStringLiteral("tsDeploy"));
+Esp32DeployPage* TFormESP32::BuildDeployPage() {
+  auto* page = new Esp32DeployPage;
+  btSaveVMFirmware1 = page->btSaveVMFirmware1;
+  btSaveLittleFS = page->btSaveLittleFS;
+  connect(btSaveVMFirmware1, &QPushButton::clicked, this, [this] { Guarded([this] { btSaveVMFirmwareClick(); }); });
+  connect(btSaveLittleFS, &QPushButton::clicked, this, [this] { Guarded([this] { btSaveLittleFSClick(); }); });
   return page;
 }
 
-void TFormESP32::RunConfigurationCheck() {}
+void TFormESP32::BuildHWProfileGroup() {
+  const HWProfileControls& controls = hardware->hwProfiles;
+  HWProfileGroupHooks hooks;
+  hooks.profileApplied = [this](const Esp32ApplyResult& result, const QString& reason) {
+    HWProfileApplied(result, reason);
+  };
+  hooks.settingsCommitted = [this] { ShowSettings(); };
+  hooks.nameChosen = [this](const QString& name) { selectedHWProfileName_ = name; };
+  hwProfileGroup = new Esp32HWProfileGroup(
+      {controls.CbHWProfiles, controls.btApplyHWProfile, controls.lblHWProfileDetails, controls.btImportProfile,
+       controls.btExportProfile},
+      settings_, GetHWProfilesFolder(), std::move(hooks),
+      [this](const QString& text, LogColor colour, bool newLine) { Log(text, colour, newLine); }, this);
+}
+
+void TFormESP32::HWProfileApplied(const Esp32ApplyResult& result, const QString& reason) {
+  if (result.chipChanged) project_.ActiveEsp32Chip = settings_.mcu.text();
+  ShowSettings();
+  if (!result.ok()) return;
+  MarkModified(reason);
+  RunConfigurationCheck();
+}
+
+void TFormESP32::RunConfigurationCheck() {
+  if (deploy == nullptr) return;
+  EnsureDeviceStore();
+  ConfigCheckContext context;
+  context.projectFolder = project_.ProjectDir;
+  context.activeProfileId = project_.ActiveEsp32ProfileId;
+  context.deviceStore = store_.get();
+  TESP32Device selected;
+  if (GetSelectedDevice(selected)) context.selectedDevice = selected;
+  context.selectedHWProfileName = selectedHWProfileName_;
+  context.hwProfileListText = hardware->hwProfiles.CbHWProfiles->currentText();
+  context.hasUnsavedChanges = HasUnsavedChanges();
+  context.changeReason = changeReason_;
+  deploy->ShowCheck(ValidateConfiguration(settings_, context));
+}
 
 void TFormESP32::FormCreate() {
   loading_ = true;
@@ -218,6 +258,7 @@ void TFormESP32::FormCreate() {
     ApplyAudioDefaults(settings_);
     ApplyDefaults(settings_);
     ShowSettings();
+    hwProfileGroup->ReloadHWProfileList();
     SelectConfigPage(HardwarePage);
   } catch (...) {
     loading_ = false;

@@ -21,6 +21,8 @@
 #include "ide/shell/core/tool_ports.h"
 
 class Esp32AudioPage;
+class Esp32DeployPage;
+class Esp32HWProfileGroup;
 class Esp32DisplayPage;
 class Esp32HardwarePage;
 class Esp32NetworkPage;
@@ -33,6 +35,7 @@ class QStackedWidget;
 class SignedNumKeyFilter;
 class TProjectManager;
 class ToolRunner;
+struct Esp32ApplyResult;
 struct Esp32BoardAction;
 
 class TFormESP32 : public QWidget, public Esp32ToolsPort, public UnsavedStatePort {
@@ -118,9 +121,10 @@ class TFormESP32 : public QWidget, public Esp32ToolsPort, public UnsavedStatePor
   Esp32HardwarePage* hardware = nullptr;
   Esp32StoragePage* storage = nullptr;
   Esp32NetworkPage* network = nullptr;
-  QWidget* deploy = nullptr;
+  Esp32DeployPage* deploy = nullptr;
   Esp32DisplayPage* display = nullptr;
   Esp32AudioPage* audio = nullptr;
+  Esp32HWProfileGroup* hwProfileGroup = nullptr;
   QComboBox* CbDevices = nullptr;
   QLineEdit* EdDeviceName = nullptr;
   QPushButton* btNewDevice = nullptr;
@@ -141,8 +145,12 @@ class TFormESP32 : public QWidget, public Esp32ToolsPort, public UnsavedStatePor
   void FormCreate();
   QWidget* BuildDeviceStrip();
   QWidget* BuildCommandColumn();
-  // The deploy page (its summary and checks are built on it later).
-  QWidget* BuildDeployPage();
+  // The deploy page with the summary and the two board actions.
+  Esp32DeployPage* BuildDeployPage();
+  // The Hardware page's profile group, connected to the window.
+  void BuildHWProfileGroup();
+  // After a hardware profile was read into the settings.
+  void HWProfileApplied(const Esp32ApplyResult& result, const QString& reason);
   // Where the configuration check runs (the MCU, the application file, the
   // identity, a profile saved or loaded, the Deploy page, an upload's end).
   void RunConfigurationCheck();

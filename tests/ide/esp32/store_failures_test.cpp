@@ -3,12 +3,10 @@
 // only.
 #include "ide/esp32/store_support.h"
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
-
 #include "ide/esp32/core/esp32_json.h"
+#include "ide/support/file_size_limit.h"
 
 namespace {
 
@@ -107,26 +105,6 @@ TEST_F(Esp32StoreTest, TheFileIsTheOwnersOnly) {
   ASSERT_TRUE(store->Save());
   EXPECT_EQ(FileMode(file()), 0600u);
 }
-
-// The write is made to fail by the file-size limit, which holds for root too.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, previous_);
-  }
-
- private:
-  rlimit saved_{};
-  void (*previous_)(int) = nullptr;
-};
 
 TEST_F(Esp32StoreTest, AFailedWriteLeavesTheOldFileWhole) {
   auto store = makeStore();

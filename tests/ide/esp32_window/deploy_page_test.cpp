@@ -2,13 +2,11 @@
 // of a check shown in their colours, and pictures of both states.
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 
 #include "ide/esp32/core/board_config.h"
 #include "ide/esp32/views/deploy_page.h"
-#include "ide/shell/views/widget_utils.h"
 
 namespace {
 
@@ -80,16 +78,6 @@ TEST(Esp32DeployPage, ShowsTheValuesAndWarningsOfACheck) {
   page.ShowCheck(ready);
   EXPECT_EQ(Text(page.lblWarnings->text()), "Configuration looks ready for deployment.");
   EXPECT_EQ(Colour(page.lblWarnings), 0x80D860u);
-}
-
-TEST(Esp32DeployPage, Screenshot) {
-  const QString folder = qEnvironmentVariable("ZORV_SCREENSHOT_DIR");
-  if (folder.isEmpty()) GTEST_SKIP() << "no ZORV_SCREENSHOT_DIR";
-  Esp32DeployPage page;
-  page.resize(1000, 560);
-  page.show();
-  page.ShowCheck(CheckWithWarnings());
-  EXPECT_TRUE(SaveWidgetPicture(&page, QDir(folder).filePath("esp32_deploy_page.png")));
 }
 
 }  // namespace

@@ -11,9 +11,6 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
-#include <csignal>
-#include <sys/resource.h>
-
 #include "ide/esp32/core/audio_settings.h"
 #include "ide/esp32/core/display_settings.h"
 #include "ide/esp32/core/dsi_presets.h"
@@ -21,7 +18,7 @@
 #include "ide/esp32/core/hw_profile.h"
 #include "ide/esp32/views/hw_profile_group.h"
 #include "ide/shell/core/prompter.h"
-#include "ide/shell/views/widget_utils.h"
+#include "ide/support/file_size_limit.h"
 
 namespace {
 
@@ -144,26 +141,6 @@ TEST_F(HWProfileGroupTest, ExportWritesTheProfileReloadsAndSelectsIt) {
   EXPECT_EQ(log_, QStringList{"<00D200>Hardware profile exported to: MyBoard.zhp"});
   EXPECT_TRUE(chosenName_.isEmpty());  // exporting does not name the settings' profile
 }
-
-// The write is made to fail by the file-size limit, which holds for root too.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, previous_);
-  }
-
- private:
-  rlimit saved_{};
-  void (*previous_)(int) = nullptr;
-};
 
 TEST_F(HWProfileGroupTest, AFailedExportLeavesTheOldFileAndSaysWhy) {
   WriteBytes(profile("Old.zhp"), R"({"target_chip":"ESP32"})");
@@ -292,20 +269,6 @@ TEST_F(HWProfileGroupTest, ExportThenApplyReproducesDisplayAndAudio) {
   EXPECT_EQ(settings_.dsiEdits, exported.dsiEdits);
   EXPECT_EQ(JsonLine(BuildAudioJSON(settings_)), JsonLine(BuildAudioJSON(exported)));
   EXPECT_EQ(JsonLine(BuildHWProfileJSON(settings_)), JsonLine(BuildHWProfileJSON(const_cast<Esp32Settings&>(exported))));
-}
-
-TEST_F(HWProfileGroupTest, Screenshot) {
-  const QString pictures = qEnvironmentVariable("ZORV_SCREENSHOT_DIR");
-  if (pictures.isEmpty()) GTEST_SKIP() << "no ZORV_SCREENSHOT_DIR";
-  WriteBytes(profile("Bench P4.zhp"),
-             R"({"target_chip":"ESP32-P4","tft":{"type":"ST7701","width":480,"height":800,"bus":"mipi_dsi"},)"
-             R"("audio":{"enable":true,"backend":"i2s"}})");
-  WriteBytes(profile("Cheap Yellow Display.zhp"), R"({"target_chip":"ESP32","tft":{"type":"ILI9341"}})");
-  group_->ReloadHWProfileList();
-  box_.setTitle(QStringLiteral("Hardware Profiles"));
-  box_.resize(520, 150);
-  box_.show();
-  EXPECT_TRUE(SaveWidgetPicture(&box_, QDir(pictures).filePath("esp32_hw_profiles.png")));
 }
 
 }  // namespace
