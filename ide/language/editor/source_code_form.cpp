@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
+#include <QPromise>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -54,6 +56,7 @@ TFormSourceCode::TFormSourceCode(TProjectManager* project, TErrorManager* errors
   setWindowTitle(QStringLiteral("Code Editor"));
   analysisTimer_.setSingleShot(true);
   connect(&analysisTimer_, &QTimer::timeout, this, &TFormSourceCode::AnalysisTimerFired);
+  parsePool_.setMaxThreadCount(1);
   BuildUi();
   SetUpNavigation();
   documents_.AddObserver(this);
@@ -70,6 +73,9 @@ TFormSourceCode::TFormSourceCode(TProjectManager* project, TErrorManager* errors
 }
 
 TFormSourceCode::~TFormSourceCode() {
+  // A parse under way ends on its own (the pool waits for it); its result,
+  // like those of parses not started, is dropped.
+  parsePool_.clear();
   // The project model may be gone already (the main window frees it before
   // its docks): nothing here touches it.
   disconnect(pageControl_, nullptr, this, nullptr);
@@ -677,12 +683,24 @@ bool TFormSourceCode::ParseFile(TCodeEditorTabData* tab) {
   TProjectNode* node = project_ != nullptr ? project_->FindNodeById(tab->Document->NodeId()) : nullptr;
   if (node == nullptr || !tab->Document->IsCodeFile()) return false;
   TCodeFile& file = node->AsCodeFile();
+  try {
+    return InstallParsed(tab, ParseText(file.Id(), file.FullPath(), tab->Document->Text()));
+  } catch (const std::exception& error) {
+    LogOutput(QStringLiteral("Parser Error: ") + QString::fromUtf8(error.what()), LogColors::LightRed);
+    return false;
+  }
+}
+
+bool TFormSourceCode::InstallParsed(TCodeEditorTabData* tab, TParsedText parsed) {
+  TProjectNode* node = project_ != nullptr ? project_->FindNodeById(tab->Document->NodeId()) : nullptr;
+  if (node == nullptr || !tab->Document->IsCodeFile()) return false;
+  TCodeFile& file = node->AsCodeFile();
   if (errors_ != nullptr) {
     errors_->RemoveFileErrors(file.Id(), file.FullPath(), kAllStages);
     errors_->RemoveFileWarnings(file.FullPath(), kAllStages);
   }
   try {
-    ParseCodeFile(file, tab->Document->Text(), errors_);
+    InstallParse(file, std::move(parsed), errors_);
     project_->RefreshProjectSymbols(file);
   } catch (const std::exception& error) {
     LogOutput(QStringLiteral("Parser Error: ") + QString::fromUtf8(error.what()), LogColors::LightRed);
@@ -691,6 +709,60 @@ bool TFormSourceCode::ParseFile(TCodeEditorTabData* tab) {
   tab->Document->SetNeedsReparse(false);
   node->CodeUnit.IsASTDirty = false;
   return true;
+}
+
+namespace {
+
+// What a worker's parse hands back: the parse, or why there is none.
+struct BackgroundParse {
+  std::shared_ptr<TParsedText> Parsed;
+  std::string Error;
+};
+
+}  // namespace
+
+void TFormSourceCode::StartBackgroundParse(TCodeEditorTabData* tab) {
+  TProjectNode* node = project_ != nullptr ? project_->FindNodeById(tab->Document->NodeId()) : nullptr;
+  if (node == nullptr || !tab->Document->IsCodeFile()) return;
+  TCodeFile& file = node->AsCodeFile();
+  const int32_t nodeId = tab->Document->NodeId();
+  const uint64_t revision = tab->Document->Revision();
+  const uint64_t ticket = tab->ParseTicket = ++parseTickets_;
+  // A parse still waiting for the worker is of an older text.
+  parsePool_.clear();
+  auto promise = std::make_shared<QPromise<BackgroundParse>>();
+  auto* watcher = new QFutureWatcher<BackgroundParse>(this);
+  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, nodeId, revision, ticket] {
+    watcher->deleteLater();
+    --backgroundParses_;
+    if (watcher->future().resultCount() == 0) return;  // dropped before it ran
+    BackgroundParse result = watcher->future().result();
+    TCodeEditorTabData* tab = TabOfNode(nodeId);
+    // Stale: the tab is gone (or is another), was edited again or was parsed meanwhile.
+    if (tab == nullptr || tab->ParseTicket != ticket || tab->Document->Revision() != revision ||
+        !tab->Document->NeedsReparse())
+      return;
+    if (!result.Parsed) {
+      LogOutput(QStringLiteral("Parser Error: ") + QString::fromStdString(result.Error), LogColors::LightRed);
+      return;
+    }
+    if (!InstallParsed(tab, std::move(*result.Parsed))) return;
+    if (tab == GetActiveTabData()) UpdateAnalysis();
+  });
+  watcher->setFuture(promise->future());
+  ++backgroundParses_;
+  promise->start();
+  // The worker gets copies only: the text, the file's id and name.
+  parsePool_.start([promise, fileId = file.Id(), name = file.FullPath(), text = tab->Document->Text()]() mutable {
+    BackgroundParse result;
+    try {
+      result.Parsed = std::make_shared<TParsedText>(ParseText(fileId, name, std::move(text)));
+    } catch (const std::exception& error) {
+      result.Error = error.what();
+    }
+    promise->addResult(std::move(result));
+    promise->finish();
+  });
 }
 
 void TFormSourceCode::RunSemanticCheck(TCodeEditorTabData* tab) {
@@ -705,7 +777,11 @@ void TFormSourceCode::RunSemanticCheck(TCodeEditorTabData* tab) {
 
 void TFormSourceCode::AnalysisTimerFired() {
   analysisTimer_.stop();
-  UpdateAnalysis();
+  TCodeEditorTabData* tab = GetActiveTabData();
+  if (tab != nullptr && tab->Document->IsCodeFile() && tab->Document->NeedsReparse())
+    StartBackgroundParse(tab);
+  else
+    UpdateAnalysis();
 }
 
 void TFormSourceCode::UpdateAnalysis() {

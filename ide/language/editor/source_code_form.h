@@ -1,7 +1,8 @@
 // The code editor window ("Code Editor"): one tab per open project file, each
 // with its editor and minimap over a document of TCodeDocuments (which holds
 // the open, save, reload, rename and close rules); the live analysis of the active source tab
-// (parse, types, semantic check, marks) a pause after the last edit;
+// (parse, types, semantic check, marks) a pause after the last edit, its parse
+// on a worker thread;
 // breakpoints from the gutter through the debug manager; the execution line.
 //
 // Unsaved work is never lost without a question: closing a tab, the window,
@@ -15,6 +16,7 @@
 // explorer) is one TEditorInput shared by every tab.
 #pragma once
 
+#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
 
@@ -22,6 +24,7 @@
 #include <memory>
 #include <vector>
 
+#include "ide/language/core/analysis/code_project.h"
 #include "ide/language/core/features/code_navigator.h"
 #include "ide/language/core/features/completion.h"
 #include "ide/language/core/editing/formatter.h"
@@ -58,6 +61,7 @@ struct TCodeEditorTabData {
   std::unique_ptr<TCodeCompletionManager> CompletionManager;  // source files only
   TZORVCompletionView* CompletionView = nullptr;  // source files only; the editor's child
   int ExecLine = -1;  // the execution line shown; -1 for none
+  uint64_t ParseTicket = 0;  // the tab's latest parse handed to the worker
 };
 
 class TFormSourceCode : public QWidget, public CodeEditorPort, private TCodeDocumentObserver {
@@ -143,7 +147,13 @@ class TFormSourceCode : public QWidget, public CodeEditorPort, private TCodeDocu
   // The analysis timer: restarted by every edit of the active source tab;
   // when it fires it stops and analyses.
   QTimer& AnalysisTimer() { return analysisTimer_; }
+  // Parses the active tab's text on a worker thread (its tree, types, check
+  // and marks follow on this thread when the parse comes back, unless the
+  // text changed or the tab closed meanwhile); without a pending edit,
+  // analyses at once.
   void AnalysisTimerFired();
+  // Parses started by the timer that have not come back yet.
+  int BackgroundParses() const { return backgroundParses_; }
 
   // A gutter click: toggles the breakpoint of the line when x <= 20.
   void GutterClick(int x, int line);
@@ -233,6 +243,9 @@ class TFormSourceCode : public QWidget, public CodeEditorPort, private TCodeDocu
   void UpdateStatusCaret();
   TCodeEditorTabData* TabOfSheet(const QWidget* sheet) const;
   bool ParseFile(TCodeEditorTabData* tab);
+  // Hands a parse of the tab's text to its file (tree, diagnostics, types).
+  bool InstallParsed(TCodeEditorTabData* tab, TParsedText parsed);
+  void StartBackgroundParse(TCodeEditorTabData* tab);
   void RunSemanticCheck(TCodeEditorTabData* tab);
   void RefreshErrorMarks(TCodeEditorTabData* tab);
   void AnalyseLeavingTab(TCodeEditorTabData* tab);
@@ -259,6 +272,11 @@ class TFormSourceCode : public QWidget, public CodeEditorPort, private TCodeDocu
   std::vector<std::unique_ptr<TCodeEditorTabData>> tabs_;
   TCodeEditorTabData* currentTab_ = nullptr;
   QTimer analysisTimer_;
+  uint64_t parseTickets_ = 0;
+  int backgroundParses_ = 0;
+  // One worker: a newer parse waits for the one under way, and parses not
+  // started yet are dropped when a newer one is queued.
+  QThreadPool parsePool_;
 
   QStackedWidget* stack_ = nullptr;
   QWidget* background_ = nullptr;

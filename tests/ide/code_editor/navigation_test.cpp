@@ -69,6 +69,11 @@ class EditorWindowInput : public ::testing::Test {
   }
   // The editor reports caret moves when it updates its view, after events.
   static void Settle() { QTest::qWait(20); }
+  // The timer's parse runs on a worker; the analysis follows when it is back.
+  void FireAnalysisTimer() {
+    window->AnalysisTimerFired();
+    for (int i = 0; i < 30000 && window->BackgroundParses() > 0; ++i) QTest::qWait(2);
+  }
   QToolButton* PanelButton(const char* name) {
     return window->SearchPanel()->findChild<QToolButton*>(QLatin1String(name));
   }
@@ -234,7 +239,7 @@ TEST_F(EditorWindowInput, SymbolFilterListsTheActiveFileAndJumps) {
   // Each analysis refreshes the list; a text tab has none.
   tab->Editor->SetCaret(8, 1);
   tab->Editor->insert(QStringLiteral("func zeta()\nend\n"));
-  window->AnalysisTimerFired();
+  FireAnalysisTimer();
   EXPECT_EQ(texts(box->Symbols()).back(), "zeta");
   OpenNew(QStringLiteral("notes.txt"), "func nope()\n");
   EXPECT_TRUE(box->Symbols().empty());

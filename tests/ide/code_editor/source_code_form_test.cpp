@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QTabWidget>
 #include <QTest>
@@ -44,6 +45,19 @@ class CodeEditorWindowTest : public ::testing::Test {
   static void Append(TCodeEditorTabData* tab, const QString& text) {
     tab->Editor->SetCaret(tab->Editor->Count(), 10000);
     tab->Editor->insertAt(text, tab->Editor->Count() - 1, static_cast<int>(tab->Editor->Line(tab->Editor->Count()).size()));
+  }
+
+  // Waits for the parses the timer handed to the worker to come back (the
+  // rest of the analysis follows on this thread).
+  void WaitForParses() {
+    QDeadlineTimer deadline(60000);
+    while (window->BackgroundParses() > 0 && !deadline.hasExpired()) QTest::qWait(2);
+    ASSERT_EQ(window->BackgroundParses(), 0);
+  }
+
+  void FireAnalysisTimer() {
+    window->AnalysisTimerFired();
+    WaitForParses();
   }
 
   TempProject project;
@@ -241,7 +255,7 @@ TEST_F(CodeEditorWindowTest, SquigglesAndMinimapErrorLinesAppearWhenTheAnalysisT
   EXPECT_TRUE(tab->Document->NeedsReparse());
   EXPECT_TRUE(tab->Editor->IndicatorRanges(TCodeEditor::ErrorIndicator).empty()) << "nothing before the pause";
 
-  window->AnalysisTimerFired();
+  FireAnalysisTimer();
   EXPECT_FALSE(window->AnalysisTimer().isActive());
   EXPECT_FALSE(tab->Document->NeedsReparse());
   std::vector<TMarkRange> squiggles = tab->Editor->IndicatorRanges(TCodeEditor::ErrorIndicator);
@@ -255,9 +269,65 @@ TEST_F(CodeEditorWindowTest, SquigglesAndMinimapErrorLinesAppearWhenTheAnalysisT
   // Mended text: the marks go at the next analysis.
   tab->Editor->LoadUtf8Text("var a = 1\n");
   window->EditorChange(tab);
-  window->AnalysisTimerFired();
+  FireAnalysisTimer();
   EXPECT_TRUE(tab->Editor->IndicatorRanges(TCodeEditor::ErrorIndicator).empty());
   EXPECT_TRUE(tab->Minimap->ErrorLines().empty());
+}
+
+TEST_F(CodeEditorWindowTest, TheTimersParseRunsOnAWorkerAndAResultForAnOlderTextIsDropped) {
+  TProjectNode* node = AddFile(QStringLiteral("main.zrv"), "var a = 1\n");
+  TCodeEditorTabData* tab = Open(node);
+  Append(tab, QStringLiteral("var = 2\n"));
+  window->AnalysisTimerFired();
+  EXPECT_EQ(window->BackgroundParses(), 1);
+  EXPECT_TRUE(tab->Document->NeedsReparse()) << "nothing is installed before the result comes back";
+
+  // Typed on before the result came: it is of an older text.
+  Append(tab, QStringLiteral("var b = 3\n"));
+  window->AnalysisTimer().stop();
+  WaitForParses();
+  EXPECT_TRUE(tab->Document->NeedsReparse());
+  EXPECT_FALSE(errors.HasSyntaxErrors(node->Id));
+  EXPECT_TRUE(tab->Editor->IndicatorRanges(TCodeEditor::ErrorIndicator).empty());
+
+  // The next pause analyses the text as it is.
+  FireAnalysisTimer();
+  EXPECT_FALSE(tab->Document->NeedsReparse());
+  EXPECT_TRUE(errors.HasSyntaxErrors(node->Id));
+  ASSERT_FALSE(tab->Editor->IndicatorRanges(TCodeEditor::ErrorIndicator).empty());
+  EXPECT_EQ(tab->Editor->IndicatorRanges(TCodeEditor::ErrorIndicator)[0].Line, 2);
+  ASSERT_NE(node->CodeUnit.AST, nullptr);
+  EXPECT_EQ(node->CodeUnit.AST->Children.back()->Line(), 3) << "the tree of the current text";
+
+  // A parse that comes back after the text was parsed at once changes nothing.
+  Append(tab, QStringLiteral("var c = 4\n"));
+  window->AnalysisTimerFired();
+  window->UpdateAnalysis();
+  const TSymbolNode* parsed = node->CodeUnit.AST.get();
+  WaitForParses();
+  EXPECT_EQ(node->CodeUnit.AST.get(), parsed);
+}
+
+TEST_F(CodeEditorWindowTest, ClosingTheTabOrTheWindowDuringAParseDropsItsResult) {
+  QByteArray text;
+  for (int i = 0; i < 20000; ++i) text += "var v" + QByteArray::number(i) + " = " + QByteArray::number(i) + "\n";
+  TProjectNode* node = AddFile(QStringLiteral("big.zrv"), text);
+  TCodeEditorTabData* tab = Open(node);
+  Append(tab, QStringLiteral("x = )\n"));
+  window->AnalysisTimerFired();
+  project.prompter.answerNo();
+  window->CloseTabCommand();
+  ASSERT_TRUE(window->Tabs().empty());
+  // Opened again before the old parse is back: that parse is not this tab's.
+  tab = Open(node);
+  WaitForParses();
+  EXPECT_FALSE(errors.HasSyntaxErrors(node->Id)) << "the discarded text's parse is not installed";
+
+  Append(tab, QStringLiteral("x = )\n"));
+  window->AnalysisTimerFired();
+  window.reset();  // waits for the worker; the result goes with the window
+  QTest::qWait(5);
+  EXPECT_FALSE(errors.HasSyntaxErrors(node->Id));
 }
 
 TEST_F(CodeEditorWindowTest, TheAnalysisWaitsLongerForLargerFiles) {
@@ -429,7 +499,7 @@ TEST_F(CodeEditorWindowTest, Screenshot) {
   debugger.AddBreakpoint(node->FullPath, 13);
   window->RefreshBreakpointMarks();
   tab->Editor->insertAt(QStringLiteral("    var speed = \n"), 14, 0);
-  window->AnalysisTimerFired();
+  FireAnalysisTimer();
   window->GotoLineCol(15, 17);
   tab->Editor->SetTopLine(1);
   QApplication::processEvents();
