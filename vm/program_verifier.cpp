@@ -142,6 +142,7 @@ bool FixedEffect(const uint8_t* code, int pc, int* pops, int* pushes) {
     case OP_SUPER_INVOKE: *pops = code[pc + 3] + 2; return true;
     case OP_BUILD_LIST: *pops = OperandU16(code + pc + 1); return true;
     case OP_BUILD_MAP: *pops = 2 * OperandU16(code + pc + 1); return true;
+    case OP_BUILD_ARRAY: *pops = code[pc + 1]; return true;
     case OP_STORE_INDEX:  // in a proven frame no array waits for indices there (interpreter)
       *pops = 3;
       return true;
@@ -282,8 +283,8 @@ int ProvenStackHeights(const ObjFunction* function, std::vector<int>* proven) {
     }
     if (!FixedEffect(code, pc, &pops, &pushes) || height < pops) return 0;
     const int after = height - pops + pushes;
-    // A list or map is pushed above its items while they are added.
-    most = std::max(most, op == OP_BUILD_LIST || op == OP_BUILD_MAP ? height + 1 : after);
+    // A list, map or array is pushed above its items or sizes while it is built.
+    most = std::max(most, op == OP_BUILD_LIST || op == OP_BUILD_MAP || op == OP_BUILD_ARRAY ? height + 1 : after);
     if (target >= 0 && !reach(target, after)) return 0;
     if (!EndsFlow(op) && !reach(next, after)) return 0;
   }

@@ -47,6 +47,8 @@ TEST_F(StackDepthTest, ProvesTheDeepestPointOrNothing) {
        2},
       {"a list literal is pushed above its items", 0,
        [](Assembler& a) { a.Int(1).Int(2).Op(OP_BUILD_LIST).Short(2).Op(OP_POP).ReturnNil(); }, 4},
+      {"an array is pushed above its sizes", 0,
+       [](Assembler& a) { a.Int(2).Int(3).Op(OP_BUILD_ARRAY, 2).Op(OP_POP).ReturnNil(); }, 4},
       {"paths that meet at different heights", 0,
        [](Assembler& a) {
          a.Op(OP_TRUE);
