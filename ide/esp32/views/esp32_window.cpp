@@ -54,7 +54,7 @@ QLabel* heading(const QString& text, QWidget* parent) {
   QFont font = label->font();
   font.setBold(true);
   label->setFont(font);
-  label->setStyleSheet(QStringLiteral("color: #94A3B8;"));
+  label->setStyleSheet(QStringLiteral("color: #475569;"));
   return label;
 }
 

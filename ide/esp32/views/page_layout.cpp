@@ -17,7 +17,7 @@ QVBoxLayout* NewPageColumn(QWidget* page, const QString& heading) {
   font.setPointSize(font.pointSize() + 3);
   font.setBold(true);
   title->setFont(font);
-  title->setStyleSheet(QStringLiteral("color: #7DD3FC;"));
+  title->setStyleSheet(QStringLiteral("color: #0369A1;"));
   column->addWidget(title);
   return column;
 }
@@ -26,7 +26,7 @@ QGroupBox* NewGroup(const QString& title, QWidget* parent) { return new QGroupBo
 
 QLabel* NewLabel(const QString& caption, QWidget* parent, const QString& hint) {
   auto* label = new QLabel(caption, parent);
-  label->setStyleSheet(QStringLiteral("color: #93C5FD;"));
+  label->setStyleSheet(QStringLiteral("color: #2563EB;"));
   if (!hint.isEmpty()) label->setToolTip(hint);
   return label;
 }

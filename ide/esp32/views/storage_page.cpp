@@ -95,5 +95,7 @@ Esp32StoragePage::Esp32StoragePage(SettingsBinder& binder, QWidget* parent) : QW
 void Esp32StoragePage::ShowUsage(const StorageUsage& usage) {
   pnDiskStatus->ShowUsage(usage);
   lblDiskInfo->setText(usage.text);
-  lblDiskInfo->setStyleSheet(QStringLiteral("color: %1;").arg(rgb(usage.labelColour).name()));
+  // The colours are made for a dark panel.
+  lblDiskInfo->setStyleSheet(
+      QStringLiteral("color: %1; background: #1E293B; padding: 3px;").arg(rgb(usage.labelColour).name()));
 }

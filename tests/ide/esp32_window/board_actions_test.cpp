@@ -8,6 +8,7 @@
 
 #include "ide/esp32/core/tool_runner.h"
 #include "ide/esp32/deploy_support.h"
+#include "ide/esp32/views/hardware_page.h"
 #include "ide/esp32/views/storage_page.h"
 #include "ide/shell/core/form_names.h"
 #include "ide/shell/core/ide_context.h"
@@ -154,4 +155,43 @@ TEST(Esp32WindowInShell, RunOnAnEsp32TargetCreatesTheWindowAndDeploys) {
   EXPECT_FALSE(board.esptool.Calls().empty());
   EXPECT_FALSE(board.mklittlefs.Calls().empty());
   EXPECT_TRUE(QFileInfo::exists(project.ProjectDir + "/Build/Deploy/partitions.csv"));
+}
+
+TEST_F(BoardActionTest, GetMacAndGetInfoSetTheIdentityAndMarkTheWindowModified) {
+  const std::pair<const char*, QPushButton*> buttons[] = {{"Get MAC", window().hardware->btGetMacAddress},
+                                                          {"Generate", window().hardware->btGenerateDevID},
+                                                          {"Get Info", window().hardware->btGetChipInfo}};
+  for (const auto& [caption, button] : buttons) {
+    window().Settings().devId = "old";
+    window().Settings().macAddress.clear();
+    window().TakeBaseline();
+    button->click();
+    EXPECT_EQ(window().hardware->EditViewMAC->text(), "24:6f:28:ab:cd:ef") << caption;
+    EXPECT_EQ(window().hardware->EditDevID->text(), "ESP32AB286F24EFCD") << caption;
+    EXPECT_EQ(window().ChangeReason(), "Device identity read.") << caption;
+    EXPECT_TRUE(window().hardware->btGetMacAddress->isEnabled()) << caption;
+  }
+}
+
+TEST_F(StorageCheckTest, GetMacWithoutAPortLogsAndKeepsTheFields) {
+  window().Settings().comPort = "None";
+  window().ShowSettings();
+  window().hardware->btGetMacAddress->click();
+  EXPECT_TRUE(LogText().contains("No COM port has been selected. Please select a valid COM port to proceed."));
+  EXPECT_EQ(window().hardware->EditViewMAC->text(), "");
+  EXPECT_FALSE(window().IsModified());
+}
+
+TEST_F(StorageCheckTest, ScanPortsFillsThePortListAndKeepsTheShownPort) {
+  window().SetPortLister([] { return QStringList{"/dev/ttyUSB0 = CP2102", "/dev/ttyACM1"}; });
+  window().btComScan->click();
+  EXPECT_EQ(window().cmbSelectComPort->count(), 2);
+  EXPECT_EQ(window().cmbSelectComPort->currentText(), "/dev/ttyUSB0");
+  EXPECT_EQ(window().Settings().comPort, "/dev/ttyUSB0");
+  EXPECT_TRUE(LogText().contains("  Found: /dev/ttyUSB0 - CP2102"));
+
+  window().cmbSelectComPort->setCurrentIndex(1);
+  EXPECT_EQ(window().Settings().comPort, "/dev/ttyACM1");
+  window().btComScan->click();
+  EXPECT_EQ(window().cmbSelectComPort->currentText(), "/dev/ttyACM1");
 }

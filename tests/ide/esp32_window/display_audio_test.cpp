@@ -165,3 +165,22 @@ TEST_F(Esp32WindowTest, AStoredConfigurationResetsAudioKeepsWifiAndYieldsItsPort
   EXPECT_TRUE(form.network->CheckBoxWiFiEnable->isChecked());
   EXPECT_EQ(form.network->EditWiFiPassword->echoMode(), QLineEdit::Password);
 }
+
+TEST_F(Esp32WindowTest, LoadingAProfileRunsNoHandlerOfTheWindow) {
+  // Were the bus or controller handlers to run while the profile loads, the
+  // forced ST7703 preset would replace the stored size and lane rate.
+  WriteProfiles(R"([{"profile_id":"p4-1","name":"P4","last_com_port":"","chip":"ESP32-P4","flash_size":"",
+    "source_hw_profile":"","config":{"tft":{"type":"ST7703","bus":"mipi_dsi","width":800,"height":1280,
+    "dsi_freq_mhz":600}}}])");
+  project_.model->ActiveEsp32ProfileId = "p4-1";
+  project_.model->SaveProject();
+  TFormESP32& form = Open();
+  EXPECT_EQ(form.display->CbDisplayBus->currentText(), "MIPI-DSI");
+  EXPECT_EQ(form.display->EdTFTWidth->text(), "800");
+  EXPECT_EQ(form.display->EdTFTHeight->text(), "1280");
+  EXPECT_EQ(static_cast<QLineEdit*>(form.display->dsiFields[1].control)->text(), "600");
+  EXPECT_TRUE(form.display->dsiFields[1].control->isVisibleTo(form.display));
+  EXPECT_FALSE(form.IsModified());
+  EXPECT_FALSE(form.HasUnsavedChanges());
+  EXPECT_EQ(project_.model->ActiveEsp32Chip, "ESP32-P4");
+}
