@@ -57,10 +57,6 @@ void ApplyDarkTheme(QApplication& application) {
   application.setPalette(palette);
 }
 
-void ClearControlTheme(QWidget* control) {
-  if (control != nullptr) control->setStyleSheet(QString());
-}
-
 bool SaveWidgetPicture(QWidget* widget, const QString& path) {
   if (widget == nullptr) return false;
   QPixmap picture = widget->grab();

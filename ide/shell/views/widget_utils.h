@@ -23,10 +23,6 @@ void AppendColoredLine(QTextEdit* console, const QString& text, uint32_t colour,
 // Fusion with a dark palette; set before the first window is made.
 void ApplyDarkTheme(QApplication& application);
 
-// Widgets are drawn with the application's style; there is no per-control
-// native theme to remove, so this only drops a style sheet set on the control.
-void ClearControlTheme(QWidget* control);
-
 // Renders the widget (shown or not) into a PNG file; false when it could not
 // be written.
 bool SaveWidgetPicture(QWidget* widget, const QString& path);

@@ -67,18 +67,6 @@ std::vector<TCodeFile*> TCodeProject::CollectCodeASTs(int32_t exceptId) {
   return parsed;
 }
 
-TCodeFile* TCodeProject::FindCodeFileByName(std::string_view fileName) {
-  for (TCodeFile* file : CodeFiles())
-    if (file->FileName() == fileName) return file;
-  return nullptr;
-}
-
-TCodeFile* TCodeProject::FindCodeFileById(int32_t id) {
-  for (TCodeFile* file : CodeFiles())
-    if (file->Id() == id) return file;
-  return nullptr;
-}
-
 void TCodeProject::SetProjectTypeNames() {
   std::set<std::string> classes;
   std::set<std::string> structs;

@@ -71,10 +71,6 @@ class TCodeProject {
   // those whose tree is missing or dirty; in ascending id order. A file that
   // cannot be read is left out.
   std::vector<TCodeFile*> CollectCodeASTs(int32_t exceptId);
-  // The first source file, in project-tree order, whose FileName is exactly
-  // `fileName`; null when none.
-  TCodeFile* FindCodeFileByName(std::string_view fileName);
-  TCodeFile* FindCodeFileById(int32_t id);
   // After a parse of `file`: hands the project's class, struct and enum names
   // to the analyzer and re-infers the file's types (keeping what its last
   // clean parse learnt while the file has syntax errors).

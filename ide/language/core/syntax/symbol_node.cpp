@@ -40,8 +40,6 @@ int TreeDepth(const TSymbolNode& node) {
   return deepest + 1;
 }
 
-int32_t NextNodeSerial() { return g_nodeSerial.load(std::memory_order_relaxed); }
-
 TSymbolNode::TSymbolNode(std::string name, TNodeType kind, const TToken* token)
     : Kind(kind), Id(g_nodeSerial.fetch_add(1, std::memory_order_relaxed)), Name(std::move(name)) {
   if (token) Token = *token;
@@ -86,18 +84,6 @@ void TSymbolNode::SetRight(TNodePtr node) {
 TNodePtr TSymbolNode::TakeLeft() {
   if (Left) Left->Parent = nullptr;
   return std::move(Left);
-}
-
-TNodePtr TSymbolNode::TakeRight() {
-  if (Right) Right->Parent = nullptr;
-  return std::move(Right);
-}
-
-TNodePtr TSymbolNode::TakeChild(size_t index) {
-  TNodePtr child = std::move(Children[index]);
-  Children.erase(Children.begin() + static_cast<std::ptrdiff_t>(index));
-  if (child) child->Parent = nullptr;
-  return child;
 }
 
 TNodePtr TSymbolNode::Clone() const {

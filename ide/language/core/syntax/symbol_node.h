@@ -73,9 +73,6 @@ class TSymbolNode {
   void SetLeft(TNodePtr node);
   void SetRight(TNodePtr node);
   TNodePtr TakeLeft();
-  TNodePtr TakeRight();
-  // Removes the child and hands it over.
-  TNodePtr TakeChild(size_t index);
   TSymbolNode* Child(size_t index) const { return index < Children.size() ? Children[index].get() : nullptr; }
 
   // A deep copy with new ids; the copy has no parent.
@@ -138,9 +135,6 @@ const char* NodeTypeDisplayName(TNodeType kind);
 
 // Levels of the tree below and including `node` (children, Left and Right).
 int TreeDepth(const TSymbolNode& node);
-
-// The serial number the next node will take.
-int32_t NextNodeSerial();
 
 // Whether `node` is `this.member = value`: an assignment whose target is a dot
 // expression with `this` on the left and an identifier on the right.

@@ -330,14 +330,6 @@ bool TWatchTreeManager::requestPage(Node* node, const QString& expression, const
   return debugManager_->RequestPage(expression, tree.get(), page, pageSize, requestId);
 }
 
-void TWatchTreeManager::markUnavailable(Node* node, const QString& value) {
-  TWatchItem& item = node->data.Item;
-  model_.UpdateWatch(item.Name, value, QStringLiteral("?"), item.Scope, false, {}, false, QString(), QString());
-  item.Value = value;
-  item.TypeName = QStringLiteral("?");
-  item.Evaluated = false;
-}
-
 bool TWatchTreeManager::AddWatch(const QString& text, std::shared_ptr<const TSymbolNode> tree) {
   if (text.isEmpty() || !model_.AddWatch(text, tree)) return false;
   Rebuild();

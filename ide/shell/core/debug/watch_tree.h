@@ -118,7 +118,6 @@ class TWatchTreeManager : public QAbstractItemModel {
   bool requestVariable(Node* node, const QString& expression, const std::shared_ptr<const TSymbolNode>& tree);
   bool requestPage(Node* node, const QString& expression, const std::shared_ptr<const TSymbolNode>& tree, int page,
                    int pageSize, int32_t requestId);
-  void markUnavailable(Node* node, const QString& value);
   void updateChildNodes(Node* node, const QString& name, int32_t pageIndex, int32_t total, int32_t pageCount);
   struct Remembered {
     QString expression;
