@@ -96,6 +96,10 @@ void Esp32StoragePage::ShowUsage(const StorageUsage& usage) {
   pnDiskStatus->ShowUsage(usage);
   lblDiskInfo->setText(usage.text);
   // The colours are made for a dark panel.
-  lblDiskInfo->setStyleSheet(
-      QStringLiteral("color: %1; background: #1E293B; padding: 3px;").arg(rgb(usage.labelColour).name()));
+  QPalette palette = lblDiskInfo->palette();
+  palette.setColor(QPalette::Window, QColor(0x1E, 0x29, 0x3B));
+  palette.setColor(QPalette::WindowText, rgb(usage.labelColour));
+  lblDiskInfo->setPalette(palette);
+  lblDiskInfo->setAutoFillBackground(true);
+  lblDiskInfo->setMargin(3);
 }
