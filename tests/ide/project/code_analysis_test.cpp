@@ -154,4 +154,53 @@ TEST(CodeAnalysis, OnlyRegularFilesWithinTheLimitAreRead) {
   EXPECT_TRUE(log.contains("Code file too large to analyse (over 16 MB): " + p.project.path("Code/large.zrv")));
 }
 
+// A project copied without its files: each missing file is logged once, the
+// first ten by name and the rest counted, and not again by later analyses
+// until it was read once more.
+TEST(CodeAnalysis, MissingFilesAreLoggedOnceAndCounted) {
+  AnalysedProject p;
+  for (int i = 0; i < 24; i++) {
+    const QString name = QStringLiteral("Code/m%1.zrv").arg(i, 2, 10, QLatin1Char('0'));
+    p.project.write(name, "var a = 1\n");
+    p.model.AddCodeNode(p.project.path(name), 0);
+    QFile::remove(p.project.path(name));
+  }
+  auto cannotRead = [](const LogRecorder& log) {
+    QStringList lines;
+    for (const auto& piece : log.pieces) {
+      if (piece.text.startsWith("Cannot read ")) lines.append(piece.text);
+    }
+    return lines;
+  };
+  {
+    LogRecorder log;
+    p.model.ParseAllAndInfer();
+    const QStringList lines = cannotRead(log);
+    ASSERT_EQ(lines.size(), 11);  // gone.zrv, m00..m08, then the count of m09..m23
+    EXPECT_EQ(lines[0], "Cannot read " + p.project.path("Code/gone.zrv"));
+    EXPECT_EQ(lines[9], "Cannot read " + p.project.path("Code/m08.zrv"));
+    EXPECT_EQ(lines[10], "Cannot read 15 more code files");
+  }
+  {
+    LogRecorder log;
+    p.model.CollectCodeASTs(p.main->Id);
+    p.model.CollectCodeASTs(p.main->Id);
+    EXPECT_TRUE(cannotRead(log).isEmpty());
+  }
+  p.project.write("Code/gone.zrv", "class Gone end\n");
+  p.model.CollectCodeASTs(p.main->Id);
+  p.gone->CodeUnit.IsASTDirty = true;
+  QFile::remove(p.project.path("Code/gone.zrv"));
+  {
+    LogRecorder log;
+    p.model.CollectCodeASTs(p.main->Id);
+    EXPECT_EQ(cannotRead(log), QStringList{"Cannot read " + p.project.path("Code/gone.zrv")});
+  }
+  {
+    LogRecorder log;
+    p.model.ParseAllAndInfer();  // opened again: reported again
+    EXPECT_EQ(cannotRead(log).size(), 11);
+  }
+}
+
 }  // namespace

@@ -10,6 +10,13 @@
 #include "ide/language/core/analysis/type_inference_analyzer.h"
 #include "ide/language/core/analysis/type_inference_table.h"
 
+namespace {
+
+// Unreadable files logged by name in one pass; the rest are counted.
+constexpr int kUnreadableListed = 10;
+
+}  // namespace
+
 TParsedText ParseText(int32_t fileId, const std::string& fileName, std::string text) {
   TErrorManager errors;
   TParser parser(&errors, fileId, text, fileName);
@@ -52,19 +59,34 @@ std::vector<TCodeFile*> TCodeProject::CollectCodeASTs(int32_t exceptId) {
   std::vector<TCodeFile*> files = CodeFiles();
   std::stable_sort(files.begin(), files.end(), [](TCodeFile* a, TCodeFile* b) { return a->Id() < b->Id(); });
   std::vector<TCodeFile*> parsed;
+  int unreadable = 0;
   for (TCodeFile* file : files) {
     if (file->Id() == exceptId) continue;
     TCodeUnit& unit = file->Code();
-    if (!unit.AST || unit.IsASTDirty) {
-      std::string text;
-      if (ReadSource(*file, text))
-        ParseCodeFile(*file, text, Diagnostics());
-      else
-        LogProblem("Cannot read " + file->FullPath());
-    }
+    if (!unit.AST || unit.IsASTDirty) ParseFromDisk(*file, unreadable);
     if (unit.AST) parsed.push_back(file);
   }
+  LogUnreadable(unreadable);
   return parsed;
+}
+
+bool TCodeProject::ParseFromDisk(TCodeFile& file, int& unreadable) {
+  std::string text;
+  if (ReadSource(file, text)) {
+    unreadableLogged_.erase(file.FullPath());
+    ParseCodeFile(file, text, Diagnostics());
+    return true;
+  }
+  if (unreadableLogged_.insert(file.FullPath()).second && ++unreadable <= kUnreadableListed) {
+    LogProblem("Cannot read " + file.FullPath());
+  }
+  return false;
+}
+
+void TCodeProject::LogUnreadable(int unreadable) {
+  if (unreadable > kUnreadableListed) {
+    LogProblem("Cannot read " + std::to_string(unreadable - kUnreadableListed) + " more code files");
+  }
 }
 
 void TCodeProject::SetProjectTypeNames() {
@@ -99,14 +121,11 @@ void TCodeProject::RefreshProjectSymbols(TCodeFile& file) {
 }
 
 void TCodeProject::AnalyzeAll() {
-  std::vector<TCodeFile*> files = CodeFiles();
-  for (TCodeFile* file : files) {
-    std::string text;
-    if (ReadSource(*file, text))
-      ParseCodeFile(*file, text, Diagnostics());
-    else
-      LogProblem("Cannot read " + file->FullPath());
-  }
+  // A project opened again reports its unreadable files again.
+  unreadableLogged_.clear();
+  int unreadable = 0;
+  for (TCodeFile* file : CodeFiles()) ParseFromDisk(*file, unreadable);
+  LogUnreadable(unreadable);
   RebuildTypeInference();
 }
 

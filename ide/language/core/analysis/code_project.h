@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "ide/language/core/analysis/error_manager.h"
@@ -88,9 +89,15 @@ class TCodeProject {
 
  private:
   void SetProjectTypeNames();
+  // Reads and parses the file; false when it cannot be read. A file that
+  // cannot be read is logged once until it is read again: the first ten of
+  // one pass by name, the rest counted (LogUnreadable).
+  bool ParseFromDisk(TCodeFile& file, int& unreadable);
+  void LogUnreadable(int unreadable);
 
   std::unique_ptr<TTypeInferenceTable> typeTable_;
   std::unique_ptr<TTypeInferenceAnalyzer> typeAnalyzer_;
+  std::unordered_set<std::string> unreadableLogged_;
 };
 
 // Parses `text` as the file's source (with its doc comments attached) and
