@@ -19,6 +19,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <chrono>
+
 #include "ide/language/core/analysis/code_project.h"
 #include "ide/language/core/editing/editor_marks.h"
 #include "ide/language/core/analysis/error_manager.h"
@@ -56,7 +58,8 @@ TFormSourceCode::TFormSourceCode(TProjectManager* project, TErrorManager* errors
   setWindowTitle(QStringLiteral("Code Editor"));
   analysisTimer_.setSingleShot(true);
   connect(&analysisTimer_, &QTimer::timeout, this, &TFormSourceCode::AnalysisTimerFired);
-  parsePool_.setMaxThreadCount(1);
+  analysisPool_.setMaxThreadCount(1);
+  disposalPool_.setMaxThreadCount(1);
   BuildUi();
   SetUpNavigation();
   documents_.AddObserver(this);
@@ -73,9 +76,9 @@ TFormSourceCode::TFormSourceCode(TProjectManager* project, TErrorManager* errors
 }
 
 TFormSourceCode::~TFormSourceCode() {
-  // A parse under way ends on its own (the pool waits for it); its result,
-  // like those of parses not started, is dropped.
-  parsePool_.clear();
+  // An analysis under way ends on its own (the pool waits for it); its
+  // result, like those of analyses not started, is dropped.
+  analysisPool_.clear();
   // The project model may be gone already (the main window frees it before
   // its docks): nothing here touches it.
   disconnect(pageControl_, nullptr, this, nullptr);
@@ -713,56 +716,109 @@ bool TFormSourceCode::InstallParsed(TCodeEditorTabData* tab, TParsedText parsed)
 
 namespace {
 
-// What a worker's parse hands back: the parse, or why there is none.
-struct BackgroundParse {
-  std::shared_ptr<TParsedText> Parsed;
+// What a worker's analysis hands back: the result, or why there is none.
+struct BackgroundAnalysis {
+  std::shared_ptr<TAnalysisResult> Result;
   std::string Error;
+  double WorkerMs = 0;
 };
+
+double MillisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
 
 }  // namespace
 
-void TFormSourceCode::StartBackgroundParse(TCodeEditorTabData* tab) {
+void TFormSourceCode::StartBackgroundAnalysis(TCodeEditorTabData* tab) {
   TProjectNode* node = project_ != nullptr ? project_->FindNodeById(tab->Document->NodeId()) : nullptr;
   if (node == nullptr || !tab->Document->IsCodeFile()) return;
-  TCodeFile& file = node->AsCodeFile();
+  const auto start = std::chrono::steady_clock::now();
+  auto snapshot = std::make_shared<TAnalysisSnapshot>();
+  try {
+    *snapshot = project_->SnapshotForAnalysis(node->AsCodeFile(), tab->Document->Text());
+  } catch (const std::exception& error) {
+    LogOutput(QStringLiteral("Parser Error: ") + QString::fromUtf8(error.what()), LogColors::LightRed);
+    return;
+  }
   const int32_t nodeId = tab->Document->NodeId();
   const uint64_t revision = tab->Document->Revision();
-  const uint64_t ticket = tab->ParseTicket = ++parseTickets_;
-  // A parse still waiting for the worker is of an older text.
-  parsePool_.clear();
-  auto promise = std::make_shared<QPromise<BackgroundParse>>();
-  auto* watcher = new QFutureWatcher<BackgroundParse>(this);
+  const uint64_t ticket = tab->AnalysisTicket = ++analysisTickets_;
+  // An analysis still waiting for the worker is of an older text.
+  analysisPool_.clear();
+  auto promise = std::make_shared<QPromise<BackgroundAnalysis>>();
+  auto* watcher = new QFutureWatcher<BackgroundAnalysis>(this);
   connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, nodeId, revision, ticket] {
     watcher->deleteLater();
-    --backgroundParses_;
+    --backgroundAnalyses_;
     if (watcher->future().resultCount() == 0) return;  // dropped before it ran
-    BackgroundParse result = watcher->future().result();
-    TCodeEditorTabData* tab = TabOfNode(nodeId);
-    // Stale: the tab is gone (or is another), was edited again or was parsed meanwhile.
-    if (tab == nullptr || tab->ParseTicket != ticket || tab->Document->Revision() != revision ||
-        !tab->Document->NeedsReparse())
-      return;
-    if (!result.Parsed) {
-      LogOutput(QStringLiteral("Parser Error: ") + QString::fromStdString(result.Error), LogColors::LightRed);
-      return;
+    BackgroundAnalysis analysis = watcher->future().result();
+    try {
+      InstallBackgroundAnalysis(analysis.Result, analysis.Error, nodeId, revision, ticket);
+    } catch (const std::exception& error) {
+      LogOutput(QStringLiteral("Parser Error: ") + QString::fromUtf8(error.what()), LogColors::LightRed);
     }
-    if (!InstallParsed(tab, std::move(*result.Parsed))) return;
-    if (tab == GetActiveTabData()) UpdateAnalysis();
+    lastAnalysisWorkerMs_ = analysis.WorkerMs;
+    // What the project held before, or a result that was not installed, is
+    // freed on the worker.
+    if (analysis.Result)
+      disposalPool_.start([garbage = std::make_shared<TAnalysisResult>(std::move(*analysis.Result))]() mutable {
+        garbage.reset();
+      });
   });
   watcher->setFuture(promise->future());
-  ++backgroundParses_;
+  ++backgroundAnalyses_;
   promise->start();
-  // The worker gets copies only: the text, the file's id and name.
-  parsePool_.start([promise, fileId = file.Id(), name = file.FullPath(), text = tab->Document->Text()]() mutable {
-    BackgroundParse result;
+  lastAnalysisGuiMs_ = MillisecondsSince(start);
+  // The worker gets copies only (see TCodeProject::SnapshotForAnalysis).
+  analysisPool_.start([promise, snapshot]() mutable {
+    const auto start = std::chrono::steady_clock::now();
+    BackgroundAnalysis analysis;
     try {
-      result.Parsed = std::make_shared<TParsedText>(ParseText(fileId, name, std::move(text)));
+      analysis.Result = std::make_shared<TAnalysisResult>(AnalyseSnapshot(std::move(*snapshot)));
     } catch (const std::exception& error) {
-      result.Error = error.what();
+      analysis.Error = error.what();
     }
-    promise->addResult(std::move(result));
+    snapshot.reset();
+    analysis.WorkerMs = MillisecondsSince(start);
+    promise->addResult(std::move(analysis));
     promise->finish();
   });
+}
+
+void TFormSourceCode::InstallBackgroundAnalysis(const std::shared_ptr<TAnalysisResult>& result,
+                                                const std::string& error, int32_t nodeId, uint64_t revision,
+                                                uint64_t ticket) {
+  const auto start = std::chrono::steady_clock::now();
+  TCodeEditorTabData* tab = TabOfNode(nodeId);
+  // Stale: the tab is gone (or is another), was edited again or was parsed meanwhile.
+  if (tab == nullptr || tab->AnalysisTicket != ticket || tab->Document->Revision() != revision ||
+      !tab->Document->NeedsReparse())
+    return;
+  if (!result) {
+    LogOutput(QStringLiteral("Parser Error: ") + QString::fromStdString(error), LogColors::LightRed);
+    return;
+  }
+  TProjectNode* node = project_ != nullptr ? project_->FindNodeById(nodeId) : nullptr;
+  if (node == nullptr || !tab->Document->IsCodeFile()) return;
+  if (!project_->InstallAnalysis(node->AsCodeFile(), *result)) {
+    // The project changed under the analysis (another file parsed, types
+    // rebuilt): the text is analysed again.
+    StartBackgroundAnalysis(tab);
+    return;
+  }
+  tab->Document->SetNeedsReparse(false);
+  node->CodeUnit.IsASTDirty = false;
+  if (!result->CheckError.empty())
+    LogOutput(QStringLiteral("Checker Error: ") + QString::fromStdString(result->CheckError), LogColors::LightRed);
+  if (tab == GetActiveTabData()) {
+    tab->Editor->setUpdatesEnabled(false);
+    RefreshErrorMarks(tab);
+    tab->Editor->setUpdatesEnabled(true);
+    lastInstallMs_ = MillisecondsSince(start);
+    emit fileAnalysed(tab);
+  } else {
+    lastInstallMs_ = MillisecondsSince(start);
+  }
 }
 
 void TFormSourceCode::RunSemanticCheck(TCodeEditorTabData* tab) {
@@ -779,7 +835,7 @@ void TFormSourceCode::AnalysisTimerFired() {
   analysisTimer_.stop();
   TCodeEditorTabData* tab = GetActiveTabData();
   if (tab != nullptr && tab->Document->IsCodeFile() && tab->Document->NeedsReparse())
-    StartBackgroundParse(tab);
+    StartBackgroundAnalysis(tab);
   else
     UpdateAnalysis();
 }

@@ -1,8 +1,8 @@
 // The code editor window ("Code Editor"): one tab per open project file, each
 // with its editor and minimap over a document of TCodeDocuments (which holds
 // the open, save, reload, rename and close rules); the live analysis of the active source tab
-// (parse, types, semantic check, marks) a pause after the last edit, its parse
-// on a worker thread;
+// (parse, types, semantic check, marks) a pause after the last edit, all but
+// the marks on a worker thread;
 // breakpoints from the gutter through the debug manager; the execution line.
 //
 // Unsaved work is never lost without a question: closing a tab, the window,
@@ -24,6 +24,7 @@
 #include <memory>
 #include <vector>
 
+#include "ide/language/core/analysis/background_analysis.h"
 #include "ide/language/core/analysis/code_project.h"
 #include "ide/language/core/features/code_navigator.h"
 #include "ide/language/core/features/completion.h"
@@ -61,7 +62,7 @@ struct TCodeEditorTabData {
   std::unique_ptr<TCodeCompletionManager> CompletionManager;  // source files only
   TZORVCompletionView* CompletionView = nullptr;  // source files only; the editor's child
   int ExecLine = -1;  // the execution line shown; -1 for none
-  uint64_t ParseTicket = 0;  // the tab's latest parse handed to the worker
+  uint64_t AnalysisTicket = 0;  // the tab's latest analysis handed to the worker
 };
 
 class TFormSourceCode : public QWidget, public CodeEditorPort, private TCodeDocumentObserver {
@@ -147,13 +148,19 @@ class TFormSourceCode : public QWidget, public CodeEditorPort, private TCodeDocu
   // The analysis timer: restarted by every edit of the active source tab;
   // when it fires it stops and analyses.
   QTimer& AnalysisTimer() { return analysisTimer_; }
-  // Parses the active tab's text on a worker thread (its tree, types, check
-  // and marks follow on this thread when the parse comes back, unless the
-  // text changed or the tab closed meanwhile); without a pending edit,
-  // analyses at once.
+  // Analyses the active tab's text on a worker thread (parse, types and
+  // check; the result is installed and the marks drawn on this thread when it
+  // comes back, unless the text changed or the tab closed meanwhile; if the
+  // project changed meanwhile the text is analysed again); without a pending
+  // edit, analyses at once.
   void AnalysisTimerFired();
-  // Parses started by the timer that have not come back yet.
-  int BackgroundParses() const { return backgroundParses_; }
+  // Analyses started by the timer that have not come back yet.
+  int BackgroundAnalyses() const { return backgroundAnalyses_; }
+  // Of the last background analysis: milliseconds this thread spent starting
+  // it and installing its result, and those the worker spent on it.
+  double LastAnalysisStartMs() const { return lastAnalysisGuiMs_; }
+  double LastAnalysisInstallMs() const { return lastInstallMs_; }
+  double LastAnalysisWorkerMs() const { return lastAnalysisWorkerMs_; }
 
   // A gutter click: toggles the breakpoint of the line when x <= 20.
   void GutterClick(int x, int line);
@@ -245,7 +252,9 @@ class TFormSourceCode : public QWidget, public CodeEditorPort, private TCodeDocu
   bool ParseFile(TCodeEditorTabData* tab);
   // Hands a parse of the tab's text to its file (tree, diagnostics, types).
   bool InstallParsed(TCodeEditorTabData* tab, TParsedText parsed);
-  void StartBackgroundParse(TCodeEditorTabData* tab);
+  void StartBackgroundAnalysis(TCodeEditorTabData* tab);
+  void InstallBackgroundAnalysis(const std::shared_ptr<TAnalysisResult>& result, const std::string& error,
+                                 int32_t nodeId, uint64_t revision, uint64_t ticket);
   void RunSemanticCheck(TCodeEditorTabData* tab);
   void RefreshErrorMarks(TCodeEditorTabData* tab);
   void AnalyseLeavingTab(TCodeEditorTabData* tab);
@@ -272,11 +281,16 @@ class TFormSourceCode : public QWidget, public CodeEditorPort, private TCodeDocu
   std::vector<std::unique_ptr<TCodeEditorTabData>> tabs_;
   TCodeEditorTabData* currentTab_ = nullptr;
   QTimer analysisTimer_;
-  uint64_t parseTickets_ = 0;
-  int backgroundParses_ = 0;
-  // One worker: a newer parse waits for the one under way, and parses not
-  // started yet are dropped when a newer one is queued.
-  QThreadPool parsePool_;
+  uint64_t analysisTickets_ = 0;
+  int backgroundAnalyses_ = 0;
+  double lastAnalysisGuiMs_ = 0;
+  double lastInstallMs_ = 0;
+  double lastAnalysisWorkerMs_ = 0;
+  // One worker: a newer analysis waits for the one under way, and analyses
+  // not started yet are dropped when a newer one is queued.
+  QThreadPool analysisPool_;
+  // Frees replaced trees and type tables away from this thread.
+  QThreadPool disposalPool_;
 
   QStackedWidget* stack_ = nullptr;
   QWidget* background_ = nullptr;

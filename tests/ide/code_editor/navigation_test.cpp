@@ -72,7 +72,7 @@ class EditorWindowInput : public ::testing::Test {
   // The timer's parse runs on a worker; the analysis follows when it is back.
   void FireAnalysisTimer() {
     window->AnalysisTimerFired();
-    for (int i = 0; i < 30000 && window->BackgroundParses() > 0; ++i) QTest::qWait(2);
+    for (int i = 0; i < 30000 && window->BackgroundAnalyses() > 0; ++i) QTest::qWait(2);
   }
   QToolButton* PanelButton(const char* name) {
     return window->SearchPanel()->findChild<QToolButton*>(QLatin1String(name));

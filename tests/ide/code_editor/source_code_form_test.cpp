@@ -10,6 +10,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "ide/language/core/analysis/error_manager.h"
 #include "ide/language/core/editing/highlighter.h"
 #include "ide/language/editor/code_editor.h"
@@ -51,8 +53,8 @@ class CodeEditorWindowTest : public ::testing::Test {
   // rest of the analysis follows on this thread).
   void WaitForParses() {
     QDeadlineTimer deadline(60000);
-    while (window->BackgroundParses() > 0 && !deadline.hasExpired()) QTest::qWait(2);
-    ASSERT_EQ(window->BackgroundParses(), 0);
+    while (window->BackgroundAnalyses() > 0 && !deadline.hasExpired()) QTest::qWait(2);
+    ASSERT_EQ(window->BackgroundAnalyses(), 0);
   }
 
   void FireAnalysisTimer() {
@@ -279,7 +281,7 @@ TEST_F(CodeEditorWindowTest, TheTimersParseRunsOnAWorkerAndAResultForAnOlderText
   TCodeEditorTabData* tab = Open(node);
   Append(tab, QStringLiteral("var = 2\n"));
   window->AnalysisTimerFired();
-  EXPECT_EQ(window->BackgroundParses(), 1);
+  EXPECT_EQ(window->BackgroundAnalyses(), 1);
   EXPECT_TRUE(tab->Document->NeedsReparse()) << "nothing is installed before the result comes back";
 
   // Typed on before the result came: it is of an older text.
@@ -328,6 +330,88 @@ TEST_F(CodeEditorWindowTest, ClosingTheTabOrTheWindowDuringAParseDropsItsResult)
   window.reset();  // waits for the worker; the result goes with the window
   QTest::qWait(5);
   EXPECT_FALSE(errors.HasSyntaxErrors(node->Id));
+}
+
+TEST_F(CodeEditorWindowTest, TypesAndTheCheckRunOnTheWorkerAndTheirResultIsInstalledInOneShortStep) {
+  // 50,000 lines of declarations, functions and calls, and a second file it imports.
+  AddFile(QStringLiteral("lib.zrv"), "class Shape\n  def area()\n    return 1\n  end\nend\n");
+  QByteArray text = "import \"lib.zrv\"\n";
+  for (int i = 0; text.count('\n') < 50000; ++i)
+    text += "var v" + QByteArray::number(i) + " = Shape()\nfunc f" + QByteArray::number(i) + "(a)\n  return v" +
+            QByteArray::number(i) + ".area() + a\nend\nprintln(f" + QByteArray::number(i) + "(1))\n";
+  TProjectNode* node = AddFile(QStringLiteral("big.zrv"), text);
+  TCodeEditorTabData* tab = Open(node);
+  window->UpdateAnalysis();
+  ASSERT_FALSE(errors.HasSyntaxErrors(node->Id));
+  const uint64_t inferences = project.model->InferenceRuns();
+  const uint64_t checks = project.model->CheckRuns();
+
+  Append(tab, QStringLiteral("var late = notDeclared\nvar broken = )\n"));
+  FireAnalysisTimer();
+  EXPECT_EQ(project.model->InferenceRuns(), inferences) << "types inferred on the worker";
+  EXPECT_EQ(project.model->CheckRuns(), checks) << "checked on the worker";
+  EXPECT_FALSE(tab->Document->NeedsReparse());
+  std::vector<std::string> messages;
+  for (const TErrorRecord& record : errors.GetFileDiagnostics(node->Id, node->FullPath.toStdString()))
+    messages.push_back(std::to_string(record.Line) + " " + record.Message);
+  const std::string late = std::to_string(text.count('\n') + 1) + " Identifier \"notDeclared\" is not defined.";
+  EXPECT_NE(std::find(messages.begin(), messages.end(), late), messages.end()) << ::testing::PrintToString(messages);
+  EXPECT_TRUE(errors.HasSyntaxErrors(node->Id));
+  EXPECT_FALSE(tab->Editor->IndicatorRanges(TCodeEditor::ErrorIndicator).empty());
+
+  // This thread's part (taking the snapshot, installing the result, drawing
+  // the marks) is a small share of the analysis.
+  const double here = window->LastAnalysisStartMs() + window->LastAnalysisInstallMs();
+  EXPECT_LT(here * 10, window->LastAnalysisWorkerMs())
+      << "here " << here << " ms, on the worker " << window->LastAnalysisWorkerMs() << " ms";
+}
+
+TEST_F(CodeEditorWindowTest, TheBackgroundAnalysisLeavesTheDiagnosticsTheAnalysisHereLeaves) {
+  AddFile(QStringLiteral("lib.zrv"), "class Box\n  def open()\n    return 1\n  end\nend\nfunc helper(a, b)\n  return a\nend\n");
+  TProjectNode* node = AddFile(QStringLiteral("main.zrv"), "import \"lib.zrv\"\n");
+  TCodeEditorTabData* tab = Open(node);
+  const std::vector<QString> edits = {
+      QStringLiteral("var b = Box()\nb.open()\nb.close()\n"),
+      QStringLiteral("println(helper(1))\nprintln(nothing)\n"),
+      QStringLiteral("func twice()\nend\nfunc twice()\nend\nx = )\n"),
+      QStringLiteral("class Box\nend\nenum E\n  A\n  B = -1\nend\n"),
+  };
+  for (const QString& edit : edits) {
+    SCOPED_TRACE(edit.toStdString());
+    Append(tab, edit);
+    FireAnalysisTimer();
+    ASSERT_FALSE(tab->Document->NeedsReparse());
+    const std::vector<TErrorRecord> background = errors.GetAllDiagnostics();
+    const std::vector<TMarkRange> marks = tab->Editor->IndicatorRanges(TCodeEditor::ErrorIndicator);
+    tab->Document->SetNeedsReparse(true);
+    window->UpdateAnalysis();
+    EXPECT_EQ(errors.GetAllDiagnostics(), background);
+    EXPECT_EQ(tab->Editor->IndicatorRanges(TCodeEditor::ErrorIndicator).size(), marks.size());
+  }
+}
+
+TEST_F(CodeEditorWindowTest, AnAnalysisOfAProjectThatChangedMeanwhileRunsAgain) {
+  TProjectNode* lib = AddFile(QStringLiteral("lib.zrv"), "var shared = 1\n");
+  QByteArray text = "import \"lib.zrv\"\n";
+  for (int i = 0; i < 20000; ++i) text += "var v" + QByteArray::number(i) + " = shared\n";
+  TProjectNode* node = AddFile(QStringLiteral("main.zrv"), text);
+  TCodeEditorTabData* tab = Open(node);
+  Append(tab, QStringLiteral("println(gone)\n"));
+  window->UpdateAnalysis();
+  auto reportsGone = [&] {
+    for (const TErrorRecord& record : errors.GetFileDiagnostics(node->Id, node->FullPath.toStdString()))
+      if (record.Message.find("\"gone\"") != std::string::npos) return true;
+    return false;
+  };
+  ASSERT_TRUE(reportsGone());
+  Append(tab, QStringLiteral("\n"));
+  window->AnalysisTimerFired();
+  // The other file is parsed and its types inferred here meanwhile.
+  ParseCodeFile(lib->AsCodeFile(), "var shared = 1\nvar gone = 2\n", &errors);
+  project.model->RefreshProjectSymbols(lib);
+  WaitForParses();
+  EXPECT_FALSE(tab->Document->NeedsReparse());
+  EXPECT_FALSE(reportsGone()) << "checked with the other file as it is now";
 }
 
 TEST_F(CodeEditorWindowTest, TheAnalysisWaitsLongerForLargerFiles) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "ide/language/core/analysis/background_analysis.h"
 #include "ide/language/core/analysis/doc_comments.h"
 #include "ide/language/core/analysis/error_manager.h"
 #include "ide/language/core/analysis/error_tracker.h"
@@ -48,12 +49,30 @@ void ParseCodeFile(TCodeFile& file, const std::string& text, TErrorManager* erro
 }
 
 TCodeProject::TCodeProject()
-    : typeTable_(std::make_unique<TTypeInferenceTable>()),
+    : typeTable_(std::make_shared<TTypeInferenceTable>()),
       typeAnalyzer_(std::make_unique<TTypeInferenceAnalyzer>(typeTable_.get())) {
   typeAnalyzer_->SetModuleNames(ProjectModuleNames());
 }
 
 TCodeProject::~TCodeProject() = default;
+
+TTypeInferenceAnalyzer& TCodeProject::TypeAnalyzer() {
+  WritableTypeTable();
+  return *typeAnalyzer_;
+}
+
+TTypeInferenceTable& TCodeProject::WritableTypeTable() {
+  if (typeTableShared_) ReplaceTypeTable(std::make_shared<TTypeInferenceTable>(*typeTable_));
+  ++typeTableGeneration_;
+  return *typeTable_;
+}
+
+void TCodeProject::ReplaceTypeTable(std::shared_ptr<TTypeInferenceTable> table) {
+  typeTable_ = std::move(table);
+  typeTableShared_ = false;
+  typeAnalyzer_->SetTable(typeTable_.get());
+  ++typeTableGeneration_;
+}
 
 std::vector<TCodeFile*> TCodeProject::CollectCodeASTs(int32_t exceptId) {
   std::vector<TCodeFile*> files = CodeFiles();
@@ -90,34 +109,16 @@ void TCodeProject::LogUnreadable(int unreadable) {
 }
 
 void TCodeProject::SetProjectTypeNames() {
-  std::set<std::string> classes;
-  std::set<std::string> structs;
-  std::set<std::string> enums;
-  for (TCodeFile* file : CodeFiles()) {
-    const TSymbolNode* root = file->Code().AST.get();
-    if (!root) continue;
-    for (const TNodePtr& child : root->Children) {
-      if (!child) continue;
-      if (child->Kind == ntClass) classes.insert(child->Name);
-      if (child->Kind == ntStruct) structs.insert(child->Name);
-      if (child->Kind == ntEnum) enums.insert(child->Name);
-    }
-  }
-  typeAnalyzer_->ClassNames = {classes.begin(), classes.end()};
-  typeAnalyzer_->StructNames = {structs.begin(), structs.end()};
-  typeAnalyzer_->EnumNames = {enums.begin(), enums.end()};
+  CollectProjectTypeNames(CodeFiles(), typeAnalyzer_->ClassNames, typeAnalyzer_->StructNames,
+                          typeAnalyzer_->EnumNames);
 }
 
 void TCodeProject::RefreshProjectSymbols(TCodeFile& file) {
-  TSymbolNode* root = file.Code().AST.get();
-  if (!root) return;
+  if (!file.Code().AST) return;
   TErrorManager* errors = Diagnostics();
-  const bool hasErrors = errors && errors->HasSyntaxErrors(file.Id());
   SetProjectTypeNames();
-  typeTable_->SetFileHasErrors(file.Id(), hasErrors);
-  typeAnalyzer_->AnalyzeFile(root, file.FullPath(), file.Id());
-  if (!hasErrors) typeTable_->PurgeFile(file.Id());
-  typeTable_->SetFileHasErrors(file.Id(), false);
+  ++inferenceRuns_;
+  InferFileTypes(*typeAnalyzer_, WritableTypeTable(), file, errors && errors->HasSyntaxErrors(file.Id()));
 }
 
 void TCodeProject::AnalyzeAll() {
@@ -130,8 +131,14 @@ void TCodeProject::AnalyzeAll() {
 }
 
 void TCodeProject::RebuildTypeInference() {
-  typeTable_->Clear();
+  if (typeTableShared_) {
+    ReplaceTypeTable(std::make_shared<TTypeInferenceTable>());  // the snapshot keeps the old one
+  } else {
+    typeTable_->Clear();
+    ++typeTableGeneration_;
+  }
   SetProjectTypeNames();
+  ++inferenceRuns_;
   for (TCodeFile* file : CodeFiles()) {
     TCodeUnit& unit = file->Code();
     if (unit.AST && !unit.IsASTDirty) typeAnalyzer_->AnalyzeFile(unit.AST.get(), file->FullPath(), file->Id());
@@ -148,6 +155,7 @@ void TCodeProject::RunSemanticCheck(TCodeFile& active) {
       errors->RemoveFileErrors(file->Id(), file->FullPath(), kSemanticStage);
       errors->RemoveFileWarnings(file->FullPath(), kSemanticStage);
     }
+  ++checkRuns_;
   TErrorTracker tracker(errors, typeTable_.get());
   tracker.CheckProject(files);
 }

@@ -22,10 +22,14 @@
 
 class TTypeInferenceTable;
 class TTypeInferenceAnalyzer;
+struct TAnalysisSnapshot;
+struct TAnalysisResult;
 
 // The parse results of one source file, kept by the project between parses.
+// A tree is never changed once it is installed, only replaced: an analysis on
+// a worker thread shares it and keeps it alive.
 struct TCodeUnit {
-  TNodePtr AST;                      // root of the last parse; null before the first
+  std::shared_ptr<TSymbolNode> AST;  // root of the last parse; null before the first
   std::vector<std::string> Imports;  // imported file names as the parser lists them
   std::vector<TToken> ImportTokens;  // the string token of each import, same order
   bool IsASTDirty = true;            // AST is out of date with the text
@@ -65,8 +69,12 @@ class TCodeProject {
   // A problem met while analysing in the background (shown in red in the log).
   virtual void LogProblem(const std::string& text) = 0;
 
-  TTypeInferenceTable& TypeTable() { return *typeTable_; }
-  TTypeInferenceAnalyzer& TypeAnalyzer() { return *typeAnalyzer_; }
+  // The table is written only by the project's own steps below (and by an
+  // installed background analysis, which replaces it whole).
+  const TTypeInferenceTable& TypeTable() const { return *typeTable_; }
+  // The analyzer writes into the table: the table is the project's own again
+  // (not shared with a background analysis) before it is handed out.
+  TTypeInferenceAnalyzer& TypeAnalyzer();
 
   // Every source file but `exceptId` that has a parse tree, after re-parsing
   // those whose tree is missing or dirty; in ascending id order. A file that
@@ -87,16 +95,44 @@ class TCodeProject {
   // replaced by what the checker finds now.
   void RunSemanticCheck(TCodeFile& active);
 
+  // The analysis after an edit of `active` (parse of `text`, types, semantic
+  // check) in three steps, so that the middle one can run on a worker thread:
+  // SnapshotForAnalysis copies what it reads (the other files' trees, shared;
+  // the type table, shared until either side writes it), AnalyseSnapshot
+  // (background_analysis.h) runs on copies only, and InstallAnalysis hands
+  // its result to the project in one step, as ParseCodeFile,
+  // RefreshProjectSymbols and RunSemanticCheck would have left it. Install
+  // refuses (false, nothing changed) a result of a project that changed
+  // meanwhile: another tree or the type table replaced, a file added or
+  // removed. On success the replaced tree and table are left in the result,
+  // so that they can be freed on another thread.
+  TAnalysisSnapshot SnapshotForAnalysis(TCodeFile& active, std::string text);
+  bool InstallAnalysis(TCodeFile& active, TAnalysisResult& result);
+
+  // Type inferences and semantic checks run by the project itself (on its
+  // thread), not by background analyses.
+  uint64_t InferenceRuns() const { return inferenceRuns_; }
+  uint64_t CheckRuns() const { return checkRuns_; }
+
  private:
   void SetProjectTypeNames();
+  // The table for writing: copied first when a snapshot shares it.
+  TTypeInferenceTable& WritableTypeTable();
+  void ReplaceTypeTable(std::shared_ptr<TTypeInferenceTable> table);
   // Reads and parses the file; false when it cannot be read. A file that
   // cannot be read is logged once until it is read again: the first ten of
   // one pass by name, the rest counted (LogUnreadable).
   bool ParseFromDisk(TCodeFile& file, int& unreadable);
   void LogUnreadable(int unreadable);
 
-  std::unique_ptr<TTypeInferenceTable> typeTable_;
+  std::shared_ptr<TTypeInferenceTable> typeTable_;
   std::unique_ptr<TTypeInferenceAnalyzer> typeAnalyzer_;
+  // A snapshot shares typeTable_; the next write copies it first.
+  bool typeTableShared_ = false;
+  // Bumped whenever the table changes; a snapshot of an older one is stale.
+  uint64_t typeTableGeneration_ = 0;
+  uint64_t inferenceRuns_ = 0;
+  uint64_t checkRuns_ = 0;
   std::unordered_set<std::string> unreadableLogged_;
 };
 

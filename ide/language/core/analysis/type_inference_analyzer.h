@@ -39,6 +39,9 @@ class TTypeInferenceAnalyzer {
  public:
   explicit TTypeInferenceAnalyzer(TTypeInferenceTable* table);
 
+  // The table the analyses write into from now on.
+  void SetTable(TTypeInferenceTable* table) { table_ = table; }
+
   // Adds names that denote modules (matched exactly).
   void SetModuleNames(const std::vector<std::string>& names);
 
