@@ -4,7 +4,9 @@
 # of 100,000 lines of ordinary code; then `zorv-lang check` and `format` of a
 # file of about 5 MB. Goals: analysis after an edit (parse, doc comments,
 # type inference, semantic check) <= 100 ms at 10,000 lines and <= 1 s at
-# 100,000, its time per line within 1.5x from 10,000 to 100,000 lines;
+# 100,000, its time per line within 1.5x from 10,000 to 100,000 lines; of
+# it, the editor's thread only takes the snapshot and installs the result
+# (the rest runs on a worker): its share is printed beside it;
 # completion <= 50 ms; go to definition <= 16 ms; check and format of 5 MB
 # <= 3 s each. Files just under the IDE's 16 MiB analysis limit: NUL bytes
 # and random bytes (errors capped per file: well under a second), and one

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "ide/language/core/analysis/background_analysis.h"
 #include "ide/language/core/analysis/error_manager.h"
 #include "ide/language/core/syntax/lexer.h"
 #include "ide/language/core/analysis/memory_project.h"
@@ -209,6 +210,23 @@ int Time(const std::vector<std::string>& arguments, const std::string& folder) {
         project.RunSemanticCheck(*file);
       },
       &analysisCpu);
+  // The same analysis as the editor runs it: the editor's thread takes the
+  // snapshot and installs the result; the rest runs on a worker (here the
+  // same thread, untimed). The replaced tree and table are freed untimed too.
+  std::vector<double> editorThread;
+  for (int i = 0; i < runs; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    TAnalysisSnapshot snapshot = project.SnapshotForAnalysis(*file, text);
+    const double taken = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    TAnalysisResult result = AnalyseSnapshot(std::move(snapshot));
+    const auto installStart = std::chrono::steady_clock::now();
+    const bool installed = project.InstallAnalysis(*file, result);
+    editorThread.push_back(
+        taken + std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - installStart).count());
+    if (!installed) std::fprintf(stderr, "zorv-lang: the background analysis was not installed\n");
+  }
+  std::sort(editorThread.begin(), editorThread.end());
+  const double editorPart = editorThread[editorThread.size() / 2];
   // Completion and go to definition near the end of the file, where the
   // generated code calls a method and a function of another file.
   const TStringLines editor(text);
@@ -251,6 +269,8 @@ int Time(const std::vector<std::string>& arguments, const std::string& folder) {
               analysis / lex, analysis / thousands);
   std::printf("  of which CPU time      %8.2f ms  (%.2f ms per 1,000 lines)\n", analysisCpu,
               analysisCpu / thousands);
+  std::printf("  on the editor's thread %8.2f ms  (snapshot and install; the rest on a worker; %.3f ms per 1,000 lines)\n",
+              editorPart, editorPart / thousands);
   std::printf("completion after a dot   %8.2f ms  (%.1f x lex; goal 50 ms)\n", member, member / lex);
   std::printf("completion, general list %8.2f ms  (%.1f x lex; goal 50 ms; %zu items)\n", general, general / lex,
               found);
