@@ -148,9 +148,14 @@ TEST(BackgroundAnalysis, TheSnapshotStaysAsTakenWhileTheProjectGoesOn) {
   TAnalysisSnapshot snapshot = project.SnapshotForAnalysis(main, main.Text() + "\nvar extra = 2\n");
   const std::string sharedTypes = DumpTypeTable(*snapshot.Types);
 
-  // The worker runs while this thread parses, infers, checks and reads.
+  // The worker runs while this thread reads what it shares (the other
+  // file's tree, the table), then parses, infers and checks.
   TAnalysisResult result;
   std::thread worker([&] { result = AnalyseSnapshot(std::move(snapshot)); });
+  for (int i = 0; i < 3; ++i) {
+    project.RunSemanticCheck(main);
+    project.TypeTable().Lookup("count", "Root", 1, 1, main.Id());
+  }
   for (int i = 0; i < 5; ++i) {
     ParseCodeFile(lib, lib.Text() + "\nvar round" + std::to_string(i) + " = " + std::to_string(i) + "\n",
                   project.Diagnostics());
