@@ -27,7 +27,7 @@
 #include "ide/editors/core/image_editor_prompts.h"
 #include "ide/editors/core/image_file_writer.h"
 #include "ide/editors/core/image_size.h"
-#include "ide/editors/views/guarded_slot.h"
+#include "ide/shell/core/guarded_call.h"
 #include "ide/editors/views/image_canvas.h"
 #include "ide/editors/views/image_crop_view.h"
 #include "ide/shell/core/build/resource_builder.h"
@@ -49,7 +49,7 @@ void ShowInformation(const QString& text) { GetPrompter().message(MessageKind::I
 
 template <typename Body>
 auto Guarded(Body body) {
-  return GuardedSlot(kCaption, std::move(body));
+  return GuardedSlot(LogReport(kCaption), std::move(body));
 }
 
 void SetSwatch(QPushButton* swatch, QRgb colour) {
@@ -556,19 +556,16 @@ bool TFormImageEditorFinal::HasUnsavedChanges() const {
 }
 
 void TFormImageEditorFinal::closeEvent(QCloseEvent* event) {
-  try {
-    if (!QueryCloseAll()) {
-      event->ignore();
-      return;
-    }
-    fitTimer_.stop();
-    CloseAllDocuments();
-  } catch (const std::exception& error) {
-    LogOutput(kCaption + QStringLiteral(": ") + QString::fromUtf8(error.what()), LogColors::LightRed);
-    event->ignore();
-    return;
-  }
-  event->accept();
+  bool closed = false;
+  RunGuarded(
+      [&] {
+        if (!QueryCloseAll()) return;
+        fitTimer_.stop();
+        CloseAllDocuments();
+        closed = true;
+      },
+      LogReport(kCaption));
+  event->setAccepted(closed);
 }
 
 // ---- Opening and creating ----
@@ -897,12 +894,9 @@ bool TFormImageEditorFinal::eventFilter(QObject* watched, QEvent* event) {
     auto* wheel = static_cast<QWheelEvent*>(event);
     Tab* tab = activeTabRecord();
     if ((wheel->modifiers() & Qt::ControlModifier) && tab != nullptr && watched == tab->ScrollBox->viewport()) {
-      try {
-        return wheelOverScrollBox(*tab, wheel);
-      } catch (const std::exception& error) {
-        LogOutput(kCaption + QStringLiteral(": ") + QString::fromUtf8(error.what()), LogColors::LightRed);
-        return true;
-      }
+      bool handled = true;
+      RunGuarded([&] { handled = wheelOverScrollBox(*tab, wheel); }, LogReport(kCaption));
+      return handled;
     }
   }
   return QWidget::eventFilter(watched, event);

@@ -26,7 +26,7 @@
 
 #include "ide/editors/core/sprite_file.h"
 #include "ide/editors/core/sprite_frames.h"
-#include "ide/editors/views/guarded_slot.h"
+#include "ide/shell/core/guarded_call.h"
 #include "ide/editors/views/sprite_frame_strip.h"
 #include "ide/editors/views/sprite_image_grid.h"
 #include "ide/editors/views/sprite_preview.h"
@@ -45,7 +45,7 @@ void Message(const QString& text) { GetPrompter().message(MessageKind::Warning, 
 
 template <typename Body>
 auto Guarded(Body body) {
-  return GuardedSlot(kCaption, std::move(body));
+  return GuardedSlot(LogReport(kCaption), std::move(body));
 }
 
 // The image list, refilled each time it drops down (images may have been
@@ -924,15 +924,7 @@ bool TFormSpriteEditor::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFormSpriteEditor::closeEvent(QCloseEvent* event) {
-  try {
-    if (!QueryCloseAll()) {
-      event->ignore();
-      return;
-    }
-  } catch (const std::exception& error) {
-    LogOutput(QStringLiteral("Sprite Manager: ") + QString::fromUtf8(error.what()), LogColors::LightRed);
-    event->ignore();
-    return;
-  }
-  event->accept();
+  bool closed = false;
+  RunGuarded([&] { closed = QueryCloseAll(); }, LogReport(kCaption));
+  event->setAccepted(closed);
 }

@@ -26,8 +26,8 @@
 
 #include "ide/esp32/driver_views/driver_icons.h"
 #include "ide/esp32/driver_views/new_driver_dialog.h"
-#include "ide/esp32/driver_views/guarded_action.h"
 #include "ide/esp32/drivers/driver_usage.h"
+#include "ide/shell/core/guarded_call.h"
 #include "ide/shell/core/ide_utils.h"
 #include "ide/shell/core/project/project_manager.h"
 #include "ide/shell/core/prompter.h"
@@ -111,7 +111,7 @@ TFormI2CDriverManager::TFormI2CDriverManager(TDriverManagerServices services, QW
 
 TFormI2CDriverManager::~TFormI2CDriverManager() = default;
 
-void TFormI2CDriverManager::Guarded(const std::function<void()>& action) { RunGuarded(kCaption, action); }
+void TFormI2CDriverManager::Guarded(const std::function<void()>& action) { RunGuarded(action, ErrorBoxReport(kCaption)); }
 
 void TFormI2CDriverManager::BuildUi() {
   auto* root = new QVBoxLayout(this);

@@ -21,11 +21,10 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <exception>
 
-#include "ide/esp32/driver_views/guarded_action.h"
 #include "ide/esp32/drivers/driver_parser.h"
 #include "ide/esp32/drivers/driver_template.h"
+#include "ide/shell/core/guarded_call.h"
 #include "ide/shell/core/ide_utils.h"
 #include "ide/shell/core/prompter.h"
 #include "ide/shell/core/staged_write.h"
@@ -78,7 +77,7 @@ TfrmI2CNewDriver::~TfrmI2CNewDriver() {
   }
 }
 
-void TfrmI2CNewDriver::Guarded(const std::function<void()>& action) { RunGuarded(kCaption, action); }
+void TfrmI2CNewDriver::Guarded(const std::function<void()>& action) { RunGuarded(action, ErrorBoxReport(kCaption)); }
 
 void TfrmI2CNewDriver::SetDriversFolder(const QString& folder) {
   DriversFolder_ = folder;

@@ -11,8 +11,6 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include <exception>
-
 #include "ide/esp32/core/audio_settings.h"
 #include "ide/esp32/core/board_config.h"
 #include "ide/esp32/core/bus_layout.h"
@@ -30,6 +28,7 @@
 #include "ide/esp32/views/page_layout.h"
 #include "ide/esp32/views/signed_num_filter.h"
 #include "ide/esp32/views/storage_page.h"
+#include "ide/shell/core/guarded_call.h"
 #include "ide/shell/core/project/project_manager.h"
 #include "ide/shell/core/prompter.h"
 #include "ide/shell/core/serial/serial_ports.h"
@@ -297,13 +296,7 @@ void TFormESP32::SelectConfigPage(Page page) {
 }
 
 void TFormESP32::Guarded(const std::function<void()>& handler) {
-  try {
-    handler();
-  } catch (const std::exception& error) {
-    ShowError(QString::fromUtf8(error.what()));
-  } catch (...) {
-    ShowError(QStringLiteral("Unknown error."));
-  }
+  RunGuarded(handler, ErrorBoxReport(QLatin1String(kCaption)));
 }
 
 void TFormESP32::ShowError(const QString& text) {
@@ -329,11 +322,8 @@ bool TFormESP32::QueryClose() {
                           QStringLiteral("An ESP32 operation is running. Cancel it first."));
     return false;
   }
-  try {
-    return ConfirmUnsavedChanges();
-  } catch (const std::exception& error) {
-    GetPrompter().message(MessageKind::Error, QLatin1String(kCaption),
-                          QStringLiteral("Error closing ESP32 Tools: ") + QString::fromUtf8(error.what()));
-    return false;
-  }
+  bool agreed = false;
+  RunGuarded([&] { agreed = ConfirmUnsavedChanges(); },
+             ErrorBoxReport(QLatin1String(kCaption), QStringLiteral("Error closing ESP32 Tools: ")));
+  return agreed;
 }

@@ -7,9 +7,8 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
-#include <exception>
-
 #include "ide/esp32/core/hw_profile.h"
+#include "ide/shell/core/guarded_call.h"
 #include "ide/shell/core/prompter.h"
 
 namespace {
@@ -161,13 +160,7 @@ void Esp32HWProfileGroup::btExportProfileClick() {
 }
 
 void Esp32HWProfileGroup::Guarded(const QString& prefix, const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const std::exception& error) {
-    ShowError(prefix + QString::fromUtf8(error.what()));
-  } catch (...) {
-    ShowError(prefix + QStringLiteral("unknown error"));
-  }
+  RunGuarded(body, ErrorBoxReport(Caption(), prefix));
 }
 
 void Esp32HWProfileGroup::ShowError(const QString& text) const {

@@ -19,6 +19,7 @@
 
 #include <chrono>
 
+#include "ide/shell/core/guarded_call.h"
 #include "ide/shell/core/prompter.h"
 #include "ide/simulator/core/wiring_file.h"
 #include "ide/simulator/views/pin_list_delegate.h"
@@ -161,13 +162,9 @@ void TfrmZorvSim::BuildLayout() {
 }
 
 void TfrmZorvSim::Guarded(const char* what, const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::exception& e) {
-    ShowMessage(QStringLiteral("Simulator error (%1): %2").arg(QLatin1String(what), QString::fromUtf8(e.what())));
-  } catch (...) {
-    ShowMessage(QStringLiteral("Simulator error (%1)").arg(QLatin1String(what)));
-  }
+  RunGuarded(action, [this, what](const QString& text) {
+    ShowMessage(QStringLiteral("Simulator error (%1): %2").arg(QLatin1String(what), text));
+  });
 }
 
 void TfrmZorvSim::ShowStatus(SimStatus status) {
