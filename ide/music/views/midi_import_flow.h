@@ -38,7 +38,7 @@ struct TMidiImportSteps {
   std::function<void()> pushUndo;
   // Replaces the tab's song; may throw on a song it cannot convert.
   std::function<void(const MusicJson& song)> applySongJson;
-  // Takes back the undo step pushed for an import whose song was refused.
+  // Puts back the state before an import whose song was refused.
   std::function<void()> dropUndo;
   std::function<void()> refreshKeyboardInstruments;
   std::function<void()> markModified;

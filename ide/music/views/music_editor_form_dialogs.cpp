@@ -62,17 +62,10 @@ void TFormMusicEditor::ImportMidi() {
     steps.stopPreviewPlayer = [this] { StopPreviewPlayer(); };
     steps.pushUndo = [this, tab] { PushUndo(*tab); };
     steps.applySongJson = [this, tab](const MusicJson& song) { ApplySongJson(*tab, song); };
-    // The state pushed before the refused song is put back and dropped; the
-    // tab keeps its Modified flag.
+    // The state before the refused song is put back; the history and the
+    // tab's Modified flag stay as they were.
     steps.dropUndo = [this, tab] {
-      TTrackerTab& state = tab->Tab;
-      if (state.UndoStack.empty()) return;
-      const bool modified = state.Modified;
-      state.Restoring = true;
-      RestoreSnapshot(state, state.UndoStack.back());
-      state.Restoring = false;
-      if (state.UndoStack.size() > 1) state.UndoStack.pop_back();
-      state.Modified = modified;
+      RevertToLastState(tab->Tab);
       SyncTab(*tab);
       RefreshKeyboardInstruments(*tab);
       ValidateAll(*tab);

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "ide/music/core/song_mapping.h"
 #include "ide/music/core/tracker/tracker_cells.h"
 #include "ide/music/core/tracker/tracker_history.h"
 #include "ide/music/core/tracker/tracker_rows.h"
@@ -73,6 +74,90 @@ TEST(UndoTest, SnapshotsShareUnchangedRowsAcrossInsertAndDelete) {
   EXPECT_EQ(after.Rows[900], before.Rows[899]);  // moved down by the insert
   EXPECT_EQ(after.Instruments, before.Instruments);
   EXPECT_LT(after.OwnBytes, before.OwnBytes / 4);
+}
+
+// What the MIDI import does to the tab: the state before is pushed, the song
+// replaced while Updating, then the change is marked.
+void ImportSong(TTrackerTab& tab, const MusicJson& song) {
+  PushUndo(tab);
+  tab.Updating = true;
+  ApplySongJson(song, tab.Model);
+  tab.Updating = false;
+  MarkModified(tab);
+}
+
+MusicJson SongWithRows(int songRows) {
+  TTrackerTab other = TabWithRows(songRows);
+  other.Model.Rows[0][20] = "imported";
+  return MusicJson::parse(BuildSongJson(other.Model));
+}
+
+TEST(UndoTest, UndoAfterAnImportBringsBackTheOldSongThenWhatCameBefore) {
+  TTrackerTab tab = TabWithRows(3);
+  WriteCellEdit(tab, 3, 2, "40");  // the state before the old song's last edit
+  WriteCellEdit(tab, 3, 3, "41");  // the old song
+  ImportSong(tab, SongWithRows(6));
+  ASSERT_EQ(tab.SongRowCount(), 6);
+  EXPECT_EQ(tab.UndoStack.size(), 4u);
+
+  ASSERT_TRUE(Undo(tab));
+  EXPECT_EQ(tab.SongRowCount(), 3);
+  EXPECT_EQ(tab.Model.TrackerCell(3, 3), "41");
+  ASSERT_TRUE(Undo(tab));
+  EXPECT_EQ(tab.Model.TrackerCell(3, 2), "40");
+  EXPECT_NE(tab.Model.TrackerCell(3, 3), "41");
+  ASSERT_TRUE(Redo(tab));
+  ASSERT_TRUE(Redo(tab));
+  EXPECT_EQ(tab.SongRowCount(), 6);
+
+  // Into a tab just opened: one undo goes back, and there is nothing before.
+  TTrackerTab fresh = TabWithRows(2);
+  ImportSong(fresh, SongWithRows(5));
+  ASSERT_TRUE(Undo(fresh));
+  EXPECT_EQ(fresh.SongRowCount(), 2);
+  EXPECT_EQ(CommandOf(fresh, 0), "r0");
+  EXPECT_FALSE(Undo(fresh));
+}
+
+TEST(UndoTest, AnEditThatChangesNothingAddsNoStep) {
+  TTrackerTab tab = TabWithRows(2);
+  const std::string empty = tab.Model.TrackerCell(3, 2);
+  WriteCellEdit(tab, 3, 2, "40");
+  SetCursor(tab, 5, 3);  // the cursor alone is no change
+  PushUndo(tab);
+  MarkModified(tab);
+  EXPECT_EQ(tab.UndoStack.size(), 2u);
+  ASSERT_TRUE(Undo(tab));
+  EXPECT_EQ(tab.Model.TrackerCell(3, 2), empty);
+}
+
+TEST(UndoTest, AFailedChangeIsRevertedWithTheHistoryAndModifiedFlagKept) {
+  for (bool modifiedBefore : {false, true}) {
+    SCOPED_TRACE(modifiedBefore);
+    TTrackerTab tab = TabWithRows(3);
+    const std::string empty = tab.Model.TrackerCell(3, 2);
+    if (modifiedBefore) WriteCellEdit(tab, 3, 2, "40");
+    tab.Modified = modifiedBefore;
+    const auto rows = tab.Model.Rows;
+    const size_t undo = tab.UndoStack.size();
+    // The import's song is refused half-way through.
+    PushUndo(tab);
+    tab.Updating = true;
+    tab.Model.Rows.resize(1);
+    tab.Model.SetTempoMs(300);
+    tab.Updating = false;
+    RevertToLastState(tab);
+    EXPECT_EQ(tab.Model.Rows, rows);
+    EXPECT_NE(tab.Model.TempoMs(), 300);
+    EXPECT_EQ(tab.Modified, modifiedBefore);
+    EXPECT_EQ(tab.UndoStack.size(), undo);
+    if (modifiedBefore) {
+      ASSERT_TRUE(Undo(tab));
+      EXPECT_EQ(tab.Model.TrackerCell(3, 2), empty);
+    } else {
+      EXPECT_FALSE(Undo(tab));
+    }
+  }
 }
 
 TEST(LoopRowTest, FollowsInsertAndDelete) {

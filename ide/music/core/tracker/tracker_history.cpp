@@ -39,6 +39,15 @@ TSharedTrackerRow SharedRowFor(const TTrackerRowTexts& row, const TTrackerSnapsh
   return nullptr;
 }
 
+// Same song and settings; the cursor does not count. Equal rows are shared
+// with `previous` by TakeSnapshot, so pointers are compared.
+bool SameContent(const TTrackerSnapshot& snapshot, const TTrackerSnapshot& previous) {
+  return snapshot.Rows == previous.Rows && snapshot.Instruments == previous.Instruments &&
+         snapshot.Tempo == previous.Tempo && snapshot.Volume == previous.Volume &&
+         snapshot.RowTicks == previous.RowTicks && snapshot.LoopRow == previous.LoopRow &&
+         snapshot.Loop == previous.Loop;
+}
+
 }  // namespace
 
 TTrackerSnapshot TakeSnapshot(const TTrackerTab& tab, const TTrackerSnapshot* previous) {
@@ -96,7 +105,10 @@ void RestoreSnapshot(TTrackerTab& tab, const TTrackerSnapshot& snapshot) {
 void PushUndo(TTrackerTab& tab) {
   if (tab.Restoring || tab.Updating) return;
   const TTrackerSnapshot* previous = tab.UndoStack.empty() ? nullptr : &tab.UndoStack.back();
-  tab.UndoStack.push_back(TakeSnapshot(tab, previous));
+  TTrackerSnapshot snapshot = TakeSnapshot(tab, previous);
+  // A copy of the last entry would be an undo step that changes nothing.
+  if (previous != nullptr && SameContent(snapshot, *previous)) return;
+  tab.UndoStack.push_back(std::move(snapshot));
   while (tab.UndoStack.size() > kMaxUndoEntries) tab.UndoStack.pop_front();
   while (tab.UndoStack.size() > 1 && HistoryBytes(tab) > kUndoMemoryBudget) tab.UndoStack.pop_front();
   tab.RedoStack.clear();
@@ -106,6 +118,13 @@ void MarkModified(TTrackerTab& tab) {
   if (tab.Updating) return;
   tab.Modified = true;
   if (!tab.Restoring) PushUndo(tab);
+}
+
+void RevertToLastState(TTrackerTab& tab) {
+  if (tab.UndoStack.empty()) return;
+  const bool modified = tab.Modified;
+  RestoreSnapshot(tab, tab.UndoStack.back());
+  tab.Modified = modified;
 }
 
 void ResetHistory(TTrackerTab& tab) {

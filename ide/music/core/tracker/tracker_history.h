@@ -14,10 +14,14 @@ TTrackerSnapshot TakeSnapshot(const TTrackerTab& tab, const TTrackerSnapshot* pr
 // Puts a snapshot back: cells, settings, the cursor (when inside the grid),
 // Modified set and the errors rebuilt.
 void RestoreSnapshot(TTrackerTab& tab, const TTrackerSnapshot& snapshot);
-// Appends the current state; nothing while Restoring or Updating.
+// Appends the current state; nothing while Restoring or Updating, or when it
+// equals the last entry (the cursor aside).
 void PushUndo(TTrackerTab& tab);
 // Unless Updating: sets Modified and, unless Restoring, pushes a snapshot.
 void MarkModified(TTrackerTab& tab);
+// Puts the last entry back over a change that failed half-way (made while
+// Updating); the history and Modified stay as they were.
+void RevertToLastState(TTrackerTab& tab);
 // Drops the history and makes the current state its only entry (a tab just
 // loaded).
 void ResetHistory(TTrackerTab& tab);
