@@ -566,6 +566,15 @@ bool TFormSourceCode::SaveDocument(int32_t nodeId) {
 
 bool TFormSourceCode::HasUnsavedChanges() const { return documents_.HasUnsavedChanges(); }
 
+bool TFormSourceCode::IsDocumentModified(int32_t nodeId) const {
+  const TCodeDocument* document = documents_.Find(nodeId);
+  return document != nullptr && document->Modified();
+}
+
+void TFormSourceCode::ReloadDocument(int32_t nodeId) {
+  if (TCodeDocument* document = documents_.Find(nodeId)) documents_.Reload(*document);
+}
+
 bool TFormSourceCode::QueryCloseTab(TCodeEditorTabData* tab) { return documents_.QueryClose(*tab->Document); }
 
 bool TFormSourceCode::QueryCloseAll() { return documents_.QueryCloseAll(); }

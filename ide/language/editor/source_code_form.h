@@ -92,10 +92,13 @@ class TFormSourceCode : public QWidget, public CodeEditorPort, private TCodeDocu
   void ActivateDocument(int32_t nodeId) override { ShowTab(nodeId); }
   void RenameDocument(int32_t nodeId) override { UpdateTabAfterRename(nodeId); }
   void CloseDocument(int32_t nodeId) override { CloseNodeTab(nodeId); }
+  // In place: the tab stays where it is.
+  void ReloadDocument(int32_t nodeId) override;
   void CloseAllDocuments() override { CloseAllTabs(); }
   bool SaveDocument(int32_t nodeId) override;
   bool SaveAllDocuments() override { return SaveAllTabs(); }
   bool HasUnsavedChanges() const override;
+  bool IsDocumentModified(int32_t nodeId) const override;
 
   // CodeEditorPort.
   QString ActiveFileName() const override;

@@ -33,6 +33,13 @@ class DocumentEditorPort {
   virtual void RenameDocument(int32_t nodeId) = 0;
   // Closes the node's document without asking (delete, reload).
   virtual void CloseDocument(int32_t nodeId) = 0;
+  // Reads the node's file again after it changed on disk, dropping unsaved
+  // changes (the user agreed). Editors that cannot do it in place close and
+  // reopen the document.
+  virtual void ReloadDocument(int32_t nodeId) {
+    CloseDocument(nodeId);
+    OpenDocument(nodeId);
+  }
   // Closes every document without asking (after QueryCloseAll agreed).
   virtual void CloseAllDocuments() = 0;
   // Writes the node's document when it has unsaved changes; false when the write failed.
@@ -44,6 +51,9 @@ class DocumentEditorPort {
   // nothing was unsaved), false on Cancel or a failed save. Closes nothing.
   virtual bool QueryCloseAll() = 0;
   virtual bool HasUnsavedChanges() const = 0;
+  // The node's open document has unsaved changes. Editors that do not tell
+  // documents apart answer for all of them.
+  virtual bool IsDocumentModified(int32_t nodeId) const { return IsDocumentOpen(nodeId) && HasUnsavedChanges(); }
 };
 
 // A tool window that keeps state of its own the user may lose (the ESP32

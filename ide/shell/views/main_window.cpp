@@ -507,11 +507,16 @@ void TMainIDEForm::ReloadChangedFiles(const QStringList& files) {
     if (kind == nullptr || kind->kindWord == nullptr) continue;
     DocumentEditorPort* editor = ExistingEditorFor(context_, node->NodeType);
     if (editor == nullptr || !editor->IsDocumentOpen(node->Id)) continue;
+    if (!QFileInfo::exists(node->FullPath)) {
+      // Gone in this branch: there is nothing to reload. Unsaved work stays
+      // open so that it can still be saved.
+      if (!editor->IsDocumentModified(node->Id)) editor->CloseDocument(node->Id);
+      continue;
+    }
     if (GetPrompter().confirm(QLatin1String(kind->reloadCaption),
                               QLatin1String(kind->kindWord) + QStringLiteral(" \"") + node->Name +
                                   QStringLiteral("\" has changed on disk. Do you want to reload it?"))) {
-      editor->CloseDocument(node->Id);
-      editor->OpenDocument(node->Id);
+      editor->ReloadDocument(node->Id);
     }
   }
 }

@@ -12,16 +12,11 @@
 #include "ide/shell/core/git/git_command.h"
 #include "ide/shell/core/git/git_manager.h"
 #include "ide/shell/core/git/git_safety.h"
+#include "ide/support/git_identity.h"
 #include "ide/support/log_recorder.h"
 
 int main(int argc, char** argv) {
-  // Commits need an identity; the temporary HOME has no git configuration.
-  qputenv("GIT_AUTHOR_NAME", "Ada Tester");
-  qputenv("GIT_AUTHOR_EMAIL", "ada@example.invalid");
-  qputenv("GIT_COMMITTER_NAME", "Ada Tester");
-  qputenv("GIT_COMMITTER_EMAIL", "ada@example.invalid");
-  qputenv("GIT_CONFIG_NOSYSTEM", "1");
-  qputenv("GIT_CONFIG_GLOBAL", "/dev/null");
+  UseTestGitIdentity();
   QTemporaryDir home;
   qputenv("HOME", home.path().toUtf8());
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -155,7 +155,7 @@ TEST_F(ProjectCommandsTest, ReloadChangedFilesAsksPerOpenFileAndStopsAtAProjectR
   EXPECT_EQ(prompter.prompts()[0].caption, QStringLiteral("Reload Source File"));
   EXPECT_EQ(prompter.prompts()[0].text, QStringLiteral("File \"util.zrv\" has changed on disk. Do you want to reload it?"));
   EXPECT_EQ(prompter.prompts()[1].caption, QStringLiteral("The project file has been modified"));
-  EXPECT_EQ(editor()->calls, (QStringList{QStringLiteral("close 7"), QStringLiteral("open 7")}));
+  EXPECT_EQ(editor()->calls, QStringList{QStringLiteral("reload 7")});
 
   // Accepting the project reload ends the pass: later entries are not asked.
   prompter.clear();
@@ -164,6 +164,21 @@ TEST_F(ProjectCommandsTest, ReloadChangedFilesAsksPerOpenFileAndStopsAtAProjectR
   window->ReloadChangedFiles({QStringLiteral("Demo.zpr"), QStringLiteral("Code\\lib\\util.zrv")});
   EXPECT_EQ(prompter.prompts().size(), 1u);
   EXPECT_TRUE(window->IsProjectLoaded());
+}
+
+TEST_F(ProjectCommandsTest, AFileGoneInTheNewBranchClosesUnlessItHasUnsavedWork) {
+  ASSERT_TRUE(window->OpenProject(projectFile));
+  editor()->OpenNodeById(7);
+  ASSERT_TRUE(QFile::remove(QFileInfo(projectFile).absolutePath() + QStringLiteral("/Code/lib/util.zrv")));
+  for (bool unsaved : {true, false}) {
+    SCOPED_TRACE(unsaved);
+    editor()->calls.clear();
+    editor()->unsaved = unsaved;
+    window->ReloadChangedFiles({QStringLiteral("Code/lib/util.zrv")});
+    EXPECT_TRUE(prompter.prompts().empty());
+    EXPECT_EQ(editor()->calls, unsaved ? QStringList() : QStringList{QStringLiteral("close 7")});
+    EXPECT_EQ(editor()->IsDocumentOpen(7), unsaved);
+  }
 }
 
 TEST_F(ProjectCommandsTest, StopsAreShownInTheirProjectFile) {

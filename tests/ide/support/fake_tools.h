@@ -15,8 +15,8 @@
 enum class CloseAnswer { Yes, No, Cancel, SaveFails };
 
 // A document editor (DocumentEditorPort) that records its calls ("open 5",
-// "show 5", "renamed 5", "close 5", "close all", "save 5", "save all",
-// "query close") and answers as the test sets: `unsaved` says whether it has
+// "show 5", "renamed 5", "close 5", "reload 5", "close all", "save 5",
+// "save all", "query close") and answers as the test sets: `unsaved` says whether it has
 // unsaved changes, `answer` what the user says to QueryCloseAll.
 template <typename Port>
 class FakeDocumentEditorOf : public QLabel, public Port {
@@ -37,6 +37,7 @@ class FakeDocumentEditorOf : public QLabel, public Port {
     calls << QStringLiteral("close %1").arg(nodeId);
     open.removeAll(nodeId);
   }
+  void ReloadDocument(int32_t nodeId) override { calls << QStringLiteral("reload %1").arg(nodeId); }
   void CloseAllDocuments() override {
     calls << QStringLiteral("close all");
     open.clear();

@@ -9,6 +9,7 @@
 #include "ide/shell/core/git/git_manager.h"
 #include "ide/shell/core/project/new_project.h"
 #include "ide/shell/core/project/recent_projects.h"
+#include "ide/support/git_identity.h"
 #include "ide/support/temp_project.h"
 
 int main(int argc, char** argv) {
@@ -17,12 +18,7 @@ int main(int argc, char** argv) {
   qputenv("HOME", home.path().toUtf8());
   qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
   qputenv("XDG_DOCUMENTS_DIR", (home.path() + "/Documents").toUtf8());
-  qputenv("GIT_AUTHOR_NAME", "Ada Tester");
-  qputenv("GIT_AUTHOR_EMAIL", "ada@example.invalid");
-  qputenv("GIT_COMMITTER_NAME", "Ada Tester");
-  qputenv("GIT_COMMITTER_EMAIL", "ada@example.invalid");
-  qputenv("GIT_CONFIG_NOSYSTEM", "1");
-  qputenv("GIT_CONFIG_GLOBAL", "/dev/null");
+  UseTestGitIdentity();
   QApplication application(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
