@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFormLayout>
@@ -546,17 +545,6 @@ void TFormI2CDriverManager::sgMethodsDblClick(int row) {
   if (editor != nullptr) editor->InsertAtCaret(MethodCallText(edtInstance->text(), SelectedDriver_.Methods[static_cast<size_t>(row)]));
 }
 
-bool TFormI2CDriverManager::CopyIntoProject(const QString& source, const QString& destination) {
-  QByteArray data;
-  QString error;
-  if (!QDir().mkpath(QFileInfo(destination).absolutePath()) || !ReadWholeFile(source, &data, &error) ||
-      !WriteFileStaged(destination, data, &error)) {
-    Fail(QStringLiteral("Copy error"), QStringLiteral("The driver file could not be copied."));
-    return false;
-  }
-  return true;
-}
-
 void TFormI2CDriverManager::btnUseDriverClick() {
   if (!SelectedDriver_.IsValid) {
     Inform(QStringLiteral("Information"), QStringLiteral("Please select a driver from the list."));
@@ -586,13 +574,12 @@ void TFormI2CDriverManager::btnUseDriverClick() {
 
   const TDriverMetadata driver = SelectedDriver_;
   const QString fileName = driver.FileName;
-  // Only a plain name may come from the cache: anything else could land outside Code/Drivers.
-  if (!IsValidFileName(fileName)) {
+  const QString destination = DriverProjectPath(driver, project->ProjectDir);
+  if (destination.isEmpty()) {
     Fail(QStringLiteral("Error"), QStringLiteral("The driver's file name is not a plain file name: ") + fileName);
     return;
   }
   const QString source = DriverSourcePath(driver, services_.DriversFolder);
-  const QString destination = QDir(project->ProjectDir).filePath(QStringLiteral("Code/Drivers/") + fileName);
   if (!QFileInfo::exists(source)) {
     Fail(QStringLiteral("File not found"), QStringLiteral("The driver file was not found: ") + source);
     return;
@@ -603,7 +590,10 @@ void TFormI2CDriverManager::btnUseDriverClick() {
                                             QStringLiteral("\" already exists in the project.\nDo you want to overwrite it?"))) {
     return;
   }
-  if (!CopyIntoProject(source, destination)) return;
+  if (CopyDriverIntoProject(driver, services_.DriversFolder, project->ProjectDir) != TDriverCopyResult::Copied) {
+    Fail(QStringLiteral("Copy error"), QStringLiteral("The driver file could not be copied."));
+    return;
+  }
   if (existed) {
     Inform(QStringLiteral("Driver updated"),
            QStringLiteral("The driver \"") + Utf8(driver.DriverName) + QStringLiteral("\" was updated in the project."));

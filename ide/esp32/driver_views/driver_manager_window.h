@@ -114,7 +114,6 @@ class TFormI2CDriverManager : public QWidget {
   // The code editor when it exists and has an active editor; null after the
   // message (noFileText is the "No file open" text of the caller).
   CodeEditorPort* EditorForInsert(const QString& noFileText);
-  bool CopyIntoProject(const QString& source, const QString& destination);
   // Runs a handler; an exception is shown instead of leaving the slot.
   void Guarded(const std::function<void()>& action);
 

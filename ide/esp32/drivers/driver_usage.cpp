@@ -1,8 +1,11 @@
 #include "ide/esp32/drivers/driver_usage.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include "ide/esp32/drivers/driver_text.h"
+#include "ide/shell/core/ide_utils.h"
+#include "ide/shell/core/staged_write.h"
 
 namespace {
 
@@ -83,4 +86,23 @@ QString DriverSourcePath(const TDriverMetadata& driver, const QString& driversFo
   if (relative.startsWith(QStringLiteral("drivers/"), Qt::CaseInsensitive)) relative.remove(0, 8);
   if (!relative.isEmpty()) return driversFolder + relative;
   return driversFolder + QString::fromUtf8(driver.Category) + QLatin1Char('/') + driver.FileName;
+}
+
+QString DriverProjectPath(const TDriverMetadata& driver, const QString& projectDir) {
+  if (!IsValidFileName(driver.FileName) || projectDir.isEmpty()) return {};
+  return QDir(projectDir).filePath(QStringLiteral("Code/Drivers/") + driver.FileName);
+}
+
+TDriverCopyResult CopyDriverIntoProject(const TDriverMetadata& driver, const QString& driversFolder,
+                                        const QString& projectDir) {
+  const QString destination = DriverProjectPath(driver, projectDir);
+  if (destination.isEmpty()) return TDriverCopyResult::NotAPlainName;
+  const QString source = DriverSourcePath(driver, driversFolder);
+  if (!QFileInfo(source).isFile()) return TDriverCopyResult::SourceMissing;
+  QByteArray data;
+  if (!ReadWholeFile(source, &data) || !QDir().mkpath(QFileInfo(destination).absolutePath()) ||
+      !WriteFileStaged(destination, data)) {
+    return TDriverCopyResult::Failed;
+  }
+  return TDriverCopyResult::Copied;
 }

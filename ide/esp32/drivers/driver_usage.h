@@ -56,3 +56,14 @@ QString MethodCallText(const QString& instance, const TMethodInfo& method);
 // RelativePath (without its leading "drivers/") or Category/FileName below
 // the library folder (which ends in '/').
 QString DriverSourcePath(const TDriverMetadata& driver, const QString& driversFolder);
+
+// Where "Use driver" puts the driver's file: Code/Drivers/<FileName> below the
+// project folder. Empty when FileName is not a plain file name: the cache's
+// text could otherwise point outside Code/Drivers.
+QString DriverProjectPath(const TDriverMetadata& driver, const QString& projectDir);
+
+enum class TDriverCopyResult { Copied, NotAPlainName, SourceMissing, Failed };
+// Copies the driver's library file to DriverProjectPath, making the folders,
+// through a staged write. Nothing is written unless it returns Copied.
+TDriverCopyResult CopyDriverIntoProject(const TDriverMetadata& driver, const QString& driversFolder,
+                                        const QString& projectDir);
