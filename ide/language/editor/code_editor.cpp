@@ -80,6 +80,27 @@ void TCodeEditor::UseZorvLexer() {
   setFoldMarginColors(Rgb(0x282828), Rgb(0x282828));
 }
 
+void TCodeEditor::SetEditorFont(const QFont& font) {
+  if (auto* zorv = qobject_cast<TZorvLexer*>(lexer())) {
+    zorv->SetBaseFont(font);
+  } else {
+    setFont(font);
+  }
+  // The brace styles are not the lexer's and not the default's.
+  const QByteArray family = font.family().toUtf8();
+  for (int style : {STYLE_BRACELIGHT, STYLE_BRACEBAD}) {
+    SendScintilla(SCI_STYLESETFONT, static_cast<unsigned long>(style), family.constData());
+    Call(this, SCI_STYLESETSIZEFRACTIONAL, style, static_cast<long>(font.pointSizeF() * static_cast<int>(SC_FONT_SIZE_MULTIPLIER)));
+  }
+  QWidget::setFont(font);  // the current line's number is drawn in it
+  setMarginsFont(font);
+  numberLine_ = -1;
+  int line = 0;
+  int column = 0;
+  getCursorPosition(&line, &column);
+  ShowCurrentLineNumber(line);
+}
+
 void TCodeEditor::ApplyColours() {
   setColor(Rgb(0xE8E8E8));
   setPaper(Rgb(0x211E21));

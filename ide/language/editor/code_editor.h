@@ -50,6 +50,8 @@ class TCodeEditor : public QsciScintilla, public TTextLines, public TCodeDocumen
   explicit TCodeEditor(QWidget* parent = nullptr);
   // Colours and folds .zrv source (source files only).
   void UseZorvLexer();
+  // The text's font (every style) and the gutter's.
+  void SetEditorFont(const QFont& font);
 
   // The whole text as UTF-8 bytes, and replacing it (not an edit: no change
   // marks, the undo history starts again).

@@ -421,7 +421,9 @@ QMenu* TEditorInput::CreateContextMenu(QsciScintilla& editor) {
     if (target) AddWatch(*target);
   });
   watch->setObjectName(QStringLiteral("AddWatch"));
-  menu->addAction(QStringLiteral("Font"));
+  menu->addAction(QStringLiteral("Font"), this, [this] {
+    if (hooks.chooseFont) hooks.chooseFont();
+  });
   return menu;
 }
 

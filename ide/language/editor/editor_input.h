@@ -58,6 +58,7 @@ struct TEditorHooks {
   // Add Watch: shows the watch window; then `addWatch` with a watchable expression.
   std::function<void()> showWatches;
   std::function<void(const std::string&)> addWatch;
+  std::function<void()> chooseFont;  // the pop-up menu's Font
 };
 
 class TEditorInput : public QObject {

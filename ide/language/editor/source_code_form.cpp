@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <chrono>
 
 #include "ide/language/core/analysis/code_project.h"
@@ -132,7 +133,7 @@ void TFormSourceCode::BuildUi() {
   editMenu->addAction(QStringLiteral("Select All"), this, [this] {
     if (TCodeEditorTabData* tab = GetActiveTabData()) tab->Editor->selectAll(true);
   });
-  editMenu->addAction(QStringLiteral("Font"));
+  editMenu->addAction(QStringLiteral("Font"), this, &TFormSourceCode::FontCommand);
   QToolButton* fileButton = button(QStringLiteral("BCButtonMenuFile"), QIcon(), QStringLiteral("File"), QString());
   fileButton->setMenu(fileMenu);
   fileButton->setPopupMode(QToolButton::InstantPopup);
@@ -330,6 +331,7 @@ void TFormSourceCode::BuildEditorTab(TCodeEditorTabData* tab) {
   row->addWidget(tab->Editor, 1);
   row->addWidget(tab->Minimap);
   if (tab->Document->IsCodeFile()) tab->Editor->UseZorvLexer();
+  tab->Editor->SetEditorFont(EditorFont());
   tab->Document->ShowIn(tab->Editor);
   tab->Minimap->SetEditor(tab->Editor);
   if (tab->Document->IsCodeFile() && project_ != nullptr) {
@@ -562,6 +564,30 @@ bool TFormSourceCode::SaveAllTabs() { return documents_.SaveAll(); }
 bool TFormSourceCode::SaveDocument(int32_t nodeId) {
   TCodeDocument* document = documents_.Find(nodeId);
   return document == nullptr || !document->Modified() || documents_.Save(*document);
+}
+
+QFont TFormSourceCode::EditorFont() const {
+  QFont font(project_ != nullptr ? project_->EditorFontName : QStringLiteral("Courier New"),
+             project_ != nullptr ? project_->EditorFontSize : 10);
+  font.setStyleHint(QFont::Monospace);
+  return font;
+}
+
+void TFormSourceCode::FontCommand() {
+  if (project_ == nullptr) return;
+  const std::optional<FontChoice> chosen =
+      GetPrompter().chooseFont(QStringLiteral("Font"), FontChoice{project_->EditorFontName, project_->EditorFontSize});
+  if (!chosen || chosen->family.trimmed().isEmpty()) return;
+  project_->EditorFontName = chosen->family;
+  project_->EditorFontSize = std::clamp(chosen->pointSize, TProjectManager::kMinEditorFontSize,
+                                        TProjectManager::kMaxEditorFontSize);
+  const QFont font = EditorFont();
+  for (const auto& tab : tabs_) tab->Editor->SetEditorFont(font);
+  try {
+    project_->SaveConfig();
+  } catch (const ProjectError& error) {
+    GetPrompter().message(MessageKind::Error, QStringLiteral("Font"), error.message());
+  }
 }
 
 bool TFormSourceCode::HasUnsavedChanges() const { return documents_.HasUnsavedChanges(); }

@@ -16,6 +16,7 @@
 // explorer) is one TEditorInput shared by every tab.
 #pragma once
 
+#include <QFont>
 #include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
@@ -171,6 +172,12 @@ class TFormSourceCode : public QWidget, public CodeEditorPort, private TCodeDocu
   TCodeNavigator& Navigator() { return navigator_; }
   TProjectManager* Project() const { return project_; }
   TDebugManager* Debugger() const;
+
+  // Edit > Font: the chosen font goes to every tab, new ones too, and into
+  // the IDE's settings.
+  void FontCommand();
+  // The font of the tabs, from the IDE's settings.
+  QFont EditorFont() const;
 
   // ---- search, history and the symbol filter
   // The Find button and Ctrl+F: the selection or the word at the caret in

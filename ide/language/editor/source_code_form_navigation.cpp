@@ -86,6 +86,7 @@ void TFormSourceCode::SetUpNavigation() {
 
 void TFormSourceCode::InstallEditorHooks() {
   TEditorHooks& hooks = input_->hooks;
+  hooks.chooseFont = [this] { FontCommand(); };
   hooks.find = [this](QsciScintilla* editor) {
     if (ActiveTabOf(editor) != nullptr) FindCommand();
   };

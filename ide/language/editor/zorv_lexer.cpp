@@ -33,7 +33,8 @@ std::string LineText(QsciScintilla* editor, int line) {
 
 }  // namespace
 
-TZorvLexer::TZorvLexer(QObject* parent) : QsciLexerCustom(parent) {
+TZorvLexer::TZorvLexer(QObject* parent) : QsciLexerCustom(parent), baseFont_(QStringLiteral("Courier New"), 10) {
+  baseFont_.setStyleHint(QFont::Monospace);
   setDefaultColor(QColor::fromRgb(kTextColour));
   setDefaultPaper(QColor::fromRgb(kPaperColour));
 }
@@ -56,11 +57,17 @@ QColor TZorvLexer::defaultPaper(int style) const {
 }
 
 QFont TZorvLexer::defaultFont(int style) const {
-  QFont font(QStringLiteral("Courier New"), 10);
-  font.setStyleHint(QFont::Monospace);
+  QFont font = baseFont_;
   const THighlightAttribute* attribute = AttributeOf(style);
   font.setBold(attribute != nullptr && attribute->Bold);
   return font;
+}
+
+void TZorvLexer::SetBaseFont(const QFont& font) {
+  baseFont_ = font;
+  setDefaultFont(font);
+  const int styles = static_cast<int>(HighlightAttributes().size());
+  for (int style = 0; style < styles; ++style) setFont(defaultFont(style), style);
 }
 
 

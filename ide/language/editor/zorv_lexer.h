@@ -21,7 +21,10 @@ class TZorvLexer : public QsciLexerCustom {
   QColor defaultColor(int style) const override;
   QColor defaultPaper(int style) const override;
   QFont defaultFont(int style) const override;
+  // Every style in this font (bold where its attribute is).
+  void SetBaseFont(const QFont& font);
 
  private:
+  QFont baseFont_;
   std::vector<int> endLevels_;  // fold level at the end of each styled line
 };

@@ -63,6 +63,11 @@ std::optional<QRgb> DecliningPrompter::chooseColor(const QString& caption, QRgb)
   return std::nullopt;
 }
 
+std::optional<FontChoice> DecliningPrompter::chooseFont(const QString& caption, const FontChoice&) {
+  printDeclined(caption, QString());
+  return std::nullopt;
+}
+
 QStringList ScriptedPrompter::texts() const {
   QStringList result;
   for (const Prompt& prompt : prompts_) result << prompt.text;
@@ -142,4 +147,16 @@ std::optional<QRgb> ScriptedPrompter::chooseColor(const QString& caption, QRgb i
   const QColor colour = QColor::fromString(*answer);
   if (!colour.isValid()) return std::nullopt;
   return colour.rgb();
+}
+
+std::optional<FontChoice> ScriptedPrompter::chooseFont(const QString& caption, const FontChoice& initial) {
+  std::optional<QString> answer =
+      take(Kind::Font, caption, initial.family + QLatin1Char(',') + QString::number(initial.pointSize));
+  // Only "family,size" with a positive size; anything else declines.
+  if (!answer) return std::nullopt;
+  const qsizetype comma = answer->lastIndexOf(QLatin1Char(','));
+  bool isNumber = false;
+  const int size = comma > 0 ? answer->mid(comma + 1).toInt(&isNumber) : 0;
+  if (!isNumber || size <= 0) return std::nullopt;
+  return FontChoice{answer->left(comma), size};
 }

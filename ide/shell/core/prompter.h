@@ -17,6 +17,13 @@ enum class MessageKind { Information, Warning, Error };
 // The button a question was closed with.
 enum class PromptAnswer { Ok, Yes, No, Cancel };
 
+// A font as the IDE keeps it: a family and a size in points.
+struct FontChoice {
+  QString family;
+  int pointSize = 0;
+  bool operator==(const FontChoice&) const = default;
+};
+
 class Prompter {
  public:
   virtual ~Prompter() = default;
@@ -39,6 +46,8 @@ class Prompter {
   // A colour dialog starting at initial; the chosen colour (opaque), nothing
   // when cancelled.
   virtual std::optional<QRgb> chooseColor(const QString& caption, QRgb initial) = 0;
+  // A font dialog (fixed-pitch fonts) starting at initial; nothing when cancelled.
+  virtual std::optional<FontChoice> chooseFont(const QString& caption, const FontChoice& initial) = 0;
 };
 
 // The prompter in use; never null.
@@ -59,6 +68,7 @@ class DecliningPrompter : public Prompter {
   QString saveFile(const QString& caption, const QString& folder, const QString& filter) override;
   QString chooseFolder(const QString& caption, const QString& folder) override;
   std::optional<QRgb> chooseColor(const QString& caption, QRgb initial) override;
+  std::optional<FontChoice> chooseFont(const QString& caption, const FontChoice& initial) override;
 };
 
 // For tests: answers come from a queue filled beforehand, and every prompt is
@@ -66,13 +76,13 @@ class DecliningPrompter : public Prompter {
 // the declining answer.
 class ScriptedPrompter : public Prompter {
  public:
-  enum class Kind { Message, Confirm, YesNoCancel, Input, OpenFile, OpenFiles, SaveFile, Folder, Color };
+  enum class Kind { Message, Confirm, YesNoCancel, Input, OpenFile, OpenFiles, SaveFile, Folder, Color, Font };
 
   struct Prompt {
     Kind kind;
     MessageKind messageKind = MessageKind::Information;  // Message only
     QString caption;
-    QString text;  // message, question, input label or dialog folder
+    QString text;  // message, question, input label, dialog folder, initial colour or font
     bool answered = false;
   };
 
@@ -82,7 +92,8 @@ class ScriptedPrompter : public Prompter {
   void answerNo() { answers_.push_back(QStringLiteral("no")); }
   void answerCancel() { answers_.push_back(QStringLiteral("cancel")); }
   // Text for an input box, a path for a file or folder dialog (paths joined
-  // with '\n' for openFiles), "#RRGGBB" for a colour dialog.
+  // with '\n' for openFiles), "#RRGGBB" for a colour dialog, "family,size"
+  // for a font dialog.
   void answerText(const QString& text) { answers_.push_back(text); }
 
   const std::vector<Prompt>& prompts() const { return prompts_; }
@@ -101,6 +112,7 @@ class ScriptedPrompter : public Prompter {
   QString saveFile(const QString& caption, const QString& folder, const QString& filter) override;
   QString chooseFolder(const QString& caption, const QString& folder) override;
   std::optional<QRgb> chooseColor(const QString& caption, QRgb initial) override;
+  std::optional<FontChoice> chooseFont(const QString& caption, const FontChoice& initial) override;
 
  private:
   std::optional<QString> take(Kind kind, const QString& caption, const QString& text);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -70,4 +71,12 @@ std::optional<QRgb> WidgetPrompter::chooseColor(const QString& caption, QRgb ini
   const QColor colour = QColorDialog::getColor(QColor::fromRgb(initial), owner(), caption);
   if (!colour.isValid()) return std::nullopt;
   return colour.rgb();
+}
+
+std::optional<FontChoice> WidgetPrompter::chooseFont(const QString& caption, const FontChoice& initial) {
+  bool chosen = false;
+  const QFont font = QFontDialog::getFont(&chosen, QFont(initial.family, initial.pointSize), owner(), caption,
+                                          QFontDialog::MonospacedFonts);
+  if (!chosen) return std::nullopt;
+  return FontChoice{font.family(), font.pointSize() > 0 ? font.pointSize() : initial.pointSize};
 }

@@ -15,4 +15,5 @@ class WidgetPrompter : public Prompter {
   QString saveFile(const QString& caption, const QString& folder, const QString& filter) override;
   QString chooseFolder(const QString& caption, const QString& folder) override;
   std::optional<QRgb> chooseColor(const QString& caption, QRgb initial) override;
+  std::optional<FontChoice> chooseFont(const QString& caption, const FontChoice& initial) override;
 };

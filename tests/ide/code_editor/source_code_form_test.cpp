@@ -5,8 +5,10 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QMenu>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include <unistd.h>
 
@@ -536,6 +538,64 @@ namespace {
 
 // An edited file with an error, a breakpoint and the minimap, for a person to
 // look at (scripts/screenshots/code_editor.sh).
+// The font of the text and the gutter's line numbers, as Scintilla holds them.
+std::pair<std::string, long> StyleFont(TCodeEditor* editor, int style) {
+  char family[256] = {};
+  editor->SendScintilla(QsciScintillaBase::SCI_STYLEGETFONT, static_cast<unsigned long>(style), family);
+  return {family, editor->SendScintilla(QsciScintillaBase::SCI_STYLEGETSIZE, static_cast<unsigned long>(style))};
+}
+
+TEST_F(CodeEditorWindowTest, EditFontSetsEveryTabNewTabsAndTheSettingsFile) {
+  TCodeEditorTabData* code = Open(AddFile(QStringLiteral("main.zrv"), "var a = 1\n"));
+  TCodeEditorTabData* text = Open(AddFile(QStringLiteral("notes.txt"), "plain\n"));
+  ASSERT_NE(code, nullptr);
+  ASSERT_NE(text, nullptr);
+  ASSERT_FALSE(text->Document->IsCodeFile());
+  EXPECT_EQ(StyleFont(code->Editor, 0), std::make_pair(std::string("Courier New"), 10L));
+  const int keyword = HighlightAttributeIndex("Keyword");
+  ASSERT_GE(keyword, 0);
+  auto weight = [](TCodeEditor* editor, int style) {
+    return editor->SendScintilla(QsciScintillaBase::SCI_STYLEGETWEIGHT, static_cast<unsigned long>(style));
+  };
+  const long keywordWeight = weight(code->Editor, keyword);  // bold
+  ASSERT_NE(keywordWeight, weight(code->Editor, 0));
+  QAction* font = nullptr;
+  for (QAction* action : window->findChild<QToolButton*>(QStringLiteral("BCButtonMenuEdit"))->menu()->actions()) {
+    if (action->text() == QStringLiteral("Font")) font = action;
+  }
+  ASSERT_NE(font, nullptr);
+
+  // Cancelled: nothing changes.
+  project.prompter.answerCancel();
+  font->trigger();
+  EXPECT_EQ(StyleFont(code->Editor, 0).second, 10L);
+
+  project.prompter.answerText(QStringLiteral("DejaVu Sans Mono,15"));
+  font->trigger();
+  ASSERT_EQ(project.prompter.prompts().size(), 2u);
+  EXPECT_EQ(project.prompter.prompts()[1].kind, Kind::Font);
+  EXPECT_EQ(project.prompter.prompts()[1].caption, QStringLiteral("Font"));
+  EXPECT_EQ(project.prompter.prompts()[1].text, QStringLiteral("Courier New,10"));
+  const std::pair<std::string, long> chosen{"DejaVu Sans Mono", 15};
+  for (TCodeEditorTabData* tab : {code, text}) {
+    EXPECT_EQ(StyleFont(tab->Editor, 0), chosen);
+    EXPECT_EQ(StyleFont(tab->Editor, QsciScintillaBase::STYLE_LINENUMBER), chosen);
+    EXPECT_EQ(tab->Editor->font().family(), QStringLiteral("DejaVu Sans Mono"));
+  }
+  EXPECT_EQ(StyleFont(code->Editor, keyword), chosen);
+  EXPECT_EQ(weight(code->Editor, keyword), keywordWeight);
+  TCodeEditorTabData* later = Open(AddFile(QStringLiteral("later.zrv"), "var b = 2\n"));
+  EXPECT_EQ(StyleFont(later->Editor, 0), chosen);
+
+  // Kept in the IDE's settings: the next start reads it.
+  TProjectManager next(project.root() + QStringLiteral("/config"), project.root() + QStringLiteral("/ide"));
+  EXPECT_EQ(next.EditorFontName, QStringLiteral("DejaVu Sans Mono"));
+  EXPECT_EQ(next.EditorFontSize, 15);
+  TFormSourceCode restarted(&next, &errors, &debugger);
+  EXPECT_EQ(restarted.EditorFont().family(), QStringLiteral("DejaVu Sans Mono"));
+  EXPECT_EQ(restarted.EditorFont().pointSize(), 15);
+}
+
 TEST_F(CodeEditorWindowTest, Screenshot) {
   const QString folder = qEnvironmentVariable("ZORV_SCREENSHOT_DIR");
   if (folder.isEmpty()) GTEST_SKIP() << "no ZORV_SCREENSHOT_DIR";

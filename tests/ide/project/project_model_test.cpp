@@ -65,6 +65,50 @@ TEST(ProjectModel, ConfigurationFileThatCannotBeReadKeepsDefaultsAndTheFile) {
   EXPECT_EQ(Text(second.PathVM), Text(temp.path() + "/ide/ZorvVM"));
 }
 
+TEST(ProjectModel, TheEditorFontIsKeptAndSizesOutOfRangeAreIgnored) {
+  QTemporaryDir temp;
+  {
+    TProjectManager model(temp.path() + "/config", temp.path() + "/ide");
+    EXPECT_EQ(Text(model.EditorFontName), "Courier New");
+    EXPECT_EQ(model.EditorFontSize, 10);
+    model.EditorFontName = "DejaVu Sans Mono";
+    model.EditorFontSize = 14;
+    model.SaveConfig();
+  }
+  TProjectManager again(temp.path() + "/config", temp.path() + "/ide");
+  EXPECT_EQ(Text(again.EditorFontName), "DejaVu Sans Mono");
+  EXPECT_EQ(again.EditorFontSize, 14);
+
+  struct Case {
+    const char* name;
+    const char* size;
+    const char* expectedName;
+    int expectedSize;
+  };
+  const Case cases[] = {
+      {"Liberation Mono", "4", "Liberation Mono", 4},
+      {"Liberation Mono", "96", "Liberation Mono", 96},
+      {"Liberation Mono", "3", "Liberation Mono", 10},
+      {"Liberation Mono", "97", "Liberation Mono", 10},
+      {"Liberation Mono", "twelve", "Liberation Mono", 10},
+      {"  ", "12", "Courier New", 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    QFile file(temp.path() + "/config/ide_config.xml");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QStringLiteral("<?xml version=\"1.0\"?><CONFIG><Settings><Editor><FontName Value=\"%1\"/>"
+                              "<FontSize Value=\"%2\"/></Editor></Settings></CONFIG>")
+                   .arg(QLatin1String(c.name), QLatin1String(c.size))
+                   .toUtf8());
+    file.close();
+    TProjectManager model(temp.path() + "/config", temp.path() + "/ide");
+    EXPECT_TRUE(model.ConfigError().isEmpty());
+    EXPECT_EQ(Text(model.EditorFontName), c.expectedName);
+    EXPECT_EQ(model.EditorFontSize, c.expectedSize);
+  }
+}
+
 TEST(ProjectModel, LookupsByRelativePathFileNameAndFolder) {
   TempProject project;
   auto& model = *project.model;

@@ -114,4 +114,22 @@ TEST(ScriptedPrompter, ColourDialogsTakeQueuedRrggbbTexts) {
   EXPECT_EQ(prompter.unansweredCount(), 1);
 }
 
+TEST(ScriptedPrompter, FontDialogsTakeQueuedFamilyAndSizeTexts) {
+  ScriptedPrompter prompter;
+  ScopedPrompter installed(&prompter);
+  const FontChoice initial{QStringLiteral("Courier New"), 10};
+  prompter.answerText(QStringLiteral("DejaVu Sans Mono,14"));
+  prompter.answerText(QStringLiteral("Family, with comma,9"));
+  for (const char* declined : {"cancel", "Mono", "Mono,0", "Mono,big", ",12"}) prompter.answerText(QLatin1String(declined));
+  EXPECT_EQ(GetPrompter().chooseFont(QStringLiteral("Font"), initial), (FontChoice{QStringLiteral("DejaVu Sans Mono"), 14}));
+  EXPECT_EQ(GetPrompter().chooseFont(QStringLiteral("Font"), initial), (FontChoice{QStringLiteral("Family, with comma"), 9}));
+  for (int declined = 0; declined < 6; ++declined) {
+    EXPECT_FALSE(GetPrompter().chooseFont(QStringLiteral("Font"), initial).has_value());
+  }
+  ASSERT_EQ(prompter.prompts().size(), 8u);
+  EXPECT_EQ(prompter.prompts()[0].kind, ScriptedPrompter::Kind::Font);
+  EXPECT_EQ(prompter.prompts()[0].text, QStringLiteral("Courier New,10"));  // the initial font
+  EXPECT_EQ(prompter.unansweredCount(), 1);
+}
+
 }  // namespace

@@ -189,6 +189,12 @@ class TProjectManager : public TCodeProject {
   // The update check's server (https; its host is also the only host a
   // download page may be on). Empty: no check is made.
   QString UpdateServer;
+  // The code editor's font (Edit > Font); a size outside
+  // kMinEditorFontSize..kMaxEditorFontSize read from the file is ignored.
+  QString EditorFontName = QStringLiteral("Courier New");
+  int32_t EditorFontSize = 10;
+  static constexpr int32_t kMinEditorFontSize = 4;
+  static constexpr int32_t kMaxEditorFontSize = 96;
   int32_t NextNodeId = 0;
 
   static const char* const kBaseFolders[5];

@@ -1,4 +1,5 @@
-// ide_config.xml: the IDE-wide tool paths and the update setting, addressed
+// ide_config.xml: the IDE-wide tool paths, the update setting and the code
+// editor's font, addressed
 // by paths such as /Settings/Paths/PathCompiler. Each value is an element
 // named after the last part of its path with the value in its Value
 // attribute, nested as the path says, under the document element CONFIG.
@@ -59,6 +60,14 @@ void ReadBoolean(const ConfigValues& values, const char* key, bool& field) {
   if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || text == QLatin1String("0")) field = false;
 }
 
+void ReadInteger(const ConfigValues& values, const char* key, int32_t minimum, int32_t maximum, int32_t& field) {
+  auto found = values.find(QLatin1String(key));
+  if (found == values.end()) return;
+  bool isNumber = false;
+  const int value = found->second.trimmed().toInt(&isNumber);
+  if (isNumber && value >= minimum && value <= maximum) field = value;
+}
+
 }  // namespace
 
 QString TProjectManager::ConfigFilePath() const {
@@ -81,6 +90,10 @@ void TProjectManager::LoadConfig() {
   ReadString(values, "/Settings/Paths/PathI2CAgent", PathI2CAgent);
   ReadBoolean(values, "/Settings/General/CheckForUpdates", CheckForUpdates);
   ReadString(values, "/Settings/General/UpdateServer", UpdateServer);
+  QString fontName;
+  ReadString(values, "/Settings/Editor/FontName", fontName);
+  if (!fontName.trimmed().isEmpty()) EditorFontName = fontName;
+  ReadInteger(values, "/Settings/Editor/FontSize", kMinEditorFontSize, kMaxEditorFontSize, EditorFontSize);
   configError_.clear();
 }
 
@@ -105,6 +118,12 @@ void TProjectManager::SaveConfig() {
   writer.writeAttribute(QStringLiteral("Value"), CheckForUpdates ? QStringLiteral("True") : QStringLiteral("False"));
   writer.writeEmptyElement(QStringLiteral("UpdateServer"));
   writer.writeAttribute(QStringLiteral("Value"), UpdateServer);
+  writer.writeEndElement();
+  writer.writeStartElement(QStringLiteral("Editor"));
+  writer.writeEmptyElement(QStringLiteral("FontName"));
+  writer.writeAttribute(QStringLiteral("Value"), EditorFontName);
+  writer.writeEmptyElement(QStringLiteral("FontSize"));
+  writer.writeAttribute(QStringLiteral("Value"), QString::number(EditorFontSize));
   writer.writeEndElement();
   writer.writeEndElement();
   writer.writeEndElement();
