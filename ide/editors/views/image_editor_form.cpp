@@ -38,18 +38,18 @@
 
 namespace {
 
-const QString kCaption = QStringLiteral("Image Editor");
+const QString kImageCaption = QStringLiteral("Image Editor");
 const QString kOpenFilter = QStringLiteral("Images (*.png *.bmp *.jpg *.jpeg *.gif);;All files (*)");
 const QString kSaveFilter = QStringLiteral("PNG (*.png);;BMP (*.bmp);;JPEG (*.jpg *.jpeg);;GIF (*.gif);;All files (*)");
 const QString kMissingImagesFolder = QStringLiteral("Error: The default \"Images\" folder was not found in the project.");
 constexpr const char* kScrollBoxColour = "#242424";
 
-void ShowError(const QString& text) { GetPrompter().message(MessageKind::Error, kCaption, text); }
-void ShowInformation(const QString& text) { GetPrompter().message(MessageKind::Information, kCaption, text); }
+void ShowError(const QString& text) { GetPrompter().message(MessageKind::Error, kImageCaption, text); }
+void ShowInformation(const QString& text) { GetPrompter().message(MessageKind::Information, kImageCaption, text); }
 
 template <typename Body>
-auto Guarded(Body body) {
-  return GuardedSlot(LogReport(kCaption), std::move(body));
+auto ImageGuarded(Body body) {
+  return GuardedSlot(LogReport(kImageCaption), std::move(body));
 }
 
 void SetSwatch(QPushButton* swatch, QRgb colour) {
@@ -90,11 +90,11 @@ struct TFormImageEditorFinal::Tab {
 TFormImageEditorFinal::TFormImageEditorFinal(TProjectManager& project, ExplorerLookup explorer, QWidget* parent)
     : QWidget(parent), project_(project), explorer_(std::move(explorer)) {
   setObjectName(QStringLiteral("FormImageEditorFinal"));
-  setWindowTitle(kCaption);
+  setWindowTitle(kImageCaption);
   newImageDialog_ = [this](NewImageChoice& choice) { return ShowNewImageDialog(this, choice); };
   fitTimer_.setSingleShot(true);
   fitTimer_.setInterval(150);
-  connect(&fitTimer_, &QTimer::timeout, this, Guarded([this] { DeferredFitTimer(); }));
+  connect(&fitTimer_, &QTimer::timeout, this, ImageGuarded([this] { DeferredFitTimer(); }));
   buildControls();
   RefreshControls();
 }
@@ -112,7 +112,7 @@ void TFormImageEditorFinal::buildControls() {
     auto* widget = new QPushButton(text, this);
     widget->setObjectName(QLatin1String(name));
     if (!hint.isEmpty()) widget->setToolTip(hint);
-    connect(widget, &QPushButton::clicked, this, Guarded([action] { action(); }));
+    connect(widget, &QPushButton::clicked, this, ImageGuarded([action] { action(); }));
     toolbar->addWidget(widget);
     return widget;
   };
@@ -173,7 +173,7 @@ void TFormImageEditorFinal::buildControls() {
   {
     auto* layout = new QVBoxLayout(pnBackgroundTab_);
     layout->addStretch();
-    auto* title = new QLabel(kCaption, pnBackgroundTab_);
+    auto* title = new QLabel(kImageCaption, pnBackgroundTab_);
     title->setAlignment(Qt::AlignCenter);
     QFont big = title->font();
     big.setPointSizeF(big.pointSizeF() * 1.8);
@@ -191,11 +191,11 @@ void TFormImageEditorFinal::buildControls() {
   pageControl_->setObjectName(QStringLiteral("PageControl1"));
   pageControl_->setMovable(true);
   pageControl_->setDocumentMode(true);
-  connect(pageControl_, &QTabWidget::currentChanged, this, Guarded([this](int) { PageControl1Change(); }));
+  connect(pageControl_, &QTabWidget::currentChanged, this, ImageGuarded([this](int) { PageControl1Change(); }));
   // A dropped tab: the active tab's node settings are stored first.
   // The stack follows the tab bar only after this signal, so the active tab is
   // the one last shown.
-  connect(pageControl_->tabBar(), &QTabBar::tabMoved, this, Guarded([this](int, int) {
+  connect(pageControl_->tabBar(), &QTabBar::tabMoved, this, ImageGuarded([this](int, int) {
             if (shownTab_ != nullptr) storeNodeSettings(*shownTab_);
           }));
   statusBar_ = new QLabel(client);
@@ -240,10 +240,10 @@ QWidget* TFormImageEditorFinal::buildSettingsPanel() {
   editFileName_->setReadOnly(true);
   file->addWidget(editFileName_, 0, 1);
   QPushButton* import = pushButton("btnImport", QStringLiteral("Import"));
-  connect(import, &QPushButton::clicked, this, Guarded([this] { btnImportClick(); }));
+  connect(import, &QPushButton::clicked, this, ImageGuarded([this] { btnImportClick(); }));
   QPushButton* crop = pushButton("btnCropArea", QStringLiteral("Crop"));
   crop->setCheckable(true);
-  connect(crop, &QPushButton::clicked, this, Guarded([this] { btnCropAreaClick(); }));
+  connect(crop, &QPushButton::clicked, this, ImageGuarded([this] { btnCropAreaClick(); }));
   file->addWidget(import, 1, 0, 1, 2);
   file->addWidget(crop, 2, 0, 1, 2);
 
@@ -258,7 +258,7 @@ QWidget* TFormImageEditorFinal::buildSettingsPanel() {
   for (const auto& [label, spin] : cropFields) {
     cropBox->addWidget(new QLabel(QLatin1String(label), panel), row / 2, (row % 2) * 2);
     cropBox->addWidget(spin, row / 2, (row % 2) * 2 + 1);
-    connect(spin, &QSpinBox::valueChanged, this, Guarded([this](int) { CropSettingsChanged(); }));
+    connect(spin, &QSpinBox::valueChanged, this, ImageGuarded([this](int) { CropSettingsChanged(); }));
     ++row;
   }
 
@@ -278,27 +278,27 @@ QWidget* TFormImageEditorFinal::buildSettingsPanel() {
     ++tool;
   }
   connect(tools_, &QButtonGroup::idClicked, this,
-          Guarded([this](int id) { ToolButtonClick(static_cast<TImageEditorFinalTool>(id)); }));
+          ImageGuarded([this](int id) { ToolButtonClick(static_cast<TImageEditorFinalTool>(id)); }));
   int next = (tool + 1) / 2;
   toolBox->addWidget(new QLabel(QStringLiteral("Brush Size"), panel), next, 0);
   spBrushSize_ = NewSpin(panel, "spBrushSize", 1, TImageEditorFinalDocument::kMaxBrushSize);
-  connect(spBrushSize_, &QSpinBox::valueChanged, this, Guarded([this](int) { BrushSizeChanged(); }));
+  connect(spBrushSize_, &QSpinBox::valueChanged, this, ImageGuarded([this](int) { BrushSizeChanged(); }));
   toolBox->addWidget(spBrushSize_, next++, 1);
   chkShowGrid_ = new QCheckBox(QStringLiteral("Show Grid"), panel);
   chkShowGrid_->setObjectName(QStringLiteral("chkShowGrid"));
   chkFilledShapes_ = new QCheckBox(QStringLiteral("Filled"), panel);
   chkFilledShapes_->setObjectName(QStringLiteral("chkFilledShapes"));
   for (QCheckBox* box : {chkShowGrid_, chkFilledShapes_})
-    connect(box, &QCheckBox::toggled, this, Guarded([this](bool) { ToggleOptionChanged(); }));
+    connect(box, &QCheckBox::toggled, this, ImageGuarded([this](bool) { ToggleOptionChanged(); }));
   toolBox->addWidget(chkShowGrid_, next, 0);
   toolBox->addWidget(chkFilledShapes_, next++, 1);
   toolBox->addWidget(new QLabel(QStringLiteral("Foreground Color"), panel), next, 0);
   pnlForegroundColor_ = pushButton("pnlForegroundColor", QString());
-  connect(pnlForegroundColor_, &QPushButton::clicked, this, Guarded([this] { ForegroundColorClick(); }));
+  connect(pnlForegroundColor_, &QPushButton::clicked, this, ImageGuarded([this] { ForegroundColorClick(); }));
   toolBox->addWidget(pnlForegroundColor_, next++, 1);
   toolBox->addWidget(new QLabel(QStringLiteral("Background Color"), panel), next, 0);
   pnlBackgroundColor_ = pushButton("pnlBackgroundColor", QString());
-  connect(pnlBackgroundColor_, &QPushButton::clicked, this, Guarded([this] { BackgroundColorClick(); }));
+  connect(pnlBackgroundColor_, &QPushButton::clicked, this, ImageGuarded([this] { BackgroundColorClick(); }));
   toolBox->addWidget(pnlBackgroundColor_, next++, 1);
 
   QGridLayout* output = section(QStringLiteral("Output"));
@@ -309,10 +309,10 @@ QWidget* TFormImageEditorFinal::buildSettingsPanel() {
   output->addWidget(new QLabel(QStringLiteral("Height"), panel), 0, 2);
   output->addWidget(edOutHeight_, 0, 3);
   for (QSpinBox* spin : {edOutWidth_, edOutHeight_})
-    connect(spin, &QSpinBox::valueChanged, this, Guarded([this](int) { OutputSettingsChanged(); }));
+    connect(spin, &QSpinBox::valueChanged, this, ImageGuarded([this](int) { OutputSettingsChanged(); }));
   cbSaveToData_ = new QCheckBox(QStringLiteral("Include in Build"), panel);
   cbSaveToData_->setObjectName(QStringLiteral("cbSaveToData"));
-  connect(cbSaveToData_, &QCheckBox::toggled, this, Guarded([this](bool) { cbSaveToDataChange(); }));
+  connect(cbSaveToData_, &QCheckBox::toggled, this, ImageGuarded([this](bool) { cbSaveToDataChange(); }));
   output->addWidget(cbSaveToData_, 1, 0, 1, 4);
   auto* palette = new QGroupBox(QStringLiteral("Palette"), panel);
   palette->setObjectName(QStringLiteral("rgPaletteOptions"));
@@ -324,7 +324,7 @@ QWidget* TFormImageEditorFinal::buildSettingsPanel() {
     paletteOptions_->addButton(radio, item++);
     paletteLayout->addWidget(radio);
   }
-  connect(paletteOptions_, &QButtonGroup::idClicked, this, Guarded([this](int id) { rgPaletteOptionsClick(id); }));
+  connect(paletteOptions_, &QButtonGroup::idClicked, this, ImageGuarded([this](int id) { rgPaletteOptionsClick(id); }));
   output->addWidget(palette, 2, 0, 1, 4);
   layout->addStretch();
   return panel;
@@ -396,17 +396,17 @@ TFormImageEditorFinal::Tab& TFormImageEditorFinal::CreateTab() {
   tab.Canvas->SetDocument(tab.data.Document.get());
   tab.Canvas->SetCurrentTool(currentTool_);
   connect(tab.Canvas, &TImageEditorFinalCanvas::colorPicked, this,
-          Guarded([this](QRgb colour, TImageEditorFinalColorTarget target) { colourPicked(colour, target); }));
+          ImageGuarded([this](QRgb colour, TImageEditorFinalColorTarget target) { colourPicked(colour, target); }));
   tab.CropControl = new TImageCropView(tab.host);
   tab.CropControl->hide();
   Tab* raw = &tab;
-  connect(tab.CropControl, &TImageCropView::areaChanged, this, Guarded([this, raw](const QRect&) { cropAreaChanged(*raw); }));
+  connect(tab.CropControl, &TImageCropView::areaChanged, this, ImageGuarded([this, raw](const QRect&) { cropAreaChanged(*raw); }));
 
   tab.document().NewImage(32, 32, 0xFFFFFFFF);
   tab.data.OutputWidth = 32;
   tab.data.OutputHeight = 32;
   tab.data.CropRect = CropEdges{0, 0, 32, 32};
-  connect(tab.data.Document.get(), &TImageEditorFinalDocument::changed, this, Guarded([this, raw] { documentChanged(*raw); }));
+  connect(tab.data.Document.get(), &TImageEditorFinalDocument::changed, this, ImageGuarded([this, raw] { documentChanged(*raw); }));
 
   tabs_.push_back(std::move(record));
   pageControl_->addTab(tab.ScrollBox, tab.data.Caption());
@@ -564,7 +564,7 @@ void TFormImageEditorFinal::closeEvent(QCloseEvent* event) {
         CloseAllDocuments();
         closed = true;
       },
-      LogReport(kCaption));
+      LogReport(kImageCaption));
   event->setAccepted(closed);
 }
 
@@ -692,7 +692,7 @@ bool TFormImageEditorFinal::writeTabImage(Tab& tab, const QString& path, bool ap
   if (QFileInfo::exists(path)) {
     const int frames = ImageFileFrameCount(path);
     if (frames > 1 &&
-        !GetPrompter().confirm(kCaption, QStringLiteral("\"%1\" holds %2 frames; only the first was opened and only it "
+        !GetPrompter().confirm(kImageCaption, QStringLiteral("\"%1\" holds %2 frames; only the first was opened and only it "
                                                         "will be saved. Replace the file?")
                                              .arg(QFileInfo(path).fileName())
                                              .arg(frames)))
@@ -895,7 +895,7 @@ bool TFormImageEditorFinal::eventFilter(QObject* watched, QEvent* event) {
     Tab* tab = activeTabRecord();
     if ((wheel->modifiers() & Qt::ControlModifier) && tab != nullptr && watched == tab->ScrollBox->viewport()) {
       bool handled = true;
-      RunGuarded([&] { handled = wheelOverScrollBox(*tab, wheel); }, LogReport(kCaption));
+      RunGuarded([&] { handled = wheelOverScrollBox(*tab, wheel); }, LogReport(kImageCaption));
       return handled;
     }
   }

@@ -38,14 +38,14 @@
 
 namespace {
 
-const QString kCaption = QStringLiteral("Sprite Manager");
+const QString kSpriteCaption = QStringLiteral("Sprite Manager");
 constexpr int kStripHeight = 170;
 
-void Message(const QString& text) { GetPrompter().message(MessageKind::Warning, kCaption, text); }
+void Message(const QString& text) { GetPrompter().message(MessageKind::Warning, kSpriteCaption, text); }
 
 template <typename Body>
-auto Guarded(Body body) {
-  return GuardedSlot(LogReport(kCaption), std::move(body));
+auto SpriteGuarded(Body body) {
+  return GuardedSlot(LogReport(kSpriteCaption), std::move(body));
 }
 
 // The image list, refilled each time it drops down (images may have been
@@ -94,7 +94,7 @@ struct TFormSpriteEditor::Tab {
 TFormSpriteEditor::TFormSpriteEditor(TProjectManager& project, ExplorerLookup explorer, QWidget* parent)
     : QWidget(parent), project_(project), explorer_(std::move(explorer)) {
   setObjectName(QStringLiteral("FormSpriteEditor"));
-  setWindowTitle(kCaption);
+  setWindowTitle(kSpriteCaption);
   buildControls();
   showEmptyState();
 }
@@ -115,7 +115,7 @@ void TFormSpriteEditor::buildControls() {
   edZoom2_->setMinimumWidth(48);
   edZoom2_->setAlignment(Qt::AlignCenter);
   auto* imageCombo = new ImageCombo(this);
-  imageCombo->beforePopup = Guarded([this] {
+  imageCombo->beforePopup = SpriteGuarded([this] {
     if (activeTab() != nullptr) FillImageCombo();
   });
   cbImageSelect1_ = imageCombo;
@@ -251,20 +251,20 @@ void TFormSpriteEditor::buildControls() {
       {strip_, "pbSpriteStrip"}};
   for (const auto& [object, name] : named) object->setObjectName(QLatin1String(name));
 
-  connect(btnNewSprite_, &QPushButton::clicked, this, Guarded([this] { NewSprite(); }));
-  connect(btnClose_, &QPushButton::clicked, this, Guarded([this] { CloseActiveTab(); }));
-  connect(btnSave_, &QPushButton::clicked, this, Guarded([this] { SaveActiveTab(); }));
-  connect(zoomIn, &QPushButton::clicked, this, Guarded([this] { ZoomIn(); }));
-  connect(zoomOut, &QPushButton::clicked, this, Guarded([this] { ZoomOut(); }));
-  connect(btPrevFrame, &QPushButton::clicked, this, Guarded([this] { PreviousFrame(); }));
-  connect(btNextFrame, &QPushButton::clicked, this, Guarded([this] { NextFrame(); }));
-  connect(btPlay, &QPushButton::clicked, this, Guarded([this] { Play(); }));
-  connect(btStop, &QPushButton::clicked, this, Guarded([this] { Stop(); }));
-  connect(pages_, &QTabWidget::currentChanged, this, Guarded([this](int index) { pageChanged(index); }));
-  connect(cbImageSelect1_, &QComboBox::currentIndexChanged, this, Guarded([this](int index) { ImageSelectChange(index); }));
+  connect(btnNewSprite_, &QPushButton::clicked, this, SpriteGuarded([this] { NewSprite(); }));
+  connect(btnClose_, &QPushButton::clicked, this, SpriteGuarded([this] { CloseActiveTab(); }));
+  connect(btnSave_, &QPushButton::clicked, this, SpriteGuarded([this] { SaveActiveTab(); }));
+  connect(zoomIn, &QPushButton::clicked, this, SpriteGuarded([this] { ZoomIn(); }));
+  connect(zoomOut, &QPushButton::clicked, this, SpriteGuarded([this] { ZoomOut(); }));
+  connect(btPrevFrame, &QPushButton::clicked, this, SpriteGuarded([this] { PreviousFrame(); }));
+  connect(btNextFrame, &QPushButton::clicked, this, SpriteGuarded([this] { NextFrame(); }));
+  connect(btPlay, &QPushButton::clicked, this, SpriteGuarded([this] { Play(); }));
+  connect(btStop, &QPushButton::clicked, this, SpriteGuarded([this] { Stop(); }));
+  connect(pages_, &QTabWidget::currentChanged, this, SpriteGuarded([this](int index) { pageChanged(index); }));
+  connect(cbImageSelect1_, &QComboBox::currentIndexChanged, this, SpriteGuarded([this](int index) { ImageSelectChange(index); }));
   connect(strip_, &TSpriteFrameStrip::rightClicked, this,
-          Guarded([this](std::optional<size_t> frame) { stripRightClicked(frame); }));
-  connect(preview_, &TSpritePreview::positionChanged, this, Guarded([this](int position) {
+          SpriteGuarded([this](std::optional<size_t> frame) { stripRightClicked(frame); }));
+  connect(preview_, &TSpritePreview::positionChanged, this, SpriteGuarded([this](int position) {
     strip_->SetCurrent(position);
     if (Tab* tab = activeTab(); tab != nullptr && !applying_) tab->data->AnimationPosition = position;
     updateInfoSelection();
@@ -272,7 +272,7 @@ void TFormSpriteEditor::buildControls() {
 
   // The sprite's own settings: into the tab, marking it modified.
   auto setting = [this](auto apply) {
-    return Guarded([this, apply](auto value) {
+    return SpriteGuarded([this, apply](auto value) {
       Tab* tab = activeTab();
       if (tab == nullptr || applying_) return;
       if (apply(*tab, value)) setModified(*tab);
@@ -303,7 +303,7 @@ void TFormSpriteEditor::buildControls() {
           }));
   // The view's settings: into the tab without marking it.
   auto view = [this](auto apply) {
-    return Guarded([this, apply](auto value) {
+    return SpriteGuarded([this, apply](auto value) {
       Tab* tab = activeTab();
       if (tab != nullptr && !applying_) apply(*tab, value);
     });
@@ -325,10 +325,10 @@ void TFormSpriteEditor::buildControls() {
             tab.data->EditMode = mode;
             tab.grid->SetEditMode(mode);
           }));
-  connect(btBackgroundColor_, &QPushButton::clicked, this, Guarded([this] {
+  connect(btBackgroundColor_, &QPushButton::clicked, this, SpriteGuarded([this] {
     if (Tab* tab = activeTab()) tab->grid->SetPickingColor(true);
   }));
-  connect(shBackgroundColor_, &QToolButton::clicked, this, Guarded([this] { ChooseBackgroundColor(); }));
+  connect(shBackgroundColor_, &QToolButton::clicked, this, SpriteGuarded([this] { ChooseBackgroundColor(); }));
 }
 
 // --- tabs ---------------------------------------------------------------------
@@ -374,8 +374,8 @@ TFormSpriteEditor::Tab* TFormSpriteEditor::CreateTab(TProjectNode& node) {
   tab->scroll->setWidget(tab->grid);
   tab->scroll->viewport()->installEventFilter(this);
   layout->addWidget(tab->scroll);
-  connect(tab->grid, &TImageGrid::regionSelected, this, Guarded([this](const QImage& frame) { RegionSelected(frame); }));
-  connect(tab->grid, &TImageGrid::backgroundPicked, this, Guarded([this](uint32_t colour) {
+  connect(tab->grid, &TImageGrid::regionSelected, this, SpriteGuarded([this](const QImage& frame) { RegionSelected(frame); }));
+  connect(tab->grid, &TImageGrid::backgroundPicked, this, SpriteGuarded([this](uint32_t colour) {
     Tab* active = activeTab();
     if (active == nullptr) return;
     showSwatch(colour);
@@ -513,7 +513,7 @@ bool TFormSpriteEditor::SaveActiveTab() {
 
 bool TFormSpriteEditor::saveAsked(Tab& tab) {
   if (tab.data->ReadFailed &&
-      !GetPrompter().confirm(kCaption, QStringLiteral("The sprite file \"%1\" could not be read. Saving replaces it with "
+      !GetPrompter().confirm(kSpriteCaption, QStringLiteral("The sprite file \"%1\" could not be read. Saving replaces it with "
                                                       "what this tab shows. Save anyway?")
                                            .arg(tab.data->NodeName))) {
     return false;
@@ -925,6 +925,6 @@ bool TFormSpriteEditor::eventFilter(QObject* watched, QEvent* event) {
 
 void TFormSpriteEditor::closeEvent(QCloseEvent* event) {
   bool closed = false;
-  RunGuarded([&] { closed = QueryCloseAll(); }, LogReport(kCaption));
+  RunGuarded([&] { closed = QueryCloseAll(); }, LogReport(kSpriteCaption));
   event->setAccepted(closed);
 }

@@ -32,7 +32,7 @@
 
 namespace {
 
-const QString kCaption = QStringLiteral("Tilemap Editor");
+const QString kTilemapCaption = QStringLiteral("Tilemap Editor");
 
 QString toolName(int tool) {
   switch (tool) {
@@ -98,7 +98,7 @@ void collectImageNodes(const std::vector<std::unique_ptr<TProjectNode>>& nodes, 
 TFormTilemapEditor::TFormTilemapEditor(TProjectManager& project, std::function<ExplorerPort*()> explorer, QWidget* parent)
     : QWidget(parent), project_(project), explorer_(std::move(explorer)) {
   setObjectName(QStringLiteral("FormTilemapEditor"));
-  setWindowTitle(kCaption);
+  setWindowTitle(kTilemapCaption);
   buildControls();
   for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
   sizeMapView();
@@ -340,7 +340,7 @@ void TFormTilemapEditor::UpdateStatus() {
 void TFormTilemapEditor::setStatus(const QString& text) { lblStatus_->setText(text); }
 
 void TFormTilemapEditor::message(const QString& text, bool error) {
-  GetPrompter().message(error ? MessageKind::Error : MessageKind::Information, kCaption, text);
+  GetPrompter().message(error ? MessageKind::Error : MessageKind::Information, kTilemapCaption, text);
 }
 
 void TFormTilemapEditor::setTool(int tool) {
@@ -403,7 +403,7 @@ void TFormTilemapEditor::LoadMapNode(int32_t nodeId) {
   state_.History.ClearHistory();
   btUndo_->setEnabled(false);
   btRedo_->setEnabled(false);
-  setWindowTitle(kCaption + QStringLiteral(" - ") + name);
+  setWindowTitle(kTilemapCaption + QStringLiteral(" - ") + name);
   const QString unexportable = unexportableTilesText();
   if (!tilesetNote.isEmpty() || !unexportable.isEmpty()) {
     setStatus(tilesetNote.isEmpty() || unexportable.isEmpty() ? tilesetNote + unexportable : tilesetNote + QLatin1Char(' ') + unexportable);
@@ -431,7 +431,7 @@ void TFormTilemapEditor::CloseMap() {
   SetModified(false);
   btUndo_->setEnabled(false);
   btRedo_->setEnabled(false);
-  setWindowTitle(kCaption);
+  setWindowTitle(kTilemapCaption);
   if (auto* dock = qobject_cast<QDockWidget*>(parentWidget())) {
     dock->hide();
   } else {
@@ -454,7 +454,7 @@ void TFormTilemapEditor::RenameMapNode(int32_t nodeId) {
   TProjectNode* node = project_.FindNodeById(nodeId);
   if (node == nullptr) return;
   mapFilePath_ = node->FullPath;
-  setWindowTitle(kCaption + QStringLiteral(" - ") + node->Name);
+  setWindowTitle(kTilemapCaption + QStringLiteral(" - ") + node->Name);
 }
 
 bool TFormTilemapEditor::ConfirmSaveChanges() {
@@ -514,14 +514,14 @@ bool TFormTilemapEditor::saveMapAs() {
   }
   if (folderId == -2 || !project_.HasProject()) {
     mapFilePath_ = path;
-    setWindowTitle(kCaption + QStringLiteral(" - ") + QFileInfo(path).fileName());
+    setWindowTitle(kTilemapCaption + QStringLiteral(" - ") + QFileInfo(path).fileName());
     return true;
   }
   try {
     TProjectNode* node = project_.AddTileMapNode(path, folderId);
     if (node != nullptr) {
       mapNodeId_ = node->Id;
-      setWindowTitle(kCaption + QStringLiteral(" - ") + node->Name);
+      setWindowTitle(kTilemapCaption + QStringLiteral(" - ") + node->Name);
     }
   } catch (const std::exception& failure) {
     message(QString::fromUtf8(failure.what()), true);

@@ -13,7 +13,6 @@
 
 namespace {
 
-std::string utf8(const QString& text) { return text.toStdString(); }
 QString number(int32_t value) { return QString::number(value); }
 
 struct SdPin {
@@ -119,15 +118,15 @@ void readMqtt(Esp32Settings& settings, const OrderedJson& mqtt) {
 OrderedJson buildTft(const Esp32Settings& settings) {
   OrderedJson tft = OrderedJson::object();
   WriteTftPanel(settings, tft);
-  tft["spi_host_text"] = utf8(settings.spiHost.text());
+  tft["spi_host_text"] = settings.spiHost.text().toStdString();
   tft["spi_mode"] = SpiModeFromText(settings.spiMode.text());
-  tft["spi_mode_text"] = utf8(settings.spiMode.text());
+  tft["spi_mode_text"] = settings.spiMode.text().toStdString();
   tft["freq_write"] = SpiFrequencyFromText(settings.frequencyWrite.text());
   tft["freq_read"] = SpiFrequencyFromText(settings.frequencyRead.text());
   tft["dma_channel"] = DmaChannelFromText(settings.dmaChannel.text());
-  tft["freq_write_text"] = utf8(settings.frequencyWrite.text());
-  tft["freq_read_text"] = utf8(settings.frequencyRead.text());
-  tft["dma_channel_text"] = utf8(settings.dmaChannel.text());
+  tft["freq_write_text"] = settings.frequencyWrite.text().toStdString();
+  tft["freq_read_text"] = settings.frequencyRead.text().toStdString();
+  tft["dma_channel_text"] = settings.dmaChannel.text().toStdString();
   WriteTftPinsAndTiming(settings, tft);
   return tft;
 }
@@ -135,26 +134,26 @@ OrderedJson buildTft(const Esp32Settings& settings) {
 OrderedJson buildWifi(const Esp32Settings& settings) {
   OrderedJson wifi = OrderedJson::object();
   wifi["enable"] = settings.wifiEnable;
-  wifi["ssid"] = utf8(settings.wifiSsid);
-  wifi["password"] = utf8(settings.wifiPassword);
+  wifi["ssid"] = settings.wifiSsid.toStdString();
+  wifi["password"] = settings.wifiPassword.toStdString();
   wifi["ip_static"] = settings.ipStatic;
-  for (const TextMember& member : kAddressTexts) wifi[member.key] = utf8(settings.*member.edit);
+  for (const TextMember& member : kAddressTexts) wifi[member.key] = (settings.*member.edit).toStdString();
   return wifi;
 }
 
 OrderedJson buildMqtt(const Esp32Settings& settings) {
   OrderedJson mqtt = OrderedJson::object();
   mqtt["enable"] = settings.mqttEnable;
-  mqtt["server"] = utf8(settings.mqttServer);
+  mqtt["server"] = settings.mqttServer.toStdString();
   mqtt["port"] = ReadDecimalText(settings.mqttPort, 1883);
   mqtt["retain"] = settings.mqttRetain;
   mqtt["qos"] = settings.mqttQos.index;
-  mqtt["id"] = utf8(settings.mqttId);
-  mqtt["user"] = utf8(settings.mqttUser);
-  mqtt["password"] = utf8(settings.mqttPassword);
+  mqtt["id"] = settings.mqttId.toStdString();
+  mqtt["user"] = settings.mqttUser.toStdString();
+  mqtt["password"] = settings.mqttPassword.toStdString();
   mqtt["clean_sessions"] = settings.mqttCleanSessions;
-  mqtt["willTopic"] = utf8(settings.mqttWillTopic);
-  mqtt["willMessage"] = utf8(settings.mqttWillMessage);
+  mqtt["willTopic"] = settings.mqttWillTopic.toStdString();
+  mqtt["willMessage"] = settings.mqttWillMessage.toStdString();
   mqtt["willQoS"] = settings.mqttWillQos.index;
   mqtt["willRetain"] = settings.mqttWillRetain;
   mqtt["time_send"] = settings.mqttTimeSend;
@@ -260,14 +259,14 @@ void ApplyDefaults(Esp32Settings& settings) {
 
 OrderedJson BuildBootConfigJSON(const Esp32Settings& settings) {
   OrderedJson root = OrderedJson::object();
-  root["dev_id"] = utf8(settings.devId);
+  root["dev_id"] = settings.devId.toStdString();
   root["file_version"] = kBoardConfigFileVersion;
-  root["flash_size"] = utf8(settings.flashSize.text());
-  root["chip_type"] = utf8(settings.mcu.text());
-  root["com_port"] = utf8(settings.comPort);
-  root["baud_rate"] = utf8(settings.baudRate.text());
-  root["bootloader"] = utf8(settings.flashMode.text());
-  root["zorv"] = OrderedJson{{"zorv_app", utf8(settings.zorvApp)}};
+  root["flash_size"] = settings.flashSize.text().toStdString();
+  root["chip_type"] = settings.mcu.text().toStdString();
+  root["com_port"] = settings.comPort.toStdString();
+  root["baud_rate"] = settings.baudRate.text().toStdString();
+  root["bootloader"] = settings.flashMode.text().toStdString();
+  root["zorv"] = OrderedJson{{"zorv_app", settings.zorvApp.toStdString()}};
   root["sdcard"] = BuildSdCardJSON(settings);
   root["tft"] = buildTft(settings);
   root["audio"] = BuildAudioJSON(settings);
@@ -275,7 +274,7 @@ OrderedJson BuildBootConfigJSON(const Esp32Settings& settings) {
   root["mqtt"] = buildMqtt(settings);
   OrderedJson ntp = OrderedJson::object();
   ntp["enable"] = settings.ntpEnable;
-  ntp["server"] = utf8(settings.ntpServer);
+  ntp["server"] = settings.ntpServer.toStdString();
   root["ntp"] = std::move(ntp);
   return root;
 }

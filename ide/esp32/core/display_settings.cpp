@@ -9,7 +9,6 @@
 
 namespace {
 
-std::string utf8(const QString& text) { return text.toStdString(); }
 QString number(int32_t value) { return QString::number(value); }
 
 struct PinEdit {
@@ -158,14 +157,14 @@ void ReadTftExtras(Esp32Settings& settings, const OrderedJson& tft) {
 }
 
 void WriteTftPanel(const Esp32Settings& settings, OrderedJson& tft) {
-  tft["type"] = utf8(settings.controller.text());
+  tft["type"] = settings.controller.text().toStdString();
   tft["width"] = ReadDecimalText(settings.width, 240);
   tft["height"] = ReadDecimalText(settings.height, 320);
   tft["offset_x"] = ReadDecimalText(settings.offsetX, 0);
   tft["offset_y"] = ReadDecimalText(settings.offsetY, 0);
   tft["offset_rotation"] = ReadDecimalText(settings.rotation.text(), 0);
   tft["invert"] = settings.invert;
-  tft["bus"] = utf8(DisplayBusKey(settings));
+  tft["bus"] = (DisplayBusKey(settings)).toStdString();
   tft["spi_host"] = SpiHostFromText(settings.spiHost.text());
 }
 

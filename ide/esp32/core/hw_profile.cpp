@@ -15,8 +15,6 @@
 
 namespace {
 
-std::string utf8(const QString& text) { return text.toStdString(); }
-
 const QString kOwner = QStringLiteral("Hardware profile");
 constexpr int kIndent = 2;
 
@@ -40,20 +38,20 @@ OrderedJson BuildHWProfileJSON(Esp32Settings& settings) {
 
   OrderedJson root = OrderedJson::object();
   root["profile_version"] = "1.0";
-  root["target_chip"] = utf8(settings.mcu.text());
+  root["target_chip"] = settings.mcu.text().toStdString();
   OrderedJson bootConfig = OrderedJson::object();
   bootConfig["bootloader_index"] = settings.flashMode.index;
-  bootConfig["bootloader_name"] = utf8(settings.flashMode.text());
+  bootConfig["bootloader_name"] = settings.flashMode.text().toStdString();
   bootConfig["baud_rate_index"] = settings.baudRate.index;
   root["boot_config"] = std::move(bootConfig);
   root["sdcard"] = BuildSdCardJSON(settings);
   OrderedJson tft = OrderedJson::object();
   WriteTftPanel(settings, tft);
-  tft["spi_host_text"] = utf8(settings.spiHost.text());
-  tft["spi_mode_text"] = utf8(settings.spiMode.text());
-  tft["freq_write_text"] = utf8(settings.frequencyWrite.text());
-  tft["freq_read_text"] = utf8(settings.frequencyRead.text());
-  tft["dma_channel_text"] = utf8(settings.dmaChannel.text());
+  tft["spi_host_text"] = settings.spiHost.text().toStdString();
+  tft["spi_mode_text"] = settings.spiMode.text().toStdString();
+  tft["freq_write_text"] = settings.frequencyWrite.text().toStdString();
+  tft["freq_read_text"] = settings.frequencyRead.text().toStdString();
+  tft["dma_channel_text"] = settings.dmaChannel.text().toStdString();
   WriteTftPinsAndTiming(settings, tft);
   root["tft"] = std::move(tft);
   root["audio"] = BuildAudioJSON(settings);

@@ -35,7 +35,7 @@
 
 namespace {
 
-const QString kCaption = QStringLiteral("I2C Driver Manager");
+const QString kManagerCaption = QStringLiteral("I2C Driver Manager");
 const QColor kTreeBackground(33, 30, 40);
 const QColor kTreeText(232, 232, 232);
 const QColor kMethodName(245, 222, 179);
@@ -47,7 +47,7 @@ constexpr int kCellInsetY = 2;
 
 QString Utf8(const QByteArray& text) { return QString::fromUtf8(text); }
 
-void Tell(const QString& text) { GetPrompter().message(MessageKind::Information, kCaption, text); }
+void Tell(const QString& text) { GetPrompter().message(MessageKind::Information, kManagerCaption, text); }
 void Inform(const QString& caption, const QString& text) {
   GetPrompter().message(MessageKind::Information, caption, text);
 }
@@ -95,7 +95,7 @@ QString TFormI2CDriverManager::GetDriversFolder(const QString& configFolder) {
 
 TFormI2CDriverManager::TFormI2CDriverManager(TDriverManagerServices services, QWidget* parent)
     : QWidget(parent), services_(std::move(services)) {
-  setWindowTitle(kCaption);
+  setWindowTitle(kManagerCaption);
   setAttribute(Qt::WA_DeleteOnClose);
   if (!services_.DriversFolder.endsWith(QLatin1Char('/'))) services_.DriversFolder += QLatin1Char('/');
   RunNewDriverDialog = [](TfrmI2CNewDriver& dialog) { return dialog.exec(); };
@@ -110,7 +110,7 @@ TFormI2CDriverManager::TFormI2CDriverManager(TDriverManagerServices services, QW
 
 TFormI2CDriverManager::~TFormI2CDriverManager() = default;
 
-void TFormI2CDriverManager::Guarded(const std::function<void()>& action) { RunGuarded(action, ErrorBoxReport(kCaption)); }
+void TFormI2CDriverManager::Guarded(const std::function<void()>& action) { RunGuarded(action, ErrorBoxReport(kManagerCaption)); }
 
 void TFormI2CDriverManager::BuildUi() {
   auto* root = new QVBoxLayout(this);

@@ -31,7 +31,7 @@
 
 namespace {
 
-const QString kCaption = QStringLiteral("Create New I2C Driver");
+const QString kNewDriverCaption = QStringLiteral("Create New I2C Driver");
 const QColor kViewShown(83, 113, 168);
 const QColor kViewHidden(51, 65, 85);
 constexpr int kWarningLineHeight = 22;
@@ -39,7 +39,7 @@ constexpr int kWarningChrome = 36;
 constexpr int kOneWarningHeight = 64;
 constexpr int kWarningsMaxHeight = 148;
 
-void Tell(const QString& text) { GetPrompter().message(MessageKind::Information, kCaption, text); }
+void Inform(const QString& text) { GetPrompter().message(MessageKind::Information, kNewDriverCaption, text); }
 
 // Texts shown in the memos: line breaks as the widgets take them.
 QString Shown(QString text) {
@@ -62,7 +62,7 @@ void TI2CAgentThread::run() {
 
 TfrmI2CNewDriver::TfrmI2CNewDriver(TI2CAgentSettings agentSettings, QWidget* parent)
     : QDialog(parent), agentSettings_(std::move(agentSettings)) {
-  setWindowTitle(kCaption);
+  setWindowTitle(kNewDriverCaption);
   setModal(true);
   BuildUi();
   ResetAccepted();
@@ -77,7 +77,7 @@ TfrmI2CNewDriver::~TfrmI2CNewDriver() {
   }
 }
 
-void TfrmI2CNewDriver::Guarded(const std::function<void()>& action) { RunGuarded(action, ErrorBoxReport(kCaption)); }
+void TfrmI2CNewDriver::Guarded(const std::function<void()>& action) { RunGuarded(action, ErrorBoxReport(kNewDriverCaption)); }
 
 void TfrmI2CNewDriver::SetDriversFolder(const QString& folder) {
   DriversFolder_ = folder;
@@ -263,7 +263,7 @@ void TfrmI2CNewDriver::edtNameChange() {
 bool TfrmI2CNewDriver::CheckInputs(bool addressRequired) {
   const TNewDriverFormCheck check = CheckNewDriverForm(Form(), addressRequired);
   if (check.Ok) return true;
-  Tell(Shown(check.Message));
+  Inform(Shown(check.Message));
   switch (check.Field) {
     case TNewDriverField::Name: edtName->setFocus(); break;
     case TNewDriverField::Chip: edtChip->setFocus(); break;
@@ -300,7 +300,7 @@ void TfrmI2CNewDriver::btnCreateClick() {
   TDriverParser parser;
   const TDriverMetadata parsed = parser.ParseContent(code);
   if (!parsed.IsValid) {
-    GetPrompter().message(MessageKind::Error, kCaption,
+    GetPrompter().message(MessageKind::Error, kNewDriverCaption,
                           QStringLiteral("The generated code is not a valid driver: ") + parsed.ErrorMessage);
     return;
   }
@@ -316,11 +316,11 @@ void TfrmI2CNewDriver::btnCreateClick() {
   QString error;
   if (!QDir().mkpath(folder)) error = QStringLiteral("could not create the folder ") + folder;
   if (!error.isEmpty() || !WriteFileStaged(path, code, &error)) {
-    Tell(QStringLiteral("Error creating the file: ") + error);
+    Inform(QStringLiteral("Error creating the file: ") + error);
     return;
   }
   createdFile_ = path;
-  Tell(QStringLiteral("Driver created successfully:\n") + path);
+  Inform(QStringLiteral("Driver created successfully:\n") + path);
   accept();
 }
 
@@ -375,7 +375,7 @@ void TfrmI2CNewDriver::OnTerminate() {
                             "AI preview ready with validation warnings: "));
   } else {
     SetStatus(QStringLiteral("AI preview failed."));
-    GetPrompter().message(MessageKind::Error, kCaption,
+    GetPrompter().message(MessageKind::Error, kNewDriverCaption,
                           QStringLiteral("ZORV I2C agent failed:\n") + Shown(response.ErrorMessage) +
                               QStringLiteral("\n\nCommand: ") + response.CommandLine);
   }
@@ -486,7 +486,7 @@ bool TfrmI2CNewDriver::eventFilter(QObject* watched, QEvent* event) {
 
 void TfrmI2CNewDriver::reject() {
   if (AgentThread_) {
-    Tell(QStringLiteral("AI generation is still in progress. Please wait until it finishes."));
+    Inform(QStringLiteral("AI generation is still in progress. Please wait until it finishes."));
     return;
   }
   QDialog::reject();
@@ -494,7 +494,7 @@ void TfrmI2CNewDriver::reject() {
 
 void TfrmI2CNewDriver::closeEvent(QCloseEvent* event) {
   if (AgentThread_) {
-    Tell(QStringLiteral("AI generation is still in progress. Please wait until it finishes."));
+    Inform(QStringLiteral("AI generation is still in progress. Please wait until it finishes."));
     event->ignore();
     return;
   }

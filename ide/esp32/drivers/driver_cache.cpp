@@ -19,7 +19,6 @@ const QString kTimeFormat = QStringLiteral("yyyy-MM-dd'T'HH:mm:ss");
 const QByteArray kRelativePrefix = "drivers/";
 
 std::string bytes(const QByteArray& text) { return std::string(text.constData(), static_cast<size_t>(text.size())); }
-std::string utf8(const QString& text) { return text.toStdString(); }
 
 // The member of that JSON type, or nothing (missing or of another type).
 const OrderedJson* member(const OrderedJson& object, const char* name, OrderedJson::value_t type) {
@@ -76,8 +75,8 @@ OrderedJson driverJson(const TDriverMetadata& driver) {
   OrderedJson json = OrderedJson::object();
   json["id"] = bytes(AsciiLower(driver.DriverName));
   json["name"] = bytes(driver.DriverName);
-  json["file"] = utf8(driver.FileName);
-  json["path"] = utf8(driver.RelativePath);
+  json["file"] = driver.FileName.toStdString();
+  json["path"] = driver.RelativePath.toStdString();
   json["version"] = bytes(driver.Version);
   json["description"] = bytes(driver.Description);
   json["category"] = bytes(driver.Category);
@@ -85,12 +84,12 @@ OrderedJson driverJson(const TDriverMetadata& driver) {
   json["i2c_addr"] = bytes(driver.I2CAddrText);
   json["i2c_addr_dec"] = driver.I2CAddress;
   json["author"] = bytes(driver.Author);
-  json["icon"] = utf8(CategoryToIcon(driver.Category));
+  json["icon"] = (CategoryToIcon(driver.Category)).toStdString();
   json["defaultInstance"] = bytes(DefaultInstanceName(driver.DriverName, driver.Category));
   if (!driver.Hardware.isEmpty()) json["hardware"] = bytes(driver.Hardware);
   if (!driver.Url.isEmpty()) json["url"] = bytes(driver.Url);
   if (!driver.Date.isEmpty()) json["dateCreated"] = bytes(driver.Date);
-  json["fileDate"] = utf8(driver.FileDate.toString(kTimeFormat));
+  json["fileDate"] = (driver.FileDate.toString(kTimeFormat)).toStdString();
   json["fileSize"] = driver.FileSize;
   OrderedJson methods = OrderedJson::array();
   for (const TMethodInfo& method : driver.Methods) methods.push_back(methodJson(method));
@@ -216,8 +215,8 @@ bool TDriverCacheManager::SaveCache() {
     const QDateTime now = QDateTime::currentDateTime();
     OrderedJson root = OrderedJson::object();
     root["version"] = "1.0";
-    root["generated"] = utf8(now.toString(kTimeFormat));
-    root["driversPath"] = utf8(driversFolder_);
+    root["generated"] = (now.toString(kTimeFormat)).toStdString();
+    root["driversPath"] = driversFolder_.toStdString();
     root["count"] = Drivers.size();
     OrderedJson list = OrderedJson::array();
     for (const TDriverMetadata& driver : Drivers) list.push_back(driverJson(driver));

@@ -12,8 +12,6 @@ namespace {
 
 const QByteArray kProgressPrefix = "@progress ";
 
-std::string utf8(const QString& text) { return text.toStdString(); }
-
 const OrderedJson* member(const OrderedJson& object, const char* name) {
   if (!object.is_object()) return nullptr;
   auto found = object.find(name);
@@ -85,14 +83,14 @@ QByteArray I2CAgentRequestLine(const TZorvI2CAgentRequest& request) {
   OrderedJson json = OrderedJson::object();
   json["protocol"] = "zorv-i2c-agent-v1";
   json["task"] = "generate_i2c_driver";
-  json["request_id"] = utf8(request.RequestId);
+  json["request_id"] = request.RequestId.toStdString();
   OrderedJson driver = OrderedJson::object();
-  driver["name"] = utf8(request.Name);
-  driver["chip"] = utf8(request.Chip);
-  driver["address"] = utf8(request.Address);
-  driver["category"] = utf8(request.Category);
-  driver["description"] = utf8(request.Description);
-  driver["version"] = utf8(request.Version);
+  driver["name"] = request.Name.toStdString();
+  driver["chip"] = request.Chip.toStdString();
+  driver["address"] = request.Address.toStdString();
+  driver["category"] = request.Category.toStdString();
+  driver["description"] = request.Description.toStdString();
+  driver["version"] = request.Version.toStdString();
   json["driver"] = std::move(driver);
   OrderedJson options = OrderedJson::object();
   options["include_read"] = request.IncludeRead;
@@ -100,10 +98,10 @@ QByteArray I2CAgentRequestLine(const TZorvI2CAgentRequest& request) {
   options["include_read_word"] = request.IncludeReadWord;
   options["include_set_bit"] = request.IncludeSetBit;
   json["options"] = std::move(options);
-  json["datasheet_text"] = utf8(request.DatasheetText);
-  json["user_notes"] = utf8(request.UserNotes);
+  json["datasheet_text"] = request.DatasheetText.toStdString();
+  json["user_notes"] = request.UserNotes.toStdString();
   OrderedJson target = OrderedJson::object();
-  target["board"] = utf8(request.Board);
+  target["board"] = request.Board.toStdString();
   target["bus"] = "i2c";
   json["target"] = std::move(target);
   return QByteArray::fromStdString(JsonLine(json)) + "\r\n";

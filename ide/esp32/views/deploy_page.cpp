@@ -1,4 +1,5 @@
 #include "ide/esp32/views/deploy_page.h"
+#include "ide/icons/colours.h"
 
 #include <QFont>
 #include <QGroupBox>
@@ -30,8 +31,6 @@ constexpr int kLeftValueWidth = kRightX - kLeftX - kValueOffset - 8;
 constexpr LogColor kPanelBackground = 0x24262B;
 constexpr LogColor kHeadingColour = 0x7DD3FC;
 
-QColor Rgb(LogColor colour) { return QColor::fromRgb(static_cast<QRgb>(colour)); }
-
 void SetTextColour(QLabel* label, const QColor& colour) {
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, colour);
@@ -62,10 +61,10 @@ class SummaryPanel : public QWidget {
     setObjectName(QStringLiteral("pnlDeploySummary"));
     setAutoFillBackground(true);
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Rgb(kPanelBackground));
+    palette.setColor(QPalette::Window, RgbColour(kPanelBackground));
     setPalette(palette);
 
-    auto* title = NewSummaryLabel(QStringLiteral("Deploy Summary"), Rgb(kHeadingColour), this);
+    auto* title = NewSummaryLabel(QStringLiteral("Deploy Summary"), RgbColour(kHeadingColour), this);
     QFont font = title->font();
     font.setBold(true);
     title->setFont(font);
@@ -73,14 +72,14 @@ class SummaryPanel : public QWidget {
 
     for (int row = 0; row < kSummaryRowCount; ++row) {
       const int x = row < kSummaryRowsPerColumn ? kLeftX : kRightX;
-      QLabel* caption = NewSummaryLabel(SummaryCaptions()[row], Rgb(kSummaryCaptionColour), this);
+      QLabel* caption = NewSummaryLabel(SummaryCaptions()[row], RgbColour(kSummaryCaptionColour), this);
       caption->move(x, RowY(row));
-      QLabel* value = NewSummaryLabel(QStringLiteral("-"), Rgb(SummaryColourRgb(SummaryColour::Neutral)), this);
+      QLabel* value = NewSummaryLabel(QStringLiteral("-"), RgbColour(SummaryColourRgb(SummaryColour::Neutral)), this);
       value->move(x + kValueOffset, RowY(row));
       page_.captionLabels[row] = caption;
       page_.valueLabels[row] = value;
     }
-    page_.lblWarnings = NewSummaryLabel(QString(), Rgb(Esp32Colors::Warning), this);
+    page_.lblWarnings = NewSummaryLabel(QString(), RgbColour(Esp32Colors::Warning), this);
     page_.lblWarnings->setObjectName(QStringLiteral("lblWarnings"));
     page_.lblWarnings->setWordWrap(true);
     page_.lblWarnings->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -164,7 +163,7 @@ Esp32DeployPage::Esp32DeployPage(QWidget* parent) : QWidget(parent) {
   font.setPointSize(font.pointSize() + 3);
   font.setBold(true);
   heading->setFont(font);
-  SetTextColour(heading, Rgb(kHeadingColour));
+  SetTextColour(heading, RgbColour(kHeadingColour));
   column->addWidget(heading);
 
   summaryPanel = new SummaryPanel(*this, this);
@@ -184,10 +183,10 @@ Esp32DeployPage::Esp32DeployPage(QWidget* parent) : QWidget(parent) {
 void Esp32DeployPage::ShowCheck(const ConfigCheckResult& check) {
   for (int row = 0; row < kSummaryRowCount; ++row) {
     valueLabels[row]->setText(check.rows[row].text);
-    SetTextColour(valueLabels[row], Rgb(SummaryColourRgb(check.rows[row].colour)));
+    SetTextColour(valueLabels[row], RgbColour(SummaryColourRgb(check.rows[row].colour)));
   }
   lblWarnings->setText(check.warningsText());
-  SetTextColour(lblWarnings, Rgb(SummaryColourRgb(check.warningsColour())));
+  SetTextColour(lblWarnings, RgbColour(SummaryColourRgb(check.warningsColour())));
   static_cast<SummaryPanel*>(summaryPanel)->Place();
   layout()->activate();
 }

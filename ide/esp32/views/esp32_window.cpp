@@ -35,7 +35,6 @@
 
 namespace {
 
-constexpr const char* kCaption = "ESP32 Tools";
 // The page buttons' backgrounds: $554133 and, chosen, $D77800.
 constexpr const char* kPageButtonColour = "#334155";
 constexpr const char* kChosenPageButtonColour = "#0078D7";
@@ -67,7 +66,7 @@ TFormESP32::TFormESP32(TProjectManager& project, QWidget* parent)
       log_(ConsoleLog()),
       listPorts_([] { return ListComPorts(); }) {
   setObjectName(QStringLiteral("FormESP32"));
-  setWindowTitle(QLatin1String(kCaption));
+  setWindowTitle(QLatin1String(kEsp32ToolsCaption));
   setAttribute(Qt::WA_DeleteOnClose);
   keys_ = new SignedNumKeyFilter(this);
   binder_.setRunner([this](const SettingsBinder::Handler& handler) { Guarded(handler); });
@@ -296,11 +295,11 @@ void TFormESP32::SelectConfigPage(Page page) {
 }
 
 void TFormESP32::Guarded(const std::function<void()>& handler) {
-  RunGuarded(handler, ErrorBoxReport(QLatin1String(kCaption)));
+  RunGuarded(handler, ErrorBoxReport(QLatin1String(kEsp32ToolsCaption)));
 }
 
 void TFormESP32::ShowError(const QString& text) {
-  GetPrompter().message(MessageKind::Error, QLatin1String(kCaption), text);
+  GetPrompter().message(MessageKind::Error, QLatin1String(kEsp32ToolsCaption), text);
 }
 
 void TFormESP32::Log(const QString& text, LogColor colour, bool newLine) const {
@@ -318,12 +317,12 @@ void TFormESP32::closeEvent(QCloseEvent* event) {
 
 bool TFormESP32::QueryClose() {
   if (running_) {
-    GetPrompter().message(MessageKind::Warning, QLatin1String(kCaption),
+    GetPrompter().message(MessageKind::Warning, QLatin1String(kEsp32ToolsCaption),
                           QStringLiteral("An ESP32 operation is running. Cancel it first."));
     return false;
   }
   bool agreed = false;
   RunGuarded([&] { agreed = ConfirmUnsavedChanges(); },
-             ErrorBoxReport(QLatin1String(kCaption), QStringLiteral("Error closing ESP32 Tools: ")));
+             ErrorBoxReport(QLatin1String(kEsp32ToolsCaption), QStringLiteral("Error closing ESP32 Tools: ")));
   return agreed;
 }

@@ -17,10 +17,9 @@
 #include "ide/esp32/views/hardware_page.h"
 #include "ide/shell/core/project/project_manager.h"
 #include "ide/shell/core/prompter.h"
+#include "ide/esp32/views/page_layout.h"
 
 namespace {
-
-constexpr const char* kCaption = "ESP32 Tools";
 
 // Sets a flag for a scope, restoring what it held.
 class FlagScope {
@@ -211,7 +210,7 @@ void TFormESP32::ForgetDeviceClick() {
   if (!store_ || index >= store_->Count()) return;
   const TESP32Device device = store_->GetDevice(index);
   const QString name = CbDevices->itemText(index);
-  if (!GetPrompter().confirm(QLatin1String(kCaption), QStringLiteral("Forget device \"") + name + QStringLiteral("\"?"))) {
+  if (!GetPrompter().confirm(QLatin1String(kEsp32ToolsCaption), QStringLiteral("Forget device \"") + name + QStringLiteral("\"?"))) {
     return;
   }
   store_->Delete(index);
@@ -264,7 +263,7 @@ bool TFormESP32::ConfirmUnsavedChanges() {
   const QString text = QStringLiteral("The ESP32 configuration has unsaved changes.\n") +
                        (changeReason_.isEmpty() ? QStringLiteral("Configuration changed.") : changeReason_) +
                        QStringLiteral("\n\nSave changes before closing?");
-  switch (GetPrompter().askYesNoCancel(QLatin1String(kCaption), text)) {
+  switch (GetPrompter().askYesNoCancel(QLatin1String(kEsp32ToolsCaption), text)) {
     case PromptAnswer::Yes: return SaveDevice();
     case PromptAnswer::No:
       project_.ActiveEsp32Chip = baselineChip_;
@@ -292,7 +291,7 @@ bool TFormESP32::SaveDevice() {
       const QDateTime now = QDateTime::currentDateTime();
       store_->SetClock([now] { return now; });
       const QString aside = QFileInfo(store_->UnreadableAsideName()).fileName();
-      if (!GetPrompter().confirm(QLatin1String(kCaption), QStringLiteral("device_profiles.json could not be read (") +
+      if (!GetPrompter().confirm(QLatin1String(kEsp32ToolsCaption), QStringLiteral("device_profiles.json could not be read (") +
                                                               store_->LastError() +
                                                               QStringLiteral("). Replace it? The unreadable file is "
                                                                              "kept as ") +

@@ -10,16 +10,16 @@
 #include "ide/esp32/core/hw_profile.h"
 #include "ide/shell/core/guarded_call.h"
 #include "ide/shell/core/prompter.h"
+#include "ide/esp32/views/page_layout.h"
 
 namespace {
 
-constexpr const char* kCaption = "ESP32 Tools";
 constexpr const char* kReadError = "Error reading the profile: ";
 constexpr const char* kWriteError = "Error writing the profile: ";
 constexpr const char* kAppliedReason = "Hardware profile applied.";
 constexpr const char* kAppliedLog = "Hardware profile applied. Use Save Profile to persist it.";
 
-QString Caption() { return QLatin1String(kCaption); }
+QString Caption() { return QLatin1String(kEsp32ToolsCaption); }
 
 // The file's canonical path; for a file that does not exist, its absolute
 // path with "." and ".." resolved.

@@ -13,6 +13,9 @@ class QPushButton;
 class QVBoxLayout;
 class QWidget;
 
+// The window's title and the caption of its message boxes.
+inline constexpr const char* kEsp32ToolsCaption = "ESP32 Tools";
+
 // A page with its heading; its groups go into the returned column.
 QVBoxLayout* NewPageColumn(QWidget* page, const QString& heading);
 QGroupBox* NewGroup(const QString& title, QWidget* parent);

@@ -10,10 +10,9 @@
 
 #include "ide/language/core/editing/highlighter.h"
 #include "ide/language/editor/zorv_lexer.h"
+#include "ide/icons/colours.h"
 
 namespace {
-
-QColor Rgb(uint32_t rgb) { return QColor::fromRgb(rgb); }
 
 // Scintilla's messages take integers; one cast in one place.
 long Call(const TCodeEditor* editor, unsigned int message, long wParam = 0, long lParam = 0) {
@@ -75,9 +74,9 @@ void TCodeEditor::UseZorvLexer() {
   setLexer(new TZorvLexer(this));
   // The lexer brings its own defaults; the editor's colours go on top again.
   ApplyColours();
-  setMarginsBackgroundColor(Rgb(0x282828));
-  setMarginsForegroundColor(Rgb(0xA0A0A0));
-  setFoldMarginColors(Rgb(0x282828), Rgb(0x282828));
+  setMarginsBackgroundColor(RgbColour(0x282828));
+  setMarginsForegroundColor(RgbColour(0xA0A0A0));
+  setFoldMarginColors(RgbColour(0x282828), RgbColour(0x282828));
 }
 
 void TCodeEditor::SetEditorFont(const QFont& font) {
@@ -102,25 +101,25 @@ void TCodeEditor::SetEditorFont(const QFont& font) {
 }
 
 void TCodeEditor::ApplyColours() {
-  setColor(Rgb(0xE8E8E8));
-  setPaper(Rgb(0x211E21));
-  SendScintilla(SCI_STYLESETFORE, STYLE_DEFAULT, Rgb(0xE8E8E8));
-  SendScintilla(SCI_STYLESETBACK, STYLE_DEFAULT, Rgb(0x211E21));
-  setCaretForegroundColor(Rgb(0xFFFFFF));
+  setColor(RgbColour(0xE8E8E8));
+  setPaper(RgbColour(0x211E21));
+  SendScintilla(SCI_STYLESETFORE, STYLE_DEFAULT, RgbColour(0xE8E8E8));
+  SendScintilla(SCI_STYLESETBACK, STYLE_DEFAULT, RgbColour(0x211E21));
+  setCaretForegroundColor(RgbColour(0xFFFFFF));
   setCaretLineVisible(true);
-  setCaretLineBackgroundColor(Rgb(0x404040));
-  setSelectionBackgroundColor(Rgb(0x264F78));
-  setSelectionForegroundColor(Rgb(0xFFFFFF));
-  setMatchedBraceBackgroundColor(Rgb(0x6F7277));
-  setMatchedBraceForegroundColor(Rgb(0xFFFFFF));
+  setCaretLineBackgroundColor(RgbColour(0x404040));
+  setSelectionBackgroundColor(RgbColour(0x264F78));
+  setSelectionForegroundColor(RgbColour(0xFFFFFF));
+  setMatchedBraceBackgroundColor(RgbColour(0x6F7277));
+  setMatchedBraceForegroundColor(RgbColour(0xFFFFFF));
   Call(this, SCI_STYLESETBOLD, STYLE_BRACELIGHT, 1);
-  setUnmatchedBraceForegroundColor(Rgb(0xFF5050));
-  setWhitespaceForegroundColor(Rgb(0x505050));
+  setUnmatchedBraceForegroundColor(RgbColour(0xFF5050));
+  setWhitespaceForegroundColor(RgbColour(0x505050));
 }
 
 void TCodeEditor::SetupGutter() {
-  setMarginsBackgroundColor(Rgb(0x282828));
-  setMarginsForegroundColor(Rgb(0xA0A0A0));
+  setMarginsBackgroundColor(RgbColour(0x282828));
+  setMarginsForegroundColor(RgbColour(0xA0A0A0));
   setMarginsFont(font());
 
   setMarginType(BreakpointMargin, SymbolMargin);
@@ -128,8 +127,8 @@ void TCodeEditor::SetupGutter() {
   setMarginMarkerMask(BreakpointMargin, 1 << BreakpointMarker);
   setMarginSensitivity(BreakpointMargin, true);
   markerDefine(Circle, BreakpointMarker);
-  setMarkerBackgroundColor(Rgb(0xE03030), BreakpointMarker);
-  setMarkerForegroundColor(Rgb(0xFF8080), BreakpointMarker);
+  setMarkerBackgroundColor(RgbColour(0xE03030), BreakpointMarker);
+  setMarkerForegroundColor(RgbColour(0xFF8080), BreakpointMarker);
 
   setMarginType(LineNumberMargin, NumberMargin);
   setMarginWidth(LineNumberMargin, QStringLiteral("00000"));
@@ -141,22 +140,22 @@ void TCodeEditor::SetupGutter() {
   setMarginWidth(ChangeMargin, 4);
   setMarginMarkerMask(ChangeMargin, (1 << ModifiedLineMarker) | (1 << SavedLineMarker));
   markerDefine(FullRectangle, ModifiedLineMarker);
-  setMarkerBackgroundColor(Rgb(0xFFF35E), ModifiedLineMarker);
-  setMarkerForegroundColor(Rgb(0xFFF35E), ModifiedLineMarker);
+  setMarkerBackgroundColor(RgbColour(0xFFF35E), ModifiedLineMarker);
+  setMarkerForegroundColor(RgbColour(0xFFF35E), ModifiedLineMarker);
   markerDefine(FullRectangle, SavedLineMarker);
-  setMarkerBackgroundColor(Rgb(0x66FF66), SavedLineMarker);
-  setMarkerForegroundColor(Rgb(0x66FF66), SavedLineMarker);
+  setMarkerBackgroundColor(RgbColour(0x66FF66), SavedLineMarker);
+  setMarkerForegroundColor(RgbColour(0x66FF66), SavedLineMarker);
 
   // The execution line's band spans the whole width.
   markerDefine(Background, ExecLineMarker);
-  setMarkerBackgroundColor(Rgb(0x454500), ExecLineMarker);
+  setMarkerBackgroundColor(RgbColour(0x454500), ExecLineMarker);
 
   setFolding(BoxedTreeFoldStyle, FoldMargin);
-  setFoldMarginColors(Rgb(0x282828), Rgb(0x282828));
+  setFoldMarginColors(RgbColour(0x282828), RgbColour(0x282828));
   for (int marker = int{SC_MARKNUM_FOLDEREND}; marker <= int{SC_MARKNUM_FOLDEROPEN}; ++marker) {
-    setMarkerForegroundColor(Rgb(0x282828), marker);
-    setMarkerBackgroundColor(Rgb(0x909090), marker);
-    SendScintilla(SCI_MARKERSETBACKSELECTED, static_cast<unsigned long>(marker), Rgb(0xFFE666));
+    setMarkerForegroundColor(RgbColour(0x282828), marker);
+    setMarkerBackgroundColor(RgbColour(0x909090), marker);
+    SendScintilla(SCI_MARKERSETBACKSELECTED, static_cast<unsigned long>(marker), RgbColour(0xFFE666));
   }
   Call(this, SCI_MARKERENABLEHIGHLIGHT, 1);
 }
@@ -164,7 +163,7 @@ void TCodeEditor::SetupGutter() {
 void TCodeEditor::SetupIndicators() {
   auto define = [this](int indicator, IndicatorStyle style, uint32_t colour, bool under) {
     indicatorDefine(style, indicator);
-    setIndicatorForegroundColor(Rgb(colour), indicator);
+    setIndicatorForegroundColor(RgbColour(colour), indicator);
     setIndicatorDrawUnder(under, indicator);
   };
   define(ErrorIndicator, SquiggleIndicator, 0xFF0000, false);
@@ -391,13 +390,13 @@ void TCodeEditor::ShowCurrentLineNumber(int line) {
   const int height = static_cast<int>(Call(this, SCI_TEXTHEIGHT, std::max(0, line)));
   if (width <= 0 || height <= 0) return;
   QImage image(width, height, QImage::Format_ARGB32);
-  image.fill(Rgb(0x505050));
+  image.fill(RgbColour(0x505050));
   {
     QPainter painter(&image);
     QFont numberFont = font();
     numberFont.setPointSizeF(numberFont.pointSizeF() + static_cast<double>(SendScintilla(SCI_GETZOOM)));
     painter.setFont(numberFont);
-    painter.setPen(Rgb(0xFFFFFF));
+    painter.setPen(RgbColour(0xFFFFFF));
     painter.drawText(image.rect().adjusted(0, 0, -3, 0), Qt::AlignRight | Qt::AlignVCenter, QString::number(line + 1));
   }
   markerDefine(image, CurrentLineNumberMarker);

@@ -8,12 +8,11 @@
 
 #include "ide/language/core/editing/editor_marks.h"
 #include "ide/language/editor/code_editor.h"
+#include "ide/icons/colours.h"
 
 namespace {
 
 constexpr uint32_t kPlainColour = 0xA0A0A0;
-
-QColor Rgb(uint32_t rgb) { return QColor::fromRgb(rgb); }
 
 }  // namespace
 
@@ -145,7 +144,7 @@ void TCodeMinimap::RedrawBuffer() {
   if (editor_ == nullptr || width() <= 0 || height() <= 0) return;
   styleColours_.clear();
   buffer_ = QImage(size(), QImage::Format_RGB32);
-  buffer_.fill(Rgb(BackgroundColor));
+  buffer_.fill(RgbColour(BackgroundColor));
   int rows = Metrics().Rows();
   int last = std::min(editor_->Count(), firstLine_ + rows - 1);
   int lineHeight = std::max(1, lineHeight_);
@@ -157,7 +156,7 @@ void TCodeMinimap::RedrawBuffer() {
 void TCodeMinimap::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   if (editor_ == nullptr || editor_->length() == 0) {
-    painter.fillRect(rect(), Rgb(BackgroundColor));
+    painter.fillRect(rect(), RgbColour(BackgroundColor));
     return;
   }
   if (buffer_.size() != size()) needsRebuild_ = true;
@@ -175,7 +174,7 @@ void TCodeMinimap::paintEvent(QPaintEvent*) {
   if (band.Visible()) {
     // The visible lines again, brighter, over a cleared band.
     QImage bright(width(), band.Y1 - band.Y0, QImage::Format_RGB32);
-    bright.fill(Rgb(BackgroundColor));
+    bright.fill(RgbColour(BackgroundColor));
     int last = std::min(top + visible - 1, editor_->Count());
     for (int line = top; line <= last; ++line) {
       int y = (line - firstLine_) * lineHeight - band.Y0;
@@ -183,21 +182,21 @@ void TCodeMinimap::paintEvent(QPaintEvent*) {
       DrawLine(bright, line, y, 0.8);
     }
     painter.drawImage(0, band.Y0, bright);
-    painter.setPen(Rgb(ViewportFrameColor));
+    painter.setPen(RgbColour(ViewportFrameColor));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(0, band.Y0, width() - 1, band.Y1 - band.Y0 - 1);
-    painter.fillRect(1, band.Y0, 2, band.Y1 - band.Y0, Rgb(ViewportBarColor));
+    painter.fillRect(1, band.Y0, 2, band.Y1 - band.Y0, RgbColour(ViewportBarColor));
   }
   int caretY = (editor_->Caret().Y - firstLine_) * lineHeight;
   if (caretY >= 0 && caretY < height()) {
-    painter.fillRect(0, caretY, width(), 1, Rgb(ViewportBarColor));
-    if (lineHeight > 1) painter.fillRect(0, caretY + lineHeight - 1, width(), 1, Rgb(ViewportBarColor));
+    painter.fillRect(0, caretY, width(), 1, RgbColour(ViewportBarColor));
+    if (lineHeight > 1) painter.fillRect(0, caretY + lineHeight - 1, width(), 1, RgbColour(ViewportBarColor));
   }
   int markHeight = MarkHeight(metrics);
   auto drawMarks = [&](const std::vector<int32_t>& lines, uint32_t colour) {
     for (int32_t line : lines) {
       int y = MarkRowY(metrics, firstLine_, line);
-      if (y >= 0) painter.fillRect(0, y, width(), std::min(height(), y + markHeight) - y, Rgb(colour));
+      if (y >= 0) painter.fillRect(0, y, width(), std::min(height(), y + markHeight) - y, RgbColour(colour));
     }
   };
   drawMarks(breakpointLines_, BreakpointColor);

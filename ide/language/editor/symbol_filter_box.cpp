@@ -1,4 +1,5 @@
 #include "ide/language/editor/symbol_filter_box.h"
+#include "ide/icons/colours.h"
 
 #include <QKeyEvent>
 #include <QListWidget>
@@ -9,8 +10,6 @@ namespace {
 
 constexpr int kResultsMinWidth = 300;
 constexpr int kResultsHeight = 200;
-
-QColor Rgb(uint32_t colour) { return QColor((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF); }
 
 // A row: the kind prefix in bold and its colour, then the name, whose part up
 // to its first "." is dimmed.
@@ -33,7 +32,7 @@ class TSymbolRowDelegate : public QStyledItemDelegate {
     QFont bold = option.font;
     bold.setBold(true);
     painter->setFont(bold);
-    painter->setPen(Rgb(prefix.Colour));
+    painter->setPen(RgbColour(prefix.Colour));
     const QString prefixText = QString::fromLatin1(prefix.Text);
     painter->drawText(QRect(x, rect.top(), rect.width(), rect.height()), Qt::AlignVCenter, prefixText);
     x += QFontMetrics(bold).horizontalAdvance(prefixText) + 4;
@@ -42,7 +41,7 @@ class TSymbolRowDelegate : public QStyledItemDelegate {
     const QColor text = selected ? palette.highlightedText().color() : palette.text().color();
     if (!parts.Qualifier.empty()) {
       const QString qualifier = QString::fromUtf8(parts.Qualifier.data(), static_cast<int>(parts.Qualifier.size()));
-      painter->setPen(Rgb(selected ? kSymbolQualifierSelectedColour : kSymbolQualifierColour));
+      painter->setPen(RgbColour(selected ? kSymbolQualifierSelectedColour : kSymbolQualifierColour));
       painter->drawText(QRect(x, rect.top(), rect.width(), rect.height()), Qt::AlignVCenter, qualifier);
       x += QFontMetrics(option.font).horizontalAdvance(qualifier);
     }

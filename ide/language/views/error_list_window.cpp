@@ -15,6 +15,7 @@
 
 #include "ide/language/core/syntax/text_utils.h"
 #include "ide/icons/icons.h"
+#include "ide/icons/colours.h"
 
 namespace {
 
@@ -34,8 +35,6 @@ int TypeIconIndex(TErrorType type) {
     default: return -1;
   }
 }
-
-QColor Rgb(uint32_t colour) { return QColor((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF); }
 
 QToolButton* MakeToggle(QWidget* parent, const char* name, const char* hint, int icon, const char* caption) {
   auto* button = new QToolButton(parent);
@@ -96,7 +95,7 @@ QVariant TErrorListModel::data(const QModelIndex& index, int role) const {
     }
     case Qt::ForegroundRole:
       switch (column) {
-        case ColStage: return Rgb(DiagnosticStageColor(row->Stage));
+        case ColStage: return RgbColour(DiagnosticStageColor(row->Stage));
         case ColMessage: return QColor(220, 220, 170);
         case ColFile: return QColor(120, 224, 245);
         case ColLine:

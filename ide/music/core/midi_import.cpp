@@ -85,7 +85,7 @@ struct TImportCounters {
   int32_t vibratoInstruments = 0;
 };
 
-int64_t Rnd(double value) {
+int64_t RoundSaturated(double value) {
   // Saturated: a row of an absurd tick stays a (huge) 64-bit number.
   if (!(value < 9.0e18)) return INT64_MAX;
   if (!(value > -9.0e18)) return INT64_MIN;
@@ -109,7 +109,7 @@ int32_t SlideTargetMilliHz(int key, int bend, double range) {
   if (std::fabs(x - nearest) <= 1e-9 && nearest >= 0 && nearest <= 127) {
     return static_cast<int32_t>(MidiNoteToMilliHz(static_cast<int>(nearest)));
   }
-  return static_cast<int32_t>(std::clamp<int64_t>(Rnd(1000.0 * 440.0 * std::pow(2.0, (x - 69.0) / 12.0)), 1,
+  return static_cast<int32_t>(std::clamp<int64_t>(RoundSaturated(1000.0 * 440.0 * std::pow(2.0, (x - 69.0) / 12.0)), 1,
                                                   kMaxTargetMilliHz));
 }
 
@@ -122,10 +122,10 @@ class MidiConverter {
 
  private:
   int64_t RowOfTick(int64_t tick) const {
-    return Rnd(static_cast<double>(rowsPerQuarter_ * tick) / analysis_.division);
+    return RoundSaturated(static_cast<double>(rowsPerQuarter_ * tick) / analysis_.division);
   }
   int64_t TrackerTickOf(int64_t tick) const {
-    return Rnd(static_cast<double>(tick * rowsPerQuarter_ * kRowTicks) / analysis_.division);
+    return RoundSaturated(static_cast<double>(tick * rowsPerQuarter_ * kRowTicks) / analysis_.division);
   }
   bool RowInSong(int64_t row) const { return row >= 0 && row <= last_; }
   TMidiChannelTarget Target(int channel) const {
@@ -242,7 +242,7 @@ void MidiConverter::BuildTempoMap() {
   // Milliseconds per tracker tick, in single precision.
   const auto tickMs = [this](int32_t micros, bool& clamped) {
     const float exact = static_cast<float>(micros) / 1000.0f / static_cast<float>(rowsPerQuarter_ * kRowTicks);
-    const int64_t rounded = Rnd(std::nearbyint(exact));
+    const int64_t rounded = RoundSaturated(std::nearbyint(exact));
     const int32_t value = static_cast<int32_t>(std::clamp<int64_t>(rounded, 1, 255));
     clamped = value != rounded;
     return value;

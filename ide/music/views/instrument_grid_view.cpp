@@ -7,10 +7,9 @@
 #include "ide/music/core/music_text.h"
 #include "ide/music/views/grid_combo_editor.h"
 #include "ide/music/views/tracker_models.h"
+#include "ide/icons/colours.h"
 
 namespace {
-
-QColor Rgb(unsigned rgb) { return QColor::fromRgb(static_cast<QRgb>(rgb)); }
 
 QFont GridFont(bool bold) {
   QFont font(QStringLiteral("DejaVu Sans Mono"));
@@ -41,13 +40,13 @@ TInstrumentHeader::TInstrumentHeader(QWidget* parent) : QHeaderView(Qt::Horizont
 
 void TInstrumentHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
   QLinearGradient gradient(rect.topLeft(), rect.bottomLeft());
-  gradient.setColorAt(0, Rgb(0x3AA063));
-  gradient.setColorAt(1, Rgb(0x28384A));
+  gradient.setColorAt(0, RgbColour(0x3AA063));
+  gradient.setColorAt(1, RgbColour(0x28384A));
   painter->fillRect(rect, gradient);
-  painter->setPen(Rgb(0x111A14));
+  painter->setPen(RgbColour(0x111A14));
   painter->drawLine(rect.topRight(), rect.bottomRight());
   painter->setFont(GridFont(true));
-  painter->setPen(Rgb(0xFFCC66));
+  painter->setPen(RgbColour(0xFFCC66));
   DrawText(*painter, rect, InstrumentColumnTitle(logicalIndex), true);
 }
 
@@ -98,8 +97,8 @@ void TInstrumentCellDelegate::paint(QPainter* painter, const QStyleOptionViewIte
   painter->save();
   const int gridRow = TInstrumentGridModel::gridRow(index);
   unsigned background = gridRow == view_.CurrentGridRow() ? 0x4A6A88 : gridRow % 2 == 1 ? 0x28384A : 0x1F2A38;
-  painter->fillRect(rect, Rgb(background));
-  painter->setPen(Rgb(0x111A14));
+  painter->fillRect(rect, RgbColour(background));
+  painter->setPen(RgbColour(0x111A14));
   painter->drawLine(rect.topRight(), rect.bottomRight());
   painter->drawLine(rect.bottomLeft(), rect.bottomRight());
   const QString text = column == icTest ? QStringLiteral(">")
@@ -122,7 +121,7 @@ void TInstrumentCellDelegate::paint(QPainter* painter, const QStyleOptionViewIte
       }
   }
   painter->setFont(GridFont(bold));
-  painter->setPen(Rgb(colour));
+  painter->setPen(RgbColour(colour));
   DrawText(*painter, rect, shown, column == icTest);
   painter->restore();
 }

@@ -41,8 +41,6 @@ namespace {
 
 const QString kCaption = QStringLiteral("Music Editor");
 
-QString Utf8(const std::string& text) { return QString::fromStdString(text); }
-
 QToolButton* MakeButton(QWidget* parent, QLayout* layout, const char* name, const QString& caption, const QString& icon,
                         const QString& hint) {
   auto* button = new QToolButton(parent);
@@ -296,7 +294,7 @@ void TFormMusicEditor::OpenMusicNode(int32_t nodeId) {
   RefreshKeyLabels();
   UpdateValidationLabel(tab);
   UpdateStatus();
-  if (loaded.Failed) GetPrompter().message(MessageKind::Warning, QLatin1String(kLoadWarningCaption), Utf8(loaded.Warning));
+  if (loaded.Failed) GetPrompter().message(MessageKind::Warning, QLatin1String(kLoadWarningCaption), QString::fromStdString(loaded.Warning));
 }
 
 TMusicEditorTabData& TFormMusicEditor::createTab(const TProjectNode& node) {
@@ -372,7 +370,7 @@ void TFormMusicEditor::buildSettingsColumn(TMusicEditorTabData& tab, QWidget* pa
   copyMs->setToolTip(QStringLiteral("Copy the cursor row start time (ms) for Sound.seekMusic()"));
   connect(copyMs, &QPushButton::clicked, this, [this] { guarded([this] { CopyMsClick(); }); });
   layout->addWidget(copyMs);
-  auto* shortcuts = new QLabel(Utf8(ShortcutSummaryText()).replace(QLatin1String("\r\n"), QLatin1String("\n")), column);
+  auto* shortcuts = new QLabel(QString::fromStdString(ShortcutSummaryText()).replace(QLatin1String("\r\n"), QLatin1String("\n")), column);
   shortcuts->setObjectName(QStringLiteral("ShortcutSummary"));
   shortcuts->setWordWrap(true);
   shortcuts->setStyleSheet(QStringLiteral("color: #B5C8DA; font-family: 'DejaVu Sans Mono'; font-size: 8pt;"));
@@ -524,7 +522,7 @@ bool TFormMusicEditor::CloseMusicNode(int32_t nodeId) {
   if (tab == nullptr) return true;
   if (tab->Tab.Modified) {
     const PromptAnswer answer =
-        GetPrompter().askYesNoCancel(QLatin1String(kSaveMusicCaption), Utf8(CloseQuestionText(tab->NodeName.toStdString())));
+        GetPrompter().askYesNoCancel(QLatin1String(kSaveMusicCaption), QString::fromStdString(CloseQuestionText(tab->NodeName.toStdString())));
     if (answer == PromptAnswer::Cancel) return false;
     if (answer == PromptAnswer::Yes && !SaveMusicTab(*tab)) return false;
   }
@@ -553,7 +551,7 @@ bool TFormMusicEditor::QueryCloseAll() {
     TMusicEditorTabData& tab = *owned;
     if (!tab.Tab.Modified) continue;
     const PromptAnswer answer =
-        GetPrompter().askYesNoCancel(QLatin1String(kSaveMusicCaption), Utf8(CloseQuestionText(tab.NodeName.toStdString())));
+        GetPrompter().askYesNoCancel(QLatin1String(kSaveMusicCaption), QString::fromStdString(CloseQuestionText(tab.NodeName.toStdString())));
     if (answer == PromptAnswer::Cancel) return false;
     if (answer == PromptAnswer::Yes && !SaveMusicTab(tab)) return false;
   }
@@ -578,7 +576,7 @@ bool TFormMusicEditor::SaveAllModified() {
     TMusicEditorTabData& tab = *owned;
     if (!tab.Tab.Modified) continue;
     if (tab.Tab.LoadFailed) {
-      SetStatusText(Utf8(UnreadableNotSavedText(tab.NodeName.toStdString())));
+      SetStatusText(QString::fromStdString(UnreadableNotSavedText(tab.NodeName.toStdString())));
       continue;
     }
     all = SaveMusicTab(tab) && all;
@@ -588,13 +586,13 @@ bool TFormMusicEditor::SaveAllModified() {
 
 bool TFormMusicEditor::SaveMusicTab(TMusicEditorTabData& tab) {
   if (tab.Tab.LoadFailed &&
-      !GetPrompter().confirm(QLatin1String(kSaveMusicCaption), Utf8(ReplaceUnreadableQuestionText(tab.NodeName.toStdString())))) {
+      !GetPrompter().confirm(QLatin1String(kSaveMusicCaption), QString::fromStdString(ReplaceUnreadableQuestionText(tab.NodeName.toStdString())))) {
     return false;
   }
   std::string error;
   const std::optional<uint64_t> size = SaveTrackerTab(tab.Tab, tab.FileName.toStdString(), error);
   if (!size) {
-    GetPrompter().message(MessageKind::Error, QLatin1String(kSaveMusicCaption), Utf8(error));
+    GetPrompter().message(MessageKind::Error, QLatin1String(kSaveMusicCaption), QString::fromStdString(error));
     return false;
   }
   updateTabCaption(tab);
@@ -645,11 +643,11 @@ void TFormMusicEditor::btnValidateClick() {
   const TValidateOutcome outcome = ValidateSong(tab->Tab);
   UpdateValidationLabel(*tab);
   if (!outcome.ValidationText.empty()) {
-    SetValidationText(Utf8(outcome.ValidationText), outcome.Ok ? kSuccessColor : kFailureColor);
+    SetValidationText(QString::fromStdString(outcome.ValidationText), outcome.Ok ? kSuccessColor : kFailureColor);
   }
-  if (outcome.Ok) SetStatusText(Utf8(outcome.StatusText));
+  if (outcome.Ok) SetStatusText(QString::fromStdString(outcome.StatusText));
   if (!outcome.DialogText.empty()) {
-    GetPrompter().message(MessageKind::Error, QLatin1String(kValidateFailedCaption), Utf8(outcome.DialogText));
+    GetPrompter().message(MessageKind::Error, QLatin1String(kValidateFailedCaption), QString::fromStdString(outcome.DialogText));
   }
 }
 
@@ -686,7 +684,7 @@ void TFormMusicEditor::ValidateAll() {
 
 void TFormMusicEditor::UpdateValidationLabel(TMusicEditorTabData& tab) {
   const TValidationText text = ::ValidationText(tab.Tab.CellErrors);
-  if (&tab == ActiveTabData()) SetValidationText(Utf8(text.Text), text.Ok ? kSuccessColor : kFailureColor);
+  if (&tab == ActiveTabData()) SetValidationText(QString::fromStdString(text.Text), text.Ok ? kSuccessColor : kFailureColor);
   tab.TrackerGrid->viewport()->update();
 }
 
@@ -712,7 +710,7 @@ void TFormMusicEditor::UpdateStatus() {
     SetStatusText(QStringLiteral("Ready"));
     return;
   }
-  SetStatusText(Utf8(CursorStatusText(tab->Tab, inputOctave_, PianoView())));
+  SetStatusText(QString::fromStdString(CursorStatusText(tab->Tab, inputOctave_, PianoView())));
 }
 
 void TFormMusicEditor::UpdateSaveButton() {
@@ -765,7 +763,7 @@ void TFormMusicEditor::SetInputOctave(int octave) {
 void TFormMusicEditor::RefreshKeyLabels() {
   for (const auto& tab : tabs_) {
     tab->Keyboard->ClearKeyLabels();
-    for (const auto& [note, letter] : NoteKeyLabels(inputOctave_)) tab->Keyboard->SetKeyLabel(note, Utf8(letter));
+    for (const auto& [note, letter] : NoteKeyLabels(inputOctave_)) tab->Keyboard->SetKeyLabel(note, QString::fromStdString(letter));
   }
 }
 
@@ -791,7 +789,7 @@ void TFormMusicEditor::gridMouseRows(TMusicEditorTabData& tab, int gridRow, bool
   const int from = shift && tab.Tab.CursorRow >= kTrackerHeaderRows ? tab.Tab.CursorRow : gridRow;
   const std::string status = ::SelectRows(tab.Tab, from, gridRow);
   showSelection(tab);
-  SetStatusText(Utf8(status));
+  SetStatusText(QString::fromStdString(status));
 }
 
 void TFormMusicEditor::afterRowCommand(TMusicEditorTabData& tab, const std::optional<std::string>& status) {
@@ -800,7 +798,7 @@ void TFormMusicEditor::afterRowCommand(TMusicEditorTabData& tab, const std::opti
   UpdateSaveButton();
   UpdateValidationLabel(tab);
   UpdateStatus();
-  if (status) SetStatusText(Utf8(*status));
+  if (status) SetStatusText(QString::fromStdString(*status));
 }
 
 void TFormMusicEditor::btnInsertRowClick() {
@@ -845,8 +843,8 @@ void TFormMusicEditor::CopyCells() {
   if (tab == nullptr) return;
   std::string status;
   const std::string text = CopyCellsText(tab->Tab, status);
-  QApplication::clipboard()->setText(Utf8(text));
-  SetStatusText(Utf8(status));
+  QApplication::clipboard()->setText(QString::fromStdString(text));
+  SetStatusText(QString::fromStdString(status));
 }
 
 void TFormMusicEditor::CutCells() {

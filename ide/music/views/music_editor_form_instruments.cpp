@@ -20,8 +20,6 @@
 
 namespace {
 
-QString Utf8(const std::string& text) { return QString::fromStdString(text); }
-
 const char* const kEditHint = "Edit the selected instrument visually";
 const char* const kEditMissingHint = "The instrument editor is not in this build";
 
@@ -120,7 +118,7 @@ void TFormMusicEditor::AddInstrument() {
   if (tab == nullptr) return;
   const TInstrumentCommandResult result = ::AddInstrument(tab->Tab);
   afterInstrumentCommand(*tab, result.CursorRow);
-  SetStatusText(Utf8(result.Status));
+  SetStatusText(QString::fromStdString(result.Status));
 }
 
 void TFormMusicEditor::DuplicateInstrument() {
@@ -128,7 +126,7 @@ void TFormMusicEditor::DuplicateInstrument() {
   if (tab == nullptr) return;
   const TInstrumentCommandResult result = ::DuplicateInstrument(tab->Tab, selectedInstrumentRow(*tab));
   if (result.Changed) afterInstrumentCommand(*tab, result.CursorRow);
-  SetStatusText(Utf8(result.Status));
+  SetStatusText(QString::fromStdString(result.Status));
 }
 
 void TFormMusicEditor::DeleteInstrument() {
@@ -138,13 +136,13 @@ void TFormMusicEditor::DeleteInstrument() {
   const TInstrumentDeletePlan plan = PlanInstrumentDelete(tab->Tab.Model, row);
   switch (plan.Step) {
     case TInstrumentDeleteStep::NoSelection:
-      SetStatusText(Utf8(plan.Text));
+      SetStatusText(QString::fromStdString(plan.Text));
       return;
     case TInstrumentDeleteStep::LastOne:
-      GetPrompter().message(MessageKind::Information, Utf8(plan.Caption), Utf8(plan.Text));
+      GetPrompter().message(MessageKind::Information, QString::fromStdString(plan.Caption), QString::fromStdString(plan.Text));
       return;
     case TInstrumentDeleteStep::Confirm:
-      if (!GetPrompter().confirm(Utf8(plan.Caption), Utf8(plan.Text))) return;
+      if (!GetPrompter().confirm(QString::fromStdString(plan.Caption), QString::fromStdString(plan.Text))) return;
       break;
     case TInstrumentDeleteStep::Delete:
       break;
@@ -152,7 +150,7 @@ void TFormMusicEditor::DeleteInstrument() {
   const TInstrumentCommandResult result = DeleteInstrumentRow(tab->Tab, *row);
   afterInstrumentCommand(*tab, result.CursorRow);
   ValidateAll(*tab);
-  SetStatusText(Utf8(result.Status));
+  SetStatusText(QString::fromStdString(result.Status));
 }
 
 void TFormMusicEditor::EditInstrument() {
@@ -165,9 +163,9 @@ void TFormMusicEditor::EditInstrument() {
   }
   if (!instrumentDialog_) return;
   const TInstrumentRowTexts& texts = tab->Tab.Model.Instruments[static_cast<size_t>(*row - kInstrumentHeaderRows)];
-  const QString idText = Utf8(std::string(TrimText(texts[icId])));
+  const QString idText = QString::fromStdString(std::string(TrimText(texts[icId])));
   TSongInstrumentSpec record = ReadInstrumentRow(*tab, *row);
-  QString name = Utf8(std::string(TrimText(texts[icName])));
+  QString name = QString::fromStdString(std::string(TrimText(texts[icName])));
   if (name.isEmpty()) name = QStringLiteral("Instrument ") + idText;
   const int32_t nodeId = tab->NodeId;
   const bool accepted = instrumentDialog_(
@@ -203,7 +201,7 @@ void TFormMusicEditor::RefreshKeyboardInstruments(TMusicEditorTabData& tab) {
   int selected = -1;
   for (const TKeyboardInstrument& item : KeyboardInstruments(tab.Tab.Model)) {
     if (remembered && item.Id == *remembered && selected < 0) selected = combo->count();
-    combo->addItem(Utf8(item.Label));
+    combo->addItem(QString::fromStdString(item.Label));
     tab.KeyboardInstrumentIds.push_back(item.Id);
   }
   combo->setEnabled(combo->count() > 0);

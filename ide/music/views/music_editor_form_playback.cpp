@@ -25,8 +25,6 @@
 
 namespace {
 
-QString Utf8(const std::string& text) { return QString::fromStdString(text); }
-
 void PrepareSong(TZmuPlayer& player, int first, int last) {
   if (last >= first && last > 0) player.SetLoopRange(first, last);
   if (first >= 1) player.SetStartRow(first);
@@ -72,7 +70,7 @@ bool TFormMusicEditor::EnsurePreviewDevice() {
   return output_.OpenDevice();
 }
 
-QString TFormMusicEditor::SampleRateText() const { return Utf8(::SampleRateText(GetPreviewSampleRate())); }
+QString TFormMusicEditor::SampleRateText() const { return QString::fromStdString(::SampleRateText(GetPreviewSampleRate())); }
 
 void TFormMusicEditor::StopPreviewPlayer() {
   previewTimer_.stop();
@@ -147,11 +145,11 @@ void TFormMusicEditor::startSong(TMusicEditorTabData& tab, int first, int last, 
   ::ValidateAll(tab.Tab);
   UpdateValidationLabel(tab);
   if (!tab.Tab.CellErrors.empty()) {
-    SetValidationText(Utf8(PlayRefusedText(static_cast<int>(tab.Tab.CellErrors.size()))), kFailureColor);
+    SetValidationText(QString::fromStdString(PlayRefusedText(static_cast<int>(tab.Tab.CellErrors.size()))), kFailureColor);
     return;
   }
   if (!EnsurePreviewDevice()) {
-    SetValidationText(QStringLiteral("● audio: ") + Utf8(output_.LastError()), kFailureColor);
+    SetValidationText(QStringLiteral("● audio: ") + QString::fromStdString(output_.LastError()), kFailureColor);
     return;
   }
   TSongDef song = BuildSongDef(tab.Tab.Model);
@@ -165,7 +163,7 @@ void TFormMusicEditor::startSong(TMusicEditorTabData& tab, int first, int last, 
   previewTimer_.setInterval(33);
   previewTimer_.start();
   UpdatePauseButton(true);
-  SetValidationText(loop ? Utf8(LoopText(first, last)) : Utf8(PlayingText(GetPreviewSampleRate())), kSuccessColor);
+  SetValidationText(loop ? QString::fromStdString(LoopText(first, last)) : QString::fromStdString(PlayingText(GetPreviewSampleRate())), kSuccessColor);
 }
 
 void TFormMusicEditor::btnPlayClick() {
@@ -188,11 +186,11 @@ void TFormMusicEditor::btnPauseClick() {
   if (output_.IsPaused()) {
     output_.Resume();
     UpdatePauseButton(true);
-    SetValidationText(Utf8(PlayingText(GetPreviewSampleRate())), kSuccessColor);
+    SetValidationText(QString::fromStdString(PlayingText(GetPreviewSampleRate())), kSuccessColor);
   } else {
     output_.Pause();
     UpdatePauseButton(false);
-    SetValidationText(Utf8(PausedText(GetPreviewSampleRate())), kPausedColor);
+    SetValidationText(QString::fromStdString(PausedText(GetPreviewSampleRate())), kPausedColor);
   }
 }
 
@@ -209,7 +207,7 @@ void TFormMusicEditor::CopyMsClick() {
   const int row = std::max(tab->Tab.CursorRow, kTrackerHeaderRows);
   const int64_t ms = RowStartMs(tab->Tab.Model, row);
   QApplication::clipboard()->setText(QString::number(ms));
-  SetStatusText(Utf8(CopyMsText(ms, row - kTrackerHeaderRows)));
+  SetStatusText(QString::fromStdString(CopyMsText(ms, row - kTrackerHeaderRows)));
 }
 
 void TFormMusicEditor::KeyboardWriteButtonClick() {
@@ -237,7 +235,7 @@ void TFormMusicEditor::PlayOrRecordNote(TMusicEditorTabData& tab, int note) {
       UpdateValidationLabel(tab);
       showSelection(tab);
     }
-    if (recorded.Status) SetStatusText(Utf8(*recorded.Status));
+    if (recorded.Status) SetStatusText(QString::fromStdString(*recorded.Status));
   }
   if (slot_.HasPlayer() && output_.IsPlaying() && !slot_.InstrumentPreviewMode()) return;
   std::optional<int32_t> id = KeyboardInstrumentId(tab);
@@ -259,20 +257,20 @@ void TFormMusicEditor::PreviewInstrument(TMusicEditorTabData* tab, int32_t id, i
   }
   if (tab == nullptr) return;
   if (!EnsurePreviewDevice()) {
-    SetValidationText(QStringLiteral("audio: ") + Utf8(output_.LastError()), kFailureColor);
+    SetValidationText(QStringLiteral("audio: ") + QString::fromStdString(output_.LastError()), kFailureColor);
     return;
   }
   std::string error;
   std::optional<TSongDef> song = BuildInstrumentPreviewSong(tab->Tab.Model, id, note, error);
   if (!song) {
-    SetValidationText(QStringLiteral("audio: ") + Utf8(error), kFailureColor);
+    SetValidationText(QStringLiteral("audio: ") + QString::fromStdString(error), kFailureColor);
     return;
   }
   slot_.Install(std::move(*song), true, bindToTab ? tab : nullptr, bindToTab ? 0 : -1);
   previewTimer_.setInterval(33);
   previewTimer_.start();
   UpdatePauseButton(true);
-  SetValidationText(Utf8(InstrumentPlayingText(id, InstrumentDisplayName(tab->Tab.Model, id), GetPreviewSampleRate())),
+  SetValidationText(QString::fromStdString(InstrumentPlayingText(id, InstrumentDisplayName(tab->Tab.Model, id), GetPreviewSampleRate())),
                     kSuccessColor);
 }
 
@@ -280,7 +278,7 @@ void TFormMusicEditor::DialogPreviewNote(const TSongInstrumentSpec& record, int 
   TMusicEditorTabData* tab = ActiveTabData();
   if (tab == nullptr) return;
   if (!EnsurePreviewDevice()) {
-    SetValidationText(QStringLiteral("audio: ") + Utf8(output_.LastError()), kFailureColor);
+    SetValidationText(QStringLiteral("audio: ") + QString::fromStdString(output_.LastError()), kFailureColor);
     return;
   }
   const TSongInstrument instrument = DialogInstrument(record);
@@ -374,7 +372,7 @@ bool TFormMusicEditor::TrackerGridKeyDown(TMusicEditorTabData& tab, int key, Qt:
   if (!ctrl && !alt && !isGridEditing(tab) && noteCell && (key == Qt::Key_Backspace || key == Qt::Key_1)) {
     const TCellEditResult result =
         WriteCellEdit(tab.Tab, column, tab.Tab.CursorRow, key == Qt::Key_Backspace ? "---" : "OFF");
-    if (result.Status) SetStatusText(Utf8(*result.Status));
+    if (result.Status) SetStatusText(QString::fromStdString(*result.Status));
     if (tab.Tab.CursorRow < tab.Tab.LastGridRow()) SetCursor(tab.Tab, column, tab.Tab.CursorRow + 1);
     gridEdited(tab);
     showSelection(tab);

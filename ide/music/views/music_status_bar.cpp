@@ -1,4 +1,5 @@
 #include "ide/music/views/music_status_bar.h"
+#include "ide/icons/colours.h"
 
 #include <QPainter>
 
@@ -17,8 +18,6 @@ QFont MeterFont() {
   font.setPointSize(7);
   return font;
 }
-
-QColor Rgb(unsigned rgb) { return QColor::fromRgb(static_cast<QRgb>(rgb)); }
 
 }  // namespace
 
@@ -78,7 +77,7 @@ void TMusicStatusBar::paintEvent(QPaintEvent*) {
   }
 
   painter.setFont(BarFont());
-  painter.setPen(Rgb(content.ValidationColor));
+  painter.setPen(RgbColour(content.ValidationColor));
   const QString validation = ElidedText(content.Validation, 170);
   painter.drawText(w - 12 - metrics.horizontalAdvance(validation), textTop + metrics.ascent(), validation);
 }

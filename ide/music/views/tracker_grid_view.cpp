@@ -12,12 +12,11 @@
 #include "ide/music/core/tracker/tracker_cells.h"
 #include "ide/music/views/grid_combo_editor.h"
 #include "ide/music/views/tracker_models.h"
+#include "ide/icons/colours.h"
 
 namespace {
 
 constexpr int kHeaderRowHeight = 22;
-
-QColor Rgb(unsigned rgb) { return QColor::fromRgb(static_cast<QRgb>(rgb)); }
 
 QFont GridFont(bool bold, int points = 10) {
   QFont font(QStringLiteral("DejaVu Sans Mono"));
@@ -31,8 +30,8 @@ int KindOf(int column) { return column >= 1 && column <= 20 ? (column - 1) % 4 :
 
 void FillGradient(QPainter& painter, const QRect& rect, unsigned top, unsigned bottom) {
   QLinearGradient gradient(rect.topLeft(), rect.bottomLeft());
-  gradient.setColorAt(0, Rgb(top));
-  gradient.setColorAt(1, Rgb(bottom));
+  gradient.setColorAt(0, RgbColour(top));
+  gradient.setColorAt(1, RgbColour(bottom));
   painter.fillRect(rect, gradient);
 }
 
@@ -45,7 +44,7 @@ void DrawCellText(QPainter& painter, const QRect& rect, const QString& text, boo
 }
 
 void DrawLines(QPainter& painter, const QRect& rect, int column) {
-  painter.setPen(Rgb(0x111A14));
+  painter.setPen(RgbColour(0x111A14));
   if (column == 0 || KindOf(column) == tkDur || column == kTrackerCommandColumn) {
     painter.drawLine(rect.right(), rect.top(), rect.right(), rect.bottom());
   }
@@ -83,14 +82,14 @@ void TTrackerHeader::DrawMuteSoloButtons(QPainter& painter, int group) const {
   for (bool solo : {false, true}) {
     const QRect box = MuteSoloButtonRect(group, solo);
     const bool on = solo ? tab_.Soloed[static_cast<size_t>(group)] : tab_.Muted[static_cast<size_t>(group)];
-    painter.setPen(Rgb(0x30231A));
-    painter.setBrush(on ? Rgb(solo ? 0x558800 : 0xC03A3A) : Rgb(0x634E3A));
+    painter.setPen(RgbColour(0x30231A));
+    painter.setBrush(on ? RgbColour(solo ? 0x558800 : 0xC03A3A) : RgbColour(0x634E3A));
     painter.drawRect(box.adjusted(0, 0, -1, -1));
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPointSize(7);
     font.setBold(true);
     painter.setFont(font);
-    painter.setPen(on ? QColor(Qt::white) : Rgb(0xB5C8DA));
+    painter.setPen(on ? QColor(Qt::white) : RgbColour(0xB5C8DA));
     painter.drawText(box, Qt::AlignCenter, solo ? QStringLiteral("S") : QStringLiteral("M"));
   }
 }
@@ -111,16 +110,16 @@ void TTrackerHeader::paintEvent(QPaintEvent*) {
     FillGradient(painter, bottom, active ? 0x36586B : 0x2A4453, active ? 0x2F4960 : 0x28384A);
     DrawLines(painter, top, column);
     DrawLines(painter, bottom, column);
-    if (active) painter.fillRect(QRect(bottom.left(), bottom.bottom() - 2, bottom.width(), 3), Rgb(0xFFCC66));
+    if (active) painter.fillRect(QRect(bottom.left(), bottom.bottom() - 2, bottom.width(), 3), RgbColour(0xFFCC66));
     // Kind titles.
     static const char* const kKinds[4] = {"Note", "Inst", "Vol", "Dur"};
     QString kind = column == 0 ? QStringLiteral("#") : group >= 0 ? QLatin1String(kKinds[KindOf(column)]) : QString();
     painter.setFont(GridFont(true, 9));
-    painter.setPen(active && KindOf(column) == cursorKind ? Rgb(0xE8E8E8) : Rgb(0xFFCC66));
+    painter.setPen(active && KindOf(column) == cursorKind ? RgbColour(0xE8E8E8) : RgbColour(0xFFCC66));
     DrawCellText(painter, bottom, kind, true);
     // Titles of the first row.
     painter.setFont(GridFont(true));
-    painter.setPen(Rgb(0xFFCC66));
+    painter.setPen(RgbColour(0xFFCC66));
     if (column == 0) DrawCellText(painter, top, QStringLiteral("Row"), true);
     if (column == kTrackerCommandColumn) DrawCellText(painter, top, QStringLiteral("Cmd"), true);
   }
@@ -130,7 +129,7 @@ void TTrackerHeader::paintEvent(QPaintEvent*) {
     const int left = sectionViewportPosition(first);
     const int right = sectionViewportPosition(last) + sectionSize(last);
     painter.setFont(GridFont(true));
-    painter.setPen(Rgb(0xFFCC66));
+    painter.setPen(RgbColour(0xFFCC66));
     DrawCellText(painter, QRect(left, 0, right - left - 40, kHeaderRowHeight),
                  QString::fromStdString(GroupTitle(group)), true);
     DrawMuteSoloButtons(painter, group);
@@ -303,45 +302,45 @@ void TTrackerCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
   else if (songRow % 2 == 1) background = 0x1F2832;
   else background = 0x1B232C;
   painter->save();
-  painter->fillRect(rect, Rgb(background));
+  painter->fillRect(rect, RgbColour(background));
   DrawLines(*painter, rect, column);
 
   const std::string& raw = column == 0 ? std::string() : tab_.Model.TrackerCell(column, row);
   const QString text = QString::fromStdString(std::string(TrimText(raw)));
   if (column == 0) {
     painter->setFont(GridFont(true));
-    painter->setPen(cursorRow || selected ? Rgb(0xFFCC66) : Rgb(0xB58F4F));
+    painter->setPen(cursorRow || selected ? RgbColour(0xFFCC66) : RgbColour(0xB58F4F));
     DrawCellText(*painter, rect, QString::fromStdString(RowNumberText(songRow)), true);
   } else if (column == kTrackerCommandColumn) {
     painter->setFont(GridFont(true));
-    painter->setPen(Rgb(0xFF7FB3));
+    painter->setPen(RgbColour(0xFF7FB3));
     DrawCellText(*painter, rect, text, false);
   } else {
     const int kind = KindOf(column);
     const bool empty = text.isEmpty();
     if (kind == tkNote) {
       painter->setFont(GridFont(true));
-      if (empty || text == QLatin1String("---")) painter->setPen(Rgb(0x3A4E63));
-      else if (text.compare(QLatin1String("OFF"), Qt::CaseInsensitive) == 0) painter->setPen(Rgb(0xE85F5F));
-      else painter->setPen(Rgb(GroupOf(column) == 4 ? 0xB89DFF : 0x7FE0FF));
+      if (empty || text == QLatin1String("---")) painter->setPen(RgbColour(0x3A4E63));
+      else if (text.compare(QLatin1String("OFF"), Qt::CaseInsensitive) == 0) painter->setPen(RgbColour(0xE85F5F));
+      else painter->setPen(RgbColour(GroupOf(column) == 4 ? 0xB89DFF : 0x7FE0FF));
       DrawCellText(*painter, rect, empty ? QStringLiteral("---") : text, false);
     } else {
       painter->setFont(GridFont(false));
       static const unsigned kColours[4] = {0, 0xFFB35A, 0xC0F09A, 0x89E8C6};
       const bool none = empty || text == QLatin1String("..");
-      painter->setPen(Rgb(none ? 0x3A4E63 : kColours[kind]));
+      painter->setPen(RgbColour(none ? 0x3A4E63 : kColours[kind]));
       DrawCellText(*painter, rect, none ? QStringLiteral("..") : text, true);
     }
   }
   if (tab_.CellErrors.count(CellErrorKey(column, row)) != 0) {
-    painter->fillRect(QRect(rect.left() + 2, rect.bottom() - 3, rect.width() - 4, 2), Rgb(0xE85F5F));
+    painter->fillRect(QRect(rect.left() + 2, rect.bottom() - 3, rect.width() - 4, 2), RgbColour(0xE85F5F));
   }
   if (playing) {
-    painter->fillRect(QRect(rect.left(), rect.top(), rect.width(), 2), Rgb(0xAAFF66));
-    painter->fillRect(QRect(rect.left(), rect.bottom() - 1, rect.width(), 2), Rgb(0xAAFF66));
+    painter->fillRect(QRect(rect.left(), rect.top(), rect.width(), 2), RgbColour(0xAAFF66));
+    painter->fillRect(QRect(rect.left(), rect.bottom() - 1, rect.width(), 2), RgbColour(0xAAFF66));
   }
   if (cursorRow && column == tab_.CursorCol) {
-    painter->setPen(QPen(Rgb(0xFFCC66), 2));
+    painter->setPen(QPen(RgbColour(0xFFCC66), 2));
     painter->setBrush(Qt::NoBrush);
     painter->drawRect(rect.adjusted(2, 2, -2, -2));
   }

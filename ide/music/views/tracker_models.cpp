@@ -6,8 +6,6 @@
 
 namespace {
 
-QString Utf8(const std::string& text) { return QString::fromStdString(text); }
-
 bool IsTrackerDataColumn(int column) { return column >= 1 && column <= kTrackerCommandColumn; }
 
 }  // namespace
@@ -26,16 +24,16 @@ QVariant TTrackerGridModel::data(const QModelIndex& index, int role) const {
   const int row = gridRow(index);
   switch (role) {
     case Qt::DisplayRole:
-      if (column == 0) return Utf8(RowNumberText(index.row()));
+      if (column == 0) return QString::fromStdString(RowNumberText(index.row()));
       if (column < kTrackerCommandColumn && TrimText(tab_.Model.TrackerCell(column, row)).empty()) {
         return (column - 1) % 4 == tkNote ? QStringLiteral("---") : QStringLiteral("..");
       }
-      return Utf8(tab_.Model.TrackerCell(column, row));
+      return QString::fromStdString(tab_.Model.TrackerCell(column, row));
     case Qt::EditRole:
-      return Utf8(EditTextOf(tab_, column, row));
+      return QString::fromStdString(EditTextOf(tab_, column, row));
     case ErrorRole: {
       auto error = tab_.CellErrors.find(CellErrorKey(column, row));
-      return error == tab_.CellErrors.end() ? QString() : Utf8(error->second);
+      return error == tab_.CellErrors.end() ? QString() : QString::fromStdString(error->second);
     }
     default:
       return {};
@@ -44,10 +42,10 @@ QVariant TTrackerGridModel::data(const QModelIndex& index, int role) const {
 
 QVariant TTrackerGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (role != Qt::DisplayRole) return {};
-  if (orientation == Qt::Vertical) return Utf8(RowNumberText(section));
+  if (orientation == Qt::Vertical) return QString::fromStdString(RowNumberText(section));
   if (section == 0) return QStringLiteral("Row");
   if (section == kTrackerCommandColumn) return QStringLiteral("Cmd");
-  return Utf8(ColumnName(section));
+  return QString::fromStdString(ColumnName(section));
 }
 
 Qt::ItemFlags TTrackerGridModel::flags(const QModelIndex& index) const {
@@ -67,7 +65,7 @@ bool TTrackerGridModel::setData(const QModelIndex& index, const QVariant& value,
   } else {
     emit dataChanged(index, index);
   }
-  if (result.Status) emit statusChanged(Utf8(*result.Status));
+  if (result.Status) emit statusChanged(QString::fromStdString(*result.Status));
   return true;
 }
 
@@ -91,7 +89,7 @@ QVariant TInstrumentGridModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
   if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
   if (index.column() == icTest) return role == Qt::DisplayRole ? QStringLiteral(">") : QVariant();
-  return Utf8(tab_.Model.Instruments[static_cast<size_t>(index.row())][static_cast<size_t>(index.column())]);
+  return QString::fromStdString(tab_.Model.Instruments[static_cast<size_t>(index.row())][static_cast<size_t>(index.column())]);
 }
 
 QString InstrumentColumnTitle(int column) {

@@ -19,6 +19,8 @@ Prompter& GetPrompter() { return *g_prompter; }
 
 void SetPrompter(Prompter* prompter) { g_prompter = prompter != nullptr ? prompter : &g_decliningPrompter; }
 
+void ShowError(const QString& caption, const QString& text) { GetPrompter().message(MessageKind::Error, caption, text); }
+
 void DecliningPrompter::message(MessageKind, const QString& caption, const QString& text) {
   printDeclined(caption, text);
 }

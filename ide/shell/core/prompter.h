@@ -54,6 +54,8 @@ class Prompter {
 Prompter& GetPrompter();
 // Installs a prompter (not owned); nullptr restores the declining one.
 void SetPrompter(Prompter* prompter);
+// An error box with the caption through the prompter in use.
+void ShowError(const QString& caption, const QString& text);
 
 // Answers every prompt with No, Cancel or nothing, and writes the text to the
 // standard error, so that nothing waits for a person.

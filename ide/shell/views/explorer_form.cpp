@@ -21,23 +21,21 @@
 #include "ide/shell/core/project/project_paths.h"
 #include "ide/shell/core/prompter.h"
 #include "ide/icons/icons.h"
-
+#include "ide/icons/colours.h"
 
 namespace {
 
 using DropPosition = ExplorerCommands::DropPosition;
 
-QColor Rgb(uint32_t rgb) { return QColor::fromRgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
-
 QColor KindColour(int kind) {
   switch (kind) {
-    case pnFolder: return Rgb(0xD4D4D4);
-    case pnCode: return Rgb(0xE0E0E0);
-    case pnImage: return Rgb(0xFFD25A);
-    case pnSprite: return Rgb(0x70E070);
-    case pnTileMap: return Rgb(0x70C0FF);
-    case pnMusic: return Rgb(0xFFA0DD);
-    case pnTextDocument: return Rgb(0xE8D8B8);
+    case pnFolder: return RgbColour(0xD4D4D4);
+    case pnCode: return RgbColour(0xE0E0E0);
+    case pnImage: return RgbColour(0xFFD25A);
+    case pnSprite: return RgbColour(0x70E070);
+    case pnTileMap: return RgbColour(0x70C0FF);
+    case pnMusic: return RgbColour(0xFFA0DD);
+    case pnTextDocument: return RgbColour(0xE8D8B8);
     default: return Qt::white;
   }
 }
@@ -79,10 +77,10 @@ class ExplorerItemDelegate : public QStyledItemDelegate {
     const TProjectManager& project = explorer_.project();
     const bool isMain = !project.MainFileName.isEmpty() && project.MainFileId == id;
     const bool selected = item.state & QStyle::State_Selected;
-    const QColor text = isMain ? Rgb(0x87CEFA) : selected ? QColor(Qt::white) : KindColour(kind);
+    const QColor text = isMain ? RgbColour(0x87CEFA) : selected ? QColor(Qt::white) : KindColour(kind);
     item.palette.setColor(QPalette::Text, text);
     item.palette.setColor(QPalette::HighlightedText, text);
-    item.palette.setColor(QPalette::Highlight, Rgb(0x304050));
+    item.palette.setColor(QPalette::Highlight, RgbColour(0x304050));
     if (isMain) item.font.setBold(true);
     if (index.column() != 0) {
       QStyledItemDelegate::paint(painter, item, index);
@@ -109,8 +107,8 @@ class ExplorerItemDelegate : public QStyledItemDelegate {
       painter->drawPixmap(std::max(cell.left() + 4, item.rect.left() - 28), cell.center().y() - 12, thumbnail);
     } else if (isMain) {
       const int left = item.rect.left() - 13;
-      painter->setPen(QPen(Rgb(0x4682B4), 1));
-      painter->setBrush(Rgb(0x87CEFA));
+      painter->setPen(QPen(RgbColour(0x4682B4), 1));
+      painter->setBrush(RgbColour(0x87CEFA));
       painter->drawEllipse(QRect(left, cell.center().y() - 4, 9, 9));
     }
     painter->restore();
@@ -293,7 +291,7 @@ TFormExplorer::TFormExplorer(TProjectManager& project, QWidget* parent, Explorer
   tree_->setIconSize(QSize(20, 20));
   tree_->setContextMenuPolicy(Qt::CustomContextMenu);
   QPalette colours = tree_->palette();
-  colours.setColor(QPalette::Highlight, Rgb(0x304050));  // also the branch area of a selected row
+  colours.setColor(QPalette::Highlight, RgbColour(0x304050));  // also the branch area of a selected row
   tree_->setPalette(colours);
   tree_->header()->setStyleSheet(QStringLiteral(
       "QHeaderView::section { background: #303030; color: #D4D4D4; border: none; "

@@ -20,12 +20,11 @@
 #include "ide/shell/core/project/project_manager.h"
 #include "ide/shell/core/prompter.h"
 #include "ide/shell/core/project/recent_projects.h"
+#include "ide/icons/colours.h"
 
 namespace {
 
 const QString kCaption = QStringLiteral("Project Wizard");
-
-QColor Rgb(uint32_t rgb) { return QColor::fromRgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 
 QFont EntryFont(int points, bool bold) {
   QFont font(QStringLiteral("DejaVu Sans"));
@@ -53,7 +52,7 @@ class ProjectEntryDelegate : public QStyledItemDelegate {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QRect rect = option.rect;
-    painter->fillRect(rect, Rgb(0x38313C));
+    painter->fillRect(rect, RgbColour(0x38313C));
     const QStringList fields = index.data().toString().split(QLatin1Char('|'));
     QString title = index.data().toString(), second, third;
     if (fields.size() >= 3) {
@@ -63,11 +62,11 @@ class ProjectEntryDelegate : public QStyledItemDelegate {
     }
     const bool selected = option.state & QStyle::State_Selected;
     const QRect inner = rect.adjusted(4, 4, -4, -4);
-    painter->setPen(QPen(selected ? Rgb(0x4085D0) : Rgb(0x4D5B6B), 2));
-    painter->setBrush(selected ? Rgb(0x2B6CB0) : Rgb(0x3C4A5A));
+    painter->setPen(QPen(selected ? RgbColour(0x4085D0) : RgbColour(0x4D5B6B), 2));
+    painter->setBrush(selected ? RgbColour(0x2B6CB0) : RgbColour(0x3C4A5A));
     painter->drawRoundedRect(inner, 5, 5);
     painter->setPen(Qt::NoPen);
-    painter->setBrush(examples_ ? Rgb(0xE19942) : Rgb(0x48BB78));
+    painter->setBrush(examples_ ? RgbColour(0xE19942) : RgbColour(0x48BB78));
     painter->drawEllipse(QRect(rect.left() + 18, rect.top() + 18, 10, 10));
 
     const int left = rect.left() + 35;
@@ -82,10 +81,10 @@ class ProjectEntryDelegate : public QStyledItemDelegate {
       y += metrics.height() + 2;
     };
     line(title, EntryFont(13, true), Qt::white);
-    line(second, EntryFont(10, false), Rgb(0xA0AEC0));
-    line(third, EntryFont(9, false), Rgb(0xB0B0B0));
+    line(second, EntryFont(10, false), RgbColour(0xA0AEC0));
+    line(third, EntryFont(9, false), RgbColour(0xB0B0B0));
     painter->setFont(EntryFont(10, true));
-    painter->setPen(examples_ ? Rgb(0xE19942) : Rgb(0x8BD1FF));
+    painter->setPen(examples_ ? RgbColour(0xE19942) : RgbColour(0x8BD1FF));
     const int badgeLeft = inner.right() - (examples_ ? 80 : 65);
     painter->drawText(QRect(badgeLeft, inner.top() + 6, 80, QFontMetrics(painter->font()).height()),
                       Qt::AlignLeft | Qt::AlignVCenter, examples_ ? QStringLiteral("CREATE") : QStringLiteral("OPEN"));
@@ -109,14 +108,14 @@ class WizardHeader : public QWidget {
       return;
     }
     QLinearGradient gradient(rect().topLeft(), rect().topRight());
-    gradient.setColorAt(0, Rgb(0x2B6CB0));
-    gradient.setColorAt(1, Rgb(0x38313C));
+    gradient.setColorAt(0, RgbColour(0x2B6CB0));
+    gradient.setColorAt(1, RgbColour(0x38313C));
     painter.fillRect(rect(), gradient);
     painter.setPen(Qt::white);
     painter.setFont(EntryFont(18, true));
     painter.drawText(rect().adjusted(20, 8, -20, -26), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Project Wizard"));
     painter.setFont(EntryFont(10, false));
-    painter.setPen(Rgb(0xD0D8E0));
+    painter.setPen(RgbColour(0xD0D8E0));
     painter.drawText(rect().adjusted(20, 38, -20, -6), Qt::AlignLeft | Qt::AlignVCenter,
                      QStringLiteral("Start a new Zorv project, open a recent one or begin from an example."));
   }

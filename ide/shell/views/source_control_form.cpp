@@ -25,19 +25,15 @@
 #include "ide/shell/core/project/project_manager.h"
 #include "ide/shell/core/prompter.h"
 #include "ide/icons/icons.h"
+#include "ide/icons/colours.h"
 
 namespace {
 
-constexpr LogColor kYellow = 0xFFFF00;
-constexpr LogColor kGreen = 0x008000;
-constexpr LogColor kRed = 0xFF0000;
 constexpr LogColor kCommand = 0x82D3FF;
 const QString kInitialCommitText = QStringLiteral("Briefly describe the changes made.");
 
 enum HistoryRole { LaneRole = Qt::UserRole + 1, MergeRole, RefsRole, RowRole };
 enum ItemRole { BranchIndexRole = Qt::UserRole + 1 };
-
-QColor Rgb(uint32_t rgb) { return QColor::fromRgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 
 void Pump() { QCoreApplication::processEvents(); }
 
@@ -50,15 +46,15 @@ TGitFileStatus ShownStatus(const TGitStatusEntry& entry) {
 
 QColor StatusColour(TGitFileStatus status) {
   switch (status) {
-    case fsModified: return Rgb(0xE0E05C);
-    case fsAdded: return Rgb(0x87E387);
-    case fsDeleted: return Rgb(0xFA8181);
+    case fsModified: return RgbColour(0xE0E05C);
+    case fsAdded: return RgbColour(0x87E387);
+    case fsDeleted: return RgbColour(0xFA8181);
     case fsRenamed:
-    case fsCopied: return Rgb(0xA9D0F0);
-    case fsUpdatedButUnmerged: return Rgb(0xFFA855);
-    case fsUntracked: return Rgb(0xAADDFF);
-    case fsIgnored: return Rgb(0x808080);
-    default: return Rgb(0xCCCCCC);
+    case fsCopied: return RgbColour(0xA9D0F0);
+    case fsUpdatedButUnmerged: return RgbColour(0xFFA855);
+    case fsUntracked: return RgbColour(0xAADDFF);
+    case fsIgnored: return RgbColour(0x808080);
+    default: return RgbColour(0xCCCCCC);
   }
 }
 
@@ -87,7 +83,7 @@ class HistoryMarkerDelegate : public QStyledItemDelegate {
     const QRect marker(centre.x() - 5, centre.y() - 5, 10, 10);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->setBrush(Rgb(colours[lane % 8]));
+    painter->setBrush(RgbColour(colours[lane % 8]));
     const bool refs = !index.data(RefsRole).toString().isEmpty();
     painter->setPen(refs ? QPen(Qt::white, 2) : QPen(Qt::black, 1));
     if (index.data(MergeRole).toBool()) {
@@ -448,11 +444,11 @@ void TSourceControlForm::CheckoutSelectedBranch() {
     return;
   }
   const QString name = branch->Name;
-  LogOutput(QStringLiteral("Switching to branch \"") + name + QStringLiteral("\"..."), kYellow, false);
+  LogOutput(QStringLiteral("Switching to branch \"") + name + QStringLiteral("\"..."), LogColors::Yellow, false);
   Pump();
   QStringList changed;
   if (git_->CheckoutBranch(name, changed)) {
-    LogOutput(QStringLiteral("Branch switch completed."), kGreen, false);
+    LogOutput(QStringLiteral("Branch switch completed."), LogColors::DarkGreen, false);
     if (!changed.isEmpty() && changedFiles_) changedFiles_(changed);
     Refresh();
   }
@@ -470,11 +466,11 @@ void TSourceControlForm::BranchChosen(int index) {
     RefreshBranches();
     return;
   }
-  LogOutput(QStringLiteral("Switching to branch \"") + branch.Name + QStringLiteral("\"..."), kYellow, true);
+  LogOutput(QStringLiteral("Switching to branch \"") + branch.Name + QStringLiteral("\"..."), LogColors::Yellow, true);
   Pump();
   QStringList changed;
   if (git_->CheckoutBranch(branch.Name, changed)) {
-    LogOutput(QStringLiteral("Branch switch completed."), kGreen, false);
+    LogOutput(QStringLiteral("Branch switch completed."), LogColors::DarkGreen, false);
     if (!changed.isEmpty() && changedFiles_) changedFiles_(changed);
     Refresh();
   } else {
@@ -487,10 +483,10 @@ void TSourceControlForm::NewBranch() {
   std::optional<QString> name =
       GetPrompter().inputText(QStringLiteral("Crear Nueva Rama"), QStringLiteral("Nombre de la nueva rama:"), QString());
   if (!name || name->trimmed().isEmpty()) return;
-  LogOutput(QStringLiteral("Creando y cambiando a la rama \"") + *name + QStringLiteral("\"..."), kYellow, true);
+  LogOutput(QStringLiteral("Creando y cambiando a la rama \"") + *name + QStringLiteral("\"..."), LogColors::Yellow, true);
   Pump();
   if (git_->CreateBranch(*name)) {
-    LogOutput(QStringLiteral("Branch created successfully."), kGreen, true);
+    LogOutput(QStringLiteral("Branch created successfully."), LogColors::DarkGreen, true);
     Refresh();
   }
 }
@@ -513,7 +509,7 @@ void TSourceControlForm::DeleteLocalBranch() {
     return;
   }
   if (git_->DeleteLocalBranch(name, false)) {
-    LogOutput(QStringLiteral("Local branch \"") + name + QStringLiteral("\" deleted."), kGreen, false);
+    LogOutput(QStringLiteral("Local branch \"") + name + QStringLiteral("\" deleted."), LogColors::DarkGreen, false);
     Refresh();
   }
 }
@@ -536,7 +532,7 @@ void TSourceControlForm::MergeBranch() {
                                                                  current + QStringLiteral("\"?"))) {
     return;
   }
-  LogOutput(QStringLiteral("Merging branch \"%1\" into \"%2\"...").arg(name, current), kYellow, false);
+  LogOutput(QStringLiteral("Merging branch \"%1\" into \"%2\"...").arg(name, current), LogColors::Yellow, false);
   Pump();
   StartBackground({QStringLiteral("merge"), name});
 }
@@ -554,7 +550,7 @@ void TSourceControlForm::DeleteRemoteBranch() {
   const QString question = QStringLiteral("DESTRUCTIVE ACTION ON THE SERVER!\n\nAre you sure you want to delete the branch \"") +
                            split->branch + QStringLiteral("\" from remote \"") + split->remote + QStringLiteral("\"?");
   if (!GetPrompter().confirm(QStringLiteral("Delete Remote Branch"), question)) return;
-  LogOutput(QStringLiteral("Deleting remote branch \"") + split->branch + QStringLiteral("\"..."), kYellow, false);
+  LogOutput(QStringLiteral("Deleting remote branch \"") + split->branch + QStringLiteral("\"..."), LogColors::Yellow, false);
   Pump();
   StartBackground({QStringLiteral("push"), split->remote, QStringLiteral("--delete"), split->branch});
 }
@@ -596,10 +592,10 @@ void TSourceControlForm::Push() {
     const QString branch = git_->GetCurrentBranch();
     if (!branch.isEmpty()) {
       LogOutput(QStringLiteral("No hay rama de seguimiento. Realizando push inicial para \"") + branch + QStringLiteral("\"..."),
-                kYellow, false);
+                LogColors::Yellow, false);
       arguments = {QStringLiteral("push"), QStringLiteral("--set-upstream"), QStringLiteral("origin"), branch};
     } else {
-      LogOutput(QStringLiteral("ADVERTENCIA: No se pudo determinar la rama actual. Intentando un push simple."), kRed, false);
+      LogOutput(QStringLiteral("ADVERTENCIA: No se pudo determinar la rama actual. Intentando un push simple."), LogColors::Red, false);
     }
   }
   StartBackground(arguments);
@@ -624,7 +620,7 @@ void TSourceControlForm::ConnectAndPush() {
   loading_->raise();
   Pump();
   if (git_->AddRemote(QStringLiteral("origin"), url)) {
-    LogOutput(QStringLiteral("Remote successfully added. Starting initial push..."), kYellow, true);
+    LogOutput(QStringLiteral("Remote successfully added. Starting initial push..."), LogColors::Yellow, true);
     Pump();
     Push();
   } else {
@@ -640,16 +636,16 @@ void TSourceControlForm::InitializeRepository() {
     return;
   }
   TGitManager git(folder);
-  LogOutput(QStringLiteral("Initializing local repository..."), kYellow, false);
+  LogOutput(QStringLiteral("Initializing local repository..."), LogColors::Yellow, false);
   Pump();
   if (!git.InitRepository()) {
     Fail(QStringLiteral("Error initializing the repository."));
     return;
   }
-  LogOutput(QStringLiteral("Repository initialized. Creating first commit..."), kYellow, false);
+  LogOutput(QStringLiteral("Repository initialized. Creating first commit..."), LogColors::Yellow, false);
   Pump();
   if (git.CreateInitialCommit(QStringLiteral("First commit"))) {
-    LogOutput(QStringLiteral("First commit created successfully."), kGreen, false);
+    LogOutput(QStringLiteral("First commit created successfully."), LogColors::DarkGreen, false);
     CheckRepository();
   } else {
     Fail(QStringLiteral("Error creating the initial commit. Check the console."));
@@ -677,13 +673,13 @@ void TSourceControlForm::LoadHistory() {
   historyButton->setEnabled(false);
   historyButton->setText(QStringLiteral("Cargando..."));
   Pump();
-  LogOutput(QStringLiteral("Cargando historial de commits..."), kYellow, true);
+  LogOutput(QStringLiteral("Cargando historial de commits..."), LogColors::Yellow, true);
   branchName_->setText(QStringLiteral("Branch: %1").arg(git_->GetCurrentBranch()));
   commitCount_->setText(QStringLiteral("Total Commits: %1").arg(git_->GetCommitCount()));
   Pump();
   records_ = git_->GetHistory(200);
   if (records_.empty()) {
-    LogOutput(QStringLiteral("No hay commits en el historial o error al cargar."), kRed, true);
+    LogOutput(QStringLiteral("No hay commits en el historial o error al cargar."), LogColors::Red, true);
   } else {
     AssignLanes(records_);
     for (size_t row = 0; row < records_.size(); ++row) {

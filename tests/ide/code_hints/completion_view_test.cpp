@@ -20,7 +20,7 @@
 
 namespace {
 
-const char* const kSource =
+const char* const kCompletionSource =
     "const MAX_SPEED = 10\n"
     "class Player\n"
     "  def init(x)\n"
@@ -40,7 +40,7 @@ struct CompletionFixture : HintFixture {
   TZORVCompletionView* view = new TZORVCompletionView(editor);
   int beforeFills = 0;
 
-  explicit CompletionFixture(const std::string& text = kSource) : HintFixture(text) {
+  explicit CompletionFixture(const std::string& text = kCompletionSource) : HintFixture(text) {
     manager.RefreshSources(&file);
     view->UseManager(&manager, [this] { ++beforeFills; });
   }

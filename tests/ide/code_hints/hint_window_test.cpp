@@ -16,7 +16,7 @@
 
 namespace {
 
-const char* const kSource =
+const char* const kHintSource =
     "const MAX_SPEED = 10\n"
     "class Player\n"
     "  def move(dx, dy)\n"
@@ -46,7 +46,7 @@ void ExpectNeverActive(HintFixture& f, QWidget& window) {
 }
 
 TEST(CallHintWindowTest, ShowsTheCalleeAboveTheCallWithTheCurrentParameter) {
-  HintFixture f(kSource);
+  HintFixture f(kHintSource);
   TCodeHintController hints(&f.project);
   f.SetCaret(13, 10);  // "  add(1, |"
   hints.ShowCallHint(f.editor, &f.file);
@@ -80,7 +80,7 @@ TEST(CallHintWindowTest, ShowsTheCalleeAboveTheCallWithTheCurrentParameter) {
 }
 
 TEST(CallHintWindowTest, OverloadsShowOneLineEachTheChosenOneBright) {
-  HintFixture f(kSource);
+  HintFixture f(kHintSource);
   TCodeHintController hints(&f.project);
   f.SetCaret(14, 13);  // "  p.move(1, |"
   hints.ShowCallHint(f.editor, &f.file);
@@ -99,7 +99,7 @@ TEST(CallHintWindowTest, OverloadsShowOneLineEachTheChosenOneBright) {
 }
 
 TEST(CallHintWindowTest, HideAndEscape) {
-  HintFixture f(kSource);
+  HintFixture f(kHintSource);
   TCodeHintController hints(&f.project);
   f.SetCaret(13, 10);
   hints.ShowCallHint(f.editor, &f.file);
@@ -139,7 +139,7 @@ TEST(CallHintWindowTest, HideAndEscape) {
 }
 
 TEST(HoverHintWindowTest, ShowsTheDeclarationAboveTheWordOnce) {
-  HintFixture f(kSource);
+  HintFixture f(kHintSource);
   TModuleHoverController hover(&f.project);
   EXPECT_EQ(hover.HintForm(), nullptr);  // made by the first hover
   const TTextPosition pos{12, 15};       // MAX_SPEED in "  var m = MAX_SPEED"
@@ -181,7 +181,7 @@ TEST(HoverHintWindowTest, ShowsTheDeclarationAboveTheWordOnce) {
 }
 
 TEST(HoverHintWindowTest, GoesBelowTheWordWhenTheScreenHasNoRoomAbove) {
-  HintFixture f(kSource);
+  HintFixture f(kHintSource);
   TModuleHoverController hover(&f.project);
   const QRect screen = f.editor->screen()->availableGeometry();
   const QPoint top(screen.x() + 100, screen.y() + 5);
@@ -193,7 +193,7 @@ TEST(HoverHintWindowTest, GoesBelowTheWordWhenTheScreenHasNoRoomAbove) {
 // The editor's timers drive the controllers through the hooks, wired as the
 // code editor window wires them.
 TEST(EditorHintsTest, TheEditorsTimersShowAndEscapeHidesBothHints) {
-  HintFixture f(kSource);
+  HintFixture f(kHintSource);
   TCodeHintController hints(&f.project);
   TModuleHoverController hover(&f.project);
   TEditorInput input;

@@ -20,7 +20,7 @@
 
 namespace {
 
-const char* const kSource =
+const char* const kShotSource =
     "use Display\n"
     "\n"
     "// A player on the screen.\n"
@@ -53,7 +53,7 @@ bool SaveScreen(const QWidget& host, const std::vector<const QWidget*>& windows,
 
 struct ShotFixture : HintFixture {
   TDataModule1 icons;
-  ShotFixture() : HintFixture(kSource) {
+  ShotFixture() : HintFixture(kShotSource) {
     ApplyDarkTheme(*qApp);
     editor->UseZorvLexer();
     host.setGeometry(40, 60, 900, 520);

@@ -9,10 +9,9 @@
 #include "ide/esp32/core/dsi_presets.h"
 #include "ide/esp32/core/esp32_json.h"
 #include "ide/esp32/core/flash_options.h"
+#include "ide/support/qt_text.h"
 
 namespace {
-
-std::string Text(const QString& text) { return text.toStdString(); }
 
 // Settings in which every configuration value differs from the defaults.
 Esp32Settings Customised() {

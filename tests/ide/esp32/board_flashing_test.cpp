@@ -11,10 +11,9 @@
 #include "ide/esp32/core/board_flashing.h"
 #include "ide/esp32/core/partition_csv.h"
 #include "ide/esp32/core/port_scan.h"
+#include "ide/support/qt_text.h"
 
 namespace {
-
-std::string Text(const QString& text) { return text.toStdString(); }
 
 class BoardFlashingTest : public DeployFixture {
  protected:
@@ -22,7 +21,7 @@ class BoardFlashingTest : public DeployFixture {
   void AddChipTree(const QString& chip) {
     extraTools_.push_back(std::make_unique<FakeTool>(GetChipToolsFolder(vm(), chip), "gen_esp32part"));
     extraTools_.back()->UseScenario("gen_esp32part");
-    UseTemplate(ReadFileBytes(DeployFixturePath("partitions_template.csv")), chip);
+    UseTemplate(ReadBytes(DeployFixturePath("partitions_template.csv")), chip);
   }
   void SelectChip(const QString& chip, const QString& mode) {
     settings_.mcu.setText(ChipDisplayName(chip));

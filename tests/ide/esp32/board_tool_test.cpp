@@ -12,10 +12,9 @@
 #include "ide/esp32/core/esp32_json.h"
 #include "ide/esp32/core/esp32_paths.h"
 #include "tool_run.h"
+#include "ide/support/qt_text.h"
 
 namespace {
-
-std::string Text(const QString& text) { return text.toStdString(); }
 
 class Esp32BoardToolTest : public ::testing::Test {
  protected:

@@ -16,10 +16,9 @@
 #include "ide/esp32/core/esp32_paths.h"
 #include "ide/support/log_recorder.h"
 #include "ide/support/run_tool.h"
+#include "ide/support/qt_text.h"
 
 namespace {
-
-std::string Text(const QString& text) { return text.toStdString(); }
 
 class Esp32BootConfigFile : public ::testing::Test {
  protected:

@@ -7,10 +7,9 @@
 #include "fakes/fake_tool.h"
 #include "fakes/pseudo_terminal.h"
 #include "tool_run.h"
+#include "ide/support/qt_text.h"
 
 namespace {
-
-std::string Text(const QString& text) { return text.toStdString(); }
 
 class ChipToolTest : public ::testing::Test {
  protected:

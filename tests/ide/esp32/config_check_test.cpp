@@ -14,10 +14,9 @@
 #include "ide/esp32/core/display_settings.h"
 #include "ide/esp32/core/dsi_presets.h"
 #include "ide/esp32/core/esp32_paths.h"
+#include "ide/support/qt_text.h"
 
 namespace {
-
-std::string Text(const QString& text) { return text.toStdString(); }
 
 void WriteFile(const QString& path, const QByteArray& content) {
   QDir().mkpath(QFileInfo(path).absolutePath());

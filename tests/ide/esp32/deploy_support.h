@@ -25,14 +25,10 @@
 #include "ide/esp32/core/tool_runner.h"
 #include "ide/shell/core/prompter.h"
 #include "log_capture.h"
+#include "ide/support/file_bytes.h"
 
 inline QString DeployFixturePath(const QString& name) {
   return QStringLiteral(ZORV_TEST_SOURCE_DIR "/tests/ide/esp32/fixtures/deploy/") + name;
-}
-
-inline QByteArray ReadFileBytes(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 inline void WriteFileBytes(const QString& path, const QByteArray& bytes) {
@@ -50,15 +46,15 @@ inline void ExpectDeployGolden(const QString& name, const std::string& actual) {
     WriteFileBytes(DeployFixturePath(name), QByteArray::fromStdString(actual + "\n"));
     return;
   }
-  EXPECT_EQ(actual + "\n", ReadFileBytes(DeployFixturePath(name)).toStdString()) << name.toStdString();
+  EXPECT_EQ(actual + "\n", ReadBytes(DeployFixturePath(name)).toStdString()) << name.toStdString();
 }
 
 // An esptool scenario of a board: the chip reads of chipScenario and, for
 // "write-flash", the default steps of writeScenario.
 inline QByteArray BoardScenario(const QString& chipScenario, const QString& writeScenario) {
   const QString folder = QStringLiteral(ZORV_TEST_SOURCE_DIR "/tests/ide/esp32/fakes/scenarios/");
-  QJsonObject board = QJsonDocument::fromJson(ReadFileBytes(folder + chipScenario + ".json")).object();
-  const QJsonObject write = QJsonDocument::fromJson(ReadFileBytes(folder + writeScenario + ".json")).object();
+  QJsonObject board = QJsonDocument::fromJson(ReadBytes(folder + chipScenario + ".json")).object();
+  const QJsonObject write = QJsonDocument::fromJson(ReadBytes(folder + writeScenario + ".json")).object();
   board.insert("write-flash", write.value("default"));
   return QJsonDocument(board).toJson();
 }
@@ -89,7 +85,7 @@ class DeployFixture : public ::testing::Test {
     mklittlefs_.UseScenario("mklittlefs");
     esptool_.SetScenario(BoardScenario("chip_4mb", "write_done"));
     QDir().mkpath(GetBuildFlashFolder(project()));
-    UseTemplate(ReadFileBytes(DeployFixturePath("partitions_template.csv")), chip);
+    UseTemplate(ReadBytes(DeployFixturePath("partitions_template.csv")), chip);
     ApplyDefaults(settings_);
     settings_.mcu.setText(ChipDisplayName(chip));
     LoadFlashModes(settings_);

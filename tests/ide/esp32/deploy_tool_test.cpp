@@ -15,10 +15,9 @@
 #include "ide/shell/core/project/project_manager.h"
 #include "ide/support/run_tool.h"
 #include "tool_run.h"
+#include "ide/support/qt_text.h"
 
 namespace {
-
-std::string Text(const QString& text) { return text.toStdString(); }
 
 class DeployToolTest : public ::testing::Test {
  protected:
@@ -30,7 +29,7 @@ class DeployToolTest : public ::testing::Test {
     generator_.UseScenario("gen_esp32part");
     mklittlefs_.UseScenario("mklittlefs");
     esptool_.SetScenario(BoardScenario("chip_4mb", "write_done"));
-    WriteFileBytes(GetPartitionTemplatePath(vm(), "esp32"), ReadFileBytes(DeployFixturePath("partitions_template.csv")));
+    WriteFileBytes(GetPartitionTemplatePath(vm(), "esp32"), ReadBytes(DeployFixturePath("partitions_template.csv")));
     {
       TProjectManager ide(temp_.path() + "/config/ZorvIDE", temp_.path() + "/ide");
       ide.PathESP32VM = vm();
@@ -76,7 +75,6 @@ class DeployToolTest : public ::testing::Test {
   PseudoTerminal port_;
 };
 
-
 TEST_F(DeployToolTest, UploadPacksTheCompiledProgramAndTheProfilesBootCfg) {
   WriteFileBytes(project() + "/main.zrv", "println(\"ran\")\n");
   QDir().mkpath(flashFolder());
@@ -93,7 +91,7 @@ TEST_F(DeployToolTest, UploadPacksTheCompiledProgramAndTheProfilesBootCfg) {
                                   "\n"))
       << Text(result.out);
 
-  const QByteArray bootCfg = ReadFileBytes(flashFolder() + "/boot.cfg");
+  const QByteArray bootCfg = ReadBytes(flashFolder() + "/boot.cfg");
   const OrderedJson config = ParseJsonText(bootCfg.toStdString());
   EXPECT_EQ(config["dev_id"], "ESP32BENCH");
   EXPECT_FALSE(config.contains("com_port"));
@@ -103,7 +101,7 @@ TEST_F(DeployToolTest, UploadPacksTheCompiledProgramAndTheProfilesBootCfg) {
   ASSERT_EQ(packed.size(), 1u);
   EXPECT_EQ(packed[0].arguments.mid(0, 2), QStringList({"-c", flashFolder()}));
   const qint64 programSize = QFileInfo(flashFolder() + "/main.zxr").size();
-  EXPECT_EQ(Text(QString::fromUtf8(ReadFileBytes(GetLittleFSImagePath(project())))),
+  EXPECT_EQ(Text(QString::fromUtf8(ReadBytes(GetLittleFSImagePath(project())))),
             Text(QString("boot.cfg %1\nmain.zxr %2\n").arg(bootCfg.size()).arg(programSize)));
 
   const std::vector<FakeToolCall> calls = esptool_.Calls();

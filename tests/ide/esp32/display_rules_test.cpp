@@ -10,10 +10,9 @@
 #include "ide/esp32/core/dsi_presets.h"
 #include "ide/esp32/core/esp32_json.h"
 #include "board_support.h"
+#include "ide/support/qt_text.h"
 
 namespace {
-
-std::string Text(const QString& text) { return text.toStdString(); }
 
 std::vector<int32_t> Values(const DsiValues& dsi) {
   std::vector<int32_t> values;

@@ -12,10 +12,9 @@
 #include "ide/esp32/core/dsi_presets.h"
 #include "ide/esp32/core/esp32_json.h"
 #include "ide/esp32/core/hw_profile.h"
+#include "ide/support/qt_text.h"
 
 namespace {
-
-std::string Text(const QString& text) { return text.toStdString(); }
 
 class Esp32HWProfile : public ::testing::Test {
  protected:

@@ -5,10 +5,9 @@
 #include "ide/esp32/core/chips.h"
 #include "ide/esp32/core/flash_options.h"
 #include "ide/esp32/core/spi_options.h"
+#include "ide/support/qt_text.h"
 
 namespace {
-
-std::string Text(const QString& text) { return text.toStdString(); }
 
 TEST(Esp32Chips, NormalisedAndFolderNames) {
   struct Case {

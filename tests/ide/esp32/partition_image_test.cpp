@@ -7,26 +7,25 @@
 
 #include "deploy_support.h"
 #include "ide/esp32/core/partition_image.h"
+#include "ide/support/qt_text.h"
 
 namespace {
-
-std::string Text(const QString& text) { return text.toStdString(); }
 
 class PartitionImageTest : public DeployFixture {};
 
 TEST_F(PartitionImageTest, TableFillsTheFlashAfterTheStorageOffset) {
   ASSERT_TRUE(GeneratePartitionTable(action_, 4 * 1024 * 1024));
   EXPECT_EQ(Log(), "<C0C0C0>Partition table generated: storage offset=0x290000, LittleFS size=0x170000 (1472 KB)");
-  QByteArray expected = ReadFileBytes(DeployFixturePath("partitions_template.csv"));
+  QByteArray expected = ReadBytes(DeployFixturePath("partitions_template.csv"));
   expected.replace("{LITTLEFS_SIZE}", "0x170000");
-  EXPECT_EQ(ReadFileBytes(GetPartitionsCsvPath(project())).toStdString(), expected.toStdString());
+  EXPECT_EQ(ReadBytes(GetPartitionsCsvPath(project())).toStdString(), expected.toStdString());
 }
 
 TEST_F(PartitionImageTest, StorageMustKeepSixtyFourKilobytes) {
   const int64_t flash = 8 * 1024 * 1024;
   UseStorageOffset(flash - 0x10000);
   ASSERT_TRUE(GeneratePartitionTable(action_, flash)) << Log();
-  EXPECT_TRUE(ReadFileBytes(GetPartitionsCsvPath(project())).contains("0x7f0000, 0x10000,"));
+  EXPECT_TRUE(ReadBytes(GetPartitionsCsvPath(project())).contains("0x7f0000, 0x10000,"));
 
   log_.pieces.clear();
   UseStorageOffset(flash - 0x10000 + 0x1000);
@@ -51,7 +50,7 @@ TEST_F(PartitionImageTest, TemplateWithoutPlaceholderIsCopied) {
   const QByteArray fixed = "nvs, data, nvs, 0x9000, 0x5000,\nstorage, data, spiffs, 0x290000, 0x100000,\n";
   UseTemplate(fixed);
   ASSERT_TRUE(GeneratePartitionTable(action_, 4 * 1024 * 1024));
-  EXPECT_EQ(ReadFileBytes(GetPartitionsCsvPath(project())), fixed);
+  EXPECT_EQ(ReadBytes(GetPartitionsCsvPath(project())), fixed);
 }
 
 TEST_F(PartitionImageTest, PortNoneUsesTheConfiguredSizeWithoutTheBoard) {
@@ -103,7 +102,7 @@ TEST_F(PartitionImageTest, PartitionBinaryThroughTheGenerator) {
   const std::vector<FakeToolCall> calls = generator_.Calls();
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].arguments, QStringList({GetPartitionsCsvPath(project()), GetPartitionsBinPath(project())}));
-  EXPECT_EQ(ReadFileBytes(GetPartitionsBinPath(project())), "binary partition table\n");
+  EXPECT_EQ(ReadBytes(GetPartitionsBinPath(project())), "binary partition table\n");
   EXPECT_EQ(Log(),
             "<C0C0C0>Parsing CSV input...\n<C0C0C0>Verifying table...\n"
             "<C0C0C0>Partition binary generated successfully: <tmp>/project/Build/Deploy/partitions.bin");
@@ -138,7 +137,7 @@ TEST_F(PartitionImageTest, ImageOfBuildFlashWithoutDebugFiles) {
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].arguments, QStringList({"-c", flashFolder(), "-b", "4096", "-p", "256", "-s", "1507328",
                                              GetLittleFSImagePath(project())}));
-  EXPECT_EQ(ReadFileBytes(GetLittleFSImagePath(project())).toStdString(),
+  EXPECT_EQ(ReadBytes(GetLittleFSImagePath(project())).toStdString(),
             "Sprites/hero.zxd 33\nmain.zxr 5000\n");
   EXPECT_EQ(Log(),
             "<FFFF00>Using configured flash size: 4 MB\n"
@@ -159,7 +158,7 @@ TEST_F(PartitionImageTest, DebugFileThatCannotBeDeletedIsPacked) {
   ASSERT_TRUE(BuildLittleFSImage(action_)) << Log();
   EXPECT_TRUE(log_.golden().contains("<FF0000>Error deleting : a.zxd\n<C0C0C0>Deleted debug file .zxd -> b.zxd\n"))
       << Log();
-  EXPECT_EQ(ReadFileBytes(GetLittleFSImagePath(project())).toStdString(), "a.zxd 1\n");
+  EXPECT_EQ(ReadBytes(GetLittleFSImagePath(project())).toStdString(), "a.zxd 1\n");
 }
 
 TEST_F(PartitionImageTest, ImageFailures) {

@@ -10,10 +10,9 @@
 #include "ide/esp32/core/esp32_paths.h"
 #include "ide/shell/core/project/project_manager.h"
 #include "ide/shell/core/settings/ide_paths.h"
+#include "ide/support/qt_text.h"
 
 namespace {
-
-std::string Text(const QString& text) { return text.toStdString(); }
 
 void WriteExecutable(const QString& path) {
   QDir().mkpath(QFileInfo(path).absolutePath());

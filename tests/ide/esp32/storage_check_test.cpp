@@ -7,10 +7,9 @@
 
 #include "deploy_support.h"
 #include "ide/esp32/core/storage_check.h"
+#include "ide/support/qt_text.h"
 
 namespace {
-
-std::string Text(const QString& text) { return text.toStdString(); }
 
 class StorageCheckTest : public DeployFixture {};
 

@@ -15,8 +15,7 @@
 
 #include "ide/esp32/core/device_profile_store.h"
 #include "ide/esp32/core/esp32_paths.h"
-
-inline std::string Text(const QString& text) { return text.toStdString(); }
+#include "ide/support/qt_text.h"
 
 inline QDateTime FixedTime() { return QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5, 6)); }
 

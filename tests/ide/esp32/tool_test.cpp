@@ -11,10 +11,9 @@
 #include "ide/esp32/core/esp32_paths.h"
 #include "ide/shell/core/project/project_manager.h"
 #include "tool_run.h"
+#include "ide/support/qt_text.h"
 
 namespace {
-
-std::string Text(const QString& text) { return text.toStdString(); }
 
 class Esp32ToolTest : public ::testing::Test {
  protected:

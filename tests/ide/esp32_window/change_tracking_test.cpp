@@ -12,11 +12,6 @@
 
 namespace {
 
-const QByteArray kTwoProfiles = R"([
-  {"profile_id":"board-a-1","name":"Board A","last_com_port":"","chip":"ESP32","flash_size":"4 MB","source_hw_profile":"","config":{}},
-  {"profile_id":"board-b-2","name":"Board B","last_com_port":"","chip":"ESP32-S3","flash_size":"8 MB","source_hw_profile":"","config":{}}
-])";
-
 const char* const kQuestionMcu =
     "The ESP32 configuration has unsaved changes.\nDevice profile MCU changed.\n\nSave changes before closing?";
 

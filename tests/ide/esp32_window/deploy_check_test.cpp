@@ -17,13 +17,9 @@
 #include "ide/esp32/views/hw_profile_group.h"
 #include "ide/shell/views/widget_utils.h"
 #include "window_support.h"
+#include "ide/support/file_bytes.h"
 
 namespace {
-
-QByteArray ReadBytes(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 class DeployCheckTest : public Esp32WindowTest {
  protected:

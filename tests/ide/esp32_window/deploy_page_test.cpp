@@ -7,10 +7,10 @@
 
 #include "ide/esp32/core/board_config.h"
 #include "ide/esp32/views/deploy_page.h"
+#include "ide/support/qt_text.h"
 
 namespace {
 
-std::string Text(const QString& text) { return text.toStdString(); }
 QRgb Colour(const QLabel* label) { return Esp32DeployPage::TextColour(label).rgb() & 0xFFFFFF; }
 
 TEST(Esp32DeployPage, RowsStandInTwoColumnsAtFixedPlaces) {

@@ -7,15 +7,6 @@
 
 #include "window_support.h"
 
-namespace {
-
-const QByteArray kTwoProfiles = R"([
-  {"profile_id":"board-a-1","name":"Board A","last_com_port":"","chip":"ESP32","flash_size":"4 MB","source_hw_profile":"","config":{}},
-  {"profile_id":"board-b-2","name":"Board B","last_com_port":"","chip":"ESP32-S3","flash_size":"8 MB","source_hw_profile":"","config":{}}
-])";
-
-}  // namespace
-
 TEST_F(Esp32WindowTest, OpeningAProjectWithoutProfilesCreatesTheDefaultProfile) {
   project_.model->ActiveEsp32Chip = "ESP32-S3";
   project_.model->SaveProject();

@@ -19,15 +19,10 @@
 #include "ide/esp32/views/hw_profile_group.h"
 #include "ide/shell/core/prompter.h"
 #include "ide/support/file_size_limit.h"
+#include "ide/support/qt_text.h"
+#include "ide/support/file_bytes.h"
 
 namespace {
-
-std::string Text(const QString& text) { return text.toStdString(); }
-
-QByteArray ReadBytes(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 void WriteBytes(const QString& path, const QByteArray& bytes) {
   QDir().mkpath(QFileInfo(path).absolutePath());

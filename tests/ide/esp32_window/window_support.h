@@ -80,3 +80,9 @@ T* Child(QWidget& window, const char* name) {
   EXPECT_NE(child, nullptr) << name;
   return child;
 }
+
+// Two device profiles, A on an ESP32 and B on an ESP32-S3.
+inline const QByteArray kTwoProfiles = R"([
+  {"profile_id":"board-a-1","name":"Board A","last_com_port":"","chip":"ESP32","flash_size":"4 MB","source_hw_profile":"","config":{}},
+  {"profile_id":"board-b-2","name":"Board B","last_com_port":"","chip":"ESP32-S3","flash_size":"8 MB","source_hw_profile":"","config":{}}
+])";

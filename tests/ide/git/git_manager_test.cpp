@@ -14,6 +14,9 @@
 #include "ide/shell/core/git/git_safety.h"
 #include "ide/support/git_identity.h"
 #include "ide/support/log_recorder.h"
+#include "ide/support/qt_text.h"
+#include "ide/git/git_support.h"
+#include "ide/support/file_bytes.h"
 
 int main(int argc, char** argv) {
   UseTestGitIdentity();
@@ -27,26 +30,11 @@ int main(int argc, char** argv) {
 
 namespace {
 
-std::string Text(const QString& text) { return text.toStdString(); }
-
 void WriteFile(const QString& path, const QByteArray& content) {
   QDir().mkpath(QFileInfo(path).absolutePath());
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
   file.write(content);
-}
-
-QByteArray ReadFile(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-// git run directly, for setting up scenes the manager has no command for.
-QStringList Git(const QString& folder, const QStringList& arguments) {
-  QStringList output, errors;
-  int code = RunProcessCapture("git", arguments, folder, output, errors);
-  EXPECT_EQ(code, 0) << Text(arguments.join(' ')) << ": " << Text(errors.join('\n'));
-  return output;
 }
 
 // Runs a background command to its end; its exit code.
@@ -246,7 +234,7 @@ TEST(GitManager, BranchesAndSwitchingNeverLoseUncommittedWork) {
   QStringList changed;
   log.clear();
   EXPECT_FALSE(repo.git.CheckoutBranch(first, changed));
-  EXPECT_EQ(ReadFile(repo.path("a.zrv")), "unsaved edit\n");
+  EXPECT_EQ(ReadBytes(repo.path("a.zrv")), "unsaved edit\n");
   EXPECT_EQ(Text(repo.git.GetCurrentBranch()), "feature");
   EXPECT_FALSE(log.pieces.empty());
   EXPECT_EQ(log.pieces.back().colour, 0xFF0000u);
@@ -256,8 +244,8 @@ TEST(GitManager, BranchesAndSwitchingNeverLoseUncommittedWork) {
   WriteFile(repo.path("scratch.txt"), "keep me\n");
   ASSERT_TRUE(repo.git.CheckoutBranch(first, changed));
   EXPECT_EQ(changed, QStringList{"a.zrv"});
-  EXPECT_EQ(ReadFile(repo.path("a.zrv")), "one\n");
-  EXPECT_EQ(ReadFile(repo.path("scratch.txt")), "keep me\n");
+  EXPECT_EQ(ReadBytes(repo.path("a.zrv")), "one\n");
+  EXPECT_EQ(ReadBytes(repo.path("scratch.txt")), "keep me\n");
 
   auto branches = repo.git.GetBranches();
   ASSERT_EQ(branches.size(), 2u);
@@ -290,7 +278,7 @@ TEST(GitManager, MergePushPullAndRemoteBranchDeletion) {
   QStringList changed;
   ASSERT_TRUE(repo.git.CheckoutBranch(main, changed));
   ASSERT_EQ(RunInBackground({"merge", "topic"}, repo.dir), 0);
-  EXPECT_EQ(ReadFile(repo.path("t.zrv")), "topic\n");
+  EXPECT_EQ(ReadBytes(repo.path("t.zrv")), "topic\n");
   EXPECT_EQ(RunInBackground({"push"}, repo.dir), 0);
 
   // A second clone pushes; the first pulls it.
@@ -301,7 +289,7 @@ TEST(GitManager, MergePushPullAndRemoteBranchDeletion) {
   Git(other, {"commit", "-m", "Other"});
   Git(other, {"push"});
   ASSERT_EQ(RunInBackground({"pull"}, repo.dir), 0);
-  EXPECT_EQ(ReadFile(repo.path("c.zrv")), "from the other clone\n");
+  EXPECT_EQ(ReadBytes(repo.path("c.zrv")), "from the other clone\n");
   ASSERT_EQ(RunInBackground({"fetch", "--all", "--prune"}, repo.dir), 0);
 
   // A remote branch whose name holds a '/': remote and branch split at the first '/'.
@@ -356,7 +344,7 @@ TEST(GitManager, NoProgramTheRepositoryNamesRuns) {
   for (const QString& hook : hooks) {
     const QString path = program(hook);
     for (const QString& folder : {repo.dir + "/.git/hooks/", repo.dir + "/.git/other-hooks/"}) {
-      WriteFile(folder + hook, ReadFile(path));
+      WriteFile(folder + hook, ReadBytes(path));
       QFile::setPermissions(folder + hook, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
   }
@@ -406,10 +394,10 @@ TEST(GitManager, NoProgramTheRepositoryNamesRuns) {
   EXPECT_EQ(RunInBackground({"fetch", "--all", "--prune"}, repo.dir), 0);
   // Both sides changed a.zrv: the repository's merge driver is not asked.
   EXPECT_NE(RunInBackground({"pull", "--no-rebase"}, repo.dir), 0);
-  EXPECT_TRUE(ReadFile(repo.path("a.zrv")).contains("<<<<<<<"));
+  EXPECT_TRUE(ReadBytes(repo.path("a.zrv")).contains("<<<<<<<"));
   Git(repo.dir, {"merge", "--abort"});
   EXPECT_EQ(RunInBackground({"push", "origin", "topic"}, repo.dir), 0);
-  EXPECT_EQ(ReadFile(marker), "<missing>");
+  EXPECT_EQ(ReadBytes(marker), "<missing>");
 }
 
 TEST(GitSafety, OverridesCoverTheRepositoryScopeOnly) {

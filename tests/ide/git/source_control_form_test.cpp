@@ -17,6 +17,7 @@
 #include "ide/shell/views/widget_utils.h"
 #include "ide/support/log_recorder.h"
 #include "ide/support/temp_project.h"
+#include "ide/git/git_support.h"
 
 namespace {
 
@@ -37,12 +38,6 @@ void Select(QTreeWidget* list, const QString& text) {
       list->setCurrentItem(item);
     }
   }
-}
-
-QStringList Git(const QString& folder, const QStringList& arguments) {
-  QStringList output, errors;
-  EXPECT_EQ(RunProcessCapture("git", arguments, folder, output, errors), 0) << Text(errors.join('\n'));
-  return output;
 }
 
 void WaitForBackground(TSourceControlForm& form) {

@@ -95,3 +95,6 @@ class MusicWindow {
   std::unique_ptr<TMusicPreview> output;
   std::unique_ptr<TFormMusicEditor> form;
 };
+
+// The window's validation text.
+inline std::string Validation(MusicWindow& window) { return window.form->ValidationText().toStdString(); }

@@ -20,8 +20,6 @@
 
 namespace {
 
-std::string Validation(MusicWindow& window) { return window.form->ValidationText().toStdString(); }
-
 // The tab's song cut or padded to `rows` rows (the starter pattern first).
 TMusicEditorTabData& SongOfRows(MusicWindow& window, int rows, bool loop = true) {
   TMusicEditorTabData& tab = window.open(window.addSong("song.zms", nullptr));

@@ -13,7 +13,6 @@
 
 namespace {
 
-std::string Validation(MusicWindow& window) { return window.form->ValidationText().toStdString(); }
 std::string Status(MusicWindow& window) { return window.form->StatusText().toStdString(); }
 
 TEST(MusicEditorWindow, OpensATemplateUnmodifiedAndAMissingFileAsTheDefaultSong) {

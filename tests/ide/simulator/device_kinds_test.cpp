@@ -3,10 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "ide/simulator/core/device_kinds.h"
+#include "ide/support/qt_text.h"
 
 namespace {
-
-std::string Text(const QString& text) { return text.toStdString(); }
 
 TEST(SimDeviceKinds, KindFromName) {
   struct Case {

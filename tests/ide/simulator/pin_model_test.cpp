@@ -5,10 +5,9 @@
 #include "ide/simulator/core/device_kinds.h"
 #include "ide/simulator/core/pin_model.h"
 #include "platform/shared_memory.h"
+#include "ide/support/qt_text.h"
 
 namespace {
-
-std::string Text(const QString& text) { return text.toStdString(); }
 
 TEST(SimPinModel, NewRowDefaults) {
   const TPinRow row = NewPinRow(7);

@@ -7,10 +7,9 @@
 #include <QTemporaryDir>
 
 #include "ide/simulator/core/wiring_file.h"
+#include "ide/support/qt_text.h"
 
 namespace {
-
-std::string Text(const QString& text) { return text.toStdString(); }
 
 TEST(SimWiringFile, ReadsEntriesSkippingWhatIsNotAPin) {
   const WiringRead read = ParseWiring(R"({"pins": [

@@ -14,6 +14,7 @@
 
 #include "ide/shell/core/project/project_manager.h"
 #include "ide/shell/core/prompter.h"
+#include "ide/support/qt_text.h"
 
 class TempProject {
  public:
@@ -61,4 +62,3 @@ class TempProject {
   ScopedPrompter scope_;
 };
 
-inline std::string Text(const QString& text) { return text.toStdString(); }

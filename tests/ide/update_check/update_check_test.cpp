@@ -12,12 +12,11 @@
 #include "ide/shell/core/prompter.h"
 #include "ide/shell/core/settings/update_check.h"
 #include "ide/support/qt_test_main.h"
+#include "ide/support/qt_text.h"
 
 ZORV_QT_TEST_MAIN(QCoreApplication)
 
 namespace {
-
-std::string Text(const QString& text) { return text.toStdString(); }
 
 // Answers every request with one fixed reply, or never (silent).
 class VersionServer {

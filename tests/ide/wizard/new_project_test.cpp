@@ -11,6 +11,7 @@
 #include "ide/shell/core/project/recent_projects.h"
 #include "ide/support/git_identity.h"
 #include "ide/support/temp_project.h"
+#include "ide/support/file_bytes.h"
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -40,11 +41,6 @@ QStringList Tree(const QString& root) {
   }
   entries.sort();
   return entries;
-}
-
-QByteArray Read(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 void Write(const QString& path, const QByteArray& content) {
@@ -80,7 +76,7 @@ TEST(NewProject, PlainProjectTree) {
   EXPECT_EQ(Tree(settings.folder), QStringList({"Build/", "Build/Data/", "Code/", "Code/Demo.zrv", "Config/", "Demo.zpr",
                                                 "Images/", "Maps/", "Music/", "Resources/", "Sprites/"}));
   const QString today = QDate::currentDate().toString("yyyy-MM-dd");
-  EXPECT_EQ(Read(settings.folder + "/Code/Demo.zrv").toStdString(),
+  EXPECT_EQ(ReadBytes(settings.folder + "/Code/Demo.zrv").toStdString(),
             "// Demo\n// Created: " + today.toStdString() +
                 "\n// Author: Ada\n// Version: 1.0.0\n// Description:\n// First line\n// Second line\n\n"
                 "// Your code here\nprintln('Hello World from Demo');\n");
@@ -114,12 +110,12 @@ TEST(NewProject, EveryOptionWithGit) {
   ASSERT_TRUE(wizard.builder.CreateProject(*wizard.model, settings));
   EXPECT_TRUE(wizard.prompter.prompts().empty()) << Text(wizard.prompter.texts().join('\n'));
   const QString year = QString::number(QDate::currentDate().year());
-  const QByteArray readme = Read(settings.folder + "/README.md");
+  const QByteArray readme = ReadBytes(settings.folder + "/README.md");
   EXPECT_TRUE(readme.startsWith("# Game\n\nA Zorv program by Ada."));
   EXPECT_TRUE(readme.contains(("MIT, copyright (c) " + year + " Ada.").toUtf8()));
   EXPECT_FALSE(readme.contains("{{"));
-  EXPECT_TRUE(Read(settings.folder + "/LICENSE").startsWith(("MIT License\n\nCopyright (c) " + year + " Ada\n").toUtf8()));
-  EXPECT_EQ(Read(settings.folder + "/.gitignore"), Read(Source("ide/shipped/Resources/Templates/gitignore.txt")));
+  EXPECT_TRUE(ReadBytes(settings.folder + "/LICENSE").startsWith(("MIT License\n\nCopyright (c) " + year + " Ada\n").toUtf8()));
+  EXPECT_EQ(ReadBytes(settings.folder + "/.gitignore"), ReadBytes(Source("ide/shipped/Resources/Templates/gitignore.txt")));
 
   TGitManager git(settings.folder);
   EXPECT_EQ(git.GetCommitCount(), 1);
@@ -134,7 +130,7 @@ TEST(NewProject, ReadmeWithoutLicenseLosesItsLicenseSection) {
   NewProjectSettings settings = wizard.settings("Plain");
   settings.createReadme = true;
   ASSERT_TRUE(wizard.builder.CreateProject(*wizard.model, settings));
-  const QByteArray readme = Read(settings.folder + "/README.md");
+  const QByteArray readme = ReadBytes(settings.folder + "/README.md");
   EXPECT_FALSE(readme.contains("## License"));
   EXPECT_TRUE(readme.contains("## Project layout"));
 }
@@ -151,21 +147,21 @@ TEST(NewProject, WithoutShippedTemplates) {
   ASSERT_TRUE(bare.CreateProject(*wizard.model, settings));
   EXPECT_FALSE(QFileInfo::exists(settings.folder + "/README.md"));  // no template, no README
   const QString year = QString::number(QDate::currentDate().year());
-  EXPECT_EQ(Read(settings.folder + "/LICENSE").toStdString(),
+  EXPECT_EQ(ReadBytes(settings.folder + "/LICENSE").toStdString(),
             "GPL License\n\nCopyright (c) " + year.toStdString() +
                 " Ada\n\nPlease replace this file with the full text of the GPL license.\n\n"
                 "License template file not found at:\n" +
                 Text(wizard.temp.path() + "/ide/Resources/Licenses/GPL.txt") + "\n");
   // The default .gitignore: the usual lines first, then build output and
   // secret-holding configuration.
-  const QByteArray ignore = Read(settings.folder + "/.gitignore");
+  const QByteArray ignore = ReadBytes(settings.folder + "/.gitignore");
   EXPECT_EQ(ignore.toStdString(), Text(NewProjectBuilder::DefaultGitIgnore()));
   EXPECT_TRUE(ignore.startsWith("# ZORV compiler-generated files\n*.compiled\n*.o\n*.or\n*.ppu\n*.rst\n*.a\n\n"
                                 "# ZORV backup files\n*.bak\n*~\n\n# ZORV local files (user-specific)\n*.lps\n\n"
                                 "# Build directory\nBuild/\n\n"))
       << ignore.toStdString();
   // The shipped template says the same.
-  EXPECT_EQ(Read(Source("ide/shipped/Resources/Templates/gitignore.txt")), ignore);
+  EXPECT_EQ(ReadBytes(Source("ide/shipped/Resources/Templates/gitignore.txt")), ignore);
   for (const char* path : {"Build/Flash/game.zxr", "Build/sd/x", "Config/windows.cfg", "Config/ESP32/device_profiles.json",
                            "Code/old.bak", "game.zxd", "Code/game.compiled", "session.lps"}) {
     QStringList output, errors;
@@ -196,8 +192,8 @@ TEST(NewProject, AFolderThatHoldsFilesIsUsedOnlyWhenTheUserAgrees) {
 
   wizard.prompter.answerYes();
   ASSERT_TRUE(wizard.builder.CreateProject(*wizard.model, settings));
-  EXPECT_EQ(Read(settings.folder + "/notes.txt"), "notes");
-  EXPECT_TRUE(Read(settings.folder + "/README.md").startsWith("# Demo"));
+  EXPECT_EQ(ReadBytes(settings.folder + "/notes.txt"), "notes");
+  EXPECT_TRUE(ReadBytes(settings.folder + "/README.md").startsWith("# Demo"));
 }
 
 TEST(NewProject, ProjectNamesAndTemplates) {
@@ -239,8 +235,8 @@ TEST(NewProject, ExamplesAreListedAndCopied) {
   ASSERT_TRUE(builder.CreateFromExample(*wizard.model, "Mine", target, "My copy", example, false));
   EXPECT_EQ(Tree(target), QStringList({"Code/", "Code/main.zrv", "Images/", "Images/ship.bmp", "Maps/", "Mine.zpr",
                                        "Music/", "Sprites/", "build/"}));
-  EXPECT_EQ(Read(target + "/Images/ship.bmp"), QByteArray("BM\x00\x01\xFF", 5));
-  EXPECT_EQ(Read(target + "/Mine.zpr").toStdString(),
+  EXPECT_EQ(ReadBytes(target + "/Images/ship.bmp"), QByteArray("BM\x00\x01\xFF", 5));
+  EXPECT_EQ(ReadBytes(target + "/Mine.zpr").toStdString(),
             "{\n  \"mainfileid\" : 0,\n  \"nodes\" : [],\n  \"projectname\" : \"Mine\",\n  \"description\" : \"My copy\"\n}");
   EXPECT_EQ(Text(wizard.model->ProjectName), "Mine");
   EXPECT_EQ(Text(wizard.model->ProjectDir), Text(target));
@@ -286,7 +282,7 @@ TEST(RecentProjects, NewestFirstAtMostFifteen) {
   AddRecentProject("Upper", "/P/7", config.path());
   EXPECT_EQ(Text(LoadRecentList(config.path())[1].Path), "/p/7");
 
-  const QByteArray file = Read(RecentsFileName(config.path()));
+  const QByteArray file = ReadBytes(RecentsFileName(config.path()));
   EXPECT_TRUE(file.contains("<Settings>"));
   EXPECT_TRUE(QRegularExpression("<Timestamp>\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d</Timestamp>").match(QString(file)).hasMatch());
 }
@@ -318,7 +314,7 @@ TEST(RecentProjects, ReadingOddFiles) {
   EXPECT_TRUE(LoadRecentList(config.path(), &error).empty());
   EXPECT_FALSE(error.isEmpty());
   AddRecentProject("New", "/new", config.path());
-  EXPECT_EQ(Read(path + ".broken"), "<Settings><RecentProjects>");
+  EXPECT_EQ(ReadBytes(path + ".broken"), "<Settings><RecentProjects>");
   ASSERT_EQ(LoadRecentList(config.path()).size(), 1u);
 }
 

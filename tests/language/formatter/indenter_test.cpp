@@ -7,11 +7,11 @@
 
 namespace {
 
-using Lines = std::vector<std::string>;
+using TextLines = std::vector<std::string>;
 
 TEST(IndenterTest, LineBreakIndentsToTheBlockDepthAbove) {
   const struct {
-    Lines lines;
+    TextLines lines;
     int caret;
     std::optional<TLineEdit> edit;
   } cases[] = {
@@ -34,7 +34,7 @@ TEST(IndenterTest, LineBreakIndentsToTheBlockDepthAbove) {
 
 TEST(IndenterTest, ClosingKeywordMovesOneLevelOut) {
   const struct {
-    Lines lines;
+    TextLines lines;
     std::optional<TLineEdit> edit;
   } cases[] = {
       {{"if (x) then", "    y = 1", "        end"}, TLineEdit{3, "end", 4}},
@@ -64,7 +64,7 @@ TEST(IndenterTest, TabsAndWidths) {
   EXPECT_EQ(tabs.MakeIndent(6), "\t");
   EXPECT_EQ(tabs.MakeIndent(0), "");
   EXPECT_EQ(tabs.LeadingWidth("\t  x"), 6);
-  const Lines lines = {"class A", "def f()", "if (x) then", "y = 1", "\t\t\t\telse"};
+  const TextLines lines = {"class A", "def f()", "if (x) then", "y = 1", "\t\t\t\telse"};
   EXPECT_EQ(tabs.Unindent(lines, 5, HighlighterFoldLevels(lines)), (TLineEdit{5, "\t\telse", 7}));
 
   // Without fold levels: one width less than the line's own indentation.

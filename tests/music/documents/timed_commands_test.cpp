@@ -7,7 +7,7 @@
 
 namespace {
 
-MusicJson Json(const char* text) { return MusicJson::parse(text); }
+MusicJson ParsedJson(const char* text) { return MusicJson::parse(text); }
 
 std::string Dump(const std::optional<MusicJson>& json) { return json ? json->dump() : "none"; }
 
@@ -65,8 +65,8 @@ TEST(TimedCommands, ObjectsToText) {
       {R"({"type":"jump","offset":7})", "JUMP"},
       {R"({"type":"tempo","tickMs":"60"})", "TEMPO 72"},
   };
-  for (const Case& c : cases) EXPECT_EQ(CommandJsonToTimedText(Json(c.json)), c.text) << c.json;
-  EXPECT_EQ(CommandJsonToText(Json("null")), "");
+  for (const Case& c : cases) EXPECT_EQ(CommandJsonToTimedText(ParsedJson(c.json)), c.text) << c.json;
+  EXPECT_EQ(CommandJsonToText(ParsedJson("null")), "");
 }
 
 TEST(TimedCommands, Validation) {

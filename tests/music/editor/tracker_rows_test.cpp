@@ -10,7 +10,7 @@
 
 namespace {
 
-TTrackerTab TabWithRows(int songRows) {
+TTrackerTab TabWithNumberedRows(int songRows) {
   TTrackerTab tab;
   tab.Model.Rows.assign(static_cast<size_t>(songRows), EmptyTrackerRow());
   for (int row = 0; row < songRows; row++) tab.Model.Rows[static_cast<size_t>(row)][20] = "r" + std::to_string(row);
@@ -21,7 +21,7 @@ TTrackerTab TabWithRows(int songRows) {
 std::string CommandOf(const TTrackerTab& tab, int songRow) { return tab.Model.Rows[static_cast<size_t>(songRow)][20]; }
 
 TEST(UndoTest, KeepsOneHundredStatesAndUndoReachesTheOldest) {
-  TTrackerTab tab = TabWithRows(4);
+  TTrackerTab tab = TabWithNumberedRows(4);
   for (int edit = 1; edit <= 150; edit++) {
     SetCursor(tab, 3, 2);
     WriteCellEdit(tab, 3, 2, std::to_string(edit));
@@ -37,7 +37,7 @@ TEST(UndoTest, KeepsOneHundredStatesAndUndoReachesTheOldest) {
 }
 
 TEST(UndoTest, NewEditClearsRedoAndRestoreKeepsErrors) {
-  TTrackerTab tab = TabWithRows(2);
+  TTrackerTab tab = TabWithNumberedRows(2);
   WriteCellEdit(tab, 2, 2, "999");
   EXPECT_TRUE(tab.CellErrors.count(CellErrorKey(2, 2)));
   WriteCellEdit(tab, 2, 2, "5");
@@ -52,7 +52,7 @@ TEST(UndoTest, NewEditClearsRedoAndRestoreKeepsErrors) {
 }
 
 TEST(UndoTest, UpdatingAndRestoringTakeNoSnapshot) {
-  TTrackerTab tab = TabWithRows(2);
+  TTrackerTab tab = TabWithNumberedRows(2);
   tab.Updating = true;
   MarkModified(tab);
   EXPECT_FALSE(tab.Modified);
@@ -64,7 +64,7 @@ TEST(UndoTest, UpdatingAndRestoringTakeNoSnapshot) {
 }
 
 TEST(UndoTest, SnapshotsShareUnchangedRowsAcrossInsertAndDelete) {
-  TTrackerTab tab = TabWithRows(1000);
+  TTrackerTab tab = TabWithNumberedRows(1000);
   SetCursor(tab, 1, 500);
   InsertRowBelowCursor(tab);
   const TTrackerSnapshot& before = tab.UndoStack[0];
@@ -87,13 +87,13 @@ void ImportSong(TTrackerTab& tab, const MusicJson& song) {
 }
 
 MusicJson SongWithRows(int songRows) {
-  TTrackerTab other = TabWithRows(songRows);
+  TTrackerTab other = TabWithNumberedRows(songRows);
   other.Model.Rows[0][20] = "imported";
   return MusicJson::parse(BuildSongJson(other.Model));
 }
 
 TEST(UndoTest, UndoAfterAnImportBringsBackTheOldSongThenWhatCameBefore) {
-  TTrackerTab tab = TabWithRows(3);
+  TTrackerTab tab = TabWithNumberedRows(3);
   WriteCellEdit(tab, 3, 2, "40");  // the state before the old song's last edit
   WriteCellEdit(tab, 3, 3, "41");  // the old song
   ImportSong(tab, SongWithRows(6));
@@ -111,7 +111,7 @@ TEST(UndoTest, UndoAfterAnImportBringsBackTheOldSongThenWhatCameBefore) {
   EXPECT_EQ(tab.SongRowCount(), 6);
 
   // Into a tab just opened: one undo goes back, and there is nothing before.
-  TTrackerTab fresh = TabWithRows(2);
+  TTrackerTab fresh = TabWithNumberedRows(2);
   ImportSong(fresh, SongWithRows(5));
   ASSERT_TRUE(Undo(fresh));
   EXPECT_EQ(fresh.SongRowCount(), 2);
@@ -120,7 +120,7 @@ TEST(UndoTest, UndoAfterAnImportBringsBackTheOldSongThenWhatCameBefore) {
 }
 
 TEST(UndoTest, AnEditThatChangesNothingAddsNoStep) {
-  TTrackerTab tab = TabWithRows(2);
+  TTrackerTab tab = TabWithNumberedRows(2);
   const std::string empty = tab.Model.TrackerCell(3, 2);
   WriteCellEdit(tab, 3, 2, "40");
   SetCursor(tab, 5, 3);  // the cursor alone is no change
@@ -134,7 +134,7 @@ TEST(UndoTest, AnEditThatChangesNothingAddsNoStep) {
 TEST(UndoTest, AFailedChangeIsRevertedWithTheHistoryAndModifiedFlagKept) {
   for (bool modifiedBefore : {false, true}) {
     SCOPED_TRACE(modifiedBefore);
-    TTrackerTab tab = TabWithRows(3);
+    TTrackerTab tab = TabWithNumberedRows(3);
     const std::string empty = tab.Model.TrackerCell(3, 2);
     if (modifiedBefore) WriteCellEdit(tab, 3, 2, "40");
     tab.Modified = modifiedBefore;
@@ -176,7 +176,7 @@ TEST(LoopRowTest, FollowsInsertAndDelete) {
       {"delete 10", 10, 10, 9},
   };
   for (const TCase& test : cases) {
-    TTrackerTab tab = TabWithRows(20);
+    TTrackerTab tab = TabWithNumberedRows(20);
     tab.Model.SetLoopRow(10);
     if (test.SelectFrom < 0) {
       SetCursor(tab, 0, test.SelectTo + 2);
@@ -197,7 +197,7 @@ TEST(LoopRowTest, FollowsInsertAndDelete) {
 }
 
 TEST(LoopRowTest, DeletingEveryRowKeepsOne) {
-  TTrackerTab tab = TabWithRows(6);
+  TTrackerTab tab = TabWithNumberedRows(6);
   tab.Model.SetLoopRow(5);
   tab.Selection = {1, 2, 21, 7};
   EXPECT_EQ(DeleteSelectedRows(tab), "Deleted 5 row(s)");
@@ -209,7 +209,7 @@ TEST(LoopRowTest, DeletingEveryRowKeepsOne) {
 }
 
 TEST(RowsTest, DuplicateRepeatsRowsBelowAndMovesTheLoopRow) {
-  TTrackerTab tab = TabWithRows(6);
+  TTrackerTab tab = TabWithNumberedRows(6);
   tab.Model.SetLoopRow(4);
   tab.Selection = {3, 3, 5, 4};  // song rows 1..2
   EXPECT_EQ(DuplicateSelectedRows(tab), "Duplicated 2 row(s)");
@@ -224,7 +224,7 @@ TEST(RowsTest, DuplicateRepeatsRowsBelowAndMovesTheLoopRow) {
 }
 
 TEST(RowsTest, SongRowLimitRefusesGrowth) {
-  TTrackerTab tab = TabWithRows(kMaxSongRows);
+  TTrackerTab tab = TabWithNumberedRows(kMaxSongRows);
   SetCursor(tab, 1, 2);
   EXPECT_EQ(InsertRowBelowCursor(tab), SongRowLimitText());
   EXPECT_EQ(DuplicateSelectedRows(tab), SongRowLimitText());
@@ -235,7 +235,7 @@ TEST(RowsTest, SongRowLimitRefusesGrowth) {
 }
 
 TEST(TransposeTest, NoteNamesOnlyWithinRange) {
-  TTrackerTab tab = TabWithRows(1);
+  TTrackerTab tab = TabWithNumberedRows(1);
   tab.Model.TrackerCell(1, 2) = "G-9";
   tab.Model.TrackerCell(5, 2) = "C-0";
   tab.Model.TrackerCell(9, 2) = "60";
@@ -255,7 +255,7 @@ TEST(TransposeTest, NoteNamesOnlyWithinRange) {
 }
 
 TEST(ClipboardTest, CopyTwoRowsOfFourFieldsAndPasteAtTheLastRow) {
-  TTrackerTab tab = TabWithRows(5);
+  TTrackerTab tab = TabWithNumberedRows(5);
   tab.Model.TrackerCell(1, 4) = "C-4";
   tab.Model.TrackerCell(2, 4) = "1";
   tab.Model.TrackerCell(1, 5) = "E-4";
@@ -275,7 +275,7 @@ TEST(ClipboardTest, CopyTwoRowsOfFourFieldsAndPasteAtTheLastRow) {
 }
 
 TEST(ClipboardTest, ExtraFieldsDroppedAndInvalidTextsBecomeErrors) {
-  TTrackerTab tab = TabWithRows(2);
+  TTrackerTab tab = TabWithNumberedRows(2);
   SetCursor(tab, 19, 2);
   PasteCells(tab, "1\tEND\tspill\tmore\r\n");
   EXPECT_EQ(tab.Model.TrackerCell(19, 2), "1");
@@ -288,7 +288,7 @@ TEST(ClipboardTest, ExtraFieldsDroppedAndInvalidTextsBecomeErrors) {
 }
 
 TEST(ClipboardTest, CutEndsWithTheClearedCount) {
-  TTrackerTab tab = TabWithRows(3);
+  TTrackerTab tab = TabWithNumberedRows(3);
   tab.Selection = {0, 0, 2, 3};
   std::string status;
   CopyCellsText(tab, status);

@@ -17,13 +17,6 @@
 
 namespace {
 
-constexpr LogColor kWhite = 0xFFFFFF;
-constexpr LogColor kRed = 0xFF0000;
-constexpr LogColor kLightRed = 0xFF3030;
-constexpr LogColor kGreen = 0x00FF00;
-constexpr LogColor kYellow = 0xFFFF00;
-constexpr LogColor kDebugBlue = 0x4B91D7;
-constexpr LogColor kStepGreen = 0x00D200;
 constexpr LogColor kProgramText = 0xDFE1E5;
 constexpr LogColor kQuiet = 0xA0A0A0;
 
@@ -59,7 +52,7 @@ QString BuildRunController::programPath() const {
 }
 
 void BuildRunController::endBuildEarly(const QString& message) {
-  LogOutput(message, kRed, true);
+  LogOutput(message, LogColors::Red, true);
   host_.UpdateCommandStates(CommandState::Idle);
   debugAfterBuild_ = false;
   runAfterBuild_ = false;
@@ -74,8 +67,8 @@ void BuildRunController::Compile() {
   }
   if (building_) return;
   host_.ShowOutputWindow();
-  LogOutput(QStringLiteral("[COMPILE] === STARTING COMPILATION ==="), kWhite, true);
-  LogOutput(QString(), kWhite, true);
+  LogOutput(QStringLiteral("[COMPILE] === STARTING COMPILATION ==="), LogColors::White, true);
+  LogOutput(QString(), LogColors::White, true);
   host_.PrintBanner();
   host_.UpdateCommandStates(CommandState::Compiling);
   building_ = true;
@@ -102,9 +95,9 @@ void BuildRunController::Compile() {
   QString projectFolder = host_.ProjectFolder();
   QString output = joinPath(BuildFlashFolder(projectFolder), outputName);
   QDir().mkpath(QFileInfo(output).absolutePath());
-  LogOutput(QStringLiteral("[COMPILE] Input: ") + input, kWhite, true);
-  LogOutput(QStringLiteral("[COMPILE] Output: ") + output, kWhite, true);
-  LogOutput(QStringLiteral("[COMPILE] Project: ") + projectFolder, kWhite, true);
+  LogOutput(QStringLiteral("[COMPILE] Input: ") + input, LogColors::White, true);
+  LogOutput(QStringLiteral("[COMPILE] Output: ") + output, LogColors::White, true);
+  LogOutput(QStringLiteral("[COMPILE] Project: ") + projectFolder, LogColors::White, true);
 
   auto* compiler = new TCompilerComm(host_.CompilerPath(), input, output, projectFolder, this);
   compiler->setConnectTimeoutMs(compilerConnectTimeoutMs_);
@@ -120,30 +113,30 @@ void BuildRunController::Compile() {
 }
 
 void BuildRunController::CompilerProgress(int progress, const QString& statusMessage) {
-  LogOutput(QStringLiteral("[PROGRESS] %1% - %2").arg(progress).arg(statusMessage), kWhite, true);
+  LogOutput(QStringLiteral("[PROGRESS] %1% - %2").arg(progress).arg(statusMessage), LogColors::White, true);
 }
 
 void BuildRunController::CompilerMessage(const QString& kind, const QString& file, int line, int column,
                                          const QString& message) {
   bool error = kind.compare(QStringLiteral("error"), Qt::CaseInsensitive) == 0;
   LogOutput(QStringLiteral("[%1] %2 (%3:%4): %5").arg(kind, file).arg(line).arg(column).arg(message),
-            error ? kRed : kYellow, true);
+            error ? LogColors::Red : LogColors::Yellow, true);
 }
 
 void BuildRunController::CompilerFinished(bool success, int errorCount, int, qint64 durationMs,
                                           const QString& outputFile, const QString&) {
   building_ = false;
   if (success) {
-    LogOutput(QStringLiteral("[Build completed successfully in %1 ms]").arg(durationMs), kGreen, true);
+    LogOutput(QStringLiteral("[Build completed successfully in %1 ms]").arg(durationMs), LogColors::Green, true);
   } else {
-    LogOutput(QStringLiteral("[Compilation failed with %1 errors. Time: %2 ms]").arg(errorCount).arg(durationMs), kRed,
+    LogOutput(QStringLiteral("[Compilation failed with %1 errors. Time: %2 ms]").arg(errorCount).arg(durationMs), LogColors::Red,
               true);
   }
   if (debugAfterBuild_) {
     debugAfterBuild_ = false;
     if (!success) {
       host_.UpdateCommandStates(CommandState::Idle);
-      LogOutput(QStringLiteral("[Cannot start the debugger: build failed]"), kLightRed, true);
+      LogOutput(QStringLiteral("[Cannot start the debugger: build failed]"), LogColors::LightRed, true);
       return;
     }
     // Still "compiling" while the VM starts and connects.
@@ -151,10 +144,10 @@ void BuildRunController::CompilerFinished(bool success, int errorCount, int, qin
       debugger_.StartDebugging(host_.VMPath(), outputFile, [this](bool started) {
         if (started) {
           host_.UpdateCommandStates(CommandState::Debugging);
-          LogOutput(QStringLiteral("[Debugger started]"), kDebugBlue, true);
+          LogOutput(QStringLiteral("[Debugger started]"), LogColors::DebugBlue, true);
         } else {
           host_.UpdateCommandStates(CommandState::Idle);
-          LogOutput(QStringLiteral("[Error starting the debugger]"), kLightRed, true);
+          LogOutput(QStringLiteral("[Error starting the debugger]"), LogColors::LightRed, true);
         }
       });
     });
@@ -164,7 +157,7 @@ void BuildRunController::CompilerFinished(bool success, int errorCount, int, qin
     runAfterBuild_ = false;
     if (!success) {
       host_.UpdateCommandStates(CommandState::Idle);
-      LogOutput(QStringLiteral("[Cannot run the program: build failed]"), kLightRed, true);
+      LogOutput(QStringLiteral("[Cannot run the program: build failed]"), LogColors::LightRed, true);
       return;
     }
     host_.UpdateCommandStates(CommandState::Idle);
@@ -187,12 +180,12 @@ void BuildRunController::Run() {
     return;
   }
   if (runProcess_) {
-    LogOutput(QStringLiteral("There is already a program running."), kYellow, true);
+    LogOutput(QStringLiteral("There is already a program running."), LogColors::Yellow, true);
     return;
   }
   if (building_ || debugger_.Active) return;
   if (host_.OutputName().trimmed().isEmpty()) {
-    LogOutput(QStringLiteral("No output file specified. Compiling main project first..."), kYellow, true);
+    LogOutput(QStringLiteral("No output file specified. Compiling main project first..."), LogColors::Yellow, true);
     runAfterBuild_ = true;
     Compile();
     return;
@@ -214,7 +207,7 @@ void BuildRunController::startProgram(const QString& program) {
   connect(runProcess_.get(), &QProcess::finished, this, &BuildRunController::programFinished);
   connect(runProcess_.get(), &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
     if (error != QProcess::FailedToStart || !runProcess_) return;
-    LogOutput(QStringLiteral("[Could not start the VM: %1]").arg(runProcess_->errorString()), kLightRed, true);
+    LogOutput(QStringLiteral("[Could not start the VM: %1]").arg(runProcess_->errorString()), LogColors::LightRed, true);
     programFinished();
   });
   StartInOwnProcessGroup(*runProcess_, host_.VMPath(), {program});
@@ -258,7 +251,7 @@ void BuildRunController::Stop() {
   bool wasRunning = static_cast<bool>(runProcess_);
   if (wasDebugging) {
     debugger_.StopDebugging();
-    LogOutput(QStringLiteral("[ZORV debug session stopped]"), kRed, true);
+    LogOutput(QStringLiteral("[ZORV debug session stopped]"), LogColors::Red, true);
   }
   if (wasRunning) {
     std::unique_ptr<QProcess> process = std::move(runProcess_);
@@ -267,7 +260,7 @@ void BuildRunController::Stop() {
     process->waitForFinished(1000);
     process.release()->deleteLater();
     host_.AddPlainLine(QString());
-    LogOutput(QStringLiteral("[ZORV program stopped]"), kRed, true);
+    LogOutput(QStringLiteral("[ZORV program stopped]"), LogColors::Red, true);
   }
   host_.UpdateCommandStates(CommandState::Idle);
   host_.ClearExecutionLines();
@@ -291,12 +284,12 @@ void BuildRunController::Debug() {
     return;
   }
   if (host_.MainFileId() == -1 && host_.ActiveEditorFile().isEmpty()) {
-    LogOutput(QStringLiteral("[Error: No source file selected]"), kRed, true);
+    LogOutput(QStringLiteral("[Error: No source file selected]"), LogColors::Red, true);
     return;
   }
   if (building_ || debugger_.Active || debugger_.Comm.Starting() || runProcess_) return;
   debugAfterBuild_ = true;
-  LogOutput(QStringLiteral("[Building before debug...]"), kDebugBlue, true);
+  LogOutput(QStringLiteral("[Building before debug...]"), LogColors::DebugBlue, true);
   Compile();
 }
 
@@ -304,9 +297,9 @@ void BuildRunController::StepOver() {
   if (!debugger_.Active) return;
   host_.ClearExecutionLines();
   if (debugger_.StepOver()) {
-    LogOutput(QStringLiteral("[Step Over ejecutado]"), kStepGreen, true);
+    LogOutput(QStringLiteral("[Step Over ejecutado]"), LogColors::BrightGreen, true);
   } else {
-    LogOutput(QStringLiteral("[Step Over failed]"), kLightRed, true);
+    LogOutput(QStringLiteral("[Step Over failed]"), LogColors::LightRed, true);
   }
 }
 
@@ -314,22 +307,22 @@ void BuildRunController::StepInto() {
   if (!debugger_.Active) return;
   host_.ClearExecutionLines();
   if (debugger_.StepInto()) {
-    LogOutput(QStringLiteral("[Step Into complete]"), kStepGreen, true);
+    LogOutput(QStringLiteral("[Step Into complete]"), LogColors::BrightGreen, true);
   } else {
-    LogOutput(QStringLiteral("[Error during Step Into]"), kLightRed, true);
+    LogOutput(QStringLiteral("[Error during Step Into]"), LogColors::LightRed, true);
   }
 }
 
 void BuildRunController::Continue() {
   if (!debugger_.Active) {
-    LogOutput(QStringLiteral("[No active debug session]"), kYellow, true);
+    LogOutput(QStringLiteral("[No active debug session]"), LogColors::Yellow, true);
     return;
   }
   if (debugger_.Continue()) {
     host_.ClearExecutionLines();
-    LogOutput(QStringLiteral("[Resuming execution...]"), kStepGreen, true);
+    LogOutput(QStringLiteral("[Resuming execution...]"), LogColors::BrightGreen, true);
   } else {
-    LogOutput(QStringLiteral("[Error while resuming execution]"), kLightRed, true);
+    LogOutput(QStringLiteral("[Error while resuming execution]"), LogColors::LightRed, true);
   }
 }
 
@@ -349,16 +342,16 @@ void BuildRunController::DebuggerEvent(int code, const QString& data) {
       host_.RefreshWatches();
       break;
     case EVT_EXCEPTION:
-      LogOutputNoYield(QStringLiteral("[An exception occurred: ") + data + QLatin1Char(']'), kRed, true);
+      LogOutputNoYield(QStringLiteral("[An exception occurred: ") + data + QLatin1Char(']'), LogColors::Red, true);
       break;
     case EVT_TERMINATED:
       host_.UpdateCommandStates(CommandState::Idle);
       host_.ClearExecutionLines();
-      LogOutputNoYield(QStringLiteral("[Debug session ended]"), kDebugBlue, true);
+      LogOutputNoYield(QStringLiteral("[Debug session ended]"), LogColors::DebugBlue, true);
       host_.RefreshWatches();
       break;
     case EVT_READY:
-      LogOutputNoYield(QStringLiteral("[Debugger ready. Sending continue command...]"), kGreen, true);
+      LogOutputNoYield(QStringLiteral("[Debugger ready. Sending continue command...]"), LogColors::Green, true);
       break;
     case EVT_VARIABLE_VALUE:
       host_.WatchVariableReply(data);

@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr LogColor kRed = 0xFF0000;
-constexpr LogColor kBlue = 0x0000FF;
 constexpr LogColor kTitle = 0xFFFF80;
 constexpr LogColor kPhase = 0xA6CAF0;
 constexpr LogColor kSection = 0x4B91D7;
@@ -159,18 +157,18 @@ bool TResourceBuilder::EmptyFlashSubfolder(const QString& folder) {
 bool TResourceBuilder::BuildAll() {
   const QString doubleLine(60, QLatin1Char('='));
   const QString closingLine(59, QLatin1Char('='));
-  Log(doubleLine, kBlue);
+  Log(doubleLine, LogColors::Blue);
   Log(QStringLiteral("Resource Builder Report - [") +
           QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QLatin1Char(']'),
       kTitle);
-  Log(doubleLine, kBlue);
+  Log(doubleLine, LogColors::Blue);
   ProcessMessages();
   if (project_.ProjectDir.isEmpty() || !QDir().mkpath(flash_)) {
-    Log(QStringLiteral("ERROR: Could not create base flash directory."), kRed);
+    Log(QStringLiteral("ERROR: Could not create base flash directory."), LogColors::Red);
     return false;
   }
   if (!QDir().mkpath(BuildSdFolder(project_.ProjectDir))) {
-    Log(QStringLiteral("ERROR: Could not create base sd directory."), kRed);
+    Log(QStringLiteral("ERROR: Could not create base sd directory."), LogColors::Red);
     return false;
   }
   bool ok = ExportImages();
@@ -180,15 +178,15 @@ bool TResourceBuilder::BuildAll() {
   }
   if (ok) {
     Log(QString(), 0);
-    Log(closingLine, kBlue);
+    Log(closingLine, LogColors::Blue);
     Log(QStringLiteral("Resource Builder Completion: Success"), kTitle);
-    Log(closingLine, kBlue);
+    Log(closingLine, LogColors::Blue);
     ProcessMessages();
     return true;
   }
-  Log(closingLine, kBlue);
-  Log(QStringLiteral("Resource Builder Completion: FAILED"), kRed);
-  Log(closingLine, kBlue);
+  Log(closingLine, LogColors::Blue);
+  Log(QStringLiteral("Resource Builder Completion: FAILED"), LogColors::Red);
+  Log(closingLine, LogColors::Blue);
   return false;
 }
 
@@ -201,7 +199,7 @@ bool TResourceBuilder::ExportImages() {
   if (QFileInfo(imagesFolder).isDir()) {
     Log(QStringLiteral("    - Deleting existing images directory: ") + imagesFolder, kDeleting);
     if (!EmptyFlashSubfolder(imagesFolder)) {
-      Log(QStringLiteral("    - ERROR: Could not delete the directory. Check file permissions."), kRed);
+      Log(QStringLiteral("    - ERROR: Could not delete the directory. Check file permissions."), LogColors::Red);
       return false;
     }
   }
@@ -224,7 +222,7 @@ bool TResourceBuilder::ExportImages() {
         QString error;
         std::optional<QImage> image = LoadPicture(node->FullPath, &error);
         if (!image) {
-          Log(QStringLiteral("    - ERROR: Could not load image %1: %2").arg(node->FullPath, error), kRed);
+          Log(QStringLiteral("    - ERROR: Could not load image %1: %2").arg(node->FullPath, error), LogColors::Red);
           return false;
         }
         ColorQuantizer::FromImage(*image).apply(*image);
@@ -255,18 +253,18 @@ bool TResourceBuilder::ExportImages() {
     QString error;
     std::optional<QImage> image = LoadPicture(node->FullPath, &error);
     if (!image) {
-      Log(QStringLiteral("    - ERROR: Could not load image %1: %2").arg(node->FullPath, error), kRed);
+      Log(QStringLiteral("    - ERROR: Could not load image %1: %2").arg(node->FullPath, error), LogColors::Red);
       return false;
     }
     if (node->PaletteOption == 2) ColorQuantizer::FromImage(*image).apply(*image);
     if (node->PaletteOption == 3) sharedQuantizer.apply(*image);
     const QString output = OutputPath(*node, QStringLiteral(".bmp"));
     if (output.isEmpty()) {
-      Log(QStringLiteral("    - ERROR: The export of %1 would leave the build folder.").arg(ShownRelativePath(node->RelativePath)), kRed);
+      Log(QStringLiteral("    - ERROR: The export of %1 would leave the build folder.").arg(ShownRelativePath(node->RelativePath)), LogColors::Red);
       return false;
     }
     if (!WriteBmp24File(output, *image, &error)) {
-      Log(QStringLiteral("    - ERROR: Could not write %1: %2").arg(output, error), kRed);
+      Log(QStringLiteral("    - ERROR: Could not write %1: %2").arg(output, error), LogColors::Red);
       return false;
     }
     Log(QStringLiteral("    - Exported image to ") + ReportPath(output), kExported);
@@ -282,7 +280,7 @@ bool TResourceBuilder::ExportSprites() {
   const QString folder = ResolveUnderFolder(flash_, QStringLiteral("Sprites"));
   if (QFileInfo(folder).isDir()) {
     Log(QStringLiteral("  - Deleting existing sprites directory: ") + folder, kDeleting);
-    if (!EmptyFlashSubfolder(folder)) Log(QStringLiteral("  - ERROR: Could not delete the sprites directory."), kRed);
+    if (!EmptyFlashSubfolder(folder)) Log(QStringLiteral("  - ERROR: Could not delete the sprites directory."), LogColors::Red);
   }
   Log(QStringLiteral("  - Processing and exporting sprites..."), kPhase);
   ProcessMessages();
@@ -296,12 +294,12 @@ bool TResourceBuilder::ExportSprite(const TProjectNode& node) {
   Log(QStringLiteral("    - Processing sprite: ") + node.FileName, kItem);
   ProcessMessages();
   if (!QFileInfo(node.FullPath).isFile()) {
-    Log(QStringLiteral("      ERROR: .spr file not found at ") + node.FullPath, kRed);
+    Log(QStringLiteral("      ERROR: .spr file not found at ") + node.FullPath, LogColors::Red);
     return false;
   }
   std::optional<OrderedJson> sprite = ReadJsonObject(node.FullPath);
   if (!sprite) {
-    Log(QStringLiteral("      ERROR: Invalid JSON in ") + node.FileName, kRed);
+    Log(QStringLiteral("      ERROR: Invalid JSON in ") + node.FileName, LogColors::Red);
     return false;
   }
   const int64_t imageNodeId = IntegerMember(*sprite, "imageNodeID", -1);
@@ -324,13 +322,13 @@ bool TResourceBuilder::ExportSprite(const TProjectNode& node) {
   const TProjectNode* source =
       imageNodeId >= INT32_MIN && imageNodeId <= INT32_MAX ? project_.FindNodeById(static_cast<int32_t>(imageNodeId)) : nullptr;
   if (source == nullptr || !QFileInfo(source->FullPath).isFile()) {
-    Log(QStringLiteral("      ERROR: Source image for sprite not found."), kRed);
+    Log(QStringLiteral("      ERROR: Source image for sprite not found."), LogColors::Red);
     return false;
   }
   QString error;
   std::optional<QImage> picture = LoadPicture(source->FullPath, &error);
   if (!picture) {
-    Log(QStringLiteral("      ERROR: Could not load the source image %1: %2").arg(source->FullPath, error), kRed);
+    Log(QStringLiteral("      ERROR: Could not load the source image %1: %2").arg(source->FullPath, error), LogColors::Red);
     return false;
   }
 
@@ -352,13 +350,13 @@ bool TResourceBuilder::ExportSprite(const TProjectNode& node) {
   }
   if (frameWidth <= 0 || frameHeight <= 0) return true;
   if (static_cast<int64_t>(frameWidth) * frameHeight > kMaxMapCells) {
-    Log(QStringLiteral("      ERROR: Frames of %1 x %2 pixels are too large.").arg(frameWidth).arg(frameHeight), kRed);
+    Log(QStringLiteral("      ERROR: Frames of %1 x %2 pixels are too large.").arg(frameWidth).arg(frameHeight), LogColors::Red);
     return false;
   }
 
   const QString descriptionPath = OutputPath(node, QStringLiteral(".json"));
   if (descriptionPath.isEmpty()) {
-    Log(QStringLiteral("      ERROR: The export of %1 would leave the build folder.").arg(ShownRelativePath(node.RelativePath)), kRed);
+    Log(QStringLiteral("      ERROR: The export of %1 would leave the build folder.").arg(ShownRelativePath(node.RelativePath)), LogColors::Red);
     return false;
   }
   const QString outputFolder = QFileInfo(descriptionPath).absolutePath();
@@ -382,7 +380,7 @@ bool TResourceBuilder::ExportSprite(const TProjectNode& node) {
     const QString framePath = outputFolder + QLatin1Char('/') + SpriteFrameFileName(baseName, static_cast<int>(i));
     if (!InsideFlash(framePath) || !WriteBmp24File(framePath, frame, &error)) {
       // A sprite with a missing frame would fail when the program loads it.
-      Log(QStringLiteral("      ERROR: Could not save frame ") + framePath + QStringLiteral(". ") + error, kRed);
+      Log(QStringLiteral("      ERROR: Could not save frame ") + framePath + QStringLiteral(". ") + error, LogColors::Red);
       return false;
     }
   }
@@ -391,7 +389,7 @@ bool TResourceBuilder::ExportSprite(const TProjectNode& node) {
   description.totalFrames = static_cast<int32_t>(pieces.size());
   const std::string text = JsonToText(SpriteDescriptionJson(description));
   if (!WriteFileStaged(descriptionPath, QByteArray::fromStdString(text), &error)) {
-    Log(QStringLiteral("      ERROR: Could not write %1: %2").arg(descriptionPath, error), kRed);
+    Log(QStringLiteral("      ERROR: Could not write %1: %2").arg(descriptionPath, error), LogColors::Red);
     return false;
   }
   Log(QStringLiteral("      + Exported metadata to: ") + ReportPath(descriptionPath), kExported);
@@ -419,12 +417,12 @@ bool TResourceBuilder::ExportTileMap(const TProjectNode& node) {
   Log(QStringLiteral("    - Processing tilemap: ") + node.FileName, kItem);
   ProcessMessages();
   if (!QFileInfo(node.FullPath).isFile()) {
-    Log(QStringLiteral("      ERROR: Tilemap file not found: ") + node.FullPath, kRed);
+    Log(QStringLiteral("      ERROR: Tilemap file not found: ") + node.FullPath, LogColors::Red);
     return false;
   }
   std::optional<OrderedJson> map = ReadJsonObject(node.FullPath);
   if (!map) {
-    Log(QStringLiteral("      ERROR: Invalid JSON in tilemap file"), kRed);
+    Log(QStringLiteral("      ERROR: Invalid JSON in tilemap file"), LogColors::Red);
     return false;
   }
   if (!BooleanMember(*map, "saveToData", true)) {
@@ -444,7 +442,7 @@ bool TResourceBuilder::ExportTileMap(const TProjectNode& node) {
             .arg(mapHeight)
             .arg(tileWidth)
             .arg(tileHeight),
-        kRed);
+        LogColors::Red);
     return false;
   }
   const size_t cellCount = static_cast<size_t>(mapWidth * mapHeight);
@@ -466,7 +464,7 @@ bool TResourceBuilder::ExportTileMap(const TProjectNode& node) {
     for (size_t i = 0; i < count; ++i) {
       std::optional<int64_t> value = WholeNumber((*array)[i]);
       if (!value) {
-        Log(QStringLiteral("      ERROR: Entry %1 of \"%2\" is not a number.").arg(i).arg(QLatin1String(key)), kRed);
+        Log(QStringLiteral("      ERROR: Entry %1 of \"%2\" is not a number.").arg(i).arg(QLatin1String(key)), LogColors::Red);
         return false;
       }
       entries[i] = static_cast<typename std::decay_t<decltype(entries)>::value_type>(*value & mask);
@@ -484,7 +482,7 @@ bool TResourceBuilder::ExportTileMap(const TProjectNode& node) {
     if (tile > 254) ++above;
   }
   if (above != 0) {
-    Log(QStringLiteral("      ERROR: %1 tiles have index > 254 (max found: %2). Cannot export.").arg(above).arg(highest), kRed);
+    Log(QStringLiteral("      ERROR: %1 tiles have index > 254 (max found: %2). Cannot export.").arg(above).arg(highest), LogColors::Red);
     return false;
   }
   std::vector<uint8_t> cells(cellCount, 0);
@@ -494,14 +492,14 @@ bool TResourceBuilder::ExportTileMap(const TProjectNode& node) {
   auto write = [&](const QString& suffix, const std::vector<uint8_t>& bytes) {
     const QString path = OutputPath(node, suffix);
     if (path.isEmpty()) {
-      Log(QStringLiteral("      ERROR: The export of %1 would leave the build folder.").arg(ShownRelativePath(node.RelativePath)), kRed);
+      Log(QStringLiteral("      ERROR: The export of %1 would leave the build folder.").arg(ShownRelativePath(node.RelativePath)), LogColors::Red);
       return false;
     }
     const QByteArray gmap = EncodeGmap(static_cast<uint16_t>(mapWidth), static_cast<uint16_t>(mapHeight),
                                        static_cast<uint8_t>(tileWidth), static_cast<uint8_t>(tileHeight), bytes);
     QString error;
     if (!WriteFileStaged(path, gmap, &error)) {
-      Log(QStringLiteral("      ERROR: Could not write %1: %2").arg(path, error), kRed);
+      Log(QStringLiteral("      ERROR: Could not write %1: %2").arg(path, error), LogColors::Red);
       return false;
     }
     Log(QStringLiteral("      + Exported: %1 (%2 bytes)").arg(QFileInfo(path).fileName()).arg(gmap.size()), kExported);
@@ -537,7 +535,7 @@ bool TResourceBuilder::ExportMusicNode(const TProjectNode& node) {
   Log(QStringLiteral("    - Processing music: ") + node.FileName, kItem);
   ProcessMessages();
   if (!QFileInfo(node.FullPath).isFile()) {
-    Log(QStringLiteral("      ERROR: Music file not found: ") + node.FullPath, kRed);
+    Log(QStringLiteral("      ERROR: Music file not found: ") + node.FullPath, LogColors::Red);
     return false;
   }
   const QString output = OutputPath(node, QStringLiteral(".zmu"));
@@ -555,7 +553,7 @@ bool TResourceBuilder::ExportMusicNode(const TProjectNode& node) {
     }
     if (error.isEmpty()) error = QStringLiteral("no compiled music was written");
   }
-  Log(QStringLiteral("      ERROR: ") + error, kRed);
+  Log(QStringLiteral("      ERROR: ") + error, LogColors::Red);
   return false;
 }
 

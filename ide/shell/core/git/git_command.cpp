@@ -8,7 +8,6 @@
 #include "ide/shell/core/process_group.h"
 
 namespace {
-constexpr LogColor kWhite = 0xFFFFFF;
 constexpr LogColor kSucceeded = 0x6DD579;
 constexpr LogColor kFailed = 0xFF4A4A;
 }  // namespace
@@ -56,7 +55,7 @@ void GitBackgroundCommand::ReadOutput() {
   if (bytes.isEmpty()) return;
   // The decoder keeps a character split between two reads for the next one.
   const QString text = decoder_.decode(bytes);
-  if (!text.isEmpty()) LogOutput(text, kWhite, false);
+  if (!text.isEmpty()) LogOutput(text, LogColors::White, false);
 }
 
 void GitBackgroundCommand::Done(int exitCode) {

@@ -16,9 +16,6 @@
 
 namespace {
 
-constexpr LogColor kRed = 0xFF0000;
-constexpr LogColor kWhite = 0xFFFFFF;
-constexpr LogColor kYellow = 0xFFFF00;
 const QChar kBrokenBar(0x00A6);
 
 QStringList SplitLines(const QByteArray& bytes) {
@@ -230,7 +227,7 @@ bool TGitManager::RunGit(const QStringList& arguments, QStringList& output, QStr
   return RunProcessCapture(QStringLiteral("git"), WithOwnTransportPrograms(arguments), folder_, output, errors) == 0;
 }
 
-void TGitManager::LogErrors(const QStringList& errors) { LogText(errors, kRed); }
+void TGitManager::LogErrors(const QStringList& errors) { LogText(errors, LogColors::Red); }
 
 std::vector<TGitStatusEntry> TGitManager::GetStatus() {
   QStringList output, errors;
@@ -275,11 +272,11 @@ bool TGitManager::CreateInitialCommit(const QString& message) {
     if (entry.IndexStatus != fsIgnored && entry.WorkTreeStatus != fsIgnored) paths << entry.Path;
   }
   if (!StageFiles(paths)) {
-    LogOutput(QStringLiteral("Error al preparar los ficheros para el commit inicial."), kRed, false);
+    LogOutput(QStringLiteral("Error al preparar los ficheros para el commit inicial."), LogColors::Red, false);
     return false;
   }
   if (!Commit(message)) {
-    LogOutput(QStringLiteral("Error al realizar el commit inicial."), kRed, false);
+    LogOutput(QStringLiteral("Error al realizar el commit inicial."), LogColors::Red, false);
     return false;
   }
   return true;
@@ -293,7 +290,7 @@ bool TGitManager::HasRemote() {
 
 bool TGitManager::AddRemote(const QString& name, const QString& url) {
   if (!IsAcceptedRemoteUrl(url)) {
-    LogOutput(QStringLiteral("Not a repository address git accepts: ") + url, kRed, false);
+    LogOutput(QStringLiteral("Not a repository address git accepts: ") + url, LogColors::Red, false);
     return false;
   }
   QStringList output, errors;
@@ -321,13 +318,13 @@ QString TGitManager::GetCurrentBranch() {
 bool TGitManager::CreateBranch(const QString& name) {
   if (name.trimmed().isEmpty()) return false;
   if (name.contains(QLatin1Char(' '))) {
-    LogOutput(QStringLiteral("Error: El nombre de la rama no puede contener espacios."), kRed, false);
+    LogOutput(QStringLiteral("Error: El nombre de la rama no puede contener espacios."), LogColors::Red, false);
     return false;
   }
   QStringList output, errors;
   bool ok = RunGit({QStringLiteral("checkout"), QStringLiteral("-b"), name}, output, errors);
-  LogText(output, kWhite);
-  LogText(errors, kRed);
+  LogText(output, LogColors::White);
+  LogText(errors, LogColors::Red);
   return ok;
 }
 
@@ -336,20 +333,20 @@ bool TGitManager::CheckoutBranch(const QString& branch, QStringList& changedFile
   if (branch.trimmed().isEmpty()) return false;
   const QString oldHead = GetHeadCommit();
   if (oldHead.isEmpty()) {
-    LogOutput(QStringLiteral("Error: No se pudo determinar el commit actual antes del checkout."), kRed, false);
+    LogOutput(QStringLiteral("Error: No se pudo determinar el commit actual antes del checkout."), LogColors::Red, false);
     return false;
   }
   QStringList output, errors;
   bool ok = RunGit({QStringLiteral("checkout"), branch}, output, errors);
-  LogText(output, kWhite);
-  LogText(errors, kRed);
+  LogText(output, LogColors::White);
+  LogText(errors, LogColors::Red);
   if (!ok) return false;
   QStringList diffErrors;
   const QStringList changes = {QStringLiteral("--name-only"), oldHead, QStringLiteral("HEAD")};
   if (!RunGit(WithoutDiffPrograms(QStringLiteral("diff"), changes), changedFiles, diffErrors)) {
     changedFiles.clear();
     LogOutput(QStringLiteral("Advertencia: No se pudo obtener la lista de ficheros modificados tras el checkout."),
-              kYellow, false);
+              LogColors::Yellow, false);
   }
   return true;
 }
@@ -358,8 +355,8 @@ bool TGitManager::DeleteLocalBranch(const QString& name, bool force) {
   if (name.trimmed().isEmpty()) return false;
   QStringList output, errors;
   bool ok = RunGit({QStringLiteral("branch"), force ? QStringLiteral("-D") : QStringLiteral("-d"), name}, output, errors);
-  LogText(output, kWhite);
-  LogText(errors, kRed);
+  LogText(output, LogColors::White);
+  LogText(errors, LogColors::Red);
   return ok;
 }
 
@@ -389,7 +386,7 @@ int TGitManager::GetCommitCount() {
     return output.first().trimmed().toInt();
   }
   if (!errors.isEmpty()) {
-    LogOutput(QStringLiteral("Error al contar los commits: ") + errors.join(QLatin1Char('\n')), kRed, false);
+    LogOutput(QStringLiteral("Error al contar los commits: ") + errors.join(QLatin1Char('\n')), LogColors::Red, false);
   }
   return 0;
 }

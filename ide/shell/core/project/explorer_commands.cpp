@@ -41,8 +41,6 @@ const NewFileCommand& CommandOf(ExplorerCommands::NewFileKind kind) {
   return commands[static_cast<int>(kind)];
 }
 
-void ShowError(const QString& caption, const QString& text) { GetPrompter().message(MessageKind::Error, caption, text); }
-
 void ShowNotice(const QString& text) { GetPrompter().message(MessageKind::Information, QStringLiteral("Explorer"), text); }
 
 QString MissingFolderText(const char* baseFolder) {

@@ -54,11 +54,6 @@ int32_t Int32Member(const OrderedJson& object, const char* key, int32_t fallback
   return static_cast<int32_t>(IntegerMember(object, key, INT32_MIN, INT32_MAX).value_or(fallback));
 }
 
-int64_t SizeOnDisk(const QString& path) {
-  QFileInfo info(path);
-  return info.exists() && info.isFile() ? info.size() : -1;
-}
-
 ProjectError Invalid(const QString& path, const QString& reason) {
   return ProjectError(QStringLiteral("Invalid project file %1: %2").arg(path, reason));
 }

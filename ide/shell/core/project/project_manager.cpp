@@ -16,11 +16,6 @@ const char* const TProjectManager::kBaseFolders[5] = {"Code", "Images", "Sprites
 
 namespace {
 
-int64_t SizeOnDisk(const QString& path) {
-  QFileInfo info(path);
-  return info.exists() && info.isFile() ? info.size() : -1;
-}
-
 bool RenameWithoutReplacing(const QString& from, const QString& to) {
   return RenameNoReplace(QFile::encodeName(from).constData(), QFile::encodeName(to).constData());
 }
@@ -43,10 +38,6 @@ TProjectNode* Search(const std::vector<std::unique_ptr<TProjectNode>>& roots, TP
     if (TProjectNode* found = SearchFrom(root.get(), match)) return found;
   }
   return nullptr;
-}
-
-void ShowError(const QString& caption, const QString& text) {
-  GetPrompter().message(MessageKind::Error, caption, text);
 }
 
 }  // namespace

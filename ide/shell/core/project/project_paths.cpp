@@ -83,3 +83,8 @@ bool IsAbsoluteRelativePath(const QString& relativePath) {
   if (relativePath.startsWith(QLatin1Char('/')) || relativePath.startsWith(QLatin1Char('\\'))) return true;
   return relativePath.size() >= 2 && relativePath[1] == QLatin1Char(':') && relativePath[0].isLetter();
 }
+
+int64_t SizeOnDisk(const QString& path) {
+  QFileInfo info(path);
+  return info.exists() && info.isFile() ? info.size() : -1;
+}

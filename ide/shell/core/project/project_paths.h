@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 // "Code\main.zrv" -> "Code/main.zrv".
 QString RelativeToHost(const QString& relativePath);
 // "Code/x" -> "Code\x".
@@ -38,3 +40,6 @@ bool IsInsideFolder(const QString& path, const QString& folder);
 // links resolved, is folder (resolved) or lies inside it. Path itself is not
 // resolved, so a link inside the folder counts as inside whatever it leads to.
 bool IsInsideFolderOnDisk(const QString& path, const QString& folder);
+
+// The size of the regular file at path; -1 when there is none.
+int64_t SizeOnDisk(const QString& path);
