@@ -148,7 +148,8 @@ TEST_F(BuildRunTest, StopEndsTheRunningProgramAndItsChildren) {
 TEST_F(BuildRunTest, TheDebuggerLinksOwnLinesReachTheConsole) {
   const QString program = project.filePath(QStringLiteral("Build/Flash/main.zxr"));
   compilerScript("[" + completion(true, 0, program) + "]");
-  programScript(R"([{"print": "starting"}, {"hang": true}])");
+  // Silent: a line the program printed could continue the link's waiting line on a busy machine.
+  programScript(R"([{"hang": true}])");
   debugger.Comm.setConnectAttempts(5);
   controller.Debug();
   waitForIdleAfter(1);
