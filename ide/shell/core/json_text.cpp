@@ -122,3 +122,10 @@ std::string JsonToText(const OrderedJson& value, JsonLayout layout) {
   AppendValue(out, value, layout, 0);
   return out;
 }
+
+bool ReadJsonBytes(const QByteArray& bytes, OrderedJson& value, QString* error, const JsonLimits& limits) {
+  std::string message;
+  if (ReadJson(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), value, message, limits)) return true;
+  if (error != nullptr) *error = QString::fromStdString(message);
+  return false;
+}

@@ -6,9 +6,14 @@
 // stays a double when read back; integers are written as integers.
 #pragma once
 
+#include <QByteArray>
+#include <QString>
+
 #include <nlohmann/json.hpp>
 
 #include <string>
+
+#include "platform/json_reader.h"
 
 using OrderedJson = nlohmann::ordered_json;
 
@@ -19,3 +24,7 @@ std::string JsonToText(const OrderedJson& value, JsonLayout layout = JsonLayout:
 // The scientific form above ("-2.5000000000000000E-001"); NaN and infinities,
 // which JSON cannot hold, are written as 0.
 std::string JsonFloatText(double value);
+
+// ReadJson (platform/json_reader.h) over bytes read by the IDE: false with the
+// message in error (when given) and value null.
+bool ReadJsonBytes(const QByteArray& bytes, OrderedJson& value, QString* error = nullptr, const JsonLimits& limits = {});

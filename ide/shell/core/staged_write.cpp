@@ -4,68 +4,43 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
+#include "platform/bounded_file.h"
 #include "platform/staged_file.h"
 
 bool WriteFileStaged(const QString& path, const QByteArray& data, QString* error, unsigned mode) {
   QDir().mkpath(QFileInfo(path).absolutePath());
   StagedFile file(QFile::encodeName(path).toStdString());
   bool written = file.open(mode) && file.write(data.constData(), static_cast<size_t>(data.size())) && file.commit();
-  if (!written && error != nullptr) *error = QString::fromLocal8Bit(std::strerror(file.error()));
+  if (!written && error != nullptr) *error = QString::fromStdString(file.errorText());
   return written;
 }
 
 ReadStatus ReadRegularFile(const QString& path, qint64 limit, QByteArray* data, QString* error) {
   data->clear();
-  auto fail = [error](ReadStatus status, const QString& text) {
+  std::string bytes;
+  const FileReadStatus status =
+      ::ReadRegularFile(QFile::encodeName(path).toStdString(), static_cast<uint64_t>(std::max<qint64>(limit, 0)), bytes);
+  auto fail = [error](ReadStatus result, const QString& text) {
     if (error != nullptr) *error = text;
-    return status;
+    return result;
   };
-  // Not blocking: opening a FIFO would otherwise wait for a writer.
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return fail(ReadStatus::Failed, QString::fromLocal8Bit(std::strerror(errno)));
-  struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return fail(ReadStatus::NotRegular, QStringLiteral("not a regular file"));
+  switch (status.kind) {
+    case FileReadStatus::Ok:
+      *data = QByteArray::fromStdString(bytes);
+      return ReadStatus::Ok;
+    case FileReadStatus::NotRegular:
+      return fail(ReadStatus::NotRegular, QStringLiteral("not a regular file"));
+    case FileReadStatus::TooLarge:
+      return fail(ReadStatus::TooLarge, QStringLiteral("larger than %1 bytes").arg(limit));
+    case FileReadStatus::NotFound:
+    case FileReadStatus::CannotRead:
+      break;
   }
-  if (info.st_size > limit) {
-    ::close(fd);
-    return fail(ReadStatus::TooLarge, QStringLiteral("larger than %1 bytes").arg(limit));
-  }
-  // The size may change while reading: never more than the limit is kept.
-  data->resize(static_cast<qsizetype>(std::min<qint64>(info.st_size, limit)) + 1);
-  qint64 filled = 0;
-  for (;;) {
-    if (filled == data->size()) {
-      if (filled > limit) break;
-      data->resize(static_cast<qsizetype>(std::min<qint64>(filled * 2 + 4096, limit + 1)));
-    }
-    const ssize_t got = ::read(fd, data->data() + filled, static_cast<size_t>(data->size() - filled));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      const int readError = errno;
-      ::close(fd);
-      data->clear();
-      return fail(ReadStatus::Failed, QString::fromLocal8Bit(std::strerror(readError)));
-    }
-    if (got == 0) break;
-    filled += got;
-  }
-  ::close(fd);
-  if (filled > limit) {
-    data->clear();
-    return fail(ReadStatus::TooLarge, QStringLiteral("larger than %1 bytes").arg(limit));
-  }
-  data->resize(static_cast<qsizetype>(filled));
-  return ReadStatus::Ok;
+  return fail(ReadStatus::Failed, status.error != 0 ? QString::fromLocal8Bit(std::strerror(status.error))
+                                                    : QStringLiteral("the file ended early"));
 }
 
 bool ReadWholeFile(const QString& path, QByteArray* data, QString* error) {

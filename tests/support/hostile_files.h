@@ -1,0 +1,69 @@
+// Files a hostile sender would hand the tools: JSON nested far deeper than
+// any stack allows, objects with very many members, a FIFO where a file is
+// expected (opening it would wait for a writer for ever), a link to
+// /dev/zero (reading it never ends). Header only, no Qt.
+#pragma once
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+// {"a":[[[[…]]]],"b":1}: the first member an array nested `depth` deep.
+inline void WriteDeeplyNestedJson(const std::string& path, int depth = 200000, bool trailingMember = true) {
+  std::string text = "{\"a\":";
+  text.append(static_cast<size_t>(depth), '[');
+  text.append(static_cast<size_t>(depth), ']');
+  if (trailingMember) text += ",\"b\":1";
+  text += "}";
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// {"m0":0,"m1":1,…}: about 1.1 MB for 100,000 members.
+inline void WriteManyMembersJson(const std::string& path, int members = 100000) {
+  std::string text = "{";
+  for (int i = 0; i < members; i++) {
+    if (i > 0) text += ',';
+    text += "\"m" + std::to_string(i) + "\":" + std::to_string(i);
+  }
+  text += "}";
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+inline void MakeFifo(const std::string& path) {
+  std::remove(path.c_str());
+  if (::mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed: " + path);
+}
+
+inline void MakeLinkToDevZero(const std::string& path) {
+  std::remove(path.c_str());
+  if (::symlink("/dev/zero", path.c_str()) != 0) throw std::runtime_error("symlink failed: " + path);
+}
+
+// Runs body on a thread of its own; false when it has not finished after
+// `seconds` (a hang: the thread is left behind, blocked, and the test fails).
+inline bool FinishesWithin(double seconds, std::function<void()> body) {
+  struct State {
+    std::mutex lock;
+    std::condition_variable done;
+    bool finished = false;
+  };
+  auto state = std::make_shared<State>();
+  std::thread([state, body = std::move(body)] {
+    body();
+    std::lock_guard<std::mutex> guard(state->lock);
+    state->finished = true;
+    state->done.notify_all();
+  }).detach();
+  std::unique_lock<std::mutex> guard(state->lock);
+  return state->done.wait_for(guard, std::chrono::duration<double>(seconds), [&] { return state->finished; });
+}
