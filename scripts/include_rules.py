@@ -116,7 +116,7 @@ def check(root, table):
 
 
 def window_include_allowed(path, header, table):
-    if path.startswith('ide/shell/app/') or (path, header) in table.exceptions:
+    if path.startswith('ide/app/') or (path, header) in table.exceptions:
         return True
     stem = os.path.splitext(os.path.basename(header))[0]
     return os.path.dirname(path) == os.path.dirname(header) and os.path.basename(path).startswith(stem)
@@ -126,7 +126,7 @@ def window_include_allowed(path, header, table):
 PLANTED = [
     ('ide/language/core/syntax', 'ide/shell/core/ide_context.h'),           # language core includes the shell
     ('ide/shell/core', 'ide/shell/views/widget_utils.h'),                 # core includes views
-    ('ide/shell/core/project', 'ide/shell/app/forms.h'),                  # core includes the app
+    ('ide/shell/core/project', 'ide/app/forms.h'),                        # core includes the app
     ('ide/shell/views/watch_window.cpp', 'ide/shell/views/explorer_form.h'),  # a window includes another's header
     ('ide/language/editor/source_code_form.cpp', 'ide/shell/views/main_window.h'),  # the editor includes the main window
 ]

@@ -1,6 +1,6 @@
 // What a window of the IDE may reach of the rest of it: the managers, the
 // other windows by form name (through their ports), the prompter and the log.
-// The program makes one context (shell/app) and hands it to every window
+// The program makes one context (ide/app) and hands it to every window
 // factory; no window holds another window or a manager any other way, and no
 // global holds either.
 #pragma once

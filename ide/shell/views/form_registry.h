@@ -1,7 +1,7 @@
 // Every tool window exists at most once and is made by its form name
 // ("FormSourceCode", "OutputWin", ...): from the ribbon, the explorer or a
 // saved dock layout. Libraries register a factory per form; the program
-// registers them all at start (shell/app/forms.cpp). Every factory is handed
+// registers them all at start (app/forms.cpp). Every factory is handed
 // the IDE's context, the only way a window reaches managers and other windows.
 #pragma once
 

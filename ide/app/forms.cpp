@@ -1,4 +1,4 @@
-#include "ide/shell/app/forms.h"
+#include "ide/app/forms.h"
 
 #include "ide/editors/views/image_editor_form.h"
 #include "ide/esp32/driver_views/driver_manager_window.h"

@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "ide/music/views/music_tools.h"
-#include "ide/shell/app/forms.h"
+#include "ide/app/forms.h"
 #include "ide/shell/core/ide_context.h"
 #include "ide/shell/core/prompter.h"
 #include "ide/shell/views/about_box.h"
