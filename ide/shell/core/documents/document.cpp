@@ -1,0 +1,73 @@
+#include "ide/shell/core/documents/document.h"
+
+#include <QFileInfo>
+
+#include "ide/shell/core/guarded_call.h"
+#include "ide/shell/core/staged_write.h"
+
+TDocument::TDocument(int32_t nodeId, QString path) : nodeId_(nodeId), path_(std::move(path)) {}
+
+QString TDocument::Name() const { return QFileInfo(path_).fileName(); }
+
+bool TDocument::ChangedOnDisk() const {
+  QFileInfo file(path_);
+  if (!diskTime_.isValid()) return file.exists();
+  return !file.exists() || file.size() != fileSize_ || file.lastModified() != diskTime_;
+}
+
+void TDocument::NoteEdited() {
+  ++revision_;
+  if (loading_) return;
+  modified_ = true;
+  Edited();
+  if (events_ != nullptr) events_->DocumentEdited(*this);
+}
+
+void TDocument::RecordDisk() {
+  QFileInfo file(path_);
+  fileSize_ = file.exists() ? file.size() : 0;
+  diskTime_ = file.exists() ? file.lastModified() : QDateTime();
+}
+
+void TDocument::LoadedEmpty() {
+  ++revision_;
+  modified_ = false;
+  Loaded();
+}
+
+TDocumentRead TDocument::ReadFromDisk(int64_t maxBytes, QString& problem) {
+  QByteArray bytes;
+  switch (ReadRegularFile(path_, maxBytes, &bytes, &problem)) {
+    case ReadStatus::Ok:
+      break;
+    case ReadStatus::TooLarge:
+      return TDocumentRead::TooLarge;
+    case ReadStatus::NotRegular:
+    case ReadStatus::Failed:
+      return TDocumentRead::Unreadable;
+  }
+  bool decoded = false;
+  AsLoad([&] {
+    RunGuarded([&] { decoded = Decode(bytes, problem); }, [&problem](const QString& text) { problem = text; });
+  });
+  ++revision_;
+  if (!decoded) return TDocumentRead::Undecodable;
+  modified_ = false;
+  loadFailed_ = false;
+  RecordDisk();
+  Loaded();
+  return TDocumentRead::Read;
+}
+
+bool TDocument::WriteToDisk(QString& error) {
+  QByteArray bytes;
+  bool encoded = false;
+  RunGuarded([&] { encoded = Encode(bytes, error); }, [&error](const QString& text) {
+    error = text;
+  });
+  if (!encoded || !WriteFileStaged(path_, bytes, &error)) return false;
+  modified_ = false;
+  loadFailed_ = false;
+  RecordDisk();
+  return true;
+}
