@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "ide/shell/core/prompter.h"
+#include "ide/support/file_bytes.h"
 
 namespace {
 
@@ -57,15 +58,10 @@ class CodeDocumentsTest : public ::testing::Test {
 
   QString Write(const QString& name, const QByteArray& bytes) {
     const QString path = dir.filePath(name);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
+    EXPECT_TRUE(WriteBytes(path, bytes));
     return path;
   }
-  QByteArray Read(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-  }
+  QByteArray Read(const QString& path) { return ReadBytes(path); }
   QStringList Messages() const {
     QStringList texts;
     for (const auto& prompt : prompter.prompts()) {
