@@ -1,5 +1,6 @@
 #include "ide/shell/core/document_editors.h"
 
+#include "ide/shell/core/documents/close_round.h"
 #include "ide/shell/core/form_names.h"
 #include "ide/shell/core/ide_context.h"
 #include "ide/shell/core/project/project_node.h"
@@ -51,21 +52,23 @@ DocumentEditorPort* ExistingEditorFor(IdeContext& context, int32_t nodeType) {
   return form != nullptr ? context.find<DocumentEditorPort>(QLatin1String(form)) : nullptr;
 }
 
-DocumentEditorPort* ShownEditorFor(IdeContext& context, int32_t nodeType) {
-  const char* form = DocumentEditorFormFor(nodeType);
-  return form != nullptr ? context.show<DocumentEditorPort>(QLatin1String(form)) : nullptr;
-}
-
 bool QueryCloseAllWindows(IdeContext& context) {
+  // Each window is looked up when its turn comes: an earlier answer may have
+  // closed it.
+  TCloseRound round;
   for (const QString& form : DocumentEditorForms()) {
-    auto* editor = context.find<DocumentEditorPort>(form);
-    if (editor != nullptr && !editor->QueryCloseAll()) return false;
+    round.AskWindow([&context, form] {
+      auto* editor = context.find<DocumentEditorPort>(form);
+      return editor == nullptr || editor->QueryCloseAll();
+    });
   }
   for (const QString& form : UnsavedStateForms()) {
-    auto* tool = context.find<UnsavedStatePort>(form);
-    if (tool != nullptr && !tool->QueryClose()) return false;
+    round.AskWindow([&context, form] {
+      auto* tool = context.find<UnsavedStatePort>(form);
+      return tool == nullptr || tool->QueryClose();
+    });
   }
-  return true;
+  return round.Run();
 }
 
 void CloseAllDocuments(IdeContext& context) {

@@ -30,14 +30,12 @@ const QStringList& UnsavedStateForms();
 
 // The editor of the node's kind when that window exists, else null.
 DocumentEditorPort* ExistingEditorFor(IdeContext& context, int32_t nodeType);
-// The editor of the node's kind, shown (made first when needed); null when
-// this build has no such window.
-DocumentEditorPort* ShownEditorFor(IdeContext& context, int32_t nodeType);
 
-// Asks every existing document editor (QueryCloseAll) and then every tool
-// window with unsaved state (QueryClose), in turn; stops at the first that
-// refuses (Cancel or a failed save). True when all agreed: the caller then
-// closes without asking again.
+// Asks every existing document editor (QueryCloseAll, each its own round of
+// Save / Discard / Cancel questions) and then every tool window with unsaved
+// state (QueryClose), in turn, as one close round (documents/close_round.h);
+// stops at the first that refuses (Cancel or a failed save). True when all
+// agreed: the caller then closes without asking again.
 bool QueryCloseAllWindows(IdeContext& context);
 // Closes every document of every existing editor without asking.
 void CloseAllDocuments(IdeContext& context);
