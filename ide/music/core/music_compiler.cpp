@@ -426,13 +426,17 @@ bool MusicCompiler::CompileCommand(const MusicJson& command, const std::string& 
         break;
       case sckStopAll:
         Event({0xC4});
+        scheduledOff_.fill(-1);
         break;
       case sckTranspose:
         Event({0xC5, StrictInt(command, "value", 0, -128, 127, label) & 0xFF});
         break;
-      case sckChannelStop:
-        Event({0xE3, StrictInt(command, "ch", 0, 0, 4, label)});
+      case sckChannelStop: {
+        const int32_t channel = StrictInt(command, "ch", 0, 0, 4, label);
+        Event({0xE3, channel});
+        scheduledOff_[channel] = -1;
         break;
+      }
       case sckDuty: {
         const int32_t channel = StrictInt(command, "ch", 0, 0, 3, label);
         Event({0xE2, channel, StrictInt(command, "value", 50, 1, 99, label)});
@@ -471,14 +475,6 @@ bool MusicCompiler::CompileCommand(const MusicJson& command, const std::string& 
       case sckUnknown:
         Fail(label + ": unknown command \"" + type + "\"");
     }
-  }
-  // Scheduled offs: recognised by the type as written, without trimming.
-  const std::string written = LowerText(rawType);
-  if (written == "stopall") scheduledOff_.fill(-1);
-  if (written == "channelstop") {
-    const MusicJson* channel = JsonMember(command, "ch");
-    std::optional<int32_t> index = channel && channel->is_number() ? JsonTextInt32(*channel) : std::nullopt;
-    if (index && *index >= 0 && *index < kChannels) scheduledOff_[*index] = -1;
   }
   return ended;
 }

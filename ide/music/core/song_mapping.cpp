@@ -1,5 +1,6 @@
 #include "ide/music/core/song_mapping.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 
@@ -41,6 +42,16 @@ std::optional<int64_t> NumberMember(const MusicJson& object, const char* key) {
 
 int64_t NumberOr(const MusicJson& object, const char* key, int64_t fallback) {
   return NumberMember(object, key).value_or(fallback);
+}
+
+// A three-part cell from member values (each saturated to 32 bits): empty
+// when none is above 0.
+std::string Triple(int64_t a, int64_t b, int64_t c) {
+  auto part = [](int64_t value) {
+    return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+  };
+  return FormatTriple(part(a), part(b), part(c));
 }
 
 std::string StringOr(const MusicJson& object, const char* key, const std::string& fallback) {
@@ -89,12 +100,14 @@ MusicJson InstrumentRowToJson(const TInstrumentRowTexts& row) {
   if (type != "noise") {
     instrument["wave"] = wave.empty() ? "square" : wave;
     instrument["duty"] = duty;
-    if (vibratoDepth > 0) {
+    // A group is written whenever one of its values is set: the compiled
+    // record keeps a rate or a delay even without a depth.
+    if (vibratoDepth > 0 || vibratoRate > 0 || vibratoDelay > 0) {
       instrument["vibratoDepth"] = vibratoDepth;
       instrument["vibratoRate"] = vibratoRate;
       instrument["vibratoDelay"] = vibratoDelay;
     }
-    if (pwm[0] > 0) {
+    if (pwm[0] > 0 || pwm[1] > 0 || pwm[2] > 0) {
       instrument["pwmDepth"] = pwm[0];
       instrument["pwmRate"] = pwm[1];
       instrument["pwmDelay"] = pwm[2];
@@ -108,8 +121,11 @@ MusicJson InstrumentRowToJson(const TInstrumentRowTexts& row) {
         instrument["slideTicks"] = slide[1];
       }
     }
+    if (const int32_t decayTicks = IntOr(cell(icDecayTicks), 0); decayTicks > 0) {
+      instrument["decayTicks"] = decayTicks;
+    }
   }
-  if (tremolo[0] > 0) {
+  if (tremolo[0] > 0 || tremolo[1] > 0 || tremolo[2] > 0) {
     instrument["tremoloDepth"] = tremolo[0];
     instrument["tremoloRate"] = tremolo[1];
     instrument["tremoloDelay"] = tremolo[2];
@@ -124,7 +140,7 @@ MusicJson InstrumentRowToJson(const TInstrumentRowTexts& row) {
   return instrument;
 }
 
-TInstrumentRowTexts InstrumentJsonToRow(const MusicJson& element, size_t index, int64_t tickMs) {
+TInstrumentRowTexts InstrumentJsonToRow(const MusicJson& element, size_t index) {
   TInstrumentRowTexts row;
   if (!element.is_object()) return row;
   const std::string number = std::to_string(index);
@@ -135,35 +151,26 @@ TInstrumentRowTexts InstrumentJsonToRow(const MusicJson& element, size_t index, 
   if (LowerText(TrimText(row[icType])) != "noise") {
     row[icWave] = NameOr(element, "wave", kWaveNames, "square");
     row[icDuty] = std::to_string(NumberOr(element, "duty", 50));
-    if (positive("vibratoDepth") > 0) {
-      row[icVibratoDepth] = std::to_string(positive("vibratoDepth"));
+    if (positive("vibratoDepth") > 0) row[icVibratoDepth] = std::to_string(positive("vibratoDepth"));
+    if (positive("vibratoDepth") > 0 || positive("vibratoRate") > 0) {
       row[icVibratoRate] = std::to_string(positive("vibratoRate"));
-      if (positive("vibratoDelay") > 0) row[icVibratoDelay] = std::to_string(positive("vibratoDelay"));
     }
-    if (positive("pwmDepth") > 0) {
-      row[icPwm] = std::to_string(positive("pwmDepth")) + ":" + std::to_string(positive("pwmRate")) + ":" +
-                   std::to_string(positive("pwmDelay"));
-    }
+    if (positive("vibratoDelay") > 0) row[icVibratoDelay] = std::to_string(positive("vibratoDelay"));
+    row[icPwm] = Triple(positive("pwmDepth"), positive("pwmRate"), positive("pwmDelay"));
   } else {
     row[icWave] = NameOr(element, "noiseMode", kNoiseModeNames, "white");
     row[icDuty] = "50";
     if (positive("slideTargetPeriod") > 0) {
       row[icSlide] = std::to_string(positive("slideTargetPeriod")) + " " + std::to_string(positive("slideTicks"));
     }
+    if (positive("decayTicks") > 0) row[icDecayTicks] = std::to_string(positive("decayTicks"));
   }
-  if (positive("tremoloDepth") > 0) {
-    row[icTremolo] = std::to_string(positive("tremoloDepth")) + ":" + std::to_string(positive("tremoloRate")) + ":" +
-                     std::to_string(positive("tremoloDelay"));
-  }
+  row[icTremolo] = Triple(positive("tremoloDepth"), positive("tremoloRate"), positive("tremoloDelay"));
   const std::pair<const char*, TInstrumentColumn> envelope[] = {
       {"attackMs", icAttackMs}, {"decayMs", icDecayMs}, {"sustain", icSustain}, {"releaseMs", icReleaseMs}};
-  bool anyEnvelope = false;
   for (const auto& [key, column] : envelope) {
-    if (positive(key) <= 0) continue;
-    row[column] = std::to_string(positive(key));
-    anyEnvelope = true;
+    if (positive(key) > 0) row[column] = std::to_string(positive(key));
   }
-  if (!anyEnvelope && positive("decayTicks") > 0) row[icDecayMs] = std::to_string(positive("decayTicks") * tickMs);
   row[icVolume] = std::to_string(NumberOr(element, "volume", 192));
   return row;
 }
@@ -363,7 +370,7 @@ void ApplySongJson(const MusicJson& song, TMusicTabModel& tab) {
   if (instruments != nullptr && instruments->is_array()) {
     tab.Instruments.clear();
     for (size_t i = 0; i < instruments->size(); i++) {
-      tab.Instruments.push_back(InstrumentJsonToRow((*instruments)[i], i, tab.TempoMs()));
+      tab.Instruments.push_back(InstrumentJsonToRow((*instruments)[i], i));
     }
   } else {
     tab.Instruments = StarterInstrumentRows();

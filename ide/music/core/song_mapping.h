@@ -1,9 +1,10 @@
 // The two-way mapping between a music tab (song_tab_model.h) and the song
 // document: BuildSongJson for saving, validating and playing; ApplySongJson
-// for loading and importing. Lossy only where the editor's forms are coarser
-// than the file's: "decayTicks" comes back as "decayMs", commands are always
-// written as "cmds" with their ticks, and unreadable cell texts are carried
-// as strings (or dropped where a number is needed).
+// for loading and importing. A song the compiler accepts, loaded and built
+// again, compiles to the same bytes: the forms change (commands are always
+// written as "cmds" with their ticks, numbers as numbers, names lower-cased),
+// the meaning does not. Unreadable cell texts are carried as strings (or
+// dropped where a number is needed).
 #pragma once
 
 #include <array>

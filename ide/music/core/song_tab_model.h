@@ -27,10 +27,11 @@ enum TInstrumentColumn {
   icVibratoDepth,
   icVibratoRate,
   icVibratoDelay,
-  icPwm,      // depth:rate:delay
-  icTremolo,  // depth:rate:delay
-  icSlide,    // target:ticks
-  icTest,     // the preview button, never part of the song
+  icPwm,         // depth:rate:delay
+  icTremolo,     // depth:rate:delay
+  icSlide,       // target:ticks
+  icDecayTicks,  // a noise instrument's linear fade in ticks ("decayTicks")
+  icTest,        // the preview button, never part of the song
   kInstrumentColumnCount
 };
 

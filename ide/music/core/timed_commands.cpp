@@ -28,6 +28,10 @@ const std::vector<CommandForm>& CommandForms() {
       {"NENV", "noiseEnv", {{"decayTicks", "0"}}},
       {"NSLIDE", "noiseSlide", {{"targetPeriod", "1"}, {"ticks", "0"}}},
       {"NPER", "noisePeriod", {{"period", "1"}}},
+      // Spellings of the two commands that only the compiler reads: a jump to
+      // an offset of the event stream and the transpose of one channel.
+      {"JUMP", "jump", {{"offset", "0"}}},
+      {"CHTRANSPOSE", "transpose", {{"ch", "0"}, {"value", "0"}}},
   };
   return forms;
 }
@@ -39,8 +43,11 @@ const CommandForm* FindForm(const std::string& keyword) {
   return nullptr;
 }
 
+// An argument as the compiler reads it: a JSON integer or a numeric string;
+// the compiler's default when absent (or unreadable, which it refuses).
 std::string Number(const MusicJson& command, const char* key, int32_t fallback) {
-  return std::to_string(JsonNumberOr(command, key, fallback));
+  const MusicJson* member = JsonMember(command, key);
+  return std::to_string(member != nullptr ? JsonTextInt32(*member).value_or(fallback) : fallback);
 }
 
 bool IntegerIn(const std::string& text, int32_t min, int32_t max) {
@@ -69,6 +76,13 @@ std::string ValidateCommandBody(const std::vector<std::string>& tokens, const Pi
       return "TSLIDE target must be note, MIDI 0..127 or frequency like 440hz or 65.406hz";
     }
     if (!IntegerIn(tokens[3], 0, 255)) return "TSLIDE ticks must be 0..255";
+  } else if (keyword == "JUMP") {
+    if (arguments < 1) return "JUMP requires an offset";
+    if (!IntegerIn(tokens[1], 0, 65535)) return "JUMP offset must be 0..65535";
+  } else if (keyword == "CHTRANSPOSE") {
+    if (arguments < 2) return "CHTRANSPOSE requires channel and value";
+    if (!IntegerIn(tokens[1], 0, 4)) return "CHTRANSPOSE channel must be 0..4";
+    if (!IntegerIn(tokens[2], -128, 127)) return "CHTRANSPOSE value must be -128..127";
   }
   return {};
 }
@@ -77,29 +91,50 @@ std::string ValidateCommandBody(const std::vector<std::string>& tokens, const Pi
 
 std::string CommandJsonToText(const MusicJson& command) {
   if (!command.is_object()) return {};
+  // Classified as the compiler classifies it, so that the text written back
+  // compiles to the same events.
   std::string type;
-  if (const MusicJson* member = JsonMember(command, "type")) type = LowerText(JsonTextForm(*member));
-  if (type == "end") return "END";
-  if (type == "tempo") return "TEMPO " + Number(command, "tickMs", 72);
-  if (type == "volume") return "VOL " + Number(command, "volume", 185);
-  if (type == "stopall") return "STOPALL";
-  if (type == "transpose") return "TRANSPOSE " + Number(command, "value", 0);
-  if (type == "channelstop") return "CHSTOP " + Number(command, "ch", 0);
-  if (type == "duty") return "DUTY " + Number(command, "ch", 0) + " " + Number(command, "value", 50);
-  if (type == "toneslide") {
-    return "TSLIDE " + Number(command, "ch", 0) + " " + MilliHzToText(ToneSlideTargetMilliHz(command)) + "hz " +
-           Number(command, "ticks", 0);
+  if (const MusicJson* member = JsonMember(command, "type")) type = LowerText(TrimText(JsonTextForm(*member)));
+  if (type == "jump") return "JUMP " + Number(command, "offset", 0);
+  if (type == "transpose" && JsonMember(command, "ch") != nullptr) {
+    return "CHTRANSPOSE " + Number(command, "ch", 0) + " " + Number(command, "value", 0);
   }
-  if (type == "noisemode") {
-    std::string mode = "white";
-    if (const MusicJson* member = JsonMember(command, "mode"); member && member->is_string()) {
-      mode = member->get_ref<const std::string&>();
+  switch (ReadSongCommand(command, 72, 255).Kind) {
+    case sckEnd:
+      return "END";
+    case sckTempo:
+      return "TEMPO " + Number(command, "tickMs", 72);
+    case sckVolume:
+      return "VOL " + Number(command, "volume", 255);
+    case sckStopAll:
+      return "STOPALL";
+    case sckTranspose:
+      return "TRANSPOSE " + Number(command, "value", 0);
+    case sckChannelStop:
+      return "CHSTOP " + Number(command, "ch", 0);
+    case sckDuty:
+      return "DUTY " + Number(command, "ch", 0) + " " + Number(command, "value", 50);
+    case sckToneSlide:
+      return "TSLIDE " + Number(command, "ch", 0) + " " + MilliHzToText(ToneSlideTargetMilliHz(command)) + "hz " +
+             Number(command, "ticks", 0);
+    case sckNoiseMode: {
+      int32_t mode = 0;
+      std::string error;
+      if (ReadSongNamedField(command, "mode", 0, kNoiseModeNames, 3, {}, mode, error) && mode >= 0 && mode <= 3) {
+        return "NMODE " + UpperText(kNoiseModeNames[static_cast<size_t>(mode)]);
+      }
+      const MusicJson* member = JsonMember(command, "mode");
+      return "NMODE " + UpperText(member != nullptr ? JsonTextForm(*member) : std::string());
     }
-    return "NMODE " + UpperText(mode);
+    case sckNoiseEnvelope:
+      return "NENV " + Number(command, "decayTicks", 0);
+    case sckNoiseSlide:
+      return "NSLIDE " + Number(command, "targetPeriod", 1) + " " + Number(command, "ticks", 0);
+    case sckNoisePeriod:
+      return "NPER " + Number(command, "period", 1);
+    case sckUnknown:
+      break;
   }
-  if (type == "noiseenv") return "NENV " + Number(command, "decayTicks", 0);
-  if (type == "noiseslide") return "NSLIDE " + Number(command, "targetPeriod", 1) + " " + Number(command, "ticks", 0);
-  if (type == "noiseperiod") return "NPER " + Number(command, "period", 1);
   return UpperText(type);
 }
 
@@ -125,6 +160,9 @@ std::optional<MusicJson> CommandTextToJson(std::string_view text, const PitchRes
     const std::string argument = i + 1 < tokens.size() ? tokens[i + 1] : std::string(fallback);
     if (keyword == "NMODE") {
       command[key] = LowerText(argument);
+    } else if (keyword == "CHTRANSPOSE" && i == 0) {
+      // The channel makes it a channel transpose: never left out.
+      command[key] = ParseInt32(argument).value_or(0);
     } else if (keyword == "TSLIDE" && i == 1) {
       if (resolver) {
         if (std::optional<uint32_t> milliHz = resolver(argument)) command[key] = *milliHz;
@@ -200,8 +238,8 @@ bool SplitTickPrefix(std::string_view text, int& tick, std::string& body, std::s
     error = "Command tick prefix must be @0, @1, ...";
     return false;
   }
-  if (*value > 255) {
-    error = "Command tick prefix must be 0..255";
+  if (*value > kMaxCommandTick) {
+    error = "Command tick prefix must be 0.." + std::to_string(kMaxCommandTick);
     return false;
   }
   tick = *value;

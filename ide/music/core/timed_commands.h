@@ -13,10 +13,16 @@
 
 #include "ide/music/core/music_text.h"
 
+// The last tick of the longest row (65,535 ticks): the highest tick prefix.
+constexpr int32_t kMaxCommandTick = 65534;
+
 // Resolves a tone-slide target text (a note, a MIDI number, "440hz") to milli-hertz.
 using PitchResolver = std::function<std::optional<uint32_t>(std::string_view)>;
 
-// The text of one command, without tick prefix; empty for a non-object.
+// The text of one command, without tick prefix; empty for a non-object. Every
+// command the compiler accepts gets a text that converts back to an object
+// the compiler reads the same way (aliases take their keyword's spelling;
+// JUMP and CHTRANSPOSE spell the jump and the channel transpose).
 std::string CommandJsonToText(const MusicJson& command);
 // The same, preceded by "@", the tick and a blank when "tick" is not 0.
 std::string CommandJsonToTimedText(const MusicJson& command);
@@ -25,7 +31,7 @@ std::optional<MusicJson> CommandTextToJson(std::string_view text, const PitchRes
 // The commands of a cell, each with its "tick"; nothing when none converts.
 std::optional<MusicJson> CommandsTextToJsonArray(std::string_view text, const PitchResolver& resolver);
 // Empty when the cell is acceptable for rows of `rowTicks` ticks (0: no bound
-// but 255), else one message.
+// but kMaxCommandTick), else one message.
 std::string ValidateCommandText(std::string_view text, int rowTicks, const PitchResolver& resolver);
 
 // Splits at ';', trims the pieces and drops the empty ones.

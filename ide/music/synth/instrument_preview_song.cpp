@@ -50,6 +50,7 @@ TSongInstrument PreviewInstrumentFromRow(const TInstrumentRowTexts& row) {
     }
   } else {
     instrument.NoiseMode = 0;
+    instrument.DecayTicks = 0;
     instrument.SlideTargetPeriod = 0;
     instrument.SlideTicks = 0;
   }

@@ -28,8 +28,8 @@ void DrawText(QPainter& painter, const QRect& rect, const QString& text, bool ce
 }  // namespace
 
 int InstrumentColumnWidth(int column) {
-  static const int kWidths[kInstrumentColumnCount] = {48, 140, 70, 110, 80, 70, 56, 56, 56,
-                                                      56, 56,  56, 56,  96, 96, 100, 52};
+  static const int kWidths[kInstrumentColumnCount] = {48, 140, 70, 110, 80, 70, 56,  56, 56,
+                                                      56, 56,  56, 56,  96, 96, 100, 56, 52};
   return column >= 0 && column < kInstrumentColumnCount ? kWidths[column] : 56;
 }
 

@@ -95,7 +95,7 @@ QVariant TInstrumentGridModel::data(const QModelIndex& index, int role) const {
 QString InstrumentColumnTitle(int column) {
   static const char* const kTitles[kInstrumentColumnCount] = {
       "Id",     "Name",    "Type",    "Wave/Mode", "Volume",      "Duty",        "Atk ms", "Dec ms", "Sus %",
-      "Rel ms", "Vib Dep", "Vib dHz", "Vib dly",   "PWM d:r:dly", "Trm d:r:dly", "Slide",  "Test"};
+      "Rel ms", "Vib Dep", "Vib dHz", "Vib dly",   "PWM d:r:dly", "Trm d:r:dly", "Slide",  "Dec tk", "Test"};
   return column >= 0 && column < kInstrumentColumnCount ? QLatin1String(kTitles[column]) : QString();
 }
 

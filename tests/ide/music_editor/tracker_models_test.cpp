@@ -73,17 +73,19 @@ TEST(InstrumentGridModel, TitlesTestColumnAndEdits) {
   QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
   QSignalSpy instruments(&model, &TInstrumentGridModel::instrumentsChanged);
   EXPECT_EQ(model.rowCount(), 4);
-  EXPECT_EQ(model.columnCount(), 17);
+  EXPECT_EQ(model.columnCount(), 18);
   EXPECT_EQ(model.headerData(3, Qt::Horizontal).toString(), "Wave/Mode");
-  EXPECT_EQ(model.headerData(16, Qt::Horizontal).toString(), "Test");
+  EXPECT_EQ(model.headerData(16, Qt::Horizontal).toString(), "Dec tk");
+  EXPECT_EQ(model.headerData(17, Qt::Horizontal).toString(), "Test");
   EXPECT_EQ(model.data(model.index(3, 1)).toString(), "Snare");
-  EXPECT_EQ(model.data(model.index(0, 16)).toString(), ">");
-  EXPECT_FALSE(model.flags(model.index(0, 16)) & Qt::ItemIsEditable);
+  EXPECT_EQ(model.data(model.index(0, 17)).toString(), ">");
+  EXPECT_FALSE(model.flags(model.index(0, 17)) & Qt::ItemIsEditable);
+  EXPECT_TRUE(model.flags(model.index(0, 16)) & Qt::ItemIsEditable);
   ASSERT_TRUE(model.setData(model.index(1, 1), QStringLiteral("Deep bass")));
   EXPECT_EQ(tab.Model.Instruments[1][icName], "Deep bass");
   EXPECT_EQ(instruments.count(), 1);
   EXPECT_EQ(tab.UndoStack.size(), 2u);
-  EXPECT_FALSE(model.setData(model.index(1, 16), QStringLiteral("x")));
+  EXPECT_FALSE(model.setData(model.index(1, 17), QStringLiteral("x")));
 }
 
 }  // namespace

@@ -34,7 +34,11 @@ TEST(TimedCommands, TextToObjects) {
       {"@ TEMPO 60; @3; END", R"([{"type":"end","tick":0}])"},
       {";;", "none"},
       {"  ", "none"},
-      {"@300 END", "none"},
+      {"@65535 END", "none"},
+      {"@300 END", R"([{"type":"end","tick":300}])"},
+      {"JUMP 12; CHTRANSPOSE 1 -3", R"([{"type":"jump","offset":12,"tick":0},{"type":"transpose","ch":1,"value":-3,"tick":0}])"},
+      // A channel transpose keeps its channel, whatever was typed.
+      {"chtranspose x", R"([{"type":"transpose","ch":0,"value":0,"tick":0}])"},
   };
   for (const Case& c : cases) EXPECT_EQ(Dump(CommandCellToJson(c.text)), c.json) << c.text;
   // Without a resolver no target is written.
@@ -51,10 +55,12 @@ TEST(TimedCommands, ObjectsToText) {
       {R"({"type":"noiseMode","mode":"dark"})", "NMODE DARK"},
       {R"({"type":"noiseMode"})", "NMODE WHITE"},
       {R"({"type":"end","tick":0})", "END"},
-      {R"({"type":"volume"})", "VOL 185"},
-      {R"({"type":"vol","volume":3})", "VOL"},
-      {R"({"type":"globaltranspose","value":3})", "GLOBALTRANSPOSE"},
-      {R"({"type":"transpose","ch":2,"value":-3})", "TRANSPOSE -3"},
+      // As the compiler reads them: its defaults, its aliases, numeric strings.
+      {R"({"type":"volume"})", "VOL 255"},
+      {R"({"type":" Vol ","volume":3})", "VOL 3"},
+      {R"({"type":"globaltranspose","value":3})", "TRANSPOSE 3"},
+      {R"({"type":"transpose","ch":2,"value":-3})", "CHTRANSPOSE 2 -3"},
+      {R"({"type":"transpose","ch":"4"})", "CHTRANSPOSE 4 0"},
       {R"({"type":"channelStop","ch":3})", "CHSTOP 3"},
       {R"({"type":"duty"})", "DUTY 0 50"},
       {R"({"type":"toneSlide","ch":1,"targetMilliHz":65406,"ticks":8})", "TSLIDE 1 65.406hz 8"},
@@ -62,8 +68,14 @@ TEST(TimedCommands, ObjectsToText) {
       {R"({"type":"noiseEnv","decayTicks":4})", "NENV 4"},
       {R"({"type":"noiseSlide","targetPeriod":5,"ticks":2,"tick":1})", "@1 NSLIDE 5 2"},
       {R"({"type":"noisePeriod"})", "NPER 1"},
-      {R"({"type":"jump","offset":7})", "JUMP"},
-      {R"({"type":"tempo","tickMs":"60"})", "TEMPO 72"},
+      {R"({"type":"jump","offset":7})", "JUMP 7"},
+      {R"({"type":"jump"})", "JUMP 0"},
+      {R"({"type":"tempo","tickMs":"60"})", "TEMPO 60"},
+      {R"({"type":"tempo","tickMs":1.5})", "TEMPO 72"},
+      {R"({"type":"noisemode","mode":2})", "NMODE SHORT"},
+      {R"({"type":"noiseMode","mode":" Dark "})", "NMODE DARK"},
+      {R"({"type":"noiseMode","mode":"loud"})", "NMODE LOUD"},
+      {R"({"type":"foo","value":1})", "FOO"},
   };
   for (const Case& c : cases) EXPECT_EQ(CommandJsonToTimedText(ParsedJson(c.json)), c.text) << c.json;
   EXPECT_EQ(CommandJsonToText(ParsedJson("null")), "");
@@ -80,10 +92,11 @@ TEST(TimedCommands, Validation) {
       {"@4 TEMPO 60; NMODE dark", 8, ""},
       {"@ TEMPO 60", 8, "Command tick prefix must be @0, @1, ..."},
       {"@99999999999 END", 8, "Command tick prefix must be @0, @1, ..."},
-      {"@300 END", 8, "Command tick prefix must be 0..255"},
+      {"@65535 END", 8, "Command tick prefix must be 0..65534"},
       {"@3", 8, "Timed command is empty"},
       {"@8 END", 8, "Command tick prefix must be 0..7"},
-      {"@255 END", 0, ""},
+      {"@65534 END", 0, ""},
+      {"@999 END", 1000, ""},
       {"END; FOO", 8, "Command 2: Unknown command \"FOO\""},
       {"foo", 8, "Unknown command \"FOO\""},
       {"END; @9 END", 8, "Command tick prefix must be 0..7"},
@@ -99,6 +112,12 @@ TEST(TimedCommands, Validation) {
       {"TSLIDE 0 440hz 256", 8, "TSLIDE ticks must be 0..255"},
       {"END; TSLIDE 0 440hz 256", 8, "Command 2: TSLIDE ticks must be 0..255"},
       {"TEMPO fast", 8, ""},
+      {"JUMP 0; CHTRANSPOSE 4 -128", 8, ""},
+      {"JUMP", 8, "JUMP requires an offset"},
+      {"JUMP 65536", 8, "JUMP offset must be 0..65535"},
+      {"CHTRANSPOSE 1", 8, "CHTRANSPOSE requires channel and value"},
+      {"CHTRANSPOSE 5 1", 8, "CHTRANSPOSE channel must be 0..4"},
+      {"END; CHTRANSPOSE 0 128", 8, "Command 2: CHTRANSPOSE value must be -128..127"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ValidateCommandText(c.text, c.rowTicks, PitchArgumentToMilliHz), c.error) << c.text;

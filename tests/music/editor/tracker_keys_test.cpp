@@ -178,4 +178,26 @@ TEST(InstrumentCommandsTest, KeyboardListSkipsRowsWithoutAnId) {
   EXPECT_EQ(items[1].Id, 2);
 }
 
+// The instrument dialog's record passes a noise instrument's decay in ticks
+// through the row (its own column), so that editing the sound keeps it.
+TEST(InstrumentCommandsTest, DecayTicksGoThroughTheRecord) {
+  TTrackerTab tab = StarterTab(1);
+  tab.Model.Instruments[3][icDecayTicks] = " 3 ";
+  TSongInstrumentSpec record = ReadInstrumentRow(tab.Model, 4);
+  EXPECT_EQ(record.Kind, skNoise);
+  EXPECT_EQ(record.DecayTicks, 3);
+  EXPECT_EQ(record.DecayMs, 90);
+  record.DecayTicks = 7;
+  WriteInstrumentRow(tab.Model, 4, record, "Snare");
+  EXPECT_EQ(tab.Model.Instruments[3][icDecayTicks], "7");
+  record.DecayTicks = 0;
+  WriteInstrumentRow(tab.Model, 4, record, "Snare");
+  EXPECT_EQ(tab.Model.Instruments[3][icDecayTicks], "");
+  // A tone instrument has no decay in ticks.
+  record.Kind = skTone;
+  record.DecayTicks = 5;
+  WriteInstrumentRow(tab.Model, 4, record, "Tone");
+  EXPECT_EQ(tab.Model.Instruments[3][icDecayTicks], "");
+}
+
 }  // namespace

@@ -1,6 +1,6 @@
 // Load into the tab and write back (`zorv-music roundtrip`): the templates and
-// a hand-made song reach a fixed point after one pass, and what the compiler
-// makes of them changes only where the mapping documents a change.
+// a hand-made song reach a fixed point after one pass and compile to the same
+// bytes as before it.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -11,7 +11,6 @@
 #include "ide/music/core/music_compiler.h"
 #include "ide/music/core/music_templates.h"
 #include "ide/music/core/music_text.h"
-#include "ide/music/core/zmu_decoder.h"
 #include "temp_folder.h"
 
 namespace {
@@ -56,15 +55,6 @@ class Roundtrip : public ::testing::Test {
     if (!out.empty() && out.back() == '\n') out.pop_back();
     return out;
   }
-
-  static ZmuDocument Compiled(const std::string& song) {
-    MusicCompileResult result = CompileMusicJson(song);
-    EXPECT_TRUE(result.ok) << result.error;
-    ZmuDocument document;
-    std::string error;
-    EXPECT_TRUE(DecodeZmu(result.bytes, document, error)) << error;
-    return document;
-  }
 };
 
 TEST_F(Roundtrip, TemplatesReachAFixedPoint) {
@@ -73,26 +63,10 @@ TEST_F(Roundtrip, TemplatesReachAFixedPoint) {
     const std::string once = Pass(original);
     EXPECT_EQ(Pass(once), once) << index;
     EXPECT_EQ(once.find('\n'), std::string::npos);
-    // The events are the same; of the instruments only the snare's decay
-    // changes form: "decayTicks" 3 becomes "decayMs" 3 x tickMs.
-    ZmuDocument before = Compiled(original);
-    ZmuDocument after = Compiled(once);
-    ASSERT_EQ(before.events.size(), after.events.size());
-    for (size_t i = 0; i < before.events.size(); i++) {
-      EXPECT_EQ(before.events[i].offset, after.events[i].offset);
-      EXPECT_EQ(before.events[i].kind, after.events[i].kind);
-      EXPECT_EQ(before.events[i].value, after.events[i].value);
-    }
-    ASSERT_EQ(before.instruments.size(), 4u);
-    ASSERT_EQ(after.instruments.size(), 4u);
-    for (size_t i = 0; i < 3; i++) EXPECT_EQ(before.instruments[i], after.instruments[i]);
-    auto snare = before.instruments[3];
-    EXPECT_EQ(snare[6], 3);  // decay ticks
-    const int decayMs = 3 * before.tickMs;
-    snare[6] = 0;
-    snare[9] = decayMs & 0xFF;
-    snare[10] = decayMs >> 8;
-    EXPECT_EQ(after.instruments[3], snare) << index;
+    MusicCompileResult before = CompileMusicJson(original);
+    MusicCompileResult after = CompileMusicJson(once);
+    ASSERT_TRUE(before.ok && after.ok) << index;
+    EXPECT_EQ(before.bytes, after.bytes) << index;
   }
 }
 

@@ -151,7 +151,8 @@ TEST(SongMapping, InstrumentsFromJson) {
   EXPECT_EQ(snare[icName], "Instrument 0");
   EXPECT_EQ(snare[icWave], "white");
   EXPECT_EQ(snare[icDuty], "50");
-  EXPECT_EQ(snare[icDecayMs], "144");  // 3 ticks of 48 ms
+  EXPECT_EQ(snare[icDecayMs], "");
+  EXPECT_EQ(snare[icDecayTicks], "3");
   EXPECT_EQ(snare[icSlide], "30 4");
   EXPECT_EQ(snare[icVolume], "192");
   const TInstrumentRowTexts& tone = tab.Instruments[1];
@@ -166,7 +167,8 @@ TEST(SongMapping, InstrumentsFromJson) {
   EXPECT_EQ(tone[icTremolo], "7:0:9");
   EXPECT_EQ(tab.Instruments[2], TInstrumentRowTexts{});
   EXPECT_EQ(tab.Instruments[3][icWave], "short");
-  EXPECT_EQ(tab.Instruments[3][icDecayMs], "");  // an envelope member wins over decayTicks
+  EXPECT_EQ(tab.Instruments[3][icDecayMs], "");
+  EXPECT_EQ(tab.Instruments[3][icDecayTicks], "3");
   EXPECT_EQ(tab.Instruments[3][icReleaseMs], "10");
   EXPECT_EQ(tab.Instruments[4][icWave], "9");
   EXPECT_EQ(tab.Instruments[4][icDuty], "33");
@@ -183,7 +185,7 @@ TEST(SongMapping, RowsFromJson) {
   EXPECT_EQ(tab.Rows[1], EmptyTrackerRow());
   EXPECT_EQ(tab.TrackerCell(kTrackerCommandColumn, 4), "NMODE DARK");
   // Both forms are kept, the single command first.
-  EXPECT_EQ(tab.TrackerCell(kTrackerCommandColumn, 5), "VOL; @2 STOPALL");
+  EXPECT_EQ(tab.TrackerCell(kTrackerCommandColumn, 5), "VOL 3; @2 STOPALL");
   EXPECT_EQ(tab.TrackerCell(TrackerColumn(1, tkNote), 5), "---");
 }
 

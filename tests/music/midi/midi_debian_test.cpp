@@ -15,6 +15,8 @@
 #include "ide/music/core/midi_import.h"
 #include "ide/music/core/music_compiler.h"
 #include "midi_fixtures.h"
+#include "music/open_and_save.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -123,6 +125,23 @@ TEST_F(DebianMidi, EveryConversionCompilesOrIsListed) {
     }
   }
   EXPECT_EQ(compiled, 2 * 41 - 9 - 4);
+}
+
+// Real songs through the importer, then opened in the editor and saved
+// unchanged: the same bytes.
+TEST_F(DebianMidi, ImportedSongsKeepTheirBytesInTheEditor) {
+  TestTempFolder scratch("debian-midi-open-and-save");
+  TMidiImportOptions options = DefaultMidiImportOptions();
+  options.quantization = TMidiQuantization::Eighth;
+  int songs = 0;
+  for (const fs::path& file : All()) {
+    std::string json, report, error;
+    if (!ImportMidiFile(file.string(), file.stem().string(), options, json, report, error)) continue;
+    if (!CompileMusicJson(json).ok) continue;
+    songs++;
+    EXPECT_TRUE(KeepsItsBytes(json, scratch.path())) << file;
+  }
+  EXPECT_EQ(songs, 41 - 4);
 }
 
 }  // namespace

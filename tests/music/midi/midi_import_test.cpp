@@ -14,6 +14,7 @@
 #include "ide/music/core/music_compiler.h"
 #include "ide/music/core/music_text.h"
 #include "midi_fixtures.h"
+#include "music/open_and_save.h"
 #include "temp_folder.h"
 
 namespace {
@@ -290,6 +291,38 @@ TEST_F(MidiImport, Errors) {
   analysis.notes[0].endTick = 8192 * 24;
   EXPECT_FALSE(ImportMidiToTrackerJson(analysis, "", DefaultMidiImportOptions(), json, report, error));
   EXPECT_EQ(error, "MIDI import would create 8193 rows; maximum is 8192");
+}
+
+// An imported song opened in the editor and saved unchanged compiles to the
+// same bytes, whatever the importer put in it (drum decay ticks, slides,
+// vibrato, tempo and volume commands), under each strategy and with drums
+// mapped to a tone channel.
+TEST_F(MidiImport, ImportedSongsKeepTheirBytesInTheEditor) {
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_->path())) {
+    if (entry.path().extension() == ".mid") files.push_back(entry.path().string());
+  }
+  for (const char* name : {"tempo_length_two.mid", "sustain.mid", "two_tempos_at_zero.mid", "running_status.mid"}) {
+    files.push_back(MidiFixture(name));
+  }
+  ASSERT_GE(files.size(), 18u);
+  TMidiImportOptions byChannel = DefaultMidiImportOptions();
+  byChannel.voiceStrategy = TMidiVoiceStrategy::ByChannel;
+  byChannel.quantization = TMidiQuantization::ThirtySecond;
+  TMidiImportOptions drumsAsTone = NoLoop();
+  drumsAsTone.voiceStrategy = TMidiVoiceStrategy::FirstFour;
+  drumsAsTone.channelTargets[9] = TMidiChannelTarget::Tone1;
+  TestTempFolder scratch("midi-open-and-save");
+  int songs = 0;
+  for (const std::string& file : files) {
+    for (const TMidiImportOptions& options : {DefaultMidiImportOptions(), byChannel, drumsAsTone}) {
+      std::string json, report, error;
+      if (!ImportMidiFile(file, "test", options, json, report, error)) continue;
+      songs++;
+      EXPECT_TRUE(KeepsItsBytes(json, scratch.path())) << file;
+    }
+  }
+  EXPECT_GE(songs, 50);
 }
 
 TEST(MidiImportOptions, DefaultsAndTexts) {

@@ -47,11 +47,13 @@ TEST(InstrumentPreviewSongTest, NoiseRowsWithSlideAndPeriod) {
   tab.Instruments[0][icDuty] = "10";
   tab.Instruments[0][icSlide] = "40 8";
   tab.Instruments[0][icTremolo] = "30:4:0";
+  tab.Instruments[0][icDecayTicks] = "3";
   std::string error;
   auto song = BuildInstrumentPreviewSong(tab, 0, 61, error);
   ASSERT_TRUE(song);
   const TSongInstrument& noise = song->Instruments[0];
   EXPECT_EQ(noise.Kind, 1);
+  EXPECT_EQ(noise.DecayTicks, 3);
   EXPECT_EQ(noise.NoiseMode, 1);
   EXPECT_EQ(noise.Duty, 50);
   EXPECT_EQ(noise.SlideTargetPeriod, 40);
@@ -72,9 +74,11 @@ TEST(InstrumentPreviewSongTest, ToneDefaultsAndTheDialogSong) {
   tab.Instruments[0][icVolume] = "loud";
   tab.Instruments[0][icDuty] = "0";
   tab.Instruments[0][icPwm] = "10:2:1";
+  tab.Instruments[0][icDecayTicks] = "4";  // read for noise only, as the compiler does
   std::string error;
   auto song = BuildInstrumentPreviewSong(tab, 2, 200, error);
   ASSERT_TRUE(song);
+  EXPECT_EQ(song->Instruments[2].DecayTicks, 0);
   EXPECT_EQ(song->Instruments[2].Volume, 192);
   EXPECT_EQ(song->Instruments[2].Duty, 50);
   EXPECT_EQ(song->Instruments[2].Wave, 2);

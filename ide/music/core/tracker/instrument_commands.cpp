@@ -162,7 +162,7 @@ TSongInstrumentSpec ReadInstrumentTexts(const TInstrumentRowTexts& row) {
   record.Volume = ParseTrimmedInt32(row[icVolume]).value_or(192);
   const std::optional<int32_t> duty = ParseTrimmedInt32(row[icDuty]);
   record.Duty = duty && *duty >= 1 ? *duty : 50;
-  record.DecayTicks = 0;
+  record.DecayTicks = CellNumber(row, icDecayTicks);
   record.AttackMs = CellNumber(row, icAttackMs);
   record.DecayMs = CellNumber(row, icDecayMs);
   record.Sustain = CellNumber(row, icSustain);
@@ -207,6 +207,7 @@ void WriteInstrumentRow(TMusicTabModel& model, int gridRow, const TSongInstrumen
     row[icSlide] = record.SlideTargetPeriod > 0
                        ? std::to_string(record.SlideTargetPeriod) + ":" + std::to_string(record.SlideTicks)
                        : std::string();
+    row[icDecayTicks] = PositiveText(record.DecayTicks);
   } else {
     row[icType] = "tone";
     const bool known = record.Wave >= 0 && record.Wave < static_cast<int32_t>(kWaveNames.size());
@@ -214,5 +215,6 @@ void WriteInstrumentRow(TMusicTabModel& model, int gridRow, const TSongInstrumen
     row[icDuty] = std::to_string(record.Duty);
     row[icPwm] = FormatTriple(record.PwmDepth, record.PwmRate, record.PwmDelay);
     row[icSlide].clear();
+    row[icDecayTicks].clear();
   }
 }
