@@ -266,6 +266,8 @@ bool TfrmI2CNewDriver::CheckInputs(bool addressRequired) {
   Inform(Shown(check.Message));
   switch (check.Field) {
     case TNewDriverField::Name: edtName->setFocus(); break;
+    case TNewDriverField::Version: edtVersion->setFocus(); break;
+    case TNewDriverField::Description: edtDescription->setFocus(); break;
     case TNewDriverField::Chip: edtChip->setFocus(); break;
     case TNewDriverField::Address: edtAddr->setFocus(); break;
     case TNewDriverField::None: break;

@@ -14,6 +14,11 @@ TNewDriverFormCheck failure(const char* message, TNewDriverField field) {
   return {false, QString::fromUtf8(message), field};
 }
 
+TNewDriverFormCheck notOneLine(const char* label, TNewDriverField field) {
+  return {false, QStringLiteral("The %1 must be a single line (no line breaks or control characters).").arg(QLatin1String(label)),
+          field};
+}
+
 }  // namespace
 
 bool IsValidIdentifier(const QString& text) {
@@ -26,19 +31,33 @@ bool IsValidIdentifier(const QString& text) {
   return true;
 }
 
+bool IsOneLineText(const QString& text) {
+  for (QChar c : text) {
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F || (c.unicode() >= 0x80 && c.unicode() < 0xA0) ||
+        c == QChar::LineSeparator || c == QChar::ParagraphSeparator) {
+      return false;
+    }
+  }
+  return true;
+}
+
 TNewDriverFormCheck CheckNewDriverForm(const TNewDriverForm& form, bool addressRequired) {
   if (form.Name.trimmed().isEmpty()) return failure("The driver name is required.", TNewDriverField::Name);
   if (!IsValidIdentifier(form.Name)) {
     return failure("The driver name must be a valid identifier (no spaces or special characters).",
                    TNewDriverField::Name);
   }
+  if (!IsOneLineText(form.Version.trimmed())) return notOneLine("version", TNewDriverField::Version);
+  if (!IsOneLineText(form.Description.trimmed())) return notOneLine("description", TNewDriverField::Description);
   if (form.Chip.trimmed().isEmpty()) return failure("The chip name is required.", TNewDriverField::Chip);
+  if (!IsOneLineText(form.Chip.trimmed())) return notOneLine("chip name", TNewDriverField::Chip);
   const QString address = form.Address.trimmed();
   if (addressRequired && address.isEmpty()) {
     return failure("The I2C address is required to create the driver manually.\r\n"
                    "Leave it empty only when generating with AI.",
                    TNewDriverField::Address);
   }
+  if (!IsOneLineText(address)) return notOneLine("I2C address", TNewDriverField::Address);
   if (!address.isEmpty() && TDriverParser::ParseI2CAddress(address.toUtf8()) == 0) {
     return failure("The I2C address is invalid. Use 0x76 format or decimal 118.", TNewDriverField::Address);
   }

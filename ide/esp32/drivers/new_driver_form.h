@@ -28,7 +28,7 @@ struct TNewDriverForm {
   QString UserNotes;
 };
 
-enum class TNewDriverField { None, Name, Chip, Address };
+enum class TNewDriverField { None, Name, Version, Description, Chip, Address };
 
 struct TNewDriverFormCheck {
   bool Ok = true;
@@ -37,11 +37,15 @@ struct TNewDriverFormCheck {
 };
 
 // The first failing check, in the dialog's order: name given, name an
-// identifier, chip given, address given (when required), address a number
-// other than 0.
+// identifier, version and description one line each, chip given and one line,
+// address given (when required), one line and a number other than 0. The
+// one-line fields go into the new driver's tag comments, where a line break
+// would start a line of its own (another tag, or code).
 TNewDriverFormCheck CheckNewDriverForm(const TNewDriverForm& form, bool addressRequired);
 // An ASCII letter or '_' first, then letters, digits or '_'.
 bool IsValidIdentifier(const QString& text);
+// No line break (CR, LF, U+2028, U+2029) and no other control character.
+bool IsOneLineText(const QString& text);
 
 // The category index of the list's index: 0 .. 5 as they are, anything else 6 (misc).
 int32_t FormCategoryIndex(int32_t listIndex);

@@ -53,6 +53,39 @@ TEST(NewDriverFormTest, InputCheckInTheDialogsOrder) {
   }
 }
 
+// The one-line fields go into the new driver's tag comments: a line break
+// there would start a tag or a line of code of its own.
+TEST(NewDriverFormTest, OneLineFieldsRefuseLineBreaksAndControlCharacters) {
+  const struct {
+    QString TNewDriverForm::*field;
+    QString text;
+    TNewDriverField focus;
+    const char* label;
+  } cases[] = {
+      {&TNewDriverForm::Description, QStringLiteral("d\n// @driver Injected"), TNewDriverField::Description, "description"},
+      {&TNewDriverForm::Description, QStringLiteral("d\r// @i2c_addr 0x10"), TNewDriverField::Description, "description"},
+      {&TNewDriverForm::Description, QStringLiteral("d") + QChar(0x2028) + "x", TNewDriverField::Description,
+       "description"},
+      {&TNewDriverForm::Version, QStringLiteral("1.0\n// @example\n// x"), TNewDriverField::Version, "version"},
+      {&TNewDriverForm::Version, QStringLiteral("1.0\x1b[2J"), TNewDriverField::Version, "version"},
+      {&TNewDriverForm::Chip, QStringLiteral("BME\n    def evil()"), TNewDriverField::Chip, "chip name"},
+      {&TNewDriverForm::Address, QStringLiteral("0x76\n// @driver X"), TNewDriverField::Address, "I2C address"},
+  };
+  for (const auto& item : cases) {
+    TNewDriverForm form = filledForm();
+    form.*item.field = item.text;
+    const TNewDriverFormCheck check = CheckNewDriverForm(form, true);
+    EXPECT_FALSE(check.Ok) << item.text.toStdString();
+    EXPECT_EQ(check.Field, item.focus) << item.text.toStdString();
+    EXPECT_EQ(check.Message, QStringLiteral("The %1 must be a single line (no line breaks or control characters).")
+                                 .arg(QLatin1String(item.label)));
+  }
+  // Blanks and line ends around a field are trimmed away, as the driver takes it.
+  TNewDriverForm form = filledForm();
+  form.Description = QStringLiteral("  Sensor ambiental, \u00e1\u00e9 \n");
+  EXPECT_TRUE(CheckNewDriverForm(form, true).Ok);
+}
+
 TEST(NewDriverFormTest, OptionsSignatureAndRequest) {
   TNewDriverForm form = filledForm();
   const TDriverInfo info = DriverOptionsFromForm(form);

@@ -82,6 +82,10 @@ TEST_F(DriverToolTest, TemplateWithFixedDate) {
       {{"--name", "X", "--chip", "X", "--addr", "0"}, "The I2C address is invalid."},
       {{"--name", "X", "--chip", "X"}, "--addr is needed"},
       {{"--name", "X", "--chip", "X", "--addr", "1", "--category", "two"}, "--category"},
+      {{"--name", "X", "--chip", "X", "--addr", "1", "--description", "d\n// @driver Injected"},
+       "The description must be a single line"},
+      {{"--name", "X", "--chip", "X", "--addr", "1", "--version", "1\n// @example\n// import \"x\"\n// @endexample"},
+       "The version must be a single line"},
   };
   for (const auto& item : refused) {
     result = run(QStringList{"template"} + item.arguments);
