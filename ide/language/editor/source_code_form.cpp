@@ -33,6 +33,7 @@
 #include "ide/language/editor/symbol_filter_box.h"
 #include "ide/shell/core/debug/debug_manager.h"
 #include "ide/shell/core/form_names.h"
+#include "ide/shell/core/guarded_call.h"
 #include "ide/shell/core/ide_context.h"
 #include "ide/shell/core/ide_utils.h"
 #include "ide/shell/core/log_output.h"
@@ -49,6 +50,9 @@ const QString kModifiedMark = QStringLiteral(" *");
 void Inform(const QString& text) { GetPrompter().message(MessageKind::Information, QStringLiteral("Code Editor"), text); }
 
 QString Quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+
+// Parsing and analysing report to the output console, in light red.
+ErrorReport ParserErrorReport() { return LogReport(QStringLiteral("Parser Error")); }
 
 }  // namespace
 
@@ -419,13 +423,10 @@ void TFormSourceCode::OpenFile(const QString& path, bool load) {
   TProjectNode* folder = FindCodeFolder();
   int32_t folderId = folder != nullptr ? folder->Id : -1;
   TProjectNode* node = nullptr;
-  try {
-    node = project_->AddCodeNode(path, folderId);
-  } catch (const ProjectError& error) {
-    GetPrompter().message(MessageKind::Error, QStringLiteral("Code Editor"), error.message());
+  if (!RunGuarded([&] { node = project_->AddCodeNode(path, folderId); }, ErrorBoxReport(QStringLiteral("Code Editor"))) ||
+      node == nullptr) {
     return;
   }
-  if (node == nullptr) return;
   if (auto* explorer = context_ != nullptr ? context_->find<ExplorerPort>(QLatin1String(FormNames::FormExplorer)) : nullptr) {
     explorer->AddTreeNode(folderId, *node);
   }
@@ -583,11 +584,7 @@ void TFormSourceCode::FontCommand() {
                                         TProjectManager::kMaxEditorFontSize);
   const QFont font = EditorFont();
   for (const auto& tab : tabs_) tab->Editor->SetEditorFont(font);
-  try {
-    project_->SaveConfig();
-  } catch (const ProjectError& error) {
-    GetPrompter().message(MessageKind::Error, QStringLiteral("Font"), error.message());
-  }
+  RunGuarded([this] { project_->SaveConfig(); }, ErrorBoxReport(QStringLiteral("Font")));
 }
 
 bool TFormSourceCode::HasUnsavedChanges() const { return documents_.HasUnsavedChanges(); }
@@ -721,12 +718,10 @@ bool TFormSourceCode::ParseFile(TCodeEditorTabData* tab) {
   TProjectNode* node = project_ != nullptr ? project_->FindNodeById(tab->Document->NodeId()) : nullptr;
   if (node == nullptr || !tab->Document->IsCodeFile()) return false;
   TCodeFile& file = node->AsCodeFile();
-  try {
-    return InstallParsed(tab, ParseText(file.Id(), file.FullPath(), tab->Document->Text()));
-  } catch (const std::exception& error) {
-    LogOutput(QStringLiteral("Parser Error: ") + QString::fromUtf8(error.what()), LogColors::LightRed);
-    return false;
-  }
+  bool installed = false;
+  RunGuarded([&] { installed = InstallParsed(tab, ParseText(file.Id(), file.FullPath(), tab->Document->Text())); },
+             ParserErrorReport());
+  return installed;
 }
 
 bool TFormSourceCode::InstallParsed(TCodeEditorTabData* tab, TParsedText parsed) {
@@ -737,13 +732,13 @@ bool TFormSourceCode::InstallParsed(TCodeEditorTabData* tab, TParsedText parsed)
     errors_->RemoveFileErrors(file.Id(), file.FullPath(), kAllStages);
     errors_->RemoveFileWarnings(file.FullPath(), kAllStages);
   }
-  try {
-    InstallParse(file, std::move(parsed), errors_);
-    project_->RefreshProjectSymbols(file);
-  } catch (const std::exception& error) {
-    LogOutput(QStringLiteral("Parser Error: ") + QString::fromUtf8(error.what()), LogColors::LightRed);
-    return false;
-  }
+  const bool installed = RunGuarded(
+      [&] {
+        InstallParse(file, std::move(parsed), errors_);
+        project_->RefreshProjectSymbols(file);
+      },
+      ParserErrorReport());
+  if (!installed) return false;
   tab->Document->SetNeedsReparse(false);
   node->CodeUnit.IsASTDirty = false;
   return true;
@@ -754,7 +749,7 @@ namespace {
 // What a worker's analysis hands back: the result, or why there is none.
 struct BackgroundAnalysis {
   std::shared_ptr<TAnalysisResult> Result;
-  std::string Error;
+  QString Error;
   double WorkerMs = 0;
 };
 
@@ -768,11 +763,11 @@ void TFormSourceCode::StartBackgroundAnalysis(TCodeEditorTabData* tab) {
   TProjectNode* node = project_ != nullptr ? project_->FindNodeById(tab->Document->NodeId()) : nullptr;
   if (node == nullptr || !tab->Document->IsCodeFile()) return;
   const auto start = std::chrono::steady_clock::now();
+  // One report for what goes wrong taking the snapshot and installing the result.
+  const ErrorReport parserError = ParserErrorReport();
   auto snapshot = std::make_shared<TAnalysisSnapshot>();
-  try {
-    *snapshot = project_->SnapshotForAnalysis(node->AsCodeFile(), tab->Document->Text());
-  } catch (const std::exception& error) {
-    LogOutput(QStringLiteral("Parser Error: ") + QString::fromUtf8(error.what()), LogColors::LightRed);
+  if (!RunGuarded([&] { *snapshot = project_->SnapshotForAnalysis(node->AsCodeFile(), tab->Document->Text()); },
+                  parserError)) {
     return;
   }
   const int32_t nodeId = tab->Document->NodeId();
@@ -782,16 +777,13 @@ void TFormSourceCode::StartBackgroundAnalysis(TCodeEditorTabData* tab) {
   analysisPool_.clear();
   auto promise = std::make_shared<QPromise<BackgroundAnalysis>>();
   auto* watcher = new QFutureWatcher<BackgroundAnalysis>(this);
-  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, nodeId, revision, ticket] {
+  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, nodeId, revision, ticket, parserError] {
     watcher->deleteLater();
     --backgroundAnalyses_;
     if (watcher->future().resultCount() == 0) return;  // dropped before it ran
     BackgroundAnalysis analysis = watcher->future().result();
-    try {
-      InstallBackgroundAnalysis(analysis.Result, analysis.Error, nodeId, revision, ticket);
-    } catch (const std::exception& error) {
-      LogOutput(QStringLiteral("Parser Error: ") + QString::fromUtf8(error.what()), LogColors::LightRed);
-    }
+    RunGuarded([&] { InstallBackgroundAnalysis(analysis.Result, analysis.Error, nodeId, revision, ticket); },
+               parserError);
     lastAnalysisWorkerMs_ = analysis.WorkerMs;
     // What the project held before, or a result that was not installed, is
     // freed on the worker.
@@ -808,11 +800,8 @@ void TFormSourceCode::StartBackgroundAnalysis(TCodeEditorTabData* tab) {
   analysisPool_.start([promise, snapshot]() mutable {
     const auto start = std::chrono::steady_clock::now();
     BackgroundAnalysis analysis;
-    try {
-      analysis.Result = std::make_shared<TAnalysisResult>(AnalyseSnapshot(std::move(*snapshot)));
-    } catch (const std::exception& error) {
-      analysis.Error = error.what();
-    }
+    RunGuarded([&] { analysis.Result = std::make_shared<TAnalysisResult>(AnalyseSnapshot(std::move(*snapshot))); },
+               [&analysis](const QString& text) { analysis.Error = text; });
     snapshot.reset();
     analysis.WorkerMs = MillisecondsSince(start);
     promise->addResult(std::move(analysis));
@@ -821,7 +810,7 @@ void TFormSourceCode::StartBackgroundAnalysis(TCodeEditorTabData* tab) {
 }
 
 void TFormSourceCode::InstallBackgroundAnalysis(const std::shared_ptr<TAnalysisResult>& result,
-                                                const std::string& error, int32_t nodeId, uint64_t revision,
+                                                const QString& error, int32_t nodeId, uint64_t revision,
                                                 uint64_t ticket) {
   const auto start = std::chrono::steady_clock::now();
   TCodeEditorTabData* tab = TabOfNode(nodeId);
@@ -830,7 +819,7 @@ void TFormSourceCode::InstallBackgroundAnalysis(const std::shared_ptr<TAnalysisR
       !tab->Document->NeedsReparse())
     return;
   if (!result) {
-    LogOutput(QStringLiteral("Parser Error: ") + QString::fromStdString(error), LogColors::LightRed);
+    ParserErrorReport()(error);
     return;
   }
   TProjectNode* node = project_ != nullptr ? project_->FindNodeById(nodeId) : nullptr;
@@ -844,7 +833,7 @@ void TFormSourceCode::InstallBackgroundAnalysis(const std::shared_ptr<TAnalysisR
   tab->Document->SetNeedsReparse(false);
   node->CodeUnit.IsASTDirty = false;
   if (!result->CheckError.empty())
-    LogOutput(QStringLiteral("Checker Error: ") + QString::fromStdString(result->CheckError), LogColors::LightRed);
+    LogReport(QStringLiteral("Checker Error"))(QString::fromStdString(result->CheckError));
   if (tab == GetActiveTabData()) {
     tab->Editor->setUpdatesEnabled(false);
     RefreshErrorMarks(tab);
@@ -859,11 +848,7 @@ void TFormSourceCode::InstallBackgroundAnalysis(const std::shared_ptr<TAnalysisR
 void TFormSourceCode::RunSemanticCheck(TCodeEditorTabData* tab) {
   TProjectNode* node = project_ != nullptr ? project_->FindNodeById(tab->Document->NodeId()) : nullptr;
   if (node == nullptr || !tab->Document->IsCodeFile() || !node->CodeUnit.AST) return;
-  try {
-    project_->RunSemanticCheck(node->AsCodeFile());
-  } catch (const std::exception& error) {
-    LogOutput(QStringLiteral("Checker Error: ") + QString::fromUtf8(error.what()), LogColors::LightRed);
-  }
+  RunGuarded([&] { project_->RunSemanticCheck(node->AsCodeFile()); }, LogReport(QStringLiteral("Checker Error")));
 }
 
 void TFormSourceCode::AnalysisTimerFired() {

@@ -263,7 +263,7 @@ class TFormSourceCode : public QWidget, public CodeEditorPort, private TCodeDocu
   // Hands a parse of the tab's text to its file (tree, diagnostics, types).
   bool InstallParsed(TCodeEditorTabData* tab, TParsedText parsed);
   void StartBackgroundAnalysis(TCodeEditorTabData* tab);
-  void InstallBackgroundAnalysis(const std::shared_ptr<TAnalysisResult>& result, const std::string& error,
+  void InstallBackgroundAnalysis(const std::shared_ptr<TAnalysisResult>& result, const QString& error,
                                  int32_t nodeId, uint64_t revision, uint64_t ticket);
   void RunSemanticCheck(TCodeEditorTabData* tab);
   void RefreshErrorMarks(TCodeEditorTabData* tab);

@@ -18,7 +18,7 @@ bool RunGuarded(const std::function<void()>& body, const ErrorReport& report) {
 }
 
 ErrorReport ErrorBoxReport(const QString& caption, const QString& prefix) {
-  return [caption, prefix](const QString& text) { GetPrompter().message(MessageKind::Error, caption, prefix + text); };
+  return [caption, prefix](const QString& text) { ShowError(caption, prefix + text); };
 }
 
 ErrorReport LogReport(const QString& window) {
