@@ -1,13 +1,13 @@
 #include "ide/editors/core/image_document.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 #include <QTransform>
 
 #include <algorithm>
 #include <cmath>
 
 #include "ide/editors/core/image_size.h"
+#include "ide/shell/core/image_file_reader.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ bool TImageEditorFinalDocument::NewImage(int width, int height, QRgb background)
 
 bool TImageEditorFinalDocument::LoadFromFile(const QString& fileName) {
   if (!QFileInfo(fileName).isFile()) return false;
-  QImageReader reader(fileName);
+  ImageFileReader reader(fileName);
   if (reader.size().isValid() && !IsImageSizeAllowed(reader.size())) throw ImageFileError(tooLargeText(reader.size()));
   QImage image = reader.read();
   if (image.isNull()) throw ImageFileError(reader.errorString());

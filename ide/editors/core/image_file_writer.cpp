@@ -2,7 +2,6 @@
 
 #include <QBuffer>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QImageWriter>
 
 #include <gif_lib.h>
@@ -13,6 +12,7 @@
 
 #include "ide/shell/core/build/asset_formats.h"
 #include "ide/shell/core/build/color_quantizer.h"
+#include "ide/shell/core/image_file_reader.h"
 #include "ide/shell/core/staged_write.h"
 
 namespace {
@@ -170,8 +170,6 @@ bool WriteImageFile(const QString& path, const QImage& image, QString* error) {
 }
 
 int ImageFileFrameCount(const QString& path) {
-  QImageReader reader(path);
-  if (!reader.canRead()) return 0;
-  const int count = reader.imageCount();
-  return count > 0 ? count : 1;
+  ImageFileReader reader(path);
+  return reader.imageCount();
 }

@@ -1,7 +1,6 @@
 #include "ide/editors/core/sprite_file.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 
 #include <cmath>
 #include <limits>
@@ -9,6 +8,7 @@
 #include <utility>
 
 #include "ide/editors/core/image_size.h"
+#include "ide/shell/core/image_file_reader.h"
 #include "ide/shell/core/json_text.h"
 #include "ide/shell/core/log_output.h"
 #include "ide/shell/core/project/project_manager.h"
@@ -21,6 +21,8 @@ namespace {
 // small placeholder, so a hostile file cannot exhaust memory.
 constexpr int64_t kMaxFramePixelsPerFile = int64_t{1} << 27;
 constexpr int kSmallPlaceholderSide = 16;
+// Far above any sprite: 100,000 regions take about 6 MB.
+constexpr qint64 kMaxSpriteFileBytes = qint64(64) << 20;
 
 void LogReadProblem(const QString& text) { LogOutput(text, LogColors::LightRed); }
 
@@ -58,7 +60,7 @@ int32_t ToInt32(int64_t value) { return ClampToRange(value, INT32_MIN, INT32_MAX
 // The source image, or a null image when it is missing or cannot be decoded.
 QImage LoadSourceImage(const QString& path) {
   if (path.isEmpty() || !QFileInfo(path).isFile()) return {};
-  QImageReader reader(path);
+  ImageFileReader reader(path);
   QImage image = reader.read();
   if (image.isNull()) {
     LogReadProblem(QStringLiteral("Error al cargar sprite: ") + path + QStringLiteral(": ") + reader.errorString());
@@ -228,14 +230,14 @@ bool SaveSpriteFile(const QString& fileName, const TSpriteEditorTabData& tab, QS
 
 bool LoadSpriteFile(const QString& fileName, TSpriteEditorTabData& tab, const TProjectManager& project) {
   const QFileInfo info(fileName);
-  if (!info.isFile() || info.size() == 0) {
+  if (!info.exists() || (info.isFile() && info.size() == 0)) {
     LogReadProblem(QStringLiteral("Sprite file not found or empty: ") + fileName);
     return false;
   }
   QByteArray bytes;
   QString error;
-  if (!ReadWholeFile(fileName, &bytes, &error)) {
-    LogReadProblem(QStringLiteral("Error al cargar sprite: ") + error);
+  if (ReadRegularFile(fileName, kMaxSpriteFileBytes, &bytes, &error) != ReadStatus::Ok) {
+    LogReadProblem(QStringLiteral("Error al cargar sprite: ") + fileName + QStringLiteral(": ") + error);
     return false;
   }
   if (bytes.isEmpty()) {
@@ -243,10 +245,8 @@ bool LoadSpriteFile(const QString& fileName, TSpriteEditorTabData& tab, const TP
     return false;
   }
   OrderedJson root;
-  try {
-    root = OrderedJson::parse(bytes.constData(), bytes.constData() + bytes.size());
-  } catch (const OrderedJson::exception& parseError) {
-    LogReadProblem(QStringLiteral("Error parsing JSON:") + QString::fromUtf8(parseError.what()));
+  if (!ReadJsonBytes(bytes, root, &error)) {
+    LogReadProblem(QStringLiteral("Error parsing JSON:") + error);
     return false;
   }
   if (!root.is_object()) {

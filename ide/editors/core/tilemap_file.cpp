@@ -12,6 +12,9 @@
 
 namespace {
 
+// A 256 x 256 map of both layers with long definitions stays far below this.
+constexpr qint64 kMaxMapFileBytes = qint64(64) << 20;
+
 // Thrown by the reader with the text the user is shown.
 struct MapFormatError {
   QString text;
@@ -177,8 +180,9 @@ bool SaveMapFile(const QString& path, const TTilemap& map, QString* error) {
 
 bool ReadMapText(const QByteArray& text, TTilemap& map, QString* error) {
   TTilemap read;
+  OrderedJson root;
+  if (!ReadJsonBytes(text, root, error)) return false;
   try {
-    const OrderedJson root = OrderedJson::parse(text.begin(), text.end());
     readMap(root, read);
   } catch (const MapFormatError& failure) {
     if (error != nullptr) *error = failure.text;
@@ -192,10 +196,11 @@ bool ReadMapText(const QByteArray& text, TTilemap& map, QString* error) {
 }
 
 MapReadResult LoadMapFile(const QString& path, TTilemap& map, QString* error) {
+  // A FIFO or a device is no missing map: the bounded read refuses it.
   const QFileInfo info(path);
-  if (!info.isFile() || info.size() == 0) return MapReadResult::NoMap;
+  if (!info.exists() || (info.isFile() && info.size() == 0)) return MapReadResult::NoMap;
   QByteArray text;
-  if (!ReadWholeFile(path, &text, error)) return MapReadResult::Failed;
+  if (ReadRegularFile(path, kMaxMapFileBytes, &text, error) != ReadStatus::Ok) return MapReadResult::Failed;
   return ReadMapText(text, map, error) ? MapReadResult::Read : MapReadResult::Failed;
 }
 

@@ -385,9 +385,10 @@ TFormSpriteEditor::Tab* TFormSpriteEditor::CreateTab(TProjectNode& node) {
   }));
 
   // The file is read here, once. A missing or empty file gets the empty
-  // sprite at once, so the build always finds a sprite file.
+  // sprite at once, so the build always finds a sprite file; anything else
+  // that is not a regular file is refused by the reader.
   const QFileInfo file(data.FilePath);
-  if (file.isFile() && file.size() > 0) {
+  if (file.exists() && !(file.isFile() && file.size() == 0)) {
     data.ReadFailed = !LoadSpriteFile(data.FilePath, data, project_);
   } else if (!data.FilePath.isEmpty()) {
     QString error;

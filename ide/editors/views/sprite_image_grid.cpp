@@ -1,6 +1,5 @@
 #include "ide/editors/views/sprite_image_grid.h"
 
-#include <QImageReader>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -11,6 +10,7 @@
 
 #include "ide/editors/core/image_size.h"
 #include "ide/editors/core/zoomed_view.h"
+#include "ide/shell/core/image_file_reader.h"
 #include "ide/shell/core/log_output.h"
 
 namespace {
@@ -25,7 +25,7 @@ TImageGrid::TImageGrid(QWidget* parent) : QWidget(parent) {
 }
 
 bool TImageGrid::LoadImage(const QString& fileName, QString* error) {
-  QImageReader reader(fileName);
+  ImageFileReader reader(fileName);
   QImage image = reader.read();
   if (image.isNull() || !IsImageSizeAllowed(image.size())) {
     if (error != nullptr) {

@@ -10,7 +10,6 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +25,7 @@
 #include "ide/editors/core/tile_extraction.h"
 #include "ide/editors/core/tilemap_file.h"
 #include "ide/editors/views/tilemap_views.h"
+#include "ide/shell/core/image_file_reader.h"
 #include "ide/shell/core/project/project_manager.h"
 #include "ide/shell/core/prompter.h"
 #include "ide/shell/core/staged_write.h"
@@ -635,7 +635,7 @@ void TFormTilemapEditor::repaintPalette() { paletteView_->update(); }
 bool TFormTilemapEditor::LoadTileset(int32_t nodeId) {
   TProjectNode* node = nodeId > 0 ? project_.FindNodeById(nodeId) : nullptr;
   if (node == nullptr || node->NodeType != pnImage || !QFileInfo(node->FullPath).isFile()) return false;
-  QImageReader reader(node->FullPath);
+  ImageFileReader reader(node->FullPath);
   if (!IsImageSizeAllowed(reader.size())) {
     message(QStringLiteral("Error loading tileset: the image is ") + imageSizeText(reader.size()), true);
     return false;

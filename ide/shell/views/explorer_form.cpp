@@ -7,7 +7,6 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -18,6 +17,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "ide/shell/core/image_file_reader.h"
 #include "ide/shell/core/project/project_paths.h"
 #include "ide/shell/core/prompter.h"
 #include "ide/icons/icons.h"
@@ -634,7 +634,7 @@ QPixmap TFormExplorer::Thumbnail(int32_t imageNodeId) {
   if (cached != thumbnails_.end()) return cached->second;
   const TProjectNode* node = project_.FindNodeById(imageNodeId);
   if (node == nullptr || node->NodeType != pnImage || node->FullPath.isEmpty()) return QPixmap();
-  QImageReader reader(node->FullPath);
+  ImageFileReader reader(node->FullPath);
   const QImage image = reader.read();
   if (image.isNull() || image.width() == 0 || image.height() == 0) return QPixmap();
   const double scale = std::min({20.0 / image.width(), 20.0 / image.height(), 1.0});

@@ -13,7 +13,9 @@
 
 #include "ide/shell/views/explorer_form.h"
 #include "ide/shell/views/widget_utils.h"
+#include "ide/support/fifo_watchdog.h"
 #include "ide/support/temp_project.h"
+#include "support/hostile_files.h"
 
 namespace {
 
@@ -132,6 +134,24 @@ TEST(ExplorerForm, Thumbnails) {
   EXPECT_TRUE(explorer.Thumbnail(broken).isNull());
   EXPECT_TRUE(explorer.Thumbnail(0).isNull());  // a folder
   explorer.repaint();  // painting with thumbnails and the generic picture does not fail
+}
+
+// An image node whose file is a FIFO or a link to a device: painting the tree
+// neither waits for a writer nor reads for ever; such nodes get no thumbnail.
+TEST(ExplorerForm, NoThumbnailForFilesThatAreNoPictures) {
+  ExplorerWindow window;
+  const QString fifo = window.project.path("Images/pipe.png");
+  const QString zero = window.project.path("Images/zero.png");
+  MakeFifo(fifo.toStdString());
+  MakeLinkToDevZero(zero.toStdString());
+  const int32_t pipe = window.model.AddImageNode(fifo, 1)->Id;
+  const int32_t device = window.model.AddImageNode(zero, 1)->Id;
+  FifoWatchdog watchdog(fifo.toStdString());
+  TFormExplorer& explorer = window.open();
+  explorer.repaint();
+  EXPECT_TRUE(explorer.Thumbnail(pipe).isNull());
+  EXPECT_TRUE(explorer.Thumbnail(device).isNull());
+  EXPECT_FALSE(watchdog.fired()) << "a thumbnail waited on the FIFO";
 }
 
 TEST(ExplorerForm, PopupEnablingFollowsTheSelection) {

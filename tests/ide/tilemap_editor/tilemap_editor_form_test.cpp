@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "ide/editors/core/tilemap_file.h"
+#include "support/hostile_files.h"
 #include "tilemap_window.h"
 
 namespace {
@@ -356,6 +357,21 @@ TEST(TilemapEditorForm, AFileThatIsNoMapLeavesTheEditorAsItWas) {
     w.stroke({{1, 0}});
     ASSERT_TRUE(w.form->SaveIfModified());
     EXPECT_EQ(w.project.read("Maps/other.map"), QByteArray(text)) << text;
+  }
+}
+
+// A map node whose file is a FIFO or a link to a device is no empty map: it is
+// refused at once, and the open map stays.
+TEST(TilemapEditorForm, AMapThatIsNoRegularFileIsRefused) {
+  for (auto make : {&MakeFifo, &MakeLinkToDevZero}) {
+    TilemapWindow w;
+    w.openWithTileset();
+    const QString path = w.project.path("Maps/odd.map");
+    make(path.toStdString());
+    TProjectNode* node = w.project.model->AddTileMapNode(path, w.project.folder("Maps")->Id);
+    w.form->LoadMapNode(node->Id);
+    EXPECT_EQ(Text(w.project.prompter.texts().last()), "Error loading map: not a regular file");
+    EXPECT_EQ(w.form->OpenMapNodeId(), w.mapNode->Id);
   }
 }
 
