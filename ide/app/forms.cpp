@@ -1,5 +1,6 @@
 #include "ide/app/forms.h"
 
+#include "ide/editors/core/new_asset_files.h"
 #include "ide/editors/views/image_editor_form.h"
 #include "ide/esp32/driver_views/driver_manager_window.h"
 #include "ide/esp32/views/esp32_window.h"
@@ -103,7 +104,7 @@ void RegisterIdeForms(FormRegistry& forms) {
     explorer->adoptEditors(std::make_unique<PortEditorAccess>(
         [&context](const QString& name) { return qobject_cast<QWidget*>(context.showTool(name)); },
         [&context](const QString& name) { return qobject_cast<QWidget*>(context.findForm(name)); },
-        [&context](const QString& name) { return context.hasForm(name); }));
+        [&context](const QString& name) { return context.hasForm(name); }, NewAssetFileText));
     return explorer;
   });
   forms.registerForm(QLatin1String(FormNames::SourceControlForm), [](IdeContext& context, QWidget* parent) {

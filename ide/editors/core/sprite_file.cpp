@@ -215,8 +215,6 @@ int TSpriteEditorTabData::AnimSpeed() const {
 
 std::string SpriteFileText(const TSpriteEditorTabData& tab) { return JsonToText(SpriteJson(tab)); }
 
-std::string EmptySpriteFileText() { return SpriteFileText(TSpriteEditorTabData()); }
-
 bool SaveSpriteFile(const QString& fileName, const TSpriteEditorTabData& tab, QString* error) {
   if (tab.Regions.size() > static_cast<size_t>(SpriteLimits::kMaxLoadableFrames)) {
     LogOutput(QStringLiteral("Warning: the sprite %1 has %2 frames; a program can load at most %3.")

@@ -36,6 +36,3 @@ bool LoadSpriteFile(const QString& fileName, TSpriteEditorTabData& tab, const TP
 // Copies the tab's settings and regions into its sprite node; nothing when the
 // node is not found by id or is not a sprite.
 void CopyTabToNode(const TSpriteEditorTabData& tab, const TProjectManager& project);
-
-// The file of a new sprite: no image, default settings, no regions.
-std::string EmptySpriteFileText();

@@ -24,6 +24,7 @@
 #include <cmath>
 #include <exception>
 
+#include "ide/editors/core/new_asset_files.h"
 #include "ide/editors/core/sprite_file.h"
 #include "ide/editors/core/sprite_frames.h"
 #include "ide/shell/core/guarded_call.h"
@@ -699,7 +700,7 @@ void TFormSpriteEditor::NewSprite() {
     }
   } else {
     QString error;
-    if (!WriteFileStaged(path, QByteArray::fromStdString(EmptySpriteFileText()), &error)) {
+    if (!WriteFileStaged(path, NewAssetFileText(pnSprite), &error)) {
       Message(QStringLiteral("Error creating the sprite node.") + QStringLiteral(" ") + error);
       return;
     }

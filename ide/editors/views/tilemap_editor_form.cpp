@@ -22,6 +22,7 @@
 #include <exception>
 
 #include "ide/editors/core/image_size.h"
+#include "ide/editors/core/new_asset_files.h"
 #include "ide/editors/core/tile_extraction.h"
 #include "ide/editors/core/tilemap_file.h"
 #include "ide/editors/views/tilemap_views.h"
@@ -387,9 +388,10 @@ void TFormTilemapEditor::LoadMapNode(int32_t nodeId) {
   mapNodeId_ = nodeId;
   mapFilePath_ = path;
   QString tilesetNote;
-  // A new map from the explorer is an empty file: it gets the default map at
-  // once, so the build can read it (nothing is lost, the file is empty).
-  if (result == MapReadResult::NoMap && QFileInfo(path).isFile() && !writeMap(path)) {
+  // An empty map file gets the new map at once, so the build can read it
+  // (nothing is lost, the file is empty).
+  if (result == MapReadResult::NoMap && QFileInfo(path).isFile() &&
+      !WriteFileStaged(path, NewAssetFileText(pnTileMap))) {
     tilesetNote = QStringLiteral("The new map could not be written.");
   }
   if (state_.Map.TilesetNodeID > 0 && !LoadTileset(state_.Map.TilesetNodeID)) {

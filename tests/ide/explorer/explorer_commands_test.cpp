@@ -38,6 +38,9 @@ struct RecordingEditors : ExplorerEditorAccess {
     return musicTemplate;
   }
   QString MusicTemplateText(int index) override { return QString("{ \"template\" : %1 }").arg(index); }
+  QByteArray NewFileText(int32_t kind) override {
+    return kind == pnSprite ? "{ new sprite }" : kind == pnTileMap ? "{ new map }" : "";
+  }
   void MainFileChanged() override { calls << "main file changed"; }
 };
 
@@ -70,8 +73,8 @@ TEST(ExplorerCommands, NewFilesOfEveryKind) {
   const Case cases[] = {
       {ExplorerCommands::NewFileKind::Code, "game", "Code/game.zrv", "", pnCode},
       {ExplorerCommands::NewFileKind::Code, "lib.zrv", "Code/lib.zrv", "", pnCode},  // no second extension
-      {ExplorerCommands::NewFileKind::Sprite, "hero", "Sprites/hero.spr", "", pnSprite},
-      {ExplorerCommands::NewFileKind::TileMap, "level", "Maps/level.map", "", pnTileMap},
+      {ExplorerCommands::NewFileKind::Sprite, "hero", "Sprites/hero.spr", "{ new sprite }", pnSprite},
+      {ExplorerCommands::NewFileKind::TileMap, "level", "Maps/level.map", "{ new map }", pnTileMap},
       {ExplorerCommands::NewFileKind::Music, "theme", "Music/theme.zms", "{ \"template\" : 2 }", pnMusic},
   };
   for (const Case& c : cases) {
@@ -138,20 +141,38 @@ TEST(ExplorerCommands, NewFileRefusals) {
   }
 }
 
+// A file of the new name that is no node is only added as it is; an empty one
+// gets the new file's content, so the build can read it.
 TEST(ExplorerCommands, NewFileNeverEmptiesAFileThatIsNotANode) {
-  for (bool add : {false, true}) {
+  using K = ExplorerCommands::NewFileKind;
+  struct Case {
+    K kind;
+    const char* file;
+    QByteArray before;
+    bool add;
+    QByteArray after;
+  };
+  const Case cases[] = {
+      {K::Code, "Code/notes.zrv", "precious", false, "precious"},
+      {K::Code, "Code/notes.zrv", "precious", true, "precious"},
+      {K::TileMap, "Maps/notes.map", "precious", true, "precious"},
+      {K::TileMap, "Maps/notes.map", "", false, ""},
+      {K::TileMap, "Maps/notes.map", "", true, "{ new map }"},
+      {K::Sprite, "Sprites/notes.spr", "", true, "{ new sprite }"},
+  };
+  for (const Case& c : cases) {
     Explorer explorer;
-    explorer.project.write("Code/notes.zrv", "precious");
+    explorer.project.write(c.file, c.before);
     explorer.project.prompter.answerText("notes");
-    if (add) {
+    if (c.add) {
       explorer.project.prompter.answerYes();
     } else {
       explorer.project.prompter.answerNo();
     }
-    TProjectNode* node = explorer.commands.NewFile(ExplorerCommands::NewFileKind::Code);
-    EXPECT_EQ(node != nullptr, add);
-    EXPECT_EQ(explorer.project.read("Code/notes.zrv"), "precious");
-    EXPECT_TRUE(explorer.lastMessage().contains("already exists in the folder \"Code\" but is not part of the project"));
+    TProjectNode* node = explorer.commands.NewFile(c.kind);
+    EXPECT_EQ(node != nullptr, c.add) << c.file;
+    EXPECT_EQ(explorer.project.read(c.file), c.after) << c.file;
+    EXPECT_TRUE(explorer.lastMessage().contains("but is not part of the project")) << c.file;
   }
 }
 

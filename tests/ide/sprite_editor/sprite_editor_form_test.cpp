@@ -7,6 +7,7 @@
 #include <QTabWidget>
 #include <QWheelEvent>
 
+#include "ide/editors/core/new_asset_files.h"
 #include "sprite_window.h"
 
 namespace {
@@ -16,7 +17,7 @@ TEST(SpriteEditorWindow, NewSpriteMakesItsFileAtOnceAndRefusesDuplicates) {
   w.project.prompter.answerText("hero.png");
   w.click("btnNewSprite");
   ASSERT_TRUE(w.project.exists("Sprites/hero.spr"));
-  EXPECT_EQ(w.project.read("Sprites/hero.spr").toStdString(), EmptySpriteFileText());
+  EXPECT_EQ(w.project.read("Sprites/hero.spr"), NewAssetFileText(pnSprite));
   TProjectNode* node = w.project.model->FindNodeByFileName("hero.spr");
   ASSERT_NE(node, nullptr);
   EXPECT_EQ(node->Parent, w.project.folder("Sprites"));
@@ -238,7 +239,7 @@ TEST(SpriteEditorWindow, AnEmptyFileIsWrittenWhenItsTabOpens) {
   SpriteWindow w;
   TProjectNode* empty = w.addSprite("empty.spr", QByteArray());
   w.form->OpenSpriteNode(empty->Id);
-  EXPECT_EQ(w.project.read("Sprites/empty.spr").toStdString(), EmptySpriteFileText());
+  EXPECT_EQ(w.project.read("Sprites/empty.spr"), NewAssetFileText(pnSprite));
   EXPECT_FALSE(w.tab().ReadFailed);
   w.form->OpenSpriteNode(99999);
   EXPECT_TRUE(w.log.contains("Node not found."));

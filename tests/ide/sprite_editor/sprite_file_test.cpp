@@ -5,6 +5,7 @@
 
 #include <QImage>
 
+#include "ide/editors/core/new_asset_files.h"
 #include "ide/editors/core/sprite_file.h"
 #include "ide/shell/core/json_text.h"
 #include "ide/support/log_recorder.h"
@@ -291,7 +292,7 @@ TEST_F(SpriteFileTest, AFailedWriteKeepsTheOldFile) {
   EXPECT_FALSE(error.isEmpty());
   EXPECT_EQ(project.read("Sprites/a.spr"), QByteArray("old"));
   ASSERT_TRUE(SaveSpriteFile(path, tab, &error));
-  EXPECT_EQ(project.read("Sprites/a.spr").toStdString(), EmptySpriteFileText());
+  EXPECT_EQ(project.read("Sprites/a.spr"), NewAssetFileText(pnSprite));
 }
 
 TEST_F(SpriteFileTest, CopyTabToNodeFillsTheSpritesFields) {

@@ -128,20 +128,23 @@ TProjectNode* ExplorerCommands::NewFile(NewFileKind kind) {
     return nullptr;
   }
   QDir().mkpath(folder->FullPath);
+  QByteArray content = kind == NewFileKind::Music ? editors_.MusicTemplateText(templateIndex).toUtf8()
+                                                   : editors_.NewFileText(command.kind);
   // A file of that name that is not part of the project is never emptied:
-  // it can only be added as it is.
-  if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
-    if (!QFileInfo(path).isFile() ||
+  // it can only be added as it is (an empty one gets the new file's content).
+  const QFileInfo existing(path);
+  if (existing.exists() || existing.isSymLink()) {
+    if (!existing.isFile() ||
         !GetPrompter().confirm(QLatin1String(command.caption),
                                QStringLiteral("The file \"%1\" already exists in the folder \"%2\" but is not part of "
                                               "the project.\n\nAdd the existing file to the project?")
                                    .arg(name, folder->Name))) {
       return nullptr;
     }
-  } else {
+    if (existing.size() > 0) content.clear();
+  }
+  if (!content.isEmpty() || !existing.exists()) {
     QString error;
-    QByteArray content;
-    if (kind == NewFileKind::Music) content = editors_.MusicTemplateText(templateIndex).toUtf8();
     if (!WriteFileStaged(path, content, &error)) {
       if (kind == NewFileKind::Music) {
         ShowError(QLatin1String(command.caption), QLatin1String(command.creationFailure) + error);

@@ -7,6 +7,7 @@
 // a window.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -47,6 +48,10 @@ class ExplorerEditorAccess {
   // Whether this build has an editor for that node kind (the explorer
   // disables the commands that would need a missing one).
   virtual bool HasEditorFor(int32_t) const { return true; }
+  // What a new file of that node kind holds when it is created (the asset
+  // editors' default sprite and map, so the build can read the file whatever
+  // the editor is asked next); empty for kinds whose new files start empty.
+  virtual QByteArray NewFileText(int32_t) { return QByteArray(); }
   // The template of a new music file; nothing when the user cancelled.
   virtual std::optional<int> ChooseMusicTemplate() = 0;
   virtual QString MusicTemplateText(int templateIndex) = 0;
