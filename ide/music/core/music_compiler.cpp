@@ -9,6 +9,7 @@
 
 #include "ide/music/core/music_files.h"
 #include "ide/music/core/note_names.h"
+#include "ide/music/core/song_document.h"
 #include "ide/music/core/song_reader.h"
 #include "ide/music/core/zmu_decoder.h"
 
@@ -153,11 +154,8 @@ void MusicCompiler::ChannelVolume(int channel, int32_t volume) {
 
 std::vector<uint8_t> MusicCompiler::Compile(std::string_view jsonText) {
   MusicJson document;
-  try {
-    document = MusicJson::parse(jsonText.begin(), jsonText.end());
-  } catch (const MusicJson::exception& e) {
-    Fail(e.what());
-  }
+  std::string error;
+  if (!ReadSongJson(jsonText, document, error)) Fail(error);
   if (!document.is_object()) Fail("music file root must be a JSON object");
   const MusicJson* version = JsonMember(document, "version");
   if (version == nullptr || !version->is_number() || version->get<double>() != 1.0) {

@@ -1,28 +1,13 @@
 #include "ide/music/core/music_files.h"
 
-#include <cstring>
 #include <filesystem>
 
 #include "platform/staged_file.h"
 
 bool ReadMusicFile(const std::string& path, const std::string& noun, std::string& text, std::string& error) {
   const FileReadStatus status = ReadRegularFile(path, kMaxMusicSourceBytes, text);
-  switch (status.kind) {
-    case FileReadStatus::Ok:
-      return true;
-    case FileReadStatus::NotFound:
-      error = noun + " not found: " + path;
-      break;
-    case FileReadStatus::NotRegular:
-      error = noun + " is not a regular file: " + path;
-      break;
-    case FileReadStatus::TooLarge:
-      error = noun + " is too large: " + path;
-      break;
-    case FileReadStatus::CannotRead:
-      error = noun + " cannot be read: " + path + (status.error != 0 ? std::string(": ") + std::strerror(status.error) : "");
-      break;
-  }
+  if (status.kind == FileReadStatus::Ok) return true;
+  error = DescribeFileRead(status, noun, path, kMaxMusicSourceBytes);
   return false;
 }
 

@@ -6,6 +6,7 @@
 
 #include "ide/music/core/music_text.h"
 #include "ide/music/core/note_names.h"
+#include "ide/music/core/song_document.h"
 #include "ide/music/core/song_mapping.h"
 #include "ide/music/core/song_reader.h"
 #include "ide/music/core/zmu_decoder.h"
@@ -171,11 +172,8 @@ int32_t WaitCodeTicks(int32_t code) {
 
 TSongDef SongDefFromJson(std::string_view jsonText) {
   MusicJson document;
-  try {
-    document = MusicJson::parse(jsonText.begin(), jsonText.end());
-  } catch (const MusicJson::exception& e) {
-    throw std::runtime_error(e.what());
-  }
+  std::string error;
+  if (!ReadSongJson(jsonText, document, error)) throw std::runtime_error(error);
   if (!document.is_object()) throw std::runtime_error("Generated music JSON is not an object");
 
   TSongDef song;

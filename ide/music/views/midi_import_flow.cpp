@@ -4,6 +4,7 @@
 
 #include <exception>
 
+#include "ide/music/core/song_document.h"
 #include "ide/shell/core/prompter.h"
 
 namespace {
@@ -51,10 +52,8 @@ bool RunMidiImport(const TMidiImportSteps& steps) {
     return false;
   }
   MusicJson song;
-  try {
-    song = MusicJson::parse(json);
-  } catch (const std::exception& failure) {
-    ImportFailed(QString::fromUtf8(failure.what()));
+  if (!ReadSongJson(json, song, error)) {
+    ImportFailed(QString::fromStdString(error));
     return false;
   }
   if (!song.is_object()) {

@@ -302,6 +302,21 @@ TEST(MidiImportSteps, FailuresLeaveTheTabUntouched) {
          s.importFile = generated("{\"rows\": ");
        },
        QStringLiteral("MIDI import failed"), {}, {"dialog"}},
+      // The generated song goes through the song reader's limits like a file.
+      {"deeply nested song",
+       [fixture, generated](TMidiImportSteps& s, EditorLog&, ScriptedPrompter& p) {
+         p.answerText(fixture);
+         s.importFile = generated("{\"rows\":" + std::string(200000, '[') + std::string(200000, ']') + ",\"b\":1}");
+       },
+       QStringLiteral("MIDI import failed"), QStringLiteral("JSON nested deeper than 256 levels"), {"dialog"}},
+      {"song past the row limit",
+       [fixture, generated](TMidiImportSteps& s, EditorLog&, ScriptedPrompter& p) {
+         p.answerText(fixture);
+         std::string rows = "{}";
+         for (int i = 0; i < 65536; i++) rows += ",{}";
+         s.importFile = generated("{\"instruments\":[],\"rows\":[" + rows + "]}");
+       },
+       QStringLiteral("MIDI import failed"), QStringLiteral("music file has more than 65536 rows"), {"dialog"}},
       {"song refused by the tab",
        [fixture](TMidiImportSteps&, EditorLog& e, ScriptedPrompter& p) {
          p.answerText(fixture);

@@ -129,7 +129,8 @@ TEST(CompilerErrors, Boundaries) {
   // 63 commands and the wait after them are 64 events of one step.
   MusicCompileResult sixtyFour = CompileMusicJson(Cmds(Repeat(R"({"type":"vol"})", 63)));
   EXPECT_TRUE(sixtyFour.ok) << sixtyFour.error;
-  // Format, version and type are compared as the Part says; numeric strings count.
+  // A version of 1.0 is 1, the format is compared without regard to case, an
+  // instrument type is trimmed first, and numbers may be numeric strings.
   EXPECT_TRUE(CompileMusicJson(R"({"version":1.0,"format":"TRACKER","tickMs":"40","instruments":[{"id":"0","type":"TONE "}],"rows":[{}]})").ok);
 }
 
@@ -181,7 +182,7 @@ TEST_F(CompileTool, RefusedInputLeavesTheTarget) {
   EXPECT_EQ(errors, "music source file is not a regular file: " + folder_.str() + "\n");
   ASSERT_EQ(truncate((Write("huge.zms", " "), Path("huge.zms")).c_str(), (32 << 20) + 1), 0);
   EXPECT_EQ(Run("compile " + Path("huge.zms") + " " + Path("old.zmu"), errors), 2);
-  EXPECT_EQ(errors, "music source file is too large: " + Path("huge.zms") + "\n");
+  EXPECT_EQ(errors, "music source file is too large: " + Path("huge.zms") + " (33554433 bytes; at most 33554432)\n");
   EXPECT_EQ(Read("old.zmu"), "previous bytes");
   EXPECT_EQ(Run("compile " + Path("song.zms"), errors), 1);
 }

@@ -3,6 +3,7 @@
 #include "ide/music/core/music_compiler.h"
 #include "ide/music/core/music_files.h"
 #include "ide/music/core/music_text.h"
+#include "ide/music/core/song_document.h"
 #include "ide/music/core/song_mapping.h"
 #include "ide/music/core/tracker/tracker_cells.h"
 #include "ide/music/core/tracker/tracker_history.h"
@@ -12,12 +13,7 @@ namespace {
 // Reads and applies the document; false with the reason on failure.
 bool ApplySongFile(TTrackerTab& tab, const std::string& text, std::string& error) {
   MusicJson song;
-  try {
-    song = MusicJson::parse(text);
-  } catch (const MusicJson::exception& failure) {
-    error = failure.what();
-    return false;
-  }
+  if (!ReadSongJson(text, song, error)) return false;
   if (!song.is_object()) {
     error = "music file root must be a JSON object";
     return false;
@@ -28,20 +24,10 @@ bool ApplySongFile(TTrackerTab& tab, const std::string& text, std::string& error
     error = "music file format must be \"tracker\"";
     return false;
   }
-  const MusicJson* rows = JsonMember(song, "rows");
-  if (rows != nullptr && rows->is_array() && rows->size() > static_cast<size_t>(kMaxSongRows)) {
-    error = "music file has more than 65536 rows";
-    return false;
-  }
   try {
     ApplySongJson(song, tab.Model);
   } catch (const std::exception& failure) {
     error = failure.what();
-    return false;
-  }
-  if (tab.SongRowCount() > kMaxSongRows) {
-    FillDefaultSong(tab);
-    error = "music file has more than 65536 rows";
     return false;
   }
   return true;
@@ -63,8 +49,8 @@ TTabLoadResult LoadTrackerTab(TTrackerTab& tab, const std::string& path) {
   const FileReadStatus status = ReadRegularFile(path, kMaxMusicSourceBytes, text);
   if (status.kind != FileReadStatus::NotFound) {
     std::string error;
-    // Read once; the reader's own texts only name a failure.
-    const bool read = status.kind == FileReadStatus::Ok || ReadMusicFile(path, "music file", text, error);
+    const bool read = status.kind == FileReadStatus::Ok;
+    if (!read) error = DescribeFileRead(status, "music file", path, kMaxMusicSourceBytes);
     if (!read || !ApplySongFile(tab, text, error)) {
       result.Failed = true;
       result.Warning = error + "\r\nA new tracker view was created; save only if you want to replace the file.";

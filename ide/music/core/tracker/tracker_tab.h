@@ -18,10 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "ide/music/core/song_document.h"
 #include "ide/music/core/song_tab_model.h"
 
-// A song holds at most this many rows (the loop row's range).
-constexpr int kMaxSongRows = 65536;
 // Undo entries of one tab, the current state included.
 constexpr size_t kMaxUndoEntries = 100;
 // Bytes the undo history of one tab may hold (rows shared between entries
