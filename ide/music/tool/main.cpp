@@ -10,7 +10,8 @@
 //                                         the compiled song played by the VM's engine (mono WAV)
 //   zorv-music midi IN.mid OUT.zms [OPTIONS]  import a MIDI file; prints the import report
 //   zorv-music analyse IN.mid             header, counters and channels of a MIDI file
-// Exit codes: 0 done, 1 usage, 2 the input was refused.
+// Exit codes: 0 done (--help included), 1 a usage mistake (named on stderr),
+// 2 the input was refused or the output could not be written.
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
@@ -26,10 +27,10 @@
 #include "ide/music/core/music_compiler.h"
 #include "ide/music/core/music_files.h"
 #include "ide/music/core/music_templates.h"
+#include "ide/music/core/song_document.h"
 #include "ide/music/core/song_mapping.h"
 #include "ide/music/core/zmu_decoder.h"
 #include "ide/music/synth/song_render.h"
-#include "platform/staged_file.h"
 
 namespace {
 
@@ -50,8 +51,9 @@ const char* const kUsage =
     "                             import a MIDI file (CH is the channel index 0..15)\n"
     "  analyse IN.mid             header, counters and the 16 channels of a MIDI file\n";
 
-int Usage() {
-  std::fputs(kUsage, stderr);
+// A usage mistake: what was wrong, and where the usage is.
+int UsageError(const std::string& problem) {
+  std::fprintf(stderr, "zorv-music: %s\nRun zorv-music --help for the usage.\n", problem.c_str());
   return 1;
 }
 
@@ -63,9 +65,12 @@ bool ReadInput(const std::string& path, std::string& text) {
   return false;
 }
 
-bool WriteFile(const std::string& path, const std::string& text) {
-  StagedFile file(path);
-  return file.open() && file.write(text.data(), text.size()) && file.commit();
+// Writes the output (its folder made when missing); false after saying why.
+bool WriteOutput(const std::string& path, const std::string& bytes) {
+  std::string error;
+  if (WriteMusicFile(path, bytes.data(), bytes.size(), error)) return true;
+  std::fprintf(stderr, "zorv-music: %s\n", error.c_str());
+  return false;
 }
 
 int Compile(const std::string& source, const std::string& target) {
@@ -83,34 +88,33 @@ int Decode(const std::string& path) {
   std::vector<uint8_t> bytes(text.begin(), text.end());
   ZmuDocument document;
   std::string error;
-  const bool ok = DecodeZmu(bytes, document, error);
-  std::fputs(DescribeZmu(document).c_str(), stdout);
-  if (!ok) {
+  if (!DecodeZmu(bytes, document, error)) {
     std::fprintf(stderr, "zorv-music: %s: %s\n", path.c_str(), error.c_str());
     return 2;
   }
+  std::fputs(DescribeZmu(document).c_str(), stdout);
   return 0;
 }
 
 int Template(const std::string& index, const std::string& target) {
   const std::string text = index.size() == 1 ? MusicTemplateJson(index[0] - '0') : std::string();
   if (text.empty()) {
-    std::fprintf(stderr, "zorv-music: no template %s (0..%d)\n", index.c_str(), kMusicTemplateCount - 1);
-    return 1;
+    return UsageError("no template " + index + " (0.." + std::to_string(kMusicTemplateCount - 1) + ")");
   }
-  if (!WriteFile(target, text)) {
-    std::fprintf(stderr, "zorv-music: cannot write %s\n", target.c_str());
-    return 2;
-  }
-  return 0;
+  return WriteOutput(target, text) ? 0 : 2;
 }
 
 int Roundtrip(const std::string& path) {
   std::string text;
   if (!ReadInput(path, text)) return 2;
-  MusicJson song = MusicJson::parse(text, nullptr, false);
+  MusicJson song;
+  std::string error;
+  if (!ReadSongJson(text, song, error)) {
+    std::fprintf(stderr, "zorv-music: %s: %s\n", path.c_str(), error.c_str());
+    return 2;
+  }
   if (!song.is_object()) {
-    std::fprintf(stderr, "zorv-music: %s: not a JSON object\n", path.c_str());
+    std::fprintf(stderr, "zorv-music: %s: music file root must be a JSON object\n", path.c_str());
     return 2;
   }
   TMusicTabModel tab;
@@ -125,23 +129,26 @@ struct RenderOptions {
   int32_t startRow = 0;
 };
 
-// The options after the two paths; false for anything else.
-bool ReadRenderOptions(const std::vector<std::string>& args, bool allowStartRow, RenderOptions& options) {
+// The options after the two paths; the mistake's text, empty when they read.
+std::string ReadRenderOptions(const std::vector<std::string>& args, bool allowStartRow, RenderOptions& options) {
   for (size_t i = 3; i < args.size(); i += 2) {
-    if (i + 1 >= args.size()) return false;
+    const std::string& flag = args[i];
+    const bool known = flag == "--rate" || flag == "--seconds" || (flag == "--start-row" && allowStartRow);
+    if (!known) return "unknown option \"" + flag + "\" for " + args[0];
+    if (i + 1 >= args.size()) return flag + " needs a value";
     const std::optional<int32_t> value = ParseInt32(args[i + 1]);
-    if (!value) return false;
-    if (args[i] == "--rate" && (*value == 22050 || *value == 44100)) {
+    if (flag == "--rate") {
+      if (!value || (*value != 22050 && *value != 44100)) return "--rate takes 22050 or 44100, not " + args[i + 1];
       options.rate = static_cast<uint32_t>(*value);
-    } else if (args[i] == "--seconds" && *value >= 1 && *value <= 3600) {
+    } else if (flag == "--seconds") {
+      if (!value || *value < 1 || *value > 3600) return "--seconds takes 1 to 3600, not " + args[i + 1];
       options.seconds = static_cast<uint32_t>(*value);
-    } else if (args[i] == "--start-row" && allowStartRow && *value >= 0) {
-      options.startRow = *value;
     } else {
-      return false;
+      if (!value || *value < 0) return "--start-row takes a row number from 0, not " + args[i + 1];
+      options.startRow = *value;
     }
   }
-  return true;
+  return {};
 }
 
 std::optional<int> SmallNumber(const std::string& text, int min, int max) {
@@ -150,11 +157,10 @@ std::optional<int> SmallNumber(const std::string& text, int min, int max) {
   return *value;
 }
 
-// The options after IN and OUT; false on anything unknown.
-bool ParseImportOptions(const std::vector<std::string>& args, TMidiImportOptions& options) {
+// The options after IN and OUT; the mistake's text, empty when they read.
+std::string ParseImportOptions(const std::vector<std::string>& args, TMidiImportOptions& options) {
   for (size_t i = 3; i < args.size(); i++) {
     const std::string& flag = args[i];
-    const bool hasValue = i + 1 < args.size();
     if (flag == "--no-drums") {
       options.importDrums = false;
     } else if (flag == "--no-sustain") {
@@ -165,50 +171,49 @@ bool ParseImportOptions(const std::vector<std::string>& args, TMidiImportOptions
       options.modulationAsVibrato = false;
     } else if (flag == "--no-loop") {
       options.loop = false;
-    } else if (flag == "--quantize" && hasValue) {
+    } else if (flag == "--quantize" || flag == "--strategy" || flag == "--volume" || flag == "--target") {
+      if (i + 1 >= args.size()) return flag + " needs a value";
       const std::string& value = args[++i];
-      if (value == "1/8") options.quantization = TMidiQuantization::Eighth;
-      else if (value == "1/16") options.quantization = TMidiQuantization::Sixteenth;
-      else if (value == "1/32") options.quantization = TMidiQuantization::ThirtySecond;
-      else return false;
-    } else if (flag == "--strategy" && hasValue) {
-      const std::string& value = args[++i];
-      if (value == "balanced") options.voiceStrategy = TMidiVoiceStrategy::Balanced;
-      else if (value == "first4") options.voiceStrategy = TMidiVoiceStrategy::FirstFour;
-      else if (value == "channel") options.voiceStrategy = TMidiVoiceStrategy::ByChannel;
-      else return false;
-    } else if (flag == "--volume" && hasValue) {
-      const std::optional<int> volume = SmallNumber(args[++i], 0, 255);
-      if (!volume) return false;
-      options.masterVolume = *volume;
-    } else if (flag == "--target" && hasValue) {
-      const std::string& value = args[++i];
-      const size_t equals = value.find('=');
-      if (equals == std::string::npos) return false;
-      const std::optional<int> channel = SmallNumber(value.substr(0, equals), 0, kMidiChannels - 1);
-      const std::string target = value.substr(equals + 1);
-      static const char* const kTargets[] = {"auto", "ignore", "tone0", "tone1", "tone2", "tone3", "drums"};
-      const auto found = std::find(std::begin(kTargets), std::end(kTargets), target);
-      if (!channel || found == std::end(kTargets)) return false;
-      options.channelTargets[*channel] = static_cast<TMidiChannelTarget>(found - std::begin(kTargets));
+      if (flag == "--quantize") {
+        if (value == "1/8") options.quantization = TMidiQuantization::Eighth;
+        else if (value == "1/16") options.quantization = TMidiQuantization::Sixteenth;
+        else if (value == "1/32") options.quantization = TMidiQuantization::ThirtySecond;
+        else return "--quantize takes 1/8, 1/16 or 1/32, not " + value;
+      } else if (flag == "--strategy") {
+        if (value == "balanced") options.voiceStrategy = TMidiVoiceStrategy::Balanced;
+        else if (value == "first4") options.voiceStrategy = TMidiVoiceStrategy::FirstFour;
+        else if (value == "channel") options.voiceStrategy = TMidiVoiceStrategy::ByChannel;
+        else return "--strategy takes balanced, first4 or channel, not " + value;
+      } else if (flag == "--volume") {
+        const std::optional<int> volume = SmallNumber(value, 0, 255);
+        if (!volume) return "--volume takes 0 to 255, not " + value;
+        options.masterVolume = *volume;
+      } else {
+        const size_t equals = value.find('=');
+        const std::optional<int> channel =
+            equals == std::string::npos ? std::nullopt : SmallNumber(value.substr(0, equals), 0, kMidiChannels - 1);
+        const std::string target = equals == std::string::npos ? std::string() : value.substr(equals + 1);
+        static const char* const kTargets[] = {"auto", "ignore", "tone0", "tone1", "tone2", "tone3", "drums"};
+        const auto found = std::find(std::begin(kTargets), std::end(kTargets), target);
+        if (!channel || found == std::end(kTargets)) {
+          return "--target takes CH=auto|ignore|tone0..tone3|drums with CH 0..15, not " + value;
+        }
+        options.channelTargets[*channel] = static_cast<TMidiChannelTarget>(found - std::begin(kTargets));
+      }
     } else {
-      return false;
+      return "unknown option \"" + flag + "\" for midi";
     }
   }
-  return true;
+  return {};
 }
 
 int WriteWav(const std::string& path, const std::vector<int16_t>& samples, int channels, uint32_t rate) {
-  if (!WriteFile(path, WavFileBytes(samples, channels, rate))) {
-    std::fprintf(stderr, "zorv-music: cannot write %s\n", path.c_str());
-    return 2;
-  }
-  return 0;
+  return WriteOutput(path, WavFileBytes(samples, channels, rate)) ? 0 : 2;
 }
 
 int Render(const std::vector<std::string>& args) {
   RenderOptions options;
-  if (!ReadRenderOptions(args, true, options)) return Usage();
+  if (const std::string mistake = ReadRenderOptions(args, true, options); !mistake.empty()) return UsageError(mistake);
   std::string text;
   if (!ReadInput(args[1], text)) return 2;
   std::shared_ptr<TSongDef> song;
@@ -225,7 +230,9 @@ int Render(const std::vector<std::string>& args) {
 
 int RenderZmu(const std::vector<std::string>& args) {
   RenderOptions options;
-  if (!ReadRenderOptions(args, false, options)) return Usage();
+  if (const std::string mistake = ReadRenderOptions(args, false, options); !mistake.empty()) {
+    return UsageError(mistake);
+  }
   std::string text;
   if (!ReadInput(args[1], text)) return 2;
   const std::vector<uint8_t> bytes(text.begin(), text.end());
@@ -240,16 +247,13 @@ int RenderZmu(const std::vector<std::string>& args) {
 
 int ImportMidi(const std::vector<std::string>& args) {
   TMidiImportOptions options = DefaultMidiImportOptions();
-  if (!ParseImportOptions(args, options)) return Usage();
+  if (const std::string mistake = ParseImportOptions(args, options); !mistake.empty()) return UsageError(mistake);
   std::string json, report, error;
   if (!ImportMidiFile(args[1], std::filesystem::path(args[1]).stem().string(), options, json, report, error)) {
     std::fprintf(stderr, "zorv-music: %s\n", error.c_str());
     return 2;
   }
-  if (!WriteFile(args[2], json + "\n")) {
-    std::fprintf(stderr, "zorv-music: cannot write %s\n", args[2].c_str());
-    return 2;
-  }
+  if (!WriteOutput(args[2], json + "\n")) return 2;
   std::printf("%s\n", report.c_str());
   return 0;
 }
@@ -276,19 +280,46 @@ int Analyse(const std::string& path) {
   return 0;
 }
 
+// The commands, with the arguments each takes before its options.
+struct ToolCommand {
+  const char* name;
+  const char* arguments;
+  size_t paths;  // arguments before the options
+  bool options;
+};
+constexpr ToolCommand kCommands[] = {
+    {"compile", "SONG.zms OUT.zmu", 2, false}, {"decode", "FILE.zmu", 1, false},
+    {"template", "N OUT.zms", 2, false},       {"roundtrip", "SONG.zms", 1, false},
+    {"render", "SONG.zms OUT.wav", 2, true},   {"render-zmu", "FILE.zmu OUT.wav", 2, true},
+    {"midi", "IN.mid OUT.zms", 2, true},       {"analyse", "IN.mid", 1, false},
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.empty()) return Usage();
-  const std::string& command = args[0];
-  if (command == "compile" && args.size() == 3) return Compile(args[1], args[2]);
-  if (command == "decode" && args.size() == 2) return Decode(args[1]);
-  if (command == "template" && args.size() == 3) return Template(args[1], args[2]);
-  if (command == "roundtrip" && args.size() == 2) return Roundtrip(args[1]);
-  if (command == "render" && args.size() >= 3) return Render(args);
-  if (command == "render-zmu" && args.size() >= 3) return RenderZmu(args);
-  if (command == "midi" && args.size() >= 3) return ImportMidi(args);
-  if (command == "analyse" && args.size() == 2) return Analyse(args[1]);
-  return Usage();
+  if (args.empty()) {
+    std::fputs(kUsage, stderr);
+    return 1;
+  }
+  const std::string& name = args[0];
+  if (name == "--help" || name == "-h" || name == "help") {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  const auto command = std::find_if(std::begin(kCommands), std::end(kCommands),
+                                    [&name](const ToolCommand& entry) { return name == entry.name; });
+  if (command == std::end(kCommands)) return UsageError("unknown command \"" + name + "\"");
+  const size_t given = args.size() - 1;
+  if (given < command->paths || (!command->options && given > command->paths)) {
+    return UsageError(name + " takes " + command->arguments + (command->options ? " [OPTIONS]" : ""));
+  }
+  if (name == "compile") return Compile(args[1], args[2]);
+  if (name == "decode") return Decode(args[1]);
+  if (name == "template") return Template(args[1], args[2]);
+  if (name == "roundtrip") return Roundtrip(args[1]);
+  if (name == "render") return Render(args);
+  if (name == "render-zmu") return RenderZmu(args);
+  if (name == "midi") return ImportMidi(args);
+  return Analyse(args[1]);
 }
