@@ -19,6 +19,7 @@
 
 #include "ide/music/views/instrument_dialog.h"
 #include "ide/music/views/instrument_views.h"
+#include "ide/music_dialogs/dark_theme_scope.h"
 #include "ide/shell/views/widget_utils.h"
 #include "ide/simulator/widgets/potentiometer.h"
 
@@ -338,7 +339,7 @@ TEST(InstrumentKnob, KeepsItsValueTextInsideASquareKnob) {
 TEST(InstrumentDialog, Screenshot) {
   const QString folder = qEnvironmentVariable("ZORV_SCREENSHOT_DIR");
   if (folder.isEmpty()) GTEST_SKIP() << "no ZORV_SCREENSHOT_DIR";
-  ApplyDarkTheme(*qApp);
+  ScopedDarkTheme theme;
   struct Picture {
     QString family, program, file;
   };

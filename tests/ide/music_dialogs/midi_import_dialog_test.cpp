@@ -23,6 +23,7 @@
 
 #include "ide/music/views/midi_import_dialog.h"
 #include "ide/music/views/midi_import_flow.h"
+#include "ide/music_dialogs/dark_theme_scope.h"
 #include "ide/shell/core/prompter.h"
 #include "ide/shell/views/widget_utils.h"
 #include "music/midi/midi_fixtures.h"
@@ -366,7 +367,7 @@ TEST(MidiImportSteps, CancelledFileDialogOrImportDialogDoesNothing) {
 TEST(MidiImportDialog, Screenshot) {
   const QString folder = qEnvironmentVariable("ZORV_SCREENSHOT_DIR");
   if (folder.isEmpty()) GTEST_SKIP() << "no ZORV_SCREENSHOT_DIR";
-  ApplyDarkTheme(*qApp);
+  ScopedDarkTheme theme;
   std::string file = "/usr/share/games/openttd/baseset/openmsx/boogi_marabi_redfarn.mid";
   if (!std::filesystem::exists(file)) file = MidiFixture(kFixture);
   TMidiImportOptions options;

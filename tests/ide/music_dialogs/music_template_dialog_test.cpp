@@ -15,6 +15,7 @@
 #include "ide/music/core/music_templates.h"
 #include "ide/music/views/music_template_dialog.h"
 #include "ide/music/views/music_tools.h"
+#include "ide/music_dialogs/dark_theme_scope.h"
 #include "ide/shell/views/explorer_editor_ports.h"
 #include "ide/shell/views/widget_utils.h"
 #include "ide/support/qt_test_main.h"
@@ -111,7 +112,7 @@ TEST(MusicTemplateDialog, NewMusicCommand) {
 TEST(MusicTemplateDialog, Screenshot) {
   const QString folder = qEnvironmentVariable("ZORV_SCREENSHOT_DIR");
   if (folder.isEmpty()) GTEST_SKIP() << "no ZORV_SCREENSHOT_DIR";
-  ApplyDarkTheme(*qApp);
+  ScopedDarkTheme theme;
   TMusicTemplateDialog dialog(nullptr);
   dialog.templateList()->setCurrentRow(2);
   dialog.show();
