@@ -24,7 +24,7 @@
 
 namespace {
 
-void WriteBytes(const QString& path, const QByteArray& bytes) {
+void WriteFileMakingFolder(const QString& path, const QByteArray& bytes) {
   QDir().mkpath(QFileInfo(path).absolutePath());
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -92,10 +92,10 @@ TEST_F(HWProfileGroupTest, AnEmptyFolderDisablesTheListAndApply) {
 }
 
 TEST_F(HWProfileGroupTest, TheListKeepsItsSelectionByNameAndSummarisesIt) {
-  WriteBytes(profile("beta.zhp"), R"({"target_chip":"ESP32-S3","sdcard":{"enable":true}})");
-  WriteBytes(profile("Alpha.zhp"), "{}");
-  WriteBytes(profile("broken.zhp"), "{not json");
-  WriteBytes(profile("notes.txt"), "{}");
+  WriteFileMakingFolder(profile("beta.zhp"), R"({"target_chip":"ESP32-S3","sdcard":{"enable":true}})");
+  WriteFileMakingFolder(profile("Alpha.zhp"), "{}");
+  WriteFileMakingFolder(profile("broken.zhp"), "{not json");
+  WriteFileMakingFolder(profile("notes.txt"), "{}");
   group_->ReloadHWProfileList();
   ASSERT_EQ(controls_.CbHWProfiles->count(), 3);
   EXPECT_TRUE(controls_.CbHWProfiles->isEnabled());
@@ -110,7 +110,7 @@ TEST_F(HWProfileGroupTest, TheListKeepsItsSelectionByNameAndSummarisesIt) {
   EXPECT_EQ(Text(listText()), "beta");
   EXPECT_EQ(Text(details()), "ESP32-S3 | Display: not configured | SD: on | Audio: off");
 
-  WriteBytes(profile("Aardvark.zhp"), "{}");
+  WriteFileMakingFolder(profile("Aardvark.zhp"), "{}");
   group_->ReloadHWProfileList();
   EXPECT_EQ(Text(listText()), "beta");
   EXPECT_EQ(group_->HWProfileFiles().size(), 4);
@@ -118,7 +118,7 @@ TEST_F(HWProfileGroupTest, TheListKeepsItsSelectionByNameAndSummarisesIt) {
 }
 
 TEST_F(HWProfileGroupTest, ExportWritesTheProfileReloadsAndSelectsIt) {
-  WriteBytes(profile("Zeta.zhp"), "{}");
+  WriteFileMakingFolder(profile("Zeta.zhp"), "{}");
   group_->ReloadHWProfileList();
   settings_.mcu.setText("ESP32-S3");
   LoadFlashModes(settings_);
@@ -138,7 +138,7 @@ TEST_F(HWProfileGroupTest, ExportWritesTheProfileReloadsAndSelectsIt) {
 }
 
 TEST_F(HWProfileGroupTest, AFailedExportLeavesTheOldFileAndSaysWhy) {
-  WriteBytes(profile("Old.zhp"), R"({"target_chip":"ESP32"})");
+  WriteFileMakingFolder(profile("Old.zhp"), R"({"target_chip":"ESP32"})");
   group_->ReloadHWProfileList();
   prompter_.answerText(profile("Old.zhp"));
   {
@@ -159,7 +159,7 @@ TEST_F(HWProfileGroupTest, AFailedExportLeavesTheOldFileAndSaysWhy) {
 }
 
 TEST_F(HWProfileGroupTest, ApplyTheSelectedProfile) {
-  WriteBytes(profile("Bench.zhp"), R"({"target_chip":"ESP32","tft":{"type":"ST7789","width":135,"bus":"spi"}})");
+  WriteFileMakingFolder(profile("Bench.zhp"), R"({"target_chip":"ESP32","tft":{"type":"ST7789","width":135,"bus":"spi"}})");
   group_->ReloadHWProfileList();
   settings_.flashMode.setIndex(2);
   const QString flashMode = settings_.flashMode.text();
@@ -177,8 +177,8 @@ TEST_F(HWProfileGroupTest, ApplyTheSelectedProfile) {
 }
 
 TEST_F(HWProfileGroupTest, ApplyFailuresAreShownInABox) {
-  WriteBytes(profile("Half.zhp"), R"({"target_chip":"ESP32-P4","sdcard":{"enable":true},"tft":[1]})");
-  WriteBytes(profile("Gone.zhp"), "{}");
+  WriteFileMakingFolder(profile("Half.zhp"), R"({"target_chip":"ESP32-P4","sdcard":{"enable":true},"tft":[1]})");
+  WriteFileMakingFolder(profile("Gone.zhp"), "{}");
   group_->ReloadHWProfileList();
   QFile::remove(profile("Gone.zhp"));
 
@@ -197,10 +197,10 @@ TEST_F(HWProfileGroupTest, ApplyFailuresAreShownInABox) {
 }
 
 TEST_F(HWProfileGroupTest, ImportAppliesAFileWhereItLies) {
-  WriteBytes(profile("Listed.zhp"), "{}");
+  WriteFileMakingFolder(profile("Listed.zhp"), "{}");
   group_->ReloadHWProfileList();
   const QString outside = temp_.path() + "/elsewhere/Borrowed.zhp";
-  WriteBytes(outside, R"({"target_chip":"ESP32","audio":{"enable":true,"backend":"buzzer","buzzer_pin":25}})");
+  WriteFileMakingFolder(outside, R"({"target_chip":"ESP32","audio":{"enable":true,"backend":"buzzer","buzzer_pin":25}})");
   prompter_.answerText(outside);
   controls_.btImportProfile->click();
 
@@ -214,7 +214,7 @@ TEST_F(HWProfileGroupTest, ImportAppliesAFileWhereItLies) {
   EXPECT_EQ(controls_.CbHWProfiles->count(), 1);
   EXPECT_FALSE(QFile::exists(profile("Borrowed.zhp")));
 
-  WriteBytes(temp_.path() + "/elsewhere/Bad.zhp", "[1, 2]");
+  WriteFileMakingFolder(temp_.path() + "/elsewhere/Bad.zhp", "[1, 2]");
   prompter_.answerText(temp_.path() + "/elsewhere/Bad.zhp");
   controls_.btImportProfile->click();
   EXPECT_EQ(Text(prompter_.prompts().back().text), "Error reading the profile: Hardware profile root is not a JSON object.");
@@ -222,8 +222,8 @@ TEST_F(HWProfileGroupTest, ImportAppliesAFileWhereItLies) {
 }
 
 TEST_F(HWProfileGroupTest, ImportOfAListedFileSelectsIt) {
-  WriteBytes(profile("A.zhp"), "{}");
-  WriteBytes(profile("B.zhp"), R"({"target_chip":"ESP32"})");
+  WriteFileMakingFolder(profile("A.zhp"), "{}");
+  WriteFileMakingFolder(profile("B.zhp"), R"({"target_chip":"ESP32"})");
   group_->ReloadHWProfileList();
   prompter_.answerText(folder() + "/../HWProfiles/./B.zhp");
   controls_.btImportProfile->click();
