@@ -164,13 +164,18 @@ bool FlashLittleFSImage(Esp32BoardAction& action) {
   }
   EnsureBuildDeployFolder(action.projectFolder);
   const QString csv = GetPartitionsCsvPath(action.projectFolder);
-  if (!QFileInfo(csv).isFile()) {
+  if (!QFileInfo::exists(csv)) {
     logError(action, QStringLiteral("Error: partitions.csv not found: ") + csv);
     action.log(QStringLiteral("Hint: Run \"Build LittleFS\" first to generate the partition table."),
                Esp32Colors::Warning, true);
     return false;
   }
-  const int64_t offset = GetPartitionOffsetFromCSV(csv, QStringLiteral("storage"));
+  QString readError;
+  const int64_t offset = GetPartitionOffsetFromCSV(csv, QStringLiteral("storage"), &readError);
+  if (!readError.isEmpty()) {
+    logError(action, QStringLiteral("Error: ") + readError);
+    return false;
+  }
   if (offset < 1) {
     logError(action, QStringLiteral("Error: Could not read LittleFS offset from partitions.csv (partition \"storage\")."));
     return false;

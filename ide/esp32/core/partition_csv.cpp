@@ -3,21 +3,25 @@
 #include <QFile>
 #include <QStringList>
 
+#include <string>
+
 #include <cctype>
 #include <functional>
 #include <limits>
 
 #include "ide/esp32/core/esp32_text.h"
+#include "platform/bounded_file.h"
 
 namespace {
 
+using FieldMatch = std::function<bool(const QStringList&)>;
+
 // The number in the field at column of the first table line that match
-// accepts; 0 when there is none or the file cannot be read.
-int64_t findField(const QString& fileName, int column, const std::function<bool(const QStringList&)>& match) {
-  QFile file(fileName);
-  if (column < 0 || !file.open(QIODevice::ReadOnly)) return 0;
-  while (!file.atEnd()) {
-    const QString line = TrimControls(QString::fromUtf8(file.readLine()));
+// accepts; 0 when there is none.
+int64_t findField(const QByteArray& text, int column, const FieldMatch& match) {
+  if (column < 0) return 0;
+  for (const QByteArray& bytes : text.split('\n')) {
+    const QString line = TrimControls(QString::fromUtf8(bytes));
     if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
     const QStringList fields = line.split(QLatin1Char(','));
     if (fields.size() <= column || !match(fields)) continue;
@@ -26,7 +30,39 @@ int64_t findField(const QString& fileName, int column, const std::function<bool(
   return 0;
 }
 
+int64_t findFieldInFile(const QString& fileName, int column, const FieldMatch& match, QString* readError) {
+  QByteArray text;
+  QString error;
+  const bool read = ReadPartitionTable(fileName, text, error);
+  if (readError != nullptr) *readError = error;
+  return read ? findField(text, column, match) : 0;
+}
+
+FieldMatch namedPartition(const QString& name) {
+  return [name](const QStringList& fields) { return SameTextIgnoringAsciiCase(TrimControls(fields[0]), name); };
+}
+
+bool isImagePartition(const QStringList& fields) {
+  const QString subType = TrimControls(fields[2]);
+  return SameTextIgnoringAsciiCase(subType, QStringLiteral("littlefs")) ||
+         SameTextIgnoringAsciiCase(subType, QStringLiteral("spiffs"));
+}
+
 }  // namespace
+
+bool ReadPartitionTable(const QString& fileName, QByteArray& text, QString& error) {
+  text.clear();
+  error.clear();
+  const std::string path = QFile::encodeName(fileName).toStdString();
+  std::string bytes;
+  const FileReadStatus status = ReadRegularFile(path, kMaxPartitionTableBytes, bytes);
+  if (status.kind != FileReadStatus::Ok) {
+    error = QString::fromStdString(DescribeFileRead(status, "partition table", path, kMaxPartitionTableBytes));
+    return false;
+  }
+  text = QByteArray::fromStdString(bytes);
+  return true;
+}
 
 int64_t ParsePartitionNumber(const QString& text) {
   const QString number = TrimControls(text);
@@ -45,20 +81,20 @@ int64_t ParsePartitionNumber(const QString& text) {
   return ok ? value : 0;
 }
 
-int64_t GetPartitionFieldFromCSV(const QString& fileName, const QString& name, int column) {
-  return findField(fileName, column, [&name](const QStringList& fields) {
-    return SameTextIgnoringAsciiCase(TrimControls(fields[0]), name);
-  });
+int64_t GetPartitionFieldFromCSV(const QString& fileName, const QString& name, int column, QString* readError) {
+  return findFieldInFile(fileName, column, namedPartition(name), readError);
 }
 
-int64_t GetPartitionOffsetFromCSV(const QString& fileName, const QString& name) {
-  return GetPartitionFieldFromCSV(fileName, name, 3);
+int64_t PartitionFieldInTable(const QByteArray& text, const QString& name, int column) {
+  return findField(text, column, namedPartition(name));
 }
 
-int64_t GetPartitionSizeFromCSV(const QString& fileName) {
-  return findField(fileName, 4, [](const QStringList& fields) {
-    const QString subType = TrimControls(fields[2]);
-    return SameTextIgnoringAsciiCase(subType, QStringLiteral("littlefs")) ||
-           SameTextIgnoringAsciiCase(subType, QStringLiteral("spiffs"));
-  });
+int64_t GetPartitionOffsetFromCSV(const QString& fileName, const QString& name, QString* readError) {
+  return GetPartitionFieldFromCSV(fileName, name, 3, readError);
 }
+
+int64_t GetPartitionSizeFromCSV(const QString& fileName, QString* readError) {
+  return findFieldInFile(fileName, 4, isImagePartition, readError);
+}
+
+int64_t PartitionSizeInTable(const QByteArray& text) { return findField(text, 4, isImagePartition); }

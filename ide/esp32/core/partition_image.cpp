@@ -62,33 +62,33 @@ int64_t DetermineFlashSize(Esp32BoardAction& action, bool& detected) {
 bool GeneratePartitionTable(Esp32BoardAction& action, int64_t flashBytes) {
   const QString templatePath = GetPartitionTemplatePath(action.vmPath, action.chip());
   EnsureBuildDeployFolder(action.projectFolder);
-  if (!QFileInfo(templatePath).isFile()) {
+  if (!QFileInfo::exists(templatePath)) {
     logError(action, QStringLiteral("Error: Template file not found: ") + templatePath);
     return false;
   }
   QByteArray text;
   QString error;
-  if (!ReadWholeFile(templatePath, &text, &error)) {
+  if (!ReadPartitionTable(templatePath, text, error)) {
     logError(action, QStringLiteral("Error: ") + error);
     return false;
   }
-  const int64_t offset = GetPartitionOffsetFromCSV(templatePath, QStringLiteral("storage"));
+  const int64_t offset = PartitionFieldInTable(text, QStringLiteral("storage"), 3);
   if (offset < 1) {
     logError(action, QStringLiteral(
                          "Error: Could not read storage offset from partitions_template.csv (partition \"storage\")."));
     return false;
   }
+  // Both are below 2^63: the difference cannot overflow.
   const int64_t size = flashBytes - offset;
   if (size < kMinLittleFSSize) {
-    logError(action, QStringLiteral("Error: Calculated LittleFS size (0x%1) is too small. Check flash size / offsets.")
-                         .arg(QString::number(size, 16)));
+    logError(action, LittleFSSizeTooSmallMessage(flashBytes, offset));
     return false;
   }
   const QString sizeText = upperHex(size);
   text.replace(QByteArray(kLittleFSSizePlaceholder), sizeText.toLatin1());
   const QString csvPath = GetPartitionsCsvPath(action.projectFolder);
   if (!WriteFileStaged(csvPath, text, &error)) {
-    logError(action, QStringLiteral("Error: ") + error);
+    logError(action, QStringLiteral("Error: ") + csvPath + QStringLiteral(": ") + error);
     return false;
   }
   action.log(QStringLiteral("Partition table generated: storage offset=0x%1, LittleFS size=%2 (%3 KB)")
@@ -96,6 +96,23 @@ bool GeneratePartitionTable(Esp32BoardAction& action, int64_t flashBytes) {
                  .arg(size / 1024),
              Esp32Colors::Detail, true);
   return true;
+}
+
+QString LittleFSSizeTooSmallMessage(int64_t flashBytes, int64_t offset) {
+  const int64_t size = flashBytes - offset;
+  const QString check = QStringLiteral(" Check flash size / offsets.");
+  if (size >= 0) {
+    return QStringLiteral("Error: Calculated LittleFS size (0x%1) is too small.").arg(QString::number(size, 16)) + check;
+  }
+  // The storage partition starts past the end of the flash: say by how much,
+  // and how much more flash the smallest image would need.
+  const uint64_t past = static_cast<uint64_t>(offset) - static_cast<uint64_t>(flashBytes);
+  const uint64_t shortfall = past + static_cast<uint64_t>(kMinLittleFSSize);
+  return QStringLiteral("Error: Calculated LittleFS size (-0x%1) is too small: the storage offset 0x%2 is past the "
+                        "end of the 0x%3-byte flash; 0x%4 bytes more flash would be needed.")
+             .arg(QString::number(past, 16), QString::number(offset, 16), QString::number(flashBytes, 16),
+                  QString::number(shortfall, 16)) +
+         check;
 }
 
 bool GeneratePartitionBinary(Esp32BoardAction& action) {
@@ -142,8 +159,10 @@ bool BuildLittleFSImage(Esp32BoardAction& action) {
     logError(action, QStringLiteral("Error: Failed to generate partition table."));
     return false;
   }
-  const int64_t size = GetPartitionSizeFromCSV(GetPartitionsCsvPath(action.projectFolder));
+  QString readError;
+  const int64_t size = GetPartitionSizeFromCSV(GetPartitionsCsvPath(action.projectFolder), &readError);
   if (size <= 0) {
+    if (!readError.isEmpty()) logError(action, QStringLiteral("Error: ") + readError);
     logError(action, QStringLiteral("Error: Could not read partition size from partitions.csv. Build aborted."));
     return false;
   }

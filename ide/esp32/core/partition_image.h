@@ -29,6 +29,9 @@ int64_t DetermineFlashSize(Esp32BoardAction& action, bool& detected);
 // partitions.csv for a flash of flashBytes: every placeholder of the
 // template replaced by the storage size in hexadecimal.
 bool GeneratePartitionTable(Esp32BoardAction& action, int64_t flashBytes);
+// Why a storage partition at offset leaves too little of a flash of
+// flashBytes; for an offset past the end of the flash, by how much.
+QString LittleFSSizeTooSmallMessage(int64_t flashBytes, int64_t offset);
 // partitions.bin from partitions.csv through the partition generator.
 bool GeneratePartitionBinary(Esp32BoardAction& action);
 // Flash size, partitions.csv, partitions.bin, then littlefs.bin of

@@ -84,10 +84,12 @@ bool CheckStorage(Esp32BoardAction& action, StorageUsage& usage) {
     storageMessage(QStringLiteral("Failed to generate partition table."));
     return false;
   }
-  const int64_t total = GetPartitionSizeFromCSV(GetPartitionsCsvPath(action.projectFolder));
+  QString readError;
+  const int64_t total = GetPartitionSizeFromCSV(GetPartitionsCsvPath(action.projectFolder), &readError);
   const int64_t used = EstimateLittleFSUsage(GetBuildFlashFolder(action.projectFolder), action.log);
   if (total <= 0) {
-    storageMessage(QStringLiteral("Error: Failed to read partition size from partitions.csv"));
+    storageMessage(QStringLiteral("Error: Failed to read partition size from partitions.csv") +
+                   (readError.isEmpty() ? QString() : QStringLiteral(" (") + readError + QLatin1Char(')')));
     return false;
   }
   usage = StorageUsageOf(total, used);

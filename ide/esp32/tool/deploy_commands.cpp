@@ -138,7 +138,12 @@ int RunFlashArgs(const QStringList& words) {
     esptool = FirmwareFlashArguments(target, action.vmPath, action.projectFolder);
   } else {
     const QString csv = GetPartitionsCsvPath(action.projectFolder);
-    const int64_t offset = GetPartitionOffsetFromCSV(csv, QStringLiteral("storage"));
+    QString readError;
+    const int64_t offset = GetPartitionOffsetFromCSV(csv, QStringLiteral("storage"), &readError);
+    if (!readError.isEmpty()) {
+      PrintError(readError);
+      return 1;
+    }
     if (offset < 1) {
       PrintError(QStringLiteral("no storage partition offset in ") + csv + QStringLiteral(" (run partitions first)"));
       return 1;

@@ -16,6 +16,7 @@
 #include "ide/support/run_tool.h"
 #include "tool_run.h"
 #include "ide/support/qt_text.h"
+#include "support/hostile_files.h"
 
 namespace {
 
@@ -132,6 +133,25 @@ TEST_F(DeployToolTest, FlashArgsPrintTheCommandLinesAndRunNothing) {
   EXPECT_EQ(result.out.split('\n', Qt::SkipEmptyParts), upload);
   EXPECT_TRUE(esptool_.Calls().empty());
   EXPECT_EQ(run({"flash-args", "erase", "--project", project()}).exitCode, 1);
+}
+
+// A FIFO where partitions.csv belongs is refused at once, not waited on for
+// ever; the upload's own table is not written into it either.
+TEST_F(DeployToolTest, APartitionTableThatIsAFifoIsRefused) {
+  const QString csv = GetPartitionsCsvPath(project());
+  QDir().mkpath(GetBuildDeployFolder(project()));
+  MakeFifo(csv.toStdString());
+  ToolRun result = run({"flash-args", "upload", "--project", project()});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(Text(result.err), Text("zorv-esp32: partition table is not a regular file: " + csv + "\n"));
+
+  result = run({"deploy", "--project", project()});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_TRUE(result.out.contains("Error: " + csv + ": not a regular file\n")) << Text(result.out);
+  EXPECT_TRUE(result.out.contains("--- DEPLOYMENT FAILED: Error during LittleFS build. ---")) << Text(result.out);
+  EXPECT_TRUE(QFileInfo(csv).exists() && !QFileInfo(csv).isFile());  // still the FIFO
+  for (const FakeToolCall& call : esptool_.Calls()) EXPECT_FALSE(call.arguments.contains("write-flash"));
+  EXPECT_TRUE(generator_.Calls().empty());
 }
 
 TEST_F(DeployToolTest, RefusalsStartNothing) {

@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include <cstdint>
+
 #include "deploy_support.h"
 #include "ide/esp32/core/partition_image.h"
 #include "ide/support/qt_text.h"
@@ -31,6 +33,27 @@ TEST_F(PartitionImageTest, StorageMustKeepSixtyFourKilobytes) {
   UseStorageOffset(flash - 0x10000 + 0x1000);
   EXPECT_FALSE(GeneratePartitionTable(action_, flash));
   EXPECT_EQ(Log(), "<FF0000>Error: Calculated LittleFS size (0xf000) is too small. Check flash size / offsets.");
+
+  // An offset past the end of the flash: the size is negative, written as
+  // such, with the room that is missing.
+  const struct {
+    int64_t offset;
+    const char* message;
+  } pastTheEnd[] = {
+      {flash + 0x1000,
+       "Error: Calculated LittleFS size (-0x1000) is too small: the storage offset 0x801000 is past the end of the "
+       "0x800000-byte flash; 0x11000 bytes more flash would be needed. Check flash size / offsets."},
+      {INT64_MAX,
+       "Error: Calculated LittleFS size (-0x7fffffffff7fffff) is too small: the storage offset 0x7fffffffffffffff is "
+       "past the end of the 0x800000-byte flash; 0x7fffffffff80ffff bytes more flash would be needed. Check flash "
+       "size / offsets."},
+  };
+  for (const auto& item : pastTheEnd) {
+    log_.pieces.clear();
+    UseStorageOffset(item.offset);
+    EXPECT_FALSE(GeneratePartitionTable(action_, flash));
+    EXPECT_EQ(Log(), std::string("<FF0000>") + item.message);
+  }
 }
 
 TEST_F(PartitionImageTest, TableFailures) {
