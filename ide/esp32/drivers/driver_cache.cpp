@@ -108,6 +108,7 @@ TDriverCacheManager::TDriverCacheManager(const QString& driversFolder) : drivers
 
 void TDriverCacheManager::EnsureLoaded() {
   if (QFileInfo::exists(cacheFile_) && LoadCache()) {
+    lastError_.clear();
     if (IsCacheStale()) Rescan();
     return;
   }
@@ -199,15 +200,26 @@ bool TDriverCacheManager::IsCacheStale() const {
 }
 
 void TDriverCacheManager::Rescan() {
+  lastError_.clear();
+  const QString folderPath = QDir::cleanPath(driversFolder_);
+  const QFileInfo folder(folderPath);
+  if (!folder.isDir()) {
+    lastError_ = (folder.exists() ? QStringLiteral("the driver library is not a folder: ")
+                                  : QStringLiteral("the driver library folder does not exist: ")) +
+                 folderPath;
+  } else if (!folder.isReadable() || !folder.isExecutable()) {
+    lastError_ = QStringLiteral("the driver library folder cannot be read: ") + folderPath;
+  }
   Drivers.clear();
-  const QDir folder(driversFolder_);
+  const QDir library(driversFolder_);
   for (const QString& file : ListDriverFiles(driversFolder_)) {
     TDriverMetadata driver = DriverParser.ParseFile(file);
     if (!driver.IsValid) continue;
-    driver.RelativePath = QString::fromUtf8(kRelativePrefix) + folder.relativeFilePath(file);
+    driver.RelativePath = QString::fromUtf8(kRelativePrefix) + library.relativeFilePath(file);
     Drivers.push_back(std::move(driver));
   }
-  SaveCache();
+  // Nothing to write into a folder that is not there.
+  if (lastError_.isEmpty()) SaveCache();
 }
 
 bool TDriverCacheManager::SaveCache() {
@@ -222,10 +234,16 @@ bool TDriverCacheManager::SaveCache() {
     for (const TDriverMetadata& driver : Drivers) list.push_back(driverJson(driver));
     root["drivers"] = std::move(list);
     const std::string text = root.dump(2, ' ', false, OrderedJson::error_handler_t::replace);
-    if (!WriteFileStaged(cacheFile_, QByteArray(text.data(), static_cast<qsizetype>(text.size())))) return false;
+    QString error;
+    if (!WriteFileStaged(cacheFile_, QByteArray(text.data(), static_cast<qsizetype>(text.size())), &error)) {
+      lastError_ = QStringLiteral("the driver cache cannot be written: ") + cacheFile_ + QStringLiteral(": ") + error;
+      return false;
+    }
     lastScan_ = now;
     return true;
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
+    lastError_ = QStringLiteral("the driver cache cannot be written: ") + cacheFile_ + QStringLiteral(": ") +
+                 QString::fromUtf8(failure.what());
     return false;
   }
 }

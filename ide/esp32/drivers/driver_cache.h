@@ -18,7 +18,8 @@
 // A cache that is missing, unreadable, of another version, older than a
 // driver file, of another driver count, or that names a file outside the
 // library folder, is replaced by a rescan. Nothing here shows a message; a
-// failed write of the cache leaves the list in memory current.
+// failed write of the cache leaves the list in memory current, and LastError
+// tells why (as it tells of a library folder that cannot be read).
 //
 // One thread at a time.
 #pragma once
@@ -68,12 +69,15 @@ class TDriverCacheManager {
   static QStringList ListDriverFiles(const QString& folder);
 
   const QString& DriversFolder() const { return driversFolder_; }
-  const QString& CacheFile() const { return cacheFile_; }
   const QDateTime& LastScan() const { return lastScan_; }
+  // Why the last EnsureLoaded or Rescan could not read the library folder or
+  // write the cache file; empty when both went well.
+  const QString& LastError() const { return lastError_; }
 
  private:
   QString driversFolder_;  // with a trailing '/'
   QString cacheFile_;
+  QString lastError_;
   TDriverMetadataArray Drivers;  // the valid drivers, in scan order
   QDateTime lastScan_;           // invalid: never
   TDriverParser DriverParser;

@@ -1,12 +1,13 @@
 #include "ide/esp32/drivers/driver_parser.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <array>
 #include <exception>
 
 #include "ide/esp32/drivers/driver_text.h"
+#include "ide/shell/core/project/project_manager.h"
+#include "ide/shell/core/staged_write.h"
 
 namespace {
 
@@ -72,23 +73,19 @@ TDriverMetadata contentDefaults() {
 
 TDriverMetadata TDriverParser::ParseFile(const QString& fileName) {
   TDriverMetadata empty;
-  if (!QFileInfo::exists(fileName)) {
+  const QFileInfo info(fileName);
+  if (!info.exists() && !info.isSymLink()) {
     empty.ErrorMessage = QStringLiteral("Archivo no encontrado: ") + fileName;
     return empty;
   }
-  QFile file(fileName);
-  QFileInfo info(fileName);
-  if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
-    empty.ErrorMessage = QStringLiteral("Error al leer archivo: ") +
-                         (info.isDir() ? QStringLiteral("Is a directory") : file.errorString());
+  // A driver is a code file: a FIFO, a device or a file past the code files'
+  // limit is refused without reading it.
+  QByteArray content;
+  QString error;
+  if (ReadRegularFile(fileName, kMaxCodeFileBytes, &content, &error) != ReadStatus::Ok) {
+    empty.ErrorMessage = QStringLiteral("Error al leer archivo: ") + error;
     return empty;
   }
-  const QByteArray content = file.readAll();
-  if (file.error() != QFileDevice::NoError) {
-    empty.ErrorMessage = QStringLiteral("Error al leer archivo: ") + file.errorString();
-    return empty;
-  }
-  file.close();
   TDriverMetadata driver = ParseContent(content, fileName);
   driver.FileName = info.fileName();
   driver.FilePath = fileName;

@@ -32,7 +32,9 @@ class TDriverParser {
 
   // Reads the file and parses it; fills FileName, FilePath, FileSize and
   // FileDate. "Archivo no encontrado: " + fileName when it does not exist,
-  // "Error al leer archivo: " + the reason when it cannot be read.
+  // "Error al leer archivo: " + the reason when it cannot be read (only a
+  // regular file of at most kMaxCodeFileBytes is read: a FIFO or a link to a
+  // device is refused without waiting).
   TDriverMetadata ParseFile(const QString& fileName);
   // Parses a text; fileName is not used. "Contenido vacío" for blank content,
   // "Falta tag @driver", "Falta tag @i2c_addr" for a missing required tag.

@@ -112,6 +112,10 @@ int scanLibrary(const QStringList& words) {
   if (words.size() != 1) return usage();
   TDriverCacheManager cache(QDir(words[0]).absolutePath());
   cache.EnsureLoaded();
+  if (!cache.LastError().isEmpty()) {
+    PrintError(cache.LastError());
+    return 1;
+  }
   PrintLine(QString::number(cache.Count()) + QStringLiteral(" drivers"));
   for (int index = 0; index < cache.Count(); ++index) {
     const TDriverMetadata driver = cache.GetDriver(index);

@@ -66,6 +66,26 @@ TEST_F(DriverToolTest, ScanListsTheLibrary) {
   EXPECT_TRUE(QFile::exists(library + "/drivers.cache.json"));
 }
 
+// A scan that cannot read its library or write its cache fails with the
+// reason; it never reports an empty library instead.
+TEST_F(DriverToolTest, ScanFailsWhenTheLibraryOrTheCacheCannotBeUsed) {
+  const QString file = temp_.path() + "/DRV_BME280.zrv";
+  ASSERT_TRUE(QFile::copy(kFixtures + "bme280.zrv", file));
+  ToolRun result = run({"scan", file});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_TRUE(result.out.isEmpty()) << result.out.toStdString();
+  EXPECT_EQ(result.err.toStdString(), "zorv-esp32: the driver library is not a folder: " + file.toStdString() + "\n");
+
+  const QString library = temp_.path() + "/DriversI2C";
+  QDir().mkpath(library + "/drivers.cache.json");  // a folder where the cache goes
+  ASSERT_TRUE(QFile::copy(kFixtures + "bme280.zrv", library + "/DRV_BME280.zrv"));
+  result = run({"scan", library});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_TRUE(result.out.isEmpty()) << result.out.toStdString();
+  EXPECT_EQ(result.err, "zorv-esp32: the driver cache cannot be written: " + library + "/drivers.cache.json: Is a directory\n")
+      << result.err.toStdString();
+}
+
 TEST_F(DriverToolTest, TemplateWithFixedDate) {
   ToolRun result = run({"template", "--name", "Bme280", "--chip", "BME280", "--addr", "0x76", "--description",
                         "Sensor ambiental", "--date", "2025-01-31", "--read", "--read-word", "--set-bit"});
