@@ -231,11 +231,11 @@ void ApplyDefaults(Esp32Settings& settings) {
   settings.ipv4 = QStringLiteral("192.168.1.202");
   settings.subnet = QStringLiteral("255.255.255.0");
   settings.gateway = QStringLiteral("192.168.1.1");
-  settings.dnsPrimary.clear();
-  settings.dnsSecondary.clear();
+  settings.dnsPrimary = QLatin1String(kDefaultDnsPrimary);
+  settings.dnsSecondary = QLatin1String(kDefaultDnsSecondary);
 
   settings.mqttEnable = false;
-  settings.mqttServer.clear();
+  settings.mqttServer = QLatin1String(kDefaultMqttBroker);
   settings.mqttPort = QStringLiteral("1883");
   settings.mqttRetain = false;
   settings.mqttQos.setIndex(0);
@@ -252,7 +252,7 @@ void ApplyDefaults(Esp32Settings& settings) {
   settings.mqttStatusSend = true;
 
   settings.ntpEnable = false;
-  settings.ntpServer.clear();
+  settings.ntpServer = QLatin1String(kDefaultNtpServer);
 
   ApplyAudioDefaults(settings);
 }

@@ -32,6 +32,12 @@
 // The sample device name of the defaults: "ESP32" + 12 hexadecimal digits.
 inline constexpr const char* kSampleDeviceId = "ESP32A4CF12B3C4D5";
 inline constexpr const char* kBoardConfigFileVersion = "0.9.0";
+// The network servers of the defaults: public names a board uses only when
+// the user enables Wi-Fi, MQTT or NTP (both stay disabled by default).
+inline constexpr const char* kDefaultDnsPrimary = "8.8.8.8";
+inline constexpr const char* kDefaultDnsSecondary = "8.8.4.4";
+inline constexpr const char* kDefaultMqttBroker = "test.mosquitto.org";
+inline constexpr const char* kDefaultNtpServer = "pool.ntp.org";
 
 // What reading a configuration or hardware profile into the settings did
 // besides changing them. An error stops the reading: the members read before

@@ -118,9 +118,11 @@ TEST(Esp32BoardConfig, DefaultsStoredForm) {
   const Esp32Settings settings = DefaultSettings();
   EXPECT_EQ(Text(settings.flashSize.text()), "Auto detect");
   EXPECT_EQ(Text(settings.spiHost.text()), "SPI3");
-  EXPECT_TRUE(settings.dnsPrimary.isEmpty());
-  EXPECT_TRUE(settings.mqttServer.isEmpty());
-  EXPECT_TRUE(settings.ntpServer.isEmpty());
+  EXPECT_EQ(Text(settings.dnsPrimary), "8.8.8.8");
+  EXPECT_EQ(Text(settings.dnsSecondary), "8.8.4.4");
+  EXPECT_EQ(Text(settings.mqttServer), "test.mosquitto.org");
+  EXPECT_EQ(Text(settings.ntpServer), "pool.ntp.org");
+  EXPECT_FALSE(settings.wifiEnable || settings.mqttEnable || settings.ntpEnable);
   EXPECT_EQ(Text(settings.mqttWillTopic), std::string("boards/") + kSampleDeviceId + "/status");
   ExpectBoardFixture("defaults.stored.json", QByteArray::fromStdString(JsonLine(BuildBootConfigJSON(settings))));
 

@@ -143,7 +143,13 @@ TEST_F(Esp32BoardToolTest, DeviceIdAndDefaults) {
   OrderedJson expected = ParseJsonText(ReadBoardFixture("defaults.stored.json").toStdString());
   MaskPasswordMembers(expected);
   EXPECT_EQ(Text(defaults.out), JsonLine(expected) + "\n");
-  EXPECT_EQ(ParseJsonText(defaults.out.toStdString())["mqtt"]["password"], "********");
+  const OrderedJson shown = ParseJsonText(defaults.out.toStdString());
+  EXPECT_EQ(shown["mqtt"]["password"], "********");
+  EXPECT_EQ(shown["wifi"]["dns_primary"], "8.8.8.8");
+  EXPECT_EQ(shown["wifi"]["dns_secondary"], "8.8.4.4");
+  EXPECT_EQ(shown["mqtt"]["server"], "test.mosquitto.org");
+  EXPECT_EQ(shown["mqtt"]["enable"], false);
+  EXPECT_EQ(shown["ntp"], OrderedJson::parse(R"({"enable":false,"server":"pool.ntp.org"})"));
 }
 
 }  // namespace

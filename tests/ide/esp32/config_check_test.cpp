@@ -290,6 +290,7 @@ TEST_F(ConfigCheck, Cases) {
          s.wifiEnable = true;
          s.wifiSsid = "  ";
          s.mqttEnable = true;
+         s.mqttServer = " ";
        },
        {{R::WiFi, {"Enabled (no SSID!)", C::Attention}}, {R::Mqtt, {"Enabled (no server!)", C::Attention}}},
        {"WiFi enabled but SSID is empty.",
