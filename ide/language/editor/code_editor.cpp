@@ -252,14 +252,27 @@ void TCodeEditor::SetTopLine(int line) {
 
 int TCodeEditor::VisibleLineCount() const { return std::max(1, static_cast<int>(Call(this, SCI_LINESONSCREEN))); }
 
-int TCodeEditor::FirstVisibleColumn() const {
-  int charWidth = std::max(1, static_cast<int>(Call(this, SCI_TEXTWIDTH, STYLE_DEFAULT, reinterpret_cast<long>("0"))));
-  return static_cast<int>(Call(this, SCI_GETXOFFSET)) / charWidth + 1;
+namespace {
+
+// The width of a column in pixels (of "0" in the default style).
+int ColumnWidth(const TCodeEditor* editor) {
+  return std::max(1, static_cast<int>(Call(editor, QsciScintillaBase::SCI_TEXTWIDTH, QsciScintillaBase::STYLE_DEFAULT,
+                                           reinterpret_cast<long>("0"))));
 }
 
-void TCodeEditor::SetFirstVisibleColumn(int column) {
-  int charWidth = std::max(1, static_cast<int>(Call(this, SCI_TEXTWIDTH, STYLE_DEFAULT, reinterpret_cast<long>("0"))));
-  Call(this, SCI_SETXOFFSET, std::max(0, column - 1) * charWidth);
+}  // namespace
+
+void TCodeEditor::SetFirstVisibleColumn(int column) { Call(this, SCI_SETXOFFSET, std::max(0, column - 1) * ColumnWidth(this)); }
+
+void TCodeEditor::MoveCaretIntoView(int line, int column, bool centreColumn) {
+  SetCaret(line, column);
+  const int top = TopLine();
+  const int visible = VisibleLineCount();
+  if (line < top || line > top + visible - 1) SetTopLine(std::max(1, line - visible / 2));
+  if (centreColumn) {
+    const int columns = std::max(1, viewport()->width() / ColumnWidth(this));
+    SetFirstVisibleColumn(std::max(1, column - columns / 2));
+  }
 }
 
 // ---- markups --------------------------------------------------------------------------

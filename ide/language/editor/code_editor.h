@@ -69,8 +69,10 @@ class TCodeEditor : public QsciScintilla, public TTextLines, public TCodeDocumen
   int TopLine() const;
   void SetTopLine(int line);
   int VisibleLineCount() const;
-  int FirstVisibleColumn() const;
   void SetFirstVisibleColumn(int column);
+  // Puts the caret at (line, column); a line out of view is scrolled to the
+  // middle, and with `centreColumn` the column to the middle of the width.
+  void MoveCaretIntoView(int line, int column, bool centreColumn);
 
   // Range markups; each setter replaces the ranges shown before.
   void SetErrorRanges(const std::vector<TMarkRange>& ranges);

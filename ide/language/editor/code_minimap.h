@@ -35,9 +35,6 @@ class TCodeMinimap : public QWidget {
   const std::vector<int32_t>& ErrorLines() const { return errorLines_; }
   const std::vector<int32_t>& BreakpointLines() const { return breakpointLines_; }
 
-  int FirstLine() const { return firstLine_; }
-  bool NeedsRebuild() const { return needsRebuild_; }
-  QTimer& RefreshTimer() { return refreshTimer_; }
   TMinimapMetrics Metrics() const { return {lineHeight_, height()}; }
 
   // Colours, 0xRRGGBB.

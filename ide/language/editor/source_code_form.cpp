@@ -2,10 +2,7 @@
 
 #include <QCloseEvent>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QFutureWatcher>
-#include <QPromise>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,7 +17,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <chrono>
 
 #include "ide/language/core/analysis/code_project.h"
 #include "ide/language/core/editing/editor_marks.h"
@@ -31,15 +27,13 @@
 #include "ide/language/editor/completion_view.h"
 #include "ide/language/editor/scintilla_text.h"
 #include "ide/language/editor/symbol_filter_box.h"
+#include "ide/language/editor_core/code_file_commands.h"
 #include "ide/shell/core/debug/debug_manager.h"
 #include "ide/shell/core/form_names.h"
 #include "ide/shell/core/guarded_call.h"
 #include "ide/shell/core/ide_context.h"
-#include "ide/shell/core/ide_utils.h"
-#include "ide/shell/core/log_output.h"
 #include "ide/shell/core/project/project_manager.h"
 #include "ide/shell/core/prompter.h"
-#include "ide/shell/core/staged_write.h"
 #include "ide/icons/icons.h"
 
 
@@ -49,22 +43,33 @@ const QString kModifiedMark = QStringLiteral(" *");
 
 void Inform(const QString& text) { GetPrompter().message(MessageKind::Information, QStringLiteral("Code Editor"), text); }
 
-QString Quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
-
-// Parsing and analysing report to the output console, in light red.
-ErrorReport ParserErrorReport() { return LogReport(QStringLiteral("Parser Error")); }
+const TCodeDocument* DocumentOf(const TCodeEditorTabData* tab) { return tab != nullptr ? tab->Document : nullptr; }
 
 }  // namespace
 
 TFormSourceCode::TFormSourceCode(TProjectManager* project, TErrorManager* errors, TDebugManager* debugger,
                                  QWidget* parent, IdeContext* context)
-    : QWidget(parent), project_(project), errors_(errors), debugger_(debugger), context_(context), navigator_(project) {
+    : QWidget(parent),
+      project_(project),
+      errors_(errors),
+      debugger_(debugger),
+      context_(context),
+      navigator_(project),
+      analysis_(project, errors, documents_) {
   setObjectName(QStringLiteral("FormSourceCode"));
   setWindowTitle(QStringLiteral("Code Editor"));
-  analysisTimer_.setSingleShot(true);
-  connect(&analysisTimer_, &QTimer::timeout, this, &TFormSourceCode::AnalysisTimerFired);
-  analysisPool_.setMaxThreadCount(1);
-  disposalPool_.setMaxThreadCount(1);
+  analysis_.activeDocument = [this]() -> TCodeDocument* {
+    TCodeEditorTabData* tab = GetActiveTabData();
+    return tab != nullptr ? tab->Document : nullptr;
+  };
+  analysis_.analysed = [this](TCodeDocument& document) {
+    TCodeEditorTabData* tab = TabOfDocument(&document);
+    if (tab == nullptr || tab != GetActiveTabData()) return;
+    tab->Editor->setUpdatesEnabled(false);
+    RefreshErrorMarks(tab);
+    tab->Editor->setUpdatesEnabled(true);
+    emit fileAnalysed(tab);
+  };
   BuildUi();
   SetUpNavigation();
   documents_.AddObserver(this);
@@ -81,9 +86,6 @@ TFormSourceCode::TFormSourceCode(TProjectManager* project, TErrorManager* errors
 }
 
 TFormSourceCode::~TFormSourceCode() {
-  // An analysis under way ends on its own (the pool waits for it); its
-  // result, like those of analyses not started, is dropped.
-  analysisPool_.clear();
   // The project model may be gone already (the main window frees it before
   // its docks): nothing here touches it.
   disconnect(pageControl_, nullptr, this, nullptr);
@@ -207,24 +209,17 @@ void TFormSourceCode::BuildUi() {
 
 // ---- tabs -------------------------------------------------------------------------------
 
-TCodeEditorTabData* TFormSourceCode::TabOfSheet(const QWidget* sheet) const {
-  for (const auto& tab : tabs_) {
-    if (tab->Sheet == sheet) return tab.get();
-  }
-  return nullptr;
-}
-
 TCodeEditorTabData* TFormSourceCode::GetActiveTabData() const {
-  return pageControl_->currentWidget() != nullptr ? TabOfSheet(pageControl_->currentWidget()) : nullptr;
+  return pageControl_->currentWidget() != nullptr ? TabOfWidget(pageControl_->currentWidget()) : nullptr;
 }
 
 TCodeEditorTabData* TFormSourceCode::TabOfNode(int32_t nodeId) const {
   return TabOfDocument(documents_.Find(nodeId));
 }
 
-TCodeEditorTabData* TFormSourceCode::TabOfEditor(const QObject* editor) const {
+TCodeEditorTabData* TFormSourceCode::TabOfWidget(const QObject* widget) const {
   for (const auto& tab : tabs_) {
-    if (tab->Editor == editor) return tab.get();
+    if (tab->Sheet == widget || tab->Editor == widget) return tab.get();
   }
   return nullptr;
 }
@@ -244,8 +239,6 @@ QString TFormSourceCode::TabCaption(const TCodeEditorTabData* tab) const {
 QString TFormSourceCode::StatusPosition() const { return statusCaret_->text(); }
 QString TFormSourceCode::StatusPath() const { return statusPath_->text(); }
 bool TFormSourceCode::BackgroundVisible() const { return stack_->currentWidget() == background_; }
-
-bool TFormSourceCode::IsNodeOpen(int32_t nodeId) const { return TabOfNode(nodeId) != nullptr; }
 
 QString TFormSourceCode::ActiveFileName() const {
   TCodeEditorTabData* tab = GetActiveTabData();
@@ -278,16 +271,6 @@ void TFormSourceCode::TabsChanged() {
   }
 }
 
-TProjectNode* TFormSourceCode::SyncNodeFromTab(TCodeEditorTabData* tab) {
-  if (tab == nullptr || project_ == nullptr) return nullptr;
-  TProjectNode* node = project_->FindNodeById(tab->Document->NodeId());
-  if (node == nullptr) return nullptr;
-  node->FileSize = tab->Document->FileSize();
-  // The node's tree is current exactly when the tab's text has been parsed.
-  if (tab->Document->IsCodeFile()) node->CodeUnit.IsASTDirty = tab->Document->NeedsReparse();
-  return node;
-}
-
 void TFormSourceCode::ShowTabFile(TCodeEditorTabData* tab) {
   if (TProjectNode* node = project_ != nullptr ? project_->FindNodeById(tab->Document->NodeId()) : nullptr) {
     node->FileSize = tab->Document->FileSize();
@@ -299,14 +282,6 @@ void TFormSourceCode::ActivateTab(TCodeEditorTabData* tab) {
   pageControl_->setCurrentWidget(tab->Sheet);
   tab->Editor->setFocus();
   ShowTabFile(tab);
-}
-
-TProjectNode* TFormSourceCode::FindCodeFolder() const {
-  if (project_ == nullptr) return nullptr;
-  for (const auto& root : project_->Roots) {
-    if (root->IsFolder() && root->Name == QLatin1String("Code")) return root.get();
-  }
-  return nullptr;
 }
 
 TCodeEditorTabData* TFormSourceCode::CreateTab(TProjectNode* node, const QString& path, bool load) {
@@ -350,10 +325,10 @@ void TFormSourceCode::BuildEditorTab(TCodeEditorTabData* tab) {
   }
   TCodeEditor* editor = tab->Editor;
   connect(editor, &QsciScintillaBase::SCN_CHARADDED, this, [this, editor](int character) {
-    if (TCodeEditorTabData* typed = TabOfEditor(editor)) CharAdded(typed, character);
+    if (TCodeEditorTabData* typed = TabOfWidget(editor)) CharAdded(typed, character);
   });
   connect(editor, &QsciScintilla::textChanged, this, [this, editor] {
-    if (TCodeEditorTabData* changed = TabOfEditor(editor)) EditorChange(changed);
+    if (TCodeEditorTabData* changed = TabOfWidget(editor)) EditorChange(changed);
   });
   connect(editor, &QsciScintilla::cursorPositionChanged, this, [this, editor] {
     if (TCodeEditorTabData* active = GetActiveTabData(); active != nullptr && active->Editor == editor) {
@@ -368,7 +343,7 @@ void TFormSourceCode::BuildEditorTab(TCodeEditorTabData* tab) {
 void TFormSourceCode::OpenNode(TProjectNode* node) {
   const bool firstTab = tabs_.empty();
   if (!firstTab) emit aboutToNavigate();
-  SyncNodeFromTab(GetActiveTabData());
+  SyncNodeFromDocument(project_, DocumentOf(GetActiveTabData()));
   if (node == nullptr) {
     Inform(QStringLiteral("Node not found."));
     return;
@@ -397,7 +372,7 @@ void TFormSourceCode::OpenNodeById(int32_t nodeId) {
     Inform(QStringLiteral("Resource not found."));
     return;
   }
-  if (IsNodeOpen(nodeId)) {
+  if (IsDocumentOpen(nodeId)) {
     ShowTab(nodeId);
     return;
   }
@@ -412,15 +387,15 @@ void TFormSourceCode::ShowTab(int32_t nodeId) {
   TCodeEditorTabData* tab = TabOfNode(nodeId);
   if (tab == nullptr) return;
   emit aboutToNavigate();
-  SyncNodeFromTab(GetActiveTabData());
+  SyncNodeFromDocument(project_, DocumentOf(GetActiveTabData()));
   pageControl_->setCurrentWidget(tab->Sheet);
   ShowTabFile(tab);
 }
 
 void TFormSourceCode::OpenFile(const QString& path, bool load) {
   if (project_ == nullptr) return;
-  SyncNodeFromTab(GetActiveTabData());
-  TProjectNode* folder = FindCodeFolder();
+  SyncNodeFromDocument(project_, DocumentOf(GetActiveTabData()));
+  TProjectNode* folder = FindCodeFolder(*project_);
   int32_t folderId = folder != nullptr ? folder->Id : -1;
   TProjectNode* node = nullptr;
   if (!RunGuarded([&] { node = project_->AddCodeNode(path, folderId); }, ErrorBoxReport(QStringLiteral("Code Editor"))) ||
@@ -433,29 +408,19 @@ void TFormSourceCode::OpenFile(const QString& path, bool load) {
   TCodeEditorTabData* tab = CreateTab(node, path, load);
   if (tab == nullptr) return;
   tab->Document->SetNeedsReparse(true);
-  SyncNodeFromTab(tab);
+  SyncNodeFromDocument(project_, tab->Document);
   ActivateTab(tab);
   if (tab->Document->IsCodeFile()) UpdateAnalysis();
   if (tab->CompletionManager) tab->CompletionManager->RefreshSources(&node->AsCodeFile());
 }
 
 void TFormSourceCode::CreateNewCodeFile(const QString& name) {
-  if (FindCodeFolder() == nullptr) {
-    Inform(QStringLiteral("The \"Code\" node was not found."));
+  QString path;
+  const QString problem = CreateEmptyCodeFile(project_, name, path);
+  if (!problem.isEmpty()) {
+    Inform(problem);
     return;
   }
-  QString path = QDir(project_->ProjectDir).filePath(QStringLiteral("Code/") + name);
-  if (QFileInfo::exists(path)) {
-    Inform(QStringLiteral("The file ") + Quoted(name) + QStringLiteral(" already exists."));
-    return;
-  }
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-    Inform(QStringLiteral("Error creating the file ") + Quoted(name) + QLatin1Char('.'));
-    return;
-  }
-  file.close();
   OpenFile(path, false);
 }
 
@@ -463,14 +428,10 @@ void TFormSourceCode::NewFileCommand() {
   std::optional<QString> answer =
       GetPrompter().inputText(QStringLiteral("New File"), QStringLiteral("Enter the name of the new file:"), QString());
   if (!answer) return;
-  QString name = answer->trimmed();
-  if (name.isEmpty() || !IsValidFileName(name)) {
-    Inform(QStringLiteral("Invalid file name."));
-    return;
-  }
-  EnsureFileExtension(name, QStringLiteral(".zrv"));
-  if (project_ != nullptr && project_->FolderHasFile(name, project_->FindFolderByName(QStringLiteral("Code")))) {
-    Inform(QStringLiteral("The file already exists at the selected project level."));
+  QString name = *answer;
+  const QString problem = CheckNewCodeFileName(project_, name);
+  if (!problem.isEmpty()) {
+    Inform(problem);
     return;
   }
   CreateNewCodeFile(name);
@@ -482,41 +443,32 @@ void TFormSourceCode::OpenFileCommand() {
                                                                                          : QDir::currentPath();
   QString path = GetPrompter().openFile(QStringLiteral("Open File"), start, QStringLiteral("ZRV Files (*.zrv)"));
   if (path.isEmpty()) return;
-  QFileInfo chosen(path);
-  QString fileName = chosen.fileName();
-  if (!chosen.exists()) {
-    Inform(QStringLiteral("File not found: ") + path);
-    return;
-  }
-  QString codeFolder = QDir(project_->ProjectDir).filePath(QStringLiteral("Code"));
-  QString target = QDir(codeFolder).filePath(fileName);
-  bool inside = QDir::cleanPath(chosen.absolutePath()).compare(QDir::cleanPath(codeFolder), Qt::CaseInsensitive) == 0;
-  if (TProjectNode* node = project_->FindNodeByFileName(fileName)) {
-    if (IsNodeOpen(node->Id)) {
-      ShowTab(node->Id);
-    } else {
+  const TOpenFileChoice choice = ChooseOpenFile(*project_, path);
+  switch (choice.kind) {
+    case TOpenFileChoice::Refuse:
+      Inform(choice.message);
+      return;
+    case TOpenFileChoice::ShowNode:
+      if (IsDocumentOpen(choice.nodeId)) {
+        ShowTab(choice.nodeId);
+      } else {
+        emit aboutToNavigate();
+        OpenNodeById(choice.nodeId);
+      }
+      return;
+    case TOpenFileChoice::OpenFile:
       emit aboutToNavigate();
-      OpenNodeById(node->Id);
-    }
-    return;
+      OpenFile(choice.path, true);
+      return;
+    case TOpenFileChoice::CopyIn:
+      if (const QString problem = CopyIntoCodeFolder(path, choice.path); !problem.isEmpty()) {
+        Inform(problem);
+        return;
+      }
+      emit aboutToNavigate();
+      OpenFile(choice.path, true);
+      return;
   }
-  if (inside) {
-    emit aboutToNavigate();
-    OpenFile(chosen.absoluteFilePath(), true);
-    return;
-  }
-  if (QFileInfo::exists(target)) {
-    Inform(QStringLiteral("A file named ") + Quoted(fileName) +
-           QStringLiteral(" already exists in the project's Code folder."));
-    return;
-  }
-  QDir().mkpath(codeFolder);
-  if (!QFile::copy(chosen.absoluteFilePath(), target)) {
-    Inform(QStringLiteral("Failed to copy the file to the project."));
-    return;
-  }
-  emit aboutToNavigate();
-  OpenFile(target, true);
 }
 
 // ---- saving and closing -----------------------------------------------------------------
@@ -541,7 +493,7 @@ void TFormSourceCode::DocumentSaved(TCodeDocument& document) {
   if (tab == nullptr) return;
   tab->Editor->MarkLinesSaved();
   MarkTabModified(tab, false);
-  SyncNodeFromTab(tab);
+  SyncNodeFromDocument(project_, tab->Document);
   if (auto* explorer = context_ != nullptr ? context_->find<ExplorerPort>(QLatin1String(FormNames::FormExplorer)) : nullptr) {
     explorer->RepaintTree();
   }
@@ -551,7 +503,7 @@ void TFormSourceCode::DocumentReloaded(TCodeDocument& document) {
   TCodeEditorTabData* tab = TabOfDocument(&document);
   if (tab == nullptr) return;
   MarkTabModified(tab, false);
-  SyncNodeFromTab(tab);
+  SyncNodeFromDocument(project_, tab->Document);
   if (tab == GetActiveTabData() && document.IsCodeFile()) UpdateAnalysis();
 }
 
@@ -598,18 +550,16 @@ void TFormSourceCode::ReloadDocument(int32_t nodeId) {
   if (TCodeDocument* document = documents_.Find(nodeId)) documents_.Reload(*document);
 }
 
-bool TFormSourceCode::QueryCloseTab(TCodeEditorTabData* tab) { return documents_.QueryClose(*tab->Document); }
-
 bool TFormSourceCode::QueryCloseAll() { return documents_.QueryCloseAll(); }
 
 void TFormSourceCode::RemoveTab(TCodeEditorTabData* tab) {
   emit tabClosing(tab);
-  if (TProjectNode* node = SyncNodeFromTab(tab)) {
+  if (TProjectNode* node = SyncNodeFromDocument(project_, tab->Document)) {
     // Discarded edits: the tree came from text that is no longer anywhere.
     if (tab->Document->Modified() && tab->Document->IsCodeFile()) node->CodeUnit.IsASTDirty = true;
   }
   if (tab == currentTab_) currentTab_ = nullptr;
-  if (analysisTimer_.isActive() && tab == GetActiveTabData()) analysisTimer_.stop();
+  analysis_.Closing(*tab->Document);
   QWidget* sheet = tab->Sheet;
   tab->Minimap->SetEditor(nullptr);
   auto it = std::find_if(tabs_.begin(), tabs_.end(), [tab](const auto& record) { return record.get() == tab; });
@@ -624,7 +574,7 @@ void TFormSourceCode::RemoveTab(TCodeEditorTabData* tab) {
 
 void TFormSourceCode::CloseTabCommand() {
   TCodeEditorTabData* tab = GetActiveTabData();
-  if (tab == nullptr || !QueryCloseTab(tab)) return;
+  if (tab == nullptr || !documents_.QueryClose(*tab->Document)) return;
   RemoveTab(tab);
 }
 
@@ -673,17 +623,11 @@ void TFormSourceCode::UpdateStatusCaret() {
   statusCaret_->setText(QStringLiteral("  %1 : %2").arg(caret.Y).arg(caret.X));
 }
 
-void TFormSourceCode::AnalyseLeavingTab(TCodeEditorTabData* tab) {
-  if (tab == nullptr || !tab->Document->NeedsReparse()) return;
-  analysisTimer_.stop();
-  if (ParseFile(tab)) RunSemanticCheck(tab);
-}
-
 void TFormSourceCode::CurrentTabChanged() {
   TCodeEditorTabData* previous = currentTab_;
   TCodeEditorTabData* tab = GetActiveTabData();
   currentTab_ = tab;
-  if (previous != nullptr && previous != tab) AnalyseLeavingTab(previous);
+  if (previous != nullptr && previous != tab) analysis_.Leaving(*previous->Document);
   if (tab != nullptr && tab->Editor != nullptr) {
     tab->Editor->setUpdatesEnabled(false);
     UpdateStatusCaret();
@@ -710,165 +654,12 @@ void TFormSourceCode::DocumentEdited(TCodeDocument& document) {
   // is shown or left.
   TCodeEditorTabData* active = GetActiveTabData();
   if (active != tab || !document.IsCodeFile()) return;
-  analysisTimer_.setInterval(AnalysisDelayMs(active->Editor->Count()));
-  analysisTimer_.start();
-}
-
-bool TFormSourceCode::ParseFile(TCodeEditorTabData* tab) {
-  TProjectNode* node = project_ != nullptr ? project_->FindNodeById(tab->Document->NodeId()) : nullptr;
-  if (node == nullptr || !tab->Document->IsCodeFile()) return false;
-  TCodeFile& file = node->AsCodeFile();
-  bool installed = false;
-  RunGuarded([&] { installed = InstallParsed(tab, ParseText(file.Id(), file.FullPath(), tab->Document->Text())); },
-             ParserErrorReport());
-  return installed;
-}
-
-bool TFormSourceCode::InstallParsed(TCodeEditorTabData* tab, TParsedText parsed) {
-  TProjectNode* node = project_ != nullptr ? project_->FindNodeById(tab->Document->NodeId()) : nullptr;
-  if (node == nullptr || !tab->Document->IsCodeFile()) return false;
-  TCodeFile& file = node->AsCodeFile();
-  if (errors_ != nullptr) {
-    errors_->RemoveFileErrors(file.Id(), file.FullPath(), kAllStages);
-    errors_->RemoveFileWarnings(file.FullPath(), kAllStages);
-  }
-  const bool installed = RunGuarded(
-      [&] {
-        InstallParse(file, std::move(parsed), errors_);
-        project_->RefreshProjectSymbols(file);
-      },
-      ParserErrorReport());
-  if (!installed) return false;
-  tab->Document->SetNeedsReparse(false);
-  node->CodeUnit.IsASTDirty = false;
-  return true;
-}
-
-namespace {
-
-// What a worker's analysis hands back: the result, or why there is none.
-struct BackgroundAnalysis {
-  std::shared_ptr<TAnalysisResult> Result;
-  QString Error;
-  double WorkerMs = 0;
-};
-
-double MillisecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-}  // namespace
-
-void TFormSourceCode::StartBackgroundAnalysis(TCodeEditorTabData* tab) {
-  TProjectNode* node = project_ != nullptr ? project_->FindNodeById(tab->Document->NodeId()) : nullptr;
-  if (node == nullptr || !tab->Document->IsCodeFile()) return;
-  const auto start = std::chrono::steady_clock::now();
-  // One report for what goes wrong taking the snapshot and installing the result.
-  const ErrorReport parserError = ParserErrorReport();
-  auto snapshot = std::make_shared<TAnalysisSnapshot>();
-  if (!RunGuarded([&] { *snapshot = project_->SnapshotForAnalysis(node->AsCodeFile(), tab->Document->Text()); },
-                  parserError)) {
-    return;
-  }
-  const int32_t nodeId = tab->Document->NodeId();
-  const uint64_t revision = tab->Document->Revision();
-  const uint64_t ticket = tab->AnalysisTicket = ++analysisTickets_;
-  // An analysis still waiting for the worker is of an older text.
-  analysisPool_.clear();
-  auto promise = std::make_shared<QPromise<BackgroundAnalysis>>();
-  auto* watcher = new QFutureWatcher<BackgroundAnalysis>(this);
-  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, nodeId, revision, ticket, parserError] {
-    watcher->deleteLater();
-    --backgroundAnalyses_;
-    if (watcher->future().resultCount() == 0) return;  // dropped before it ran
-    BackgroundAnalysis analysis = watcher->future().result();
-    RunGuarded([&] { InstallBackgroundAnalysis(analysis.Result, analysis.Error, nodeId, revision, ticket); },
-               parserError);
-    lastAnalysisWorkerMs_ = analysis.WorkerMs;
-    // What the project held before, or a result that was not installed, is
-    // freed on the worker.
-    if (analysis.Result)
-      disposalPool_.start([garbage = std::make_shared<TAnalysisResult>(std::move(*analysis.Result))]() mutable {
-        garbage.reset();
-      });
-  });
-  watcher->setFuture(promise->future());
-  ++backgroundAnalyses_;
-  promise->start();
-  lastAnalysisGuiMs_ = MillisecondsSince(start);
-  // The worker gets copies only (see TCodeProject::SnapshotForAnalysis).
-  analysisPool_.start([promise, snapshot]() mutable {
-    const auto start = std::chrono::steady_clock::now();
-    BackgroundAnalysis analysis;
-    RunGuarded([&] { analysis.Result = std::make_shared<TAnalysisResult>(AnalyseSnapshot(std::move(*snapshot))); },
-               [&analysis](const QString& text) { analysis.Error = text; });
-    snapshot.reset();
-    analysis.WorkerMs = MillisecondsSince(start);
-    promise->addResult(std::move(analysis));
-    promise->finish();
-  });
-}
-
-void TFormSourceCode::InstallBackgroundAnalysis(const std::shared_ptr<TAnalysisResult>& result,
-                                                const QString& error, int32_t nodeId, uint64_t revision,
-                                                uint64_t ticket) {
-  const auto start = std::chrono::steady_clock::now();
-  TCodeEditorTabData* tab = TabOfNode(nodeId);
-  // Stale: the tab is gone (or is another), was edited again or was parsed meanwhile.
-  if (tab == nullptr || tab->AnalysisTicket != ticket || tab->Document->Revision() != revision ||
-      !tab->Document->NeedsReparse())
-    return;
-  if (!result) {
-    ParserErrorReport()(error);
-    return;
-  }
-  TProjectNode* node = project_ != nullptr ? project_->FindNodeById(nodeId) : nullptr;
-  if (node == nullptr || !tab->Document->IsCodeFile()) return;
-  if (!project_->InstallAnalysis(node->AsCodeFile(), *result)) {
-    // The project changed under the analysis (another file parsed, types
-    // rebuilt): the text is analysed again.
-    StartBackgroundAnalysis(tab);
-    return;
-  }
-  tab->Document->SetNeedsReparse(false);
-  node->CodeUnit.IsASTDirty = false;
-  if (!result->CheckError.empty())
-    LogReport(QStringLiteral("Checker Error"))(QString::fromStdString(result->CheckError));
-  if (tab == GetActiveTabData()) {
-    tab->Editor->setUpdatesEnabled(false);
-    RefreshErrorMarks(tab);
-    tab->Editor->setUpdatesEnabled(true);
-    lastInstallMs_ = MillisecondsSince(start);
-    emit fileAnalysed(tab);
-  } else {
-    lastInstallMs_ = MillisecondsSince(start);
-  }
-}
-
-void TFormSourceCode::RunSemanticCheck(TCodeEditorTabData* tab) {
-  TProjectNode* node = project_ != nullptr ? project_->FindNodeById(tab->Document->NodeId()) : nullptr;
-  if (node == nullptr || !tab->Document->IsCodeFile() || !node->CodeUnit.AST) return;
-  RunGuarded([&] { project_->RunSemanticCheck(node->AsCodeFile()); }, LogReport(QStringLiteral("Checker Error")));
-}
-
-void TFormSourceCode::AnalysisTimerFired() {
-  analysisTimer_.stop();
-  TCodeEditorTabData* tab = GetActiveTabData();
-  if (tab != nullptr && tab->Document->IsCodeFile() && tab->Document->NeedsReparse())
-    StartBackgroundAnalysis(tab);
-  else
-    UpdateAnalysis();
+  analysis_.Edited(active->Editor->Count());
 }
 
 void TFormSourceCode::UpdateAnalysis() {
   TCodeEditorTabData* tab = GetActiveTabData();
-  if (tab == nullptr || !tab->Document->IsCodeFile()) return;
-  tab->Editor->setUpdatesEnabled(false);
-  if (tab->Document->NeedsReparse()) ParseFile(tab);
-  if (!tab->Document->NeedsReparse()) RunSemanticCheck(tab);
-  RefreshErrorMarks(tab);
-  tab->Editor->setUpdatesEnabled(true);
-  emit fileAnalysed(tab);
+  if (tab != nullptr && tab->Document->IsCodeFile()) analysis_.Analyse(*tab->Document);
 }
 
 void TFormSourceCode::RefreshErrorMarks(TCodeEditorTabData* tab) {
@@ -935,29 +726,16 @@ void TFormSourceCode::GotoLineCol(int line, int column) {
   TCodeEditorTabData* tab = GetActiveTabData();
   if (tab == nullptr) return;
   emit aboutToNavigate();
-  TCodeEditor* editor = tab->Editor;
-  editor->SetCaret(line, column);
-  int top = editor->TopLine();
-  int visible = editor->VisibleLineCount();
-  if (line < top || line > top + visible - 1) editor->SetTopLine(std::max(1, line - visible / 2));
-  int columns = std::max(1, editor->viewport()->width() /
-                                std::max(1, static_cast<int>(editor->SendScintilla(
-                                                QsciScintillaBase::SCI_TEXTWIDTH, QsciScintillaBase::STYLE_DEFAULT,
-                                                reinterpret_cast<long>("0")))));
-  editor->SetFirstVisibleColumn(std::max(1, column - columns / 2));
-  editor->setFocus();
-  editor->viewport()->update();
+  tab->Editor->MoveCaretIntoView(line, column, true);
+  tab->Editor->setFocus();
+  tab->Editor->viewport()->update();
 }
 
 void TFormSourceCode::GotoLine(int line) {
   TCodeEditorTabData* tab = GetActiveTabData();
   if (tab == nullptr) return;
   emit aboutToNavigate();
-  TCodeEditor* editor = tab->Editor;
-  editor->SetCaret(line, 1);
-  int top = editor->TopLine();
-  int visible = editor->VisibleLineCount();
-  if (line < top || line > top + visible - 1) editor->SetTopLine(std::max(1, line - visible / 2));
-  editor->setFocus();
-  editor->viewport()->update();
+  tab->Editor->MoveCaretIntoView(line, 1, false);
+  tab->Editor->setFocus();
+  tab->Editor->viewport()->update();
 }

@@ -1,9 +1,11 @@
 // The code editor window ("Code Editor"): one tab per open project file, each
 // with its editor and minimap over a document of TCodeDocuments (which holds
-// the open, save, reload, rename and close rules); the live analysis of the active source tab
-// (parse, types, semantic check, marks) a pause after the last edit, all but
-// the marks on a worker thread;
-// breakpoints from the gutter through the debug manager; the execution line.
+// the open, save, reload, rename and close rules); the live analysis of the
+// active source tab (TCodeAnalysis: parse, types and semantic check a pause
+// after the last edit, on a worker thread) and its marks; breakpoints from
+// the gutter through the debug manager; the execution line. What New File
+// and Open File decide is code_file_commands.h. The window keeps the widgets
+// and forwards under its operations' names.
 //
 // Unsaved work is never lost without a question: closing a tab, the window,
 // the project or the IDE asks Save/Discard/Cancel for each modified tab, and a
@@ -17,21 +19,19 @@
 #pragma once
 
 #include <QFont>
-#include <QThreadPool>
-#include <QTimer>
 #include <QWidget>
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-#include "ide/language/core/analysis/background_analysis.h"
 #include "ide/language/core/analysis/code_project.h"
 #include "ide/language/core/features/code_navigator.h"
 #include "ide/language/core/features/completion.h"
 #include "ide/language/core/editing/formatter.h"
 #include "ide/language/core/features/navigation_history.h"
 #include "ide/language/core/features/symbol_filter.h"
+#include "ide/language/editor_core/code_analysis.h"
 #include "ide/language/editor_core/code_documents.h"
 #include "ide/shell/core/tool_ports.h"
 
@@ -63,7 +63,6 @@ struct TCodeEditorTabData {
   std::unique_ptr<TCodeCompletionManager> CompletionManager;  // source files only
   TZORVCompletionView* CompletionView = nullptr;  // source files only; the editor's child
   int ExecLine = -1;  // the execution line shown; -1 for none
-  uint64_t AnalysisTicket = 0;  // the tab's latest analysis handed to the worker
 };
 
 class TFormSourceCode : public QWidget, public CodeEditorPort, private TCodeDocumentObserver {
@@ -78,7 +77,6 @@ class TFormSourceCode : public QWidget, public CodeEditorPort, private TCodeDocu
 
   // ---- what the shell and the other windows call
   void OpenNodeById(int32_t nodeId);
-  bool IsNodeOpen(int32_t nodeId) const;
   void ShowTab(int32_t nodeId);
   void CloseNodeTab(int32_t nodeId);
   // Also forgets Back and Forward (the shell closes the project after it).
@@ -89,7 +87,7 @@ class TFormSourceCode : public QWidget, public CodeEditorPort, private TCodeDocu
 
   // DocumentEditorPort, forwarded to the above.
   void OpenDocument(int32_t nodeId) override { OpenNodeById(nodeId); }
-  bool IsDocumentOpen(int32_t nodeId) const override { return IsNodeOpen(nodeId); }
+  bool IsDocumentOpen(int32_t nodeId) const override { return TabOfNode(nodeId) != nullptr; }
   void ActivateDocument(int32_t nodeId) override { ShowTab(nodeId); }
   void RenameDocument(int32_t nodeId) override { UpdateTabAfterRename(nodeId); }
   void CloseDocument(int32_t nodeId) override { CloseNodeTab(nodeId); }
@@ -133,7 +131,8 @@ class TFormSourceCode : public QWidget, public CodeEditorPort, private TCodeDocu
   // ---- tabs
   TCodeEditorTabData* GetActiveTabData() const;
   TCodeEditorTabData* TabOfNode(int32_t nodeId) const;
-  TCodeEditorTabData* TabOfEditor(const QObject* editor) const;
+  // The tab whose page or editor that is.
+  TCodeEditorTabData* TabOfWidget(const QObject* widget) const;
   TCodeEditorTabData* TabOfDocument(const TCodeDocument* document) const;
   // The open documents the tabs show.
   TCodeDocuments& Documents() { return documents_; }
@@ -148,28 +147,14 @@ class TFormSourceCode : public QWidget, public CodeEditorPort, private TCodeDocu
   // ---- live analysis of the active source tab
   // The tab's text changed (an edit of the user's or from code).
   void EditorChange(TCodeEditorTabData* tab);
+  // Analyses the active source tab now and draws its marks.
   void UpdateAnalysis();
-  // The analysis timer: restarted by every edit of the active source tab;
-  // when it fires it stops and analyses.
-  QTimer& AnalysisTimer() { return analysisTimer_; }
-  // Analyses the active tab's text on a worker thread (parse, types and
-  // check; the result is installed and the marks drawn on this thread when it
-  // comes back, unless the text changed or the tab closed meanwhile; if the
-  // project changed meanwhile the text is analysed again); without a pending
-  // edit, analyses at once.
-  void AnalysisTimerFired();
-  // Analyses started by the timer that have not come back yet.
-  int BackgroundAnalyses() const { return backgroundAnalyses_; }
-  // Of the last background analysis: milliseconds this thread spent starting
-  // it and installing its result, and those the worker spent on it.
-  double LastAnalysisStartMs() const { return lastAnalysisGuiMs_; }
-  double LastAnalysisInstallMs() const { return lastInstallMs_; }
-  double LastAnalysisWorkerMs() const { return lastAnalysisWorkerMs_; }
+  // The analysis timer, the worker and their figures.
+  TCodeAnalysis& Analysis() { return analysis_; }
 
   // A gutter click: toggles the breakpoint of the line when x <= 20.
   void GutterClick(int x, int line);
 
-  TCodeNavigator& Navigator() { return navigator_; }
   TProjectManager* Project() const { return project_; }
   TDebugManager* Debugger() const;
 
@@ -200,14 +185,10 @@ class TFormSourceCode : public QWidget, public CodeEditorPort, private TCodeDocu
   void ToggleMinimap();
   // The Format button: formats the active editor (a message when it does not parse).
   void FormatCommand();
-  // The editor's "Add Watch": the selection or the identifier at the caret.
-  void AddWatchCommand();
   // Ctrl+click: the definition of the word at a place, in its file.
   void GoToDefinition(TCodeEditor* editor, int line, int column);
-  bool HasDefinition(TCodeEditor* editor, int line, int column);
 
   // Tool bar widgets.
-  QToolButton* FindButton() const { return findButton_; }
   QToolButton* BackButton() const { return backButton_; }
   QToolButton* ForwardButton() const { return forwardButton_; }
   QToolButton* BeautifierButton() const { return beautifierButton_; }
@@ -244,30 +225,18 @@ class TFormSourceCode : public QWidget, public CodeEditorPort, private TCodeDocu
   void BuildEditorTab(TCodeEditorTabData* tab);
   void ActivateTab(TCodeEditorTabData* tab);
   void ShowTabFile(TCodeEditorTabData* tab);
-  TProjectNode* SyncNodeFromTab(TCodeEditorTabData* tab);
-  TProjectNode* FindCodeFolder() const;
   // The caption's " *" after an edit, gone after a save or reload.
   void MarkTabModified(TCodeEditorTabData* tab, bool modified);
   // TCodeDocumentObserver.
   void DocumentEdited(TCodeDocument& document) override;
   void DocumentSaved(TCodeDocument& document) override;
   void DocumentReloaded(TCodeDocument& document) override;
-  // Asks about one modified tab; false on Cancel or a failed save.
-  bool QueryCloseTab(TCodeEditorTabData* tab);
   void RemoveTab(TCodeEditorTabData* tab);
   void TabsChanged();
   void CurrentTabChanged();
   void UpdateStatusCaret();
-  TCodeEditorTabData* TabOfSheet(const QWidget* sheet) const;
-  bool ParseFile(TCodeEditorTabData* tab);
-  // Hands a parse of the tab's text to its file (tree, diagnostics, types).
-  bool InstallParsed(TCodeEditorTabData* tab, TParsedText parsed);
-  void StartBackgroundAnalysis(TCodeEditorTabData* tab);
-  void InstallBackgroundAnalysis(const std::shared_ptr<TAnalysisResult>& result, const QString& error,
-                                 int32_t nodeId, uint64_t revision, uint64_t ticket);
-  void RunSemanticCheck(TCodeEditorTabData* tab);
+  // The marks of the tab's diagnostics, after an analysis of the active tab.
   void RefreshErrorMarks(TCodeEditorTabData* tab);
-  void AnalyseLeavingTab(TCodeEditorTabData* tab);
   bool ReadEditorText(const TProjectNode& node, std::string& text) const;
   // The search panel, history, symbol filter and editor input, wired to the
   // tabs' signals.
@@ -288,19 +257,10 @@ class TFormSourceCode : public QWidget, public CodeEditorPort, private TCodeDocu
   IdeContext* context_;
   TCodeNavigator navigator_;
   TCodeDocuments documents_;
+  // After the documents: it goes first.
+  TCodeAnalysis analysis_;
   std::vector<std::unique_ptr<TCodeEditorTabData>> tabs_;
   TCodeEditorTabData* currentTab_ = nullptr;
-  QTimer analysisTimer_;
-  uint64_t analysisTickets_ = 0;
-  int backgroundAnalyses_ = 0;
-  double lastAnalysisGuiMs_ = 0;
-  double lastInstallMs_ = 0;
-  double lastAnalysisWorkerMs_ = 0;
-  // One worker: a newer analysis waits for the one under way, and analyses
-  // not started yet are dropped when a newer one is queued.
-  QThreadPool analysisPool_;
-  // Frees replaced trees and type tables away from this thread.
-  QThreadPool disposalPool_;
 
   QStackedWidget* stack_ = nullptr;
   QWidget* background_ = nullptr;

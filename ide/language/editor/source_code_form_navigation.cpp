@@ -20,6 +20,7 @@
 #include "ide/language/editor/editor_input.h"
 #include "ide/language/editor/search_panel.h"
 #include "ide/language/editor/symbol_filter_box.h"
+#include "ide/language/editor_core/code_definition.h"
 #include "ide/shell/core/debug/debug_manager.h"
 #include "ide/shell/core/log_output.h"
 #include "ide/shell/core/project/project_manager.h"
@@ -95,7 +96,9 @@ void TFormSourceCode::InstallEditorHooks() {
   };
   hooks.hasDefinition = [this](QsciScintilla* editor, TTextPos place) {
     TCodeEditorTabData* tab = ActiveTabOf(editor);
-    return tab != nullptr && HasDefinition(tab->Editor, place.Line, place.Column);
+    TProjectNode* node = SourceNodeOf(tab);
+    return node != nullptr &&
+           DefinitionOf(navigator_, *tab->Editor, {place.Column, place.Line}, node->AsCodeFile()).has_value();
   };
   hooks.goToDefinition = [this](QsciScintilla* editor, TTextPos place) {
     if (TCodeEditorTabData* tab = ActiveTabOf(editor)) GoToDefinition(tab->Editor, place.Line, place.Column);
@@ -240,7 +243,7 @@ void TFormSourceCode::GoToLocation(const TCodeLocation& location) {
     return;
   }
   if (!node->IsCodeFile()) return;
-  if (IsNodeOpen(node->Id)) {
+  if (IsDocumentOpen(node->Id)) {
     ShowTab(node->Id);
   } else {
     OpenNode(node);
@@ -288,34 +291,18 @@ void TFormSourceCode::FormatCommand() {
   TEditorInput::Format(*tab->Editor, beautifier_);
 }
 
-void TFormSourceCode::AddWatchCommand() {
-  if (TCodeEditorTabData* tab = GetActiveTabData()) input_->AddWatch(*tab->Editor);
-}
-
-bool TFormSourceCode::HasDefinition(TCodeEditor* editor, int line, int column) {
-  TCodeEditorTabData* tab = TabOfEditor(editor);
-  TProjectNode* node = SourceNodeOf(tab);
-  if (node == nullptr) return false;
-  const TTextPosition place{column, line};
-  if (TCodeNavigator::GetWordAtCaret(*editor, place).empty()) return false;
-  TCodeFile* declFile = nullptr;
-  return navigator_.FindDefinition(*editor, place, &node->AsCodeFile(), declFile) != nullptr;
-}
-
 void TFormSourceCode::GoToDefinition(TCodeEditor* editor, int line, int column) {
-  TCodeEditorTabData* tab = TabOfEditor(editor);
+  TCodeEditorTabData* tab = TabOfWidget(editor);
   TProjectNode* node = SourceNodeOf(tab);
   if (node == nullptr) return;
-  TCodeFile* declFile = nullptr;
-  TSymbolNode* declaration = navigator_.FindDefinition(*editor, {column, line}, &node->AsCodeFile(), declFile);
-  if (declaration == nullptr || declFile == nullptr || declaration->Line() <= 0) return;
-  // Opening another file re-parses it: the declaration may not outlive that.
-  const int targetLine = declaration->Line();
-  const int targetColumn = declaration->Col();
-  const int32_t target = declFile->Id();
+  const std::optional<TCodeLocation> definition = DefinitionOf(navigator_, *editor, {column, line}, node->AsCodeFile());
+  if (!definition) return;
+  const int targetLine = definition->Line;
+  const int targetColumn = definition->Column;
+  const int32_t target = definition->NodeId;
   const bool otherFile = target != tab->Document->NodeId();
   if (otherFile) {
-    if (IsNodeOpen(target)) {
+    if (IsDocumentOpen(target)) {
       ShowTab(target);
     } else {
       OpenNode(project_->FindNodeById(target));

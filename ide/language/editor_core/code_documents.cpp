@@ -80,3 +80,12 @@ TCodeDocument* TCodeDocuments::Open(int32_t nodeId, const QString& path, bool is
   if (TCodeDocument* open = Find(nodeId)) return open;
   return TDocumentSet::Open(std::make_unique<TCodeDocument>(nodeId, path, isCodeFile), load);
 }
+
+TProjectNode* SyncNodeFromDocument(TProjectManager* project, const TCodeDocument* document) {
+  if (document == nullptr || project == nullptr) return nullptr;
+  TProjectNode* node = project->FindNodeById(document->NodeId());
+  if (node == nullptr) return nullptr;
+  node->FileSize = document->FileSize();
+  if (document->IsCodeFile()) node->CodeUnit.IsASTDirty = document->NeedsReparse();
+  return node;
+}

@@ -105,3 +105,12 @@ class TCodeDocuments : public TDocumentSet<TCodeDocument> {
   // the file is too large or cannot be read.
   TCodeDocument* Open(int32_t nodeId, const QString& path, bool isCodeFile, bool load);
 };
+
+class TProjectManager;
+class TProjectNode;
+
+// Copies what the document knows into its project node: the file's size and,
+// for a source file, whether the node's tree is out of date (exactly when the
+// text has an unparsed edit). The node, or null when the document or its node
+// is missing.
+TProjectNode* SyncNodeFromDocument(TProjectManager* project, const TCodeDocument* document);

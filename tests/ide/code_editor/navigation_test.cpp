@@ -71,8 +71,8 @@ class EditorWindowInput : public ::testing::Test {
   static void Settle() { QTest::qWait(20); }
   // The timer's parse runs on a worker; the analysis follows when it is back.
   void FireAnalysisTimer() {
-    window->AnalysisTimerFired();
-    for (int i = 0; i < 30000 && window->BackgroundAnalyses() > 0; ++i) QTest::qWait(2);
+    window->Analysis().TimerFired();
+    for (int i = 0; i < 30000 && window->Analysis().BackgroundAnalyses() > 0; ++i) QTest::qWait(2);
   }
   QToolButton* PanelButton(const char* name) {
     return window->SearchPanel()->findChild<QToolButton*>(QLatin1String(name));

@@ -55,12 +55,12 @@ class CodeEditorWindowTest : public ::testing::Test {
   // rest of the analysis follows on this thread).
   void WaitForParses() {
     QDeadlineTimer deadline(60000);
-    while (window->BackgroundAnalyses() > 0 && !deadline.hasExpired()) QTest::qWait(2);
-    ASSERT_EQ(window->BackgroundAnalyses(), 0);
+    while (window->Analysis().BackgroundAnalyses() > 0 && !deadline.hasExpired()) QTest::qWait(2);
+    ASSERT_EQ(window->Analysis().BackgroundAnalyses(), 0);
   }
 
   void FireAnalysisTimer() {
-    window->AnalysisTimerFired();
+    window->Analysis().TimerFired();
     WaitForParses();
   }
 
@@ -254,13 +254,13 @@ TEST_F(CodeEditorWindowTest, SquigglesAndMinimapErrorLinesAppearWhenTheAnalysisT
   EXPECT_TRUE(tab->Editor->IndicatorRanges(TCodeEditor::ErrorIndicator).empty());
 
   Append(tab, QStringLiteral("var = 2\nprintln(undefinedName)\n"));
-  EXPECT_TRUE(window->AnalysisTimer().isActive());
-  EXPECT_EQ(window->AnalysisTimer().interval(), 500);
+  EXPECT_TRUE(window->Analysis().Timer().isActive());
+  EXPECT_EQ(window->Analysis().Timer().interval(), 500);
   EXPECT_TRUE(tab->Document->NeedsReparse());
   EXPECT_TRUE(tab->Editor->IndicatorRanges(TCodeEditor::ErrorIndicator).empty()) << "nothing before the pause";
 
   FireAnalysisTimer();
-  EXPECT_FALSE(window->AnalysisTimer().isActive());
+  EXPECT_FALSE(window->Analysis().Timer().isActive());
   EXPECT_FALSE(tab->Document->NeedsReparse());
   std::vector<TMarkRange> squiggles = tab->Editor->IndicatorRanges(TCodeEditor::ErrorIndicator);
   ASSERT_FALSE(squiggles.empty());
@@ -282,13 +282,13 @@ TEST_F(CodeEditorWindowTest, TheTimersParseRunsOnAWorkerAndAResultForAnOlderText
   TProjectNode* node = AddFile(QStringLiteral("main.zrv"), "var a = 1\n");
   TCodeEditorTabData* tab = Open(node);
   Append(tab, QStringLiteral("var = 2\n"));
-  window->AnalysisTimerFired();
-  EXPECT_EQ(window->BackgroundAnalyses(), 1);
+  window->Analysis().TimerFired();
+  EXPECT_EQ(window->Analysis().BackgroundAnalyses(), 1);
   EXPECT_TRUE(tab->Document->NeedsReparse()) << "nothing is installed before the result comes back";
 
   // Typed on before the result came: it is of an older text.
   Append(tab, QStringLiteral("var b = 3\n"));
-  window->AnalysisTimer().stop();
+  window->Analysis().Timer().stop();
   WaitForParses();
   EXPECT_TRUE(tab->Document->NeedsReparse());
   EXPECT_FALSE(errors.HasSyntaxErrors(node->Id));
@@ -305,7 +305,7 @@ TEST_F(CodeEditorWindowTest, TheTimersParseRunsOnAWorkerAndAResultForAnOlderText
 
   // A parse that comes back after the text was parsed at once changes nothing.
   Append(tab, QStringLiteral("var c = 4\n"));
-  window->AnalysisTimerFired();
+  window->Analysis().TimerFired();
   window->UpdateAnalysis();
   const TSymbolNode* parsed = node->CodeUnit.AST.get();
   WaitForParses();
@@ -318,7 +318,7 @@ TEST_F(CodeEditorWindowTest, ClosingTheTabOrTheWindowDuringAParseDropsItsResult)
   TProjectNode* node = AddFile(QStringLiteral("big.zrv"), text);
   TCodeEditorTabData* tab = Open(node);
   Append(tab, QStringLiteral("x = )\n"));
-  window->AnalysisTimerFired();
+  window->Analysis().TimerFired();
   project.prompter.answerNo();
   window->CloseTabCommand();
   ASSERT_TRUE(window->Tabs().empty());
@@ -328,7 +328,7 @@ TEST_F(CodeEditorWindowTest, ClosingTheTabOrTheWindowDuringAParseDropsItsResult)
   EXPECT_FALSE(errors.HasSyntaxErrors(node->Id)) << "the discarded text's parse is not installed";
 
   Append(tab, QStringLiteral("x = )\n"));
-  window->AnalysisTimerFired();
+  window->Analysis().TimerFired();
   window.reset();  // waits for the worker; the result goes with the window
   QTest::qWait(5);
   EXPECT_FALSE(errors.HasSyntaxErrors(node->Id));
@@ -363,9 +363,9 @@ TEST_F(CodeEditorWindowTest, TypesAndTheCheckRunOnTheWorkerAndTheirResultIsInsta
 
   // This thread's part (taking the snapshot, installing the result, drawing
   // the marks) is a small share of the analysis.
-  const double here = window->LastAnalysisStartMs() + window->LastAnalysisInstallMs();
-  EXPECT_LT(here * 10, window->LastAnalysisWorkerMs())
-      << "here " << here << " ms, on the worker " << window->LastAnalysisWorkerMs() << " ms";
+  const double here = window->Analysis().LastStartMs() + window->Analysis().LastInstallMs();
+  EXPECT_LT(here * 10, window->Analysis().LastWorkerMs())
+      << "here " << here << " ms, on the worker " << window->Analysis().LastWorkerMs() << " ms";
 }
 
 TEST_F(CodeEditorWindowTest, TheBackgroundAnalysisLeavesTheDiagnosticsTheAnalysisHereLeaves) {
@@ -407,7 +407,7 @@ TEST_F(CodeEditorWindowTest, AnAnalysisOfAProjectThatChangedMeanwhileRunsAgain) 
   };
   ASSERT_TRUE(reportsGone());
   Append(tab, QStringLiteral("\n"));
-  window->AnalysisTimerFired();
+  window->Analysis().TimerFired();
   // The other file is parsed and its types inferred here meanwhile.
   ParseCodeFile(lib->AsCodeFile(), "var shared = 1\nvar gone = 2\n", &errors);
   project.model->RefreshProjectSymbols(lib);
@@ -421,13 +421,13 @@ TEST_F(CodeEditorWindowTest, TheAnalysisWaitsLongerForLargerFiles) {
   for (int i = 0; i < 99; ++i) text += "var x = 1\n";
   TCodeEditorTabData* tab = Open(AddFile(QStringLiteral("big.zrv"), text));
   Append(tab, QStringLiteral("var y = 2\n"));  // 101 lines counting the empty last one
-  EXPECT_EQ(window->AnalysisTimer().interval(), 1000);
+  EXPECT_EQ(window->Analysis().Timer().interval(), 1000);
 
   TCodeEditorTabData* notes = Open(AddFile(QStringLiteral("notes.txt"), "plain text\n"));
-  window->AnalysisTimer().stop();
+  window->Analysis().Timer().stop();
   Append(notes, QStringLiteral("more\n"));
   EXPECT_TRUE(notes->Document->Modified());
-  EXPECT_FALSE(window->AnalysisTimer().isActive()) << "a text file is not analysed";
+  EXPECT_FALSE(window->Analysis().Timer().isActive()) << "a text file is not analysed";
 }
 
 TEST_F(CodeEditorWindowTest, GutterClickTogglesABreakpointOnlyInsideTheBreakpointZone) {
