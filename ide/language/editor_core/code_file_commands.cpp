@@ -9,7 +9,7 @@
 
 namespace {
 
-const QString kCodeFolder = QStringLiteral("Code");
+constexpr QLatin1StringView kCodeFolder("Code");
 
 QString Quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 

@@ -17,7 +17,10 @@ class TProjectNode;
 // CloseMusicNode, ...) and forwards, e.g.
 //
 //   void OpenDocument(int32_t id) override { OpenMusicNode(id); }
-//   bool QueryCloseAll() override { return AskToSaveModifiedTabs(); }
+//   bool QueryCloseAll() override { return songs_.QueryCloseAll(); }
+//
+// where songs_ is the window's TDocumentSet (documents/document_set.h): its
+// documents and the one Save / Discard / Cancel round with the window's texts.
 //
 // Nodes are passed by project node id. Nothing here asks the user except
 // QueryCloseAll.
