@@ -45,7 +45,7 @@ ProgramWriter::ProgramWriter(std::string outputPath, ProgramWriterErrorFn onErro
   // The program file is built beside its final place and renamed over it only when complete.
   if (!file_.open()) {
     std::fputs("Error: El archivo no se puede abrir\n", stdout);
-    fail(" Cannot open the output file " + outputPath_ + ": " + std::strerror(file_.error()) + ".");
+    fail(" Cannot open the output file " + outputPath_ + ": " + file_.errorText() + ".");
   }
   debug_ = std::make_unique<DebugGenerator>(DebugPathFor(outputPath_));
   for (const NodeFileRange& range : compileContext.nodeFileRanges) debug_->addSource(range.fileName);
@@ -267,7 +267,7 @@ bool ProgramWriter::writeProgramFile() {
                  file_.write(kProgramCodeMarker, kProgramCodeMarkerLength) && file_.write(body_.data(), body_.size());
   written = written ? file_.commit() : (file_.discard(), false);
   if (!written) {
-    fail(" Cannot write the output file " + outputPath_ + ": " + std::strerror(file_.error()) + ".");
+    fail(" Cannot write the output file " + outputPath_ + ": " + file_.errorText() + ".");
     return false;
   }
   return true;

@@ -144,8 +144,9 @@ TEST(Console, EndOfInputEndsTheConsole) {
 
 namespace {
 
-// The program file is written when the session closes; a write that fails
-// there fails the run instead of being reported as a success.
+// An output path that names a folder is refused before anything is written
+// (a staged write never replaces a folder), and the run fails instead of
+// being reported as a success.
 TEST(CompilerWithIde, AnOutputThatCannotBeWrittenFailsTheRun) {
   TempFolder project;
   project.write("main.zrv", "println(1)\n");
@@ -157,7 +158,9 @@ TEST(CompilerWithIde, AnOutputThatCannotBeWrittenFailsTheRun) {
   ASSERT_EQ(frames.size(), 4u);
   EXPECT_EQ(frames[2].rfind(R"({"event":"EVENT_COMPILE_MESSAGE","type":"error","file":"Compiler",)", 0), 0u)
       << frames[2];
-  EXPECT_NE(frames[2].find("Cannot write the output file " + project.file("main.zxr")), std::string::npos);
+  EXPECT_NE(frames[2].find("Cannot open the output file " + project.file("main.zxr") + ": Is a directory."),
+            std::string::npos)
+      << frames[2];
   EXPECT_EQ(withoutDuration(frames[3]),
             R"({"event":"EVENT_COMPILE_COMPLETE","status":"failure","errorCount":1,"warningCount":0,"durationMs":D,"outputFile":"null","debugFile":"null"})");
 }
