@@ -34,7 +34,6 @@
 #include "ide/music/views/tracker_grid_view.h"
 #include "ide/music/views/tracker_models.h"
 #include "ide/music/views/virtual_keyboard.h"
-#include "ide/shell/core/project/project_manager.h"
 #include "ide/shell/core/prompter.h"
 
 namespace {
@@ -74,18 +73,19 @@ QSpinBox* SettingSpin(QWidget* parent, int minimum, int maximum) {
 TFormMusicEditor::TFormMusicEditor(TProjectManager& project, ExplorerLookup explorer, SampleRateSource sampleRate,
                                    TMusicPreview& output, QWidget* parent)
     : QWidget(parent),
-      project_(project),
       explorer_(std::move(explorer)),
       sampleRate_(std::move(sampleRate)),
       output_(output),
-      slot_(output) {
+      slot_(output),
+      guardReport_([this](const QString& text) { SetValidationText(text, kFailureColor); }),
+      documents_(project) {
   setObjectName(QStringLiteral("FormMusicEditor"));
   setWindowTitle(kCaption);
   resize(1373, 800);
   heldKeyNotes_.fill(-1);
   buildControls();
   previewTimer_.setInterval(200);
-  connect(&previewTimer_, &QTimer::timeout, this, [this] { guarded([this] { PreviewTimerTick(); }); });
+  connect(&previewTimer_, &QTimer::timeout, this, [this] { RunGuarded([this] { PreviewTimerTick(); }, guardReport_); });
   previewTimer_.start();
   inputOctave_ = octaveEdit_->value();
   UpdatePauseButton(true);
@@ -94,11 +94,13 @@ TFormMusicEditor::TFormMusicEditor(TProjectManager& project, ExplorerLookup expl
   RefreshKeyLabels();
   SetInstrumentDialog(nullptr);
   SetMidiImportCommand(nullptr);
+  documents_.AddObserver(this);
   // The window sees keys before the focused control.
   qApp->installEventFilter(this);
 }
 
 TFormMusicEditor::~TFormMusicEditor() {
+  documents_.RemoveObserver(this);
   qApp->removeEventFilter(this);
   previewTimer_.stop();
   output_.Stop();
@@ -131,7 +133,7 @@ void TFormMusicEditor::buildControls() {
   auto* bar = new QHBoxLayout(top);
   bar->setContentsMargins(6, 4, 6, 4);
   auto action = [this](QToolButton* button, void (TFormMusicEditor::*handler)()) {
-    connect(button, &QToolButton::clicked, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+    connect(button, &QToolButton::clicked, this, [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }, guardReport_); });
   };
   action(MakeButton(top, bar, "btnNewMusic", QStringLiteral("New"), QStringLiteral("new"), QStringLiteral("Create new music")),
          &TFormMusicEditor::btnNewMusicClick);
@@ -188,10 +190,10 @@ void TFormMusicEditor::buildControls() {
   octaveEdit_->setValue(3);
   octaveEdit_->setToolTip(QStringLiteral("Visible piano range. Use Ctrl+Left/Ctrl+Right to move it"));
   connect(octaveEdit_, &QSpinBox::valueChanged, this, [this](int) {
-    guarded([this] {
+    RunGuarded([this] {
       for (auto& tab : tabs_) tab->Keyboard->SetRangeStart(octaveEdit_->value());
       UpdateStatus();
-    });
+    }, guardReport_);
   });
   bar->addWidget(octaveEdit_);
   bar->addStretch(1);
@@ -199,7 +201,7 @@ void TFormMusicEditor::buildControls() {
 
   pageControl_ = new QTabWidget(pnMain);
   pageControl_->setObjectName(QStringLiteral("PageControl1"));
-  connect(pageControl_, &QTabWidget::currentChanged, this, [this](int) { guarded([this] { PageControlChange(); }); });
+  connect(pageControl_, &QTabWidget::currentChanged, this, [this](int) { RunGuarded([this] { PageControlChange(); }, guardReport_); });
   main->addWidget(pageControl_, 1);
 
   statusBar_ = new TMusicStatusBar(
@@ -217,16 +219,6 @@ void TFormMusicEditor::buildControls() {
 }
 
 QToolButton* TFormMusicEditor::Button(const QString& objectName) const { return findChild<QToolButton*>(objectName); }
-
-void TFormMusicEditor::guarded(const std::function<void()>& command) {
-  try {
-    command();
-  } catch (const std::exception& error) {
-    SetValidationText(QString::fromUtf8(error.what()), kFailureColor);
-  } catch (...) {
-    SetValidationText(QStringLiteral("unexpected error"), kFailureColor);
-  }
-}
 
 void TFormMusicEditor::SetStatusText(const QString& text) {
   statusText_ = text;
@@ -279,14 +271,13 @@ void TFormMusicEditor::activate(TMusicEditorTabData& tab) {
 }
 
 void TFormMusicEditor::OpenMusicNode(int32_t nodeId) {
-  TProjectNode* node = project_.FindNodeById(nodeId);
-  if (node == nullptr || node->NodeType != pnMusic) return;
   if (TMusicEditorTabData* open = TabOfNode(nodeId)) {
     activate(*open);
     return;
   }
-  TMusicEditorTabData& tab = createTab(*node);
-  const TTabLoadResult loaded = LoadTrackerTab(tab.Tab, tab.FileName.toStdString());
+  TSongDocument* document = documents_.OpenMusicNode(nodeId);
+  if (document == nullptr) return;
+  TMusicEditorTabData& tab = createTab(*document);
   SyncTab(tab);
   RefreshKeyboardInstruments(tab);
   updateTabCaption(tab);
@@ -294,21 +285,16 @@ void TFormMusicEditor::OpenMusicNode(int32_t nodeId) {
   RefreshKeyLabels();
   UpdateValidationLabel(tab);
   UpdateStatus();
-  if (loaded.Failed) GetPrompter().message(MessageKind::Warning, QLatin1String(kLoadWarningCaption), QString::fromStdString(loaded.Warning));
 }
 
-TMusicEditorTabData& TFormMusicEditor::createTab(const TProjectNode& node) {
-  auto owned = std::make_unique<TMusicEditorTabData>();
+TMusicEditorTabData& TFormMusicEditor::createTab(TSongDocument& document) {
+  auto owned = std::make_unique<TMusicEditorTabData>(document);
   TMusicEditorTabData& tab = *owned;
-  tab.NodeId = node.Id;
-  tab.NodeName = node.Name;
-  tab.FileName = node.FullPath;
-  tab.RelativePath = node.RelativePath;
+  const bool updating = tab.Tab.Updating;
   tab.Tab.Updating = true;
-  FillDefaultSong(tab.Tab);
 
   tab.Sheet = new QWidget();
-  tab.Sheet->setObjectName(QStringLiteral("MusicTab%1").arg(node.Id));
+  tab.Sheet->setObjectName(QStringLiteral("MusicTab%1").arg(tab.NodeId));
   auto* row = new QHBoxLayout(tab.Sheet);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
@@ -325,8 +311,8 @@ TMusicEditorTabData& TFormMusicEditor::createTab(const TProjectNode& node) {
   connectGrid(tab);
 
   tabs_.push_back(std::move(owned));
-  pageControl_->addTab(tab.Sheet, tab.NodeName);
-  tab.Tab.Updating = false;
+  pageControl_->addTab(tab.Sheet, tab.Document.Name());
+  tab.Tab.Updating = updating;
   return tab;
 }
 
@@ -362,13 +348,13 @@ void TFormMusicEditor::buildSettingsColumn(TMusicEditorTabData& tab, QWidget* pa
   layout->addLayout(box);
   TMusicEditorTabData* raw = &tab;
   for (QSpinBox* spin : {tab.TempoEdit, tab.VolumeEdit, tab.RowTicksEdit, tab.LoopRowEdit}) {
-    connect(spin, &QSpinBox::valueChanged, this, [this, raw](int) { guarded([this, raw] { settingChanged(*raw); }); });
+    connect(spin, &QSpinBox::valueChanged, this, [this, raw](int) { RunGuarded([this, raw] { settingChanged(*raw); }, guardReport_); });
   }
-  connect(tab.LoopCheck, &QCheckBox::toggled, this, [this, raw](bool) { guarded([this, raw] { settingChanged(*raw); }); });
+  connect(tab.LoopCheck, &QCheckBox::toggled, this, [this, raw](bool) { RunGuarded([this, raw] { settingChanged(*raw); }, guardReport_); });
   auto* copyMs = new QPushButton(QStringLiteral("Copy ms (seekMusic)"), column);
   copyMs->setObjectName(QStringLiteral("CopyMsButton"));
   copyMs->setToolTip(QStringLiteral("Copy the cursor row start time (ms) for Sound.seekMusic()"));
-  connect(copyMs, &QPushButton::clicked, this, [this] { guarded([this] { CopyMsClick(); }); });
+  connect(copyMs, &QPushButton::clicked, this, [this] { RunGuarded([this] { CopyMsClick(); }, guardReport_); });
   layout->addWidget(copyMs);
   auto* shortcuts = new QLabel(QString::fromStdString(ShortcutSummaryText()).replace(QLatin1String("\r\n"), QLatin1String("\n")), column);
   shortcuts->setObjectName(QStringLiteral("ShortcutSummary"));
@@ -396,8 +382,8 @@ QWidget* TFormMusicEditor::buildKeyboardPanel(TMusicEditorTabData& tab) {
   auto* higher = new QPushButton(QStringLiteral(">"), panel);
   higher->setToolTip(QStringLiteral("Show higher keyboard range"));
   for (QPushButton* button : {lower, higher}) button->setFixedWidth(28);
-  connect(lower, &QPushButton::clicked, this, [this] { guarded([this] { SetPianoView(PianoView() - 1); }); });
-  connect(higher, &QPushButton::clicked, this, [this] { guarded([this] { SetPianoView(PianoView() + 1); }); });
+  connect(lower, &QPushButton::clicked, this, [this] { RunGuarded([this] { SetPianoView(PianoView() - 1); }, guardReport_); });
+  connect(higher, &QPushButton::clicked, this, [this] { RunGuarded([this] { SetPianoView(PianoView() + 1); }, guardReport_); });
   bar->addWidget(lower);
   bar->addWidget(higher);
   tab.KeyboardInstrumentCombo = new QComboBox(panel);
@@ -410,7 +396,7 @@ QWidget* TFormMusicEditor::buildKeyboardPanel(TMusicEditorTabData& tab) {
   tab.Keyboard = new TVirtualKeyboardCtrl(panel);
   tab.Keyboard->setObjectName(QStringLiteral("Keyboard"));
   tab.Keyboard->SetRangeStart(octaveEdit_->value());
-  tab.Keyboard->OnNote = [this](int note) { guarded([this, note] { KeyboardPlayNote(note); }); };
+  tab.Keyboard->OnNote = [this](int note) { RunGuarded([this, note] { KeyboardPlayNote(note); }, guardReport_); };
   layout->addWidget(tab.Keyboard, 1);
   return panel;
 }
@@ -420,29 +406,29 @@ void TFormMusicEditor::connectGrid(TMusicEditorTabData& tab) {
   TTrackerGridView* grid = tab.TrackerGrid;
   grid->PlayRow = [this, raw] { return slot_.IsPlayingTab(raw) ? slot_.PlayRow() : -1; };
   grid->OnCursorMoved = [this, raw] {
-    guarded([this, raw] {
+    RunGuarded([this, raw] {
       if (raw == ActiveTabData()) UpdateStatus();
-    });
+    }, guardReport_);
   };
   grid->OnRowNumberClick = [this, raw](int gridRow, bool shift, bool doubleClick) {
-    guarded([this, raw, gridRow, shift, doubleClick] { gridMouseRows(*raw, gridRow, shift, doubleClick); });
+    RunGuarded([this, raw, gridRow, shift, doubleClick] { gridMouseRows(*raw, gridRow, shift, doubleClick); }, guardReport_);
   };
   grid->Header()->OnMuteSolo = [this, raw](int group, bool solo) {
-    guarded([this, raw, group, solo] { solo ? ToggleSolo(*raw, group) : ToggleMute(*raw, group); });
+    RunGuarded([this, raw, group, solo] { solo ? ToggleSolo(*raw, group) : ToggleMute(*raw, group); }, guardReport_);
   };
   grid->OnKeyDown = [this, raw](int key, Qt::KeyboardModifiers modifiers, bool autoRepeat) {
     bool used = false;
-    guarded([&] { used = TrackerGridKeyDown(*raw, key, modifiers, autoRepeat); });
+    RunGuarded([&] { used = TrackerGridKeyDown(*raw, key, modifiers, autoRepeat); }, guardReport_);
     return used;
   };
   grid->OnKeyUp = [this, raw](int key, bool) {
     bool used = false;
-    guarded([&] { used = NoteKeyUp(*raw, key); });
+    RunGuarded([&] { used = NoteKeyUp(*raw, key); }, guardReport_);
     return used;
   };
   grid->OnFocusLost = [this] { ReleaseHeldKeys(); };
   connect(tab.TrackerModel, &TTrackerGridModel::statusChanged, this, [this](const QString& text) { SetStatusText(text); });
-  connect(tab.TrackerModel, &QAbstractItemModel::dataChanged, this, [this, raw] { guarded([this, raw] { gridEdited(*raw); }); });
+  connect(tab.TrackerModel, &QAbstractItemModel::dataChanged, this, [this, raw] { RunGuarded([this, raw] { gridEdited(*raw); }, guardReport_); });
 }
 
 void TFormMusicEditor::gridEdited(TMusicEditorTabData& tab) {
@@ -481,7 +467,7 @@ void TFormMusicEditor::settingChanged(TMusicEditorTabData& tab) {
 
 void TFormMusicEditor::updateTabCaption(TMusicEditorTabData& tab) {
   const int index = pageControl_->indexOf(tab.Sheet);
-  if (index >= 0) pageControl_->setTabText(index, tab.NodeName + (tab.Tab.Modified ? QStringLiteral("*") : QString()));
+  if (index >= 0) pageControl_->setTabText(index, tab.Document.Name() + (tab.Tab.Modified ? QStringLiteral("*") : QString()));
 }
 
 void TFormMusicEditor::PageControlChange() {
@@ -492,17 +478,13 @@ void TFormMusicEditor::PageControlChange() {
 }
 
 void TFormMusicEditor::RenameMusicNode(int32_t nodeId) {
-  TMusicEditorTabData* tab = TabOfNode(nodeId);
-  TProjectNode* node = project_.FindNodeById(nodeId);
-  if (tab == nullptr || node == nullptr) return;
-  tab->NodeName = node->Name;
-  tab->FileName = node->FullPath;
-  tab->RelativePath = node->RelativePath;
-  updateTabCaption(*tab);
+  documents_.RenameMusicNode(nodeId);
+  if (TMusicEditorTabData* tab = TabOfNode(nodeId)) updateTabCaption(*tab);
 }
 
 void TFormMusicEditor::removeTab(TMusicEditorTabData& tab) {
   if (slot_.IsPlayingTab(&tab)) StopPreviewPlayer();
+  const int32_t nodeId = tab.NodeId;
   const int index = pageControl_->indexOf(tab.Sheet);
   if (index >= 0) pageControl_->removeTab(index);
   delete tab.Sheet;
@@ -512,6 +494,8 @@ void TFormMusicEditor::removeTab(TMusicEditorTabData& tab) {
       break;
     }
   }
+  // The song goes after the page that showed it.
+  documents_.Close(nodeId);
   UpdateRecordButton();
   UpdateSaveButton();
   UpdateStatus();
@@ -520,12 +504,7 @@ void TFormMusicEditor::removeTab(TMusicEditorTabData& tab) {
 bool TFormMusicEditor::CloseMusicNode(int32_t nodeId) {
   TMusicEditorTabData* tab = TabOfNode(nodeId);
   if (tab == nullptr) return true;
-  if (tab->Tab.Modified) {
-    const PromptAnswer answer =
-        GetPrompter().askYesNoCancel(QLatin1String(kSaveMusicCaption), QString::fromStdString(CloseQuestionText(tab->NodeName.toStdString())));
-    if (answer == PromptAnswer::Cancel) return false;
-    if (answer == PromptAnswer::Yes && !SaveMusicTab(*tab)) return false;
-  }
+  if (!documents_.QueryClose(tab->Document)) return false;
   removeTab(*tab);
   return true;
 }
@@ -546,24 +525,9 @@ bool TFormMusicEditor::CloseAllTabs() {
   return all;
 }
 
-bool TFormMusicEditor::QueryCloseAll() {
-  for (const auto& owned : tabs_) {
-    TMusicEditorTabData& tab = *owned;
-    if (!tab.Tab.Modified) continue;
-    const PromptAnswer answer =
-        GetPrompter().askYesNoCancel(QLatin1String(kSaveMusicCaption), QString::fromStdString(CloseQuestionText(tab.NodeName.toStdString())));
-    if (answer == PromptAnswer::Cancel) return false;
-    if (answer == PromptAnswer::Yes && !SaveMusicTab(tab)) return false;
-  }
-  return true;
-}
+bool TFormMusicEditor::QueryCloseAll() { return documents_.QueryCloseAll(); }
 
-bool TFormMusicEditor::HasUnsavedChanges() const {
-  for (const auto& tab : tabs_) {
-    if (tab->Tab.Modified) return true;
-  }
-  return false;
-}
+bool TFormMusicEditor::HasUnsavedChanges() const { return documents_.HasUnsavedChanges(); }
 
 bool TFormMusicEditor::SaveDocument(int32_t nodeId) {
   TMusicEditorTabData* tab = TabOfNode(nodeId);
@@ -571,41 +535,19 @@ bool TFormMusicEditor::SaveDocument(int32_t nodeId) {
 }
 
 bool TFormMusicEditor::SaveAllModified() {
-  bool all = true;
-  for (const auto& owned : tabs_) {
-    TMusicEditorTabData& tab = *owned;
-    if (!tab.Tab.Modified) continue;
-    if (tab.Tab.LoadFailed) {
-      SetStatusText(QString::fromStdString(UnreadableNotSavedText(tab.NodeName.toStdString())));
-      continue;
-    }
-    all = SaveMusicTab(tab) && all;
-  }
+  QStringList notSaved;
+  const bool all = documents_.SaveAllModified(&notSaved);
+  for (const QString& name : notSaved) SetStatusText(QString::fromStdString(UnreadableNotSavedText(name.toStdString())));
   return all;
 }
 
-bool TFormMusicEditor::SaveMusicTab(TMusicEditorTabData& tab) {
-  if (tab.Tab.LoadFailed &&
-      !GetPrompter().confirm(QLatin1String(kSaveMusicCaption), QString::fromStdString(ReplaceUnreadableQuestionText(tab.NodeName.toStdString())))) {
-    return false;
-  }
-  std::string error;
-  const std::optional<uint64_t> size = SaveTrackerTab(tab.Tab, tab.FileName.toStdString(), error);
-  if (!size) {
-    GetPrompter().message(MessageKind::Error, QLatin1String(kSaveMusicCaption), QString::fromStdString(error));
-    return false;
-  }
-  updateTabCaption(tab);
-  if (&tab == ActiveTabData()) UpdateSaveButton();
-  if (TProjectNode* node = project_.FindNodeById(tab.NodeId)) {
-    node->FileSize = static_cast<int64_t>(*size);
-    try {
-      project_.SaveProject();
-    } catch (const std::exception& failure) {
-      GetPrompter().message(MessageKind::Error, QLatin1String(kSaveMusicCaption), QString::fromUtf8(failure.what()));
-    }
-  }
-  return true;
+bool TFormMusicEditor::SaveMusicTab(TMusicEditorTabData& tab) { return documents_.SaveMusicTab(tab.Document); }
+
+void TFormMusicEditor::DocumentSaved(TSongDocument& document) {
+  TMusicEditorTabData* tab = TabOfNode(document.NodeId());
+  if (tab == nullptr) return;
+  updateTabCaption(*tab);
+  if (tab == ActiveTabData()) UpdateSaveButton();
 }
 
 // ---- Toolbar: files ----

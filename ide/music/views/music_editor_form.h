@@ -4,12 +4,15 @@
 // (status text, five channel meters, validation text) and the one preview
 // player of the window.
 //
-// Every editing rule lives in ide/music/core/tracker; this window mirrors a
-// tab's widget-free state into its controls and routes input to those rules.
-// Every dialog goes through the Prompter; the preview timer's handler
-// (PreviewTimerTick) may be called directly. Closing the dock only hides it:
-// tabs, undo history and a running preview survive. No slot lets an
-// exception out: a failure becomes the validation text or a box.
+// Every editing rule lives in ide/music/core/tracker, the open songs and
+// their files in ide/music/editor_core (TMusicDocuments, on the shell's
+// document model: reading, saving, renaming, closing and the Save / Discard /
+// Cancel round); this window mirrors a tab's widget-free state into its
+// controls and routes input to those rules. Every dialog goes through the
+// Prompter; the preview timer's handler (PreviewTimerTick) may be called
+// directly. Closing the dock only hides it: tabs, undo history and a running
+// preview survive. No slot lets an exception out (RunGuarded): a failure
+// becomes the validation text or a box.
 //
 // The instrument dialog and the MIDI import are supplied from outside
 // (SetInstrumentDialog, SetMidiImportCommand); while either is missing its
@@ -30,7 +33,9 @@
 #include "ide/music/core/music_text.h"
 #include "ide/music/core/song_reader.h"
 #include "ide/music/views/music_editor_tab.h"
+#include "ide/music/editor_core/song_documents.h"
 #include "ide/music/views/preview_slot.h"
+#include "ide/shell/core/guarded_call.h"
 #include "ide/shell/core/tool_ports.h"
 
 class QLabel;
@@ -43,9 +48,8 @@ class TMusicStatusBar;
 struct TMidiFileOverview;
 struct TMidiImportOptions;
 class TProjectManager;
-class TProjectNode;
 
-class TFormMusicEditor : public QWidget, public DocumentEditorPort {
+class TFormMusicEditor : public QWidget, public DocumentEditorPort, private TSongDocumentObserver {
   Q_OBJECT
 
  public:
@@ -114,6 +118,8 @@ class TFormMusicEditor : public QWidget, public DocumentEditorPort {
   void CopyMsClick();
 
   // ---- The tabs ----
+  // The open songs, one per tab.
+  TMusicDocuments& Documents() { return documents_; }
   TMusicEditorTabData* ActiveTabData() const;
   int TabCount() const { return static_cast<int>(tabs_.size()); }
   TMusicEditorTabData* TabAt(int index) const;
@@ -230,7 +236,7 @@ class TFormMusicEditor : public QWidget, public DocumentEditorPort {
 
  private:
   void buildControls();
-  TMusicEditorTabData& createTab(const TProjectNode& node);
+  TMusicEditorTabData& createTab(TSongDocument& document);
   void buildSettingsColumn(TMusicEditorTabData& tab, QWidget* page);
   QWidget* buildInstrumentsPanel(TMusicEditorTabData& tab);
   QWidget* buildKeyboardPanel(TMusicEditorTabData& tab);
@@ -250,14 +256,16 @@ class TFormMusicEditor : public QWidget, public DocumentEditorPort {
   bool isGridEditing(const TMusicEditorTabData& tab) const;
   // Ctrl with an arrow: the piano view (Left, Right) or the input octave (Up, Down).
   bool octaveKey(int key);
-  // Runs a command; a failure becomes the validation text (never escapes a slot).
-  void guarded(const std::function<void()>& command);
+  // A saved song's caption and Save button follow (whatever saved it).
+  void DocumentSaved(TSongDocument& document) override;
 
-  TProjectManager& project_;
   ExplorerLookup explorer_;
   SampleRateSource sampleRate_;
   TMusicPreview& output_;
   TPreviewSlot slot_;
+  // A slot's failure becomes the validation text.
+  ErrorReport guardReport_;
+  TMusicDocuments documents_;
   std::vector<std::unique_ptr<TMusicEditorTabData>> tabs_;
   InstrumentDialog instrumentDialog_;
   std::function<void()> midiImport_;

@@ -51,8 +51,8 @@ void TFormMusicEditor::ImportMidi() {
   TMusicEditorTabData* tab = ActiveTabData();
   steps.hasActiveTab = tab != nullptr;
   if (tab != nullptr) {
-    steps.nodeName = tab->NodeName;
-    steps.folder = QFileInfo(tab->FileName).absolutePath();
+    steps.nodeName = tab->Document.Name();
+    steps.folder = QFileInfo(tab->Document.FilePath()).absolutePath();
     steps.volume = tab->VolumeEdit->value();
     steps.loop = tab->LoopCheck->isChecked();
     steps.showDialog = [this](const QString& fileName, const QString& title, const TMidiFileOverview& overview,

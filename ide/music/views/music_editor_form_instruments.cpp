@@ -57,7 +57,7 @@ QWidget* TFormMusicEditor::buildInstrumentsPanel(TMusicEditorTabData& tab) {
     button->setToolTip(QLatin1String(spec.hint));
     button->setFixedWidth(52);
     auto handler = spec.handler;
-    connect(button, &QPushButton::clicked, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+    connect(button, &QPushButton::clicked, this, [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }, guardReport_); });
     bar->addWidget(button);
   }
   layout->addLayout(bar);
@@ -68,21 +68,21 @@ QWidget* TFormMusicEditor::buildInstrumentsPanel(TMusicEditorTabData& tab) {
 
   TMusicEditorTabData* raw = &tab;
   tab.InstrumentGrid->OnTestClick = [this, raw](int gridRow) {
-    guarded([this, raw, gridRow] {
+    RunGuarded([this, raw, gridRow] {
       if (raw != ActiveTabData()) return;
       const auto& rows = raw->Tab.Model.Instruments;
       const size_t index = static_cast<size_t>(gridRow - kInstrumentHeaderRows);
       const int32_t id = index < rows.size() ? InstrumentRowId(rows[index]).value_or(-1) : -1;
       PreviewInstrument(raw, id, -1, false);
-    });
+    }, guardReport_);
   };
   connect(tab.InstrumentModel, &TInstrumentGridModel::instrumentsChanged, this, [this, raw] {
-    guarded([this, raw] {
+    RunGuarded([this, raw] {
       updateTabCaption(*raw);
       UpdateSaveButton();
       RefreshKeyboardInstruments(*raw);
       raw->InstrumentGrid->viewport()->update();
-    });
+    }, guardReport_);
   });
   QPushButton* edit = panel->findChild<QPushButton*>(QStringLiteral("btnEditInstrument"));
   edit->setEnabled(static_cast<bool>(instrumentDialog_));
@@ -169,8 +169,8 @@ void TFormMusicEditor::EditInstrument() {
   if (name.isEmpty()) name = QStringLiteral("Instrument ") + idText;
   const int32_t nodeId = tab->NodeId;
   const bool accepted = instrumentDialog_(
-      this, record, name, [this](const TSongInstrumentSpec& edited, int note) { guarded([&] { DialogPreviewNote(edited, note); }); },
-      [this] { guarded([this] { DialogStopPreview(); }); });
+      this, record, name, [this](const TSongInstrumentSpec& edited, int note) { RunGuarded([&] { DialogPreviewNote(edited, note); }, guardReport_); },
+      [this] { RunGuarded([this] { DialogStopPreview(); }, guardReport_); });
   if (slot_.HasPlayer()) StopPreviewPlayer();
   // The tab may have gone while the dialog was open.
   tab = TabOfNode(nodeId);

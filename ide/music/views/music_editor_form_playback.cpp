@@ -476,7 +476,7 @@ bool TFormMusicEditor::eventFilter(QObject* watched, QEvent* event) {
   // the table only acts on keys it uses, so asking again changes nothing.
   auto* key = static_cast<QKeyEvent*>(event);
   bool used = false;
-  guarded([&] { used = FormKeyDown(key->key(), key->modifiers()); });
+  RunGuarded([&] { used = FormKeyDown(key->key(), key->modifiers()); }, guardReport_);
   if (used) key->accept();
   return used;
 }

@@ -1,14 +1,13 @@
-// One open song of the music editor: its widget-free state (TTrackerTab,
-// where every editing rule works) and the controls of its page that show it.
-// The window owns one per page; the controls belong to the page.
+// One open song of the music editor: its document (TSongDocument: the node,
+// the file and the widget-free state, TTrackerTab, where every editing rule
+// works) and the controls of its page that show it. The window owns one per
+// page; the controls belong to the page, the document to the window's set.
 #pragma once
-
-#include <QString>
 
 #include <cstdint>
 #include <vector>
 
-#include "ide/music/core/tracker/tracker_tab.h"
+#include "ide/music/editor_core/song_documents.h"
 
 class QCheckBox;
 class QComboBox;
@@ -21,12 +20,15 @@ class TTrackerGridView;
 class TVirtualKeyboardCtrl;
 
 struct TMusicEditorTabData {
-  int32_t NodeId = -1;
-  QString NodeName;      // the tab's caption
-  QString FileName;      // full path of the .zms file
-  QString RelativePath;  // as the project keeps it
+  explicit TMusicEditorTabData(TSongDocument& document)
+      : NodeId(document.NodeId()), Document(document), Tab(document.Tab) {}
+  TMusicEditorTabData(const TMusicEditorTabData&) = delete;
+  TMusicEditorTabData& operator=(const TMusicEditorTabData&) = delete;
 
-  TTrackerTab Tab;
+  const int32_t NodeId;
+  // The node's name (the tab's caption), the .zms file and the song.
+  TSongDocument& Document;
+  TTrackerTab& Tab;  // Document.Tab
 
   QWidget* Sheet = nullptr;
   TTrackerGridView* TrackerGrid = nullptr;

@@ -143,7 +143,7 @@ TEST(MusicEditorDialogs, DebianFileImportedSavedAndCompiled) {
   ASSERT_EQ(window.form->ValidationText(), QStringLiteral("MIDI imported")) << file;
   ASSERT_TRUE(window.form->SaveMusicTab(tab));
   EXPECT_FALSE(tab.Tab.Modified);
-  QFile saved(tab.FileName);
+  QFile saved(tab.Document.FilePath());
   ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
   const MusicCompileResult compiled = CompileMusicJson(saved.readAll().toStdString());
   EXPECT_TRUE(compiled.ok) << compiled.error;

@@ -82,7 +82,7 @@ TEST(MusicEditorWindow, ASaveThatFailsIsShownAndKeepsTheTabModified) {
   window.type(1, 4, "G-4");
   // The file's folder is a file: nothing can be written there.
   window.project.write("Blocked", "x");
-  tab.FileName = window.project.path("Blocked/song.zms");
+  window.form->Documents().Rename(tab.Document, window.project.path("Blocked/song.zms"));
   window.project.prompter.answerYes();
   EXPECT_FALSE(window.form->CloseMusicNode(node->Id));
   EXPECT_EQ(window.form->TabCount(), 1);
@@ -136,7 +136,7 @@ TEST(MusicEditorWindow, CloseAllTabsAsksForEachAndTheProjectCloseStopsAtCancel) 
   EXPECT_FALSE(window.form->CloseAllTabs());
   EXPECT_EQ(window.project.prompter.prompts().size(), 2u);
   EXPECT_EQ(window.form->TabCount(), 1);
-  EXPECT_EQ(window.form->TabAt(0)->NodeName, "a.zms");
+  EXPECT_EQ(window.form->TabAt(0)->Document.Name(), "a.zms");
 }
 
 TEST(MusicEditorWindow, AFileThatFailedToLoadIsNeverWrittenUnasked) {

@@ -8,10 +8,13 @@
 #include "ide/music/core/tracker/tracker_cells.h"
 #include "ide/music/core/tracker/tracker_history.h"
 
-namespace {
+void FillDefaultSong(TTrackerTab& tab) {
+  tab.Model = TMusicTabModel{};
+  tab.Model.Instruments = StarterInstrumentRows();
+  tab.Model.Rows = StarterTrackerRows();
+}
 
-// Reads and applies the document; false with the reason on failure.
-bool ApplySongFile(TTrackerTab& tab, const std::string& text, std::string& error) {
+bool ApplySongText(TMusicTabModel& model, std::string_view text, std::string& error) {
   MusicJson song;
   if (!ReadSongJson(text, song, error)) return false;
   if (!song.is_object()) {
@@ -25,7 +28,7 @@ bool ApplySongFile(TTrackerTab& tab, const std::string& text, std::string& error
     return false;
   }
   try {
-    ApplySongJson(song, tab.Model);
+    ApplySongJson(song, model);
   } catch (const std::exception& failure) {
     error = failure.what();
     return false;
@@ -33,12 +36,14 @@ bool ApplySongFile(TTrackerTab& tab, const std::string& text, std::string& error
   return true;
 }
 
-}  // namespace
-
-void FillDefaultSong(TTrackerTab& tab) {
-  tab.Model = TMusicTabModel{};
-  tab.Model.Instruments = StarterInstrumentRows();
-  tab.Model.Rows = StarterTrackerRows();
+void FinishTabLoad(TTrackerTab& tab, bool failed) {
+  tab.Updating = false;
+  tab.LoadFailed = failed;
+  tab.Modified = false;
+  tab.CellErrors.clear();
+  SetCursor(tab, 1, kTrackerHeaderRows);
+  ValidateAll(tab);
+  ResetHistory(tab);
 }
 
 TTabLoadResult LoadTrackerTab(TTrackerTab& tab, const std::string& path) {
@@ -51,18 +56,12 @@ TTabLoadResult LoadTrackerTab(TTrackerTab& tab, const std::string& path) {
     std::string error;
     const bool read = status.kind == FileReadStatus::Ok;
     if (!read) error = DescribeFileRead(status, "music file", path, kMaxMusicSourceBytes);
-    if (!read || !ApplySongFile(tab, text, error)) {
+    if (!read || !ApplySongText(tab.Model, text, error)) {
       result.Failed = true;
-      result.Warning = error + "\r\nA new tracker view was created; save only if you want to replace the file.";
+      result.Warning = error + "\r\n" + kLoadWarningAdvice;
     }
   }
-  tab.Updating = false;
-  tab.LoadFailed = result.Failed;
-  tab.Modified = false;
-  tab.CellErrors.clear();
-  SetCursor(tab, 1, kTrackerHeaderRows);
-  ValidateAll(tab);
-  ResetHistory(tab);
+  FinishTabLoad(tab, result.Failed);
   return result;
 }
 

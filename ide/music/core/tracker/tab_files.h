@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "ide/music/core/tracker/tracker_tab.h"
 
@@ -25,6 +26,16 @@ struct TTabLoadResult {
 };
 TTabLoadResult LoadTrackerTab(TTrackerTab& tab, const std::string& path);
 inline constexpr const char* kLoadWarningCaption = "Music file could not be opened as tracker data";
+// The warning's last line, after the reason.
+inline constexpr const char* kLoadWarningAdvice =
+    "A new tracker view was created; save only if you want to replace the file.";
+
+// The two halves of a load, for readers of their own (the editor's document
+// set): the song text into the model ("format" checked; false with the
+// reason, the model then holds what was applied), and the tab made ready
+// (not modified, cursor home, every cell checked, the only undo entry).
+bool ApplySongText(TMusicTabModel& model, std::string_view text, std::string& error);
+void FinishTabLoad(TTrackerTab& tab, bool failed);
 
 // What Save writes: BuildSongJson and CR LF.
 std::string SongFileText(const TMusicTabModel& model);
