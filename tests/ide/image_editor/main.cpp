@@ -1,5 +1,5 @@
-#include <QApplication>
+#include <QGuiApplication>
 
 #include "ide/support/qt_test_main.h"
 
-ZORV_QT_TEST_MAIN(QApplication)
+ZORV_QT_TEST_MAIN(QGuiApplication)
