@@ -57,7 +57,7 @@ void RegisterIdeForms(FormRegistry& forms) {
   forms.registerForm(QLatin1String(FormNames::FormSpriteEditor), [](IdeContext& context, QWidget* parent) {
     return new TFormSpriteEditor(
         context.projectManager(),
-        [&context] { return context.find<ExplorerTreeAccess>(QLatin1String(FormNames::FormExplorer)); }, parent);
+        [&context] { return context.find<ExplorerPort>(QLatin1String(FormNames::FormExplorer)); }, parent);
   });
   forms.registerForm(QLatin1String(FormNames::FormWatch), [](IdeContext& context, QWidget* parent) {
     auto* watch = new TFormWatch(parent);
@@ -97,7 +97,7 @@ void RegisterIdeForms(FormRegistry& forms) {
   forms.registerForm(QLatin1String(FormNames::FormImageEditorFinal), [](IdeContext& context, QWidget* parent) {
     return new TFormImageEditorFinal(
         context.projectManager(),
-        [&context] { return context.find<ExplorerTreeAccess>(QLatin1String(FormNames::FormExplorer)); }, parent);
+        [&context] { return context.find<ExplorerPort>(QLatin1String(FormNames::FormExplorer)); }, parent);
   });
   forms.registerForm(QLatin1String(FormNames::FormExplorer), [](IdeContext& context, QWidget* parent) {
     auto* explorer = new TFormExplorer(context.projectManager(), parent);

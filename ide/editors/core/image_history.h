@@ -45,8 +45,6 @@ class TImageEditorFinalHistoryItem {
   bool IsWholeImage() const { return !whole_.isNull(); }
   // The memory the step holds.
   int64_t Bytes() const { return bytes_; }
-  // The size of the image the step was made on (and restores).
-  QSize ImageSize() const { return size_; }
 
   // A drawing step keeps the current pixels of every tile of box it does not
   // hold yet; image is the step's image, not changed since the step began
@@ -106,7 +104,6 @@ class ImageHistory {
   const std::deque<TImageEditorFinalHistoryItem>& UndoStack() const { return undo_; }
   const std::deque<TImageEditorFinalHistoryItem>& RedoStack() const { return redo_; }
   int64_t Bytes() const { return bytes_; }
-  int64_t Budget() const { return budget_; }
 
  private:
   void push(std::deque<TImageEditorFinalHistoryItem>& stack, TImageEditorFinalHistoryItem item);

@@ -35,15 +35,12 @@ class TImageEditorFinalCanvas : public QWidget {
 
   // Sizes the control to the document and repaints it.
   void Refresh();
-  // Repaints without resizing.
-  void RepaintOnly() { update(); }
 
   // The image pixel under a point of the control, if any.
   std::optional<QPoint> ScreenToImage(QPoint point) const;
 
   bool Drawing() const { return drawing_; }
   bool ShapeActive() const { return shapeActive_; }
-  QPoint StartPoint() const { return startPoint_; }
   QPoint EndPoint() const { return endPoint_; }
 
   QSize sizeHint() const override { return size(); }

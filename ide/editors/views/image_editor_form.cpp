@@ -32,7 +32,6 @@
 #include "ide/editors/views/image_crop_view.h"
 #include "ide/shell/core/build/resource_builder.h"
 #include "ide/shell/core/log_output.h"
-#include "ide/shell/core/project/explorer_commands.h"
 #include "ide/shell/core/project/project_manager.h"
 #include "ide/shell/core/prompter.h"
 
@@ -369,12 +368,6 @@ TFormImageEditorFinal::Tab* TFormImageEditorFinal::tabOfNode(int32_t nodeId) con
   if (nodeId < 0) return nullptr;
   for (const auto& tab : tabs_)
     if (tab->data.ProjectNodeId == nodeId) return tab.get();
-  return nullptr;
-}
-
-TFormImageEditorFinal::Tab* TFormImageEditorFinal::tabOfDocument(const TImageEditorFinalDocument* document) const {
-  for (const auto& tab : tabs_)
-    if (tab->data.Document.get() == document) return tab.get();
   return nullptr;
 }
 
@@ -742,7 +735,7 @@ void TFormImageEditorFinal::btnImportClick() {
   }
   TProjectNode* node = ImportImageAsBmp(project_, folder);
   if (node == nullptr) return;
-  if (ExplorerTreeAccess* explorer = explorer_ ? explorer_() : nullptr) explorer->AddTreeNode(folder->Id, *node);
+  if (ExplorerPort* explorer = explorer_ ? explorer_() : nullptr) explorer->AddTreeNode(folder->Id, *node);
   OpenProjectImageNode(node->Id);
 }
 
@@ -796,7 +789,7 @@ void TFormImageEditorFinal::ImportExternalTab() {
   storeNodeSettings(*tab);
   refreshCaption(*tab);
   RefreshControls();
-  if (ExplorerTreeAccess* explorer = explorer_ ? explorer_() : nullptr) explorer->AddTreeNode(folder->Id, *node);
+  if (ExplorerPort* explorer = explorer_ ? explorer_() : nullptr) explorer->AddTreeNode(folder->Id, *node);
   ShowInformation(QStringLiteral("The external tab has been imported into the project."));
 }
 

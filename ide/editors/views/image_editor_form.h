@@ -25,7 +25,6 @@
 #include "ide/editors/views/new_image_dialog.h"
 #include "ide/shell/core/tool_ports.h"
 
-class ExplorerTreeAccess;
 class QButtonGroup;
 class QCheckBox;
 class QLabel;
@@ -45,7 +44,7 @@ class TFormImageEditorFinal : public QWidget, public DocumentEditorPort {
  public:
   // explorer gives the project explorer while it exists (for new tree
   // items); it may give null.
-  using ExplorerLookup = std::function<ExplorerTreeAccess*()>;
+  using ExplorerLookup = std::function<ExplorerPort*()>;
   using NewImageDialog = std::function<bool(NewImageChoice&)>;
 
   explicit TFormImageEditorFinal(TProjectManager& project, ExplorerLookup explorer = nullptr, QWidget* parent = nullptr);
@@ -136,7 +135,6 @@ class TFormImageEditorFinal : public QWidget, public DocumentEditorPort {
   QWidget* buildSettingsPanel();
   Tab* activeTabRecord() const;
   Tab* tabOfNode(int32_t nodeId) const;
-  Tab* tabOfDocument(const TImageEditorFinalDocument* document) const;
   Tab* tabOfPage(const QWidget* page) const;
   Tab& CreateTab();
   void removeTab(Tab& tab);

@@ -32,7 +32,6 @@
 #include "ide/editors/views/sprite_image_grid.h"
 #include "ide/editors/views/sprite_preview.h"
 #include "ide/shell/core/log_output.h"
-#include "ide/shell/core/project/explorer_commands.h"
 #include "ide/shell/core/project/project_manager.h"
 #include "ide/shell/core/prompter.h"
 #include "ide/shell/core/staged_write.h"
@@ -715,7 +714,7 @@ void TFormSpriteEditor::NewSprite() {
     Message(QStringLiteral("Error creating the sprite node."));
     return;
   }
-  if (ExplorerTreeAccess* explorer = explorer_ ? explorer_() : nullptr) explorer->AddTreeNode(folder->Id, *node);
+  if (ExplorerPort* explorer = explorer_ ? explorer_() : nullptr) explorer->AddTreeNode(folder->Id, *node);
   ActivateTab(*CreateTab(*node));
 }
 

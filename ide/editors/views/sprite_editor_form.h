@@ -22,7 +22,6 @@
 #include "ide/editors/core/sprite_tab_data.h"
 #include "ide/shell/core/tool_ports.h"
 
-class ExplorerTreeAccess;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -43,9 +42,9 @@ class TFormSpriteEditor : public QWidget, public DocumentEditorPort {
   Q_OBJECT
 
  public:
-  // explorer gives the project explorer while it exists (for the selected
-  // node and new tree items); it may give null.
-  using ExplorerLookup = std::function<ExplorerTreeAccess*()>;
+  // explorer gives the project explorer while it exists (for new tree
+  // items); it may give null.
+  using ExplorerLookup = std::function<ExplorerPort*()>;
   explicit TFormSpriteEditor(TProjectManager& project, ExplorerLookup explorer = nullptr, QWidget* parent = nullptr);
   ~TFormSpriteEditor() override;
 

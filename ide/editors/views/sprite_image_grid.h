@@ -29,7 +29,6 @@ class TImageGrid : public QWidget {
   void SetImage(const QImage& image);
   const QImage& Image() const { return image_; }
   int ImageWidth() const { return image_.width(); }
-  int ImageHeight() const { return image_.height(); }
 
   TEditMode EditMode() const { return editMode_; }
   void SetEditMode(TEditMode mode);

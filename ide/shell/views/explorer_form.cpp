@@ -479,8 +479,6 @@ TProjectNode* TFormExplorer::SelectedNode() {
   return selected.isEmpty() ? nullptr : NodeOf(selected.first());
 }
 
-TProjectNode* TFormExplorer::GetSelectedProjectNode() { return commands_->GetSelectedFolder(); }
-
 void TFormExplorer::UpdateSizeText(QStandardItem* folderItem) {
   if (folderItem == nullptr) return;
   const TProjectNode* node = project_.FindNodeById(folderItem->data(NodeIdRole).toInt());

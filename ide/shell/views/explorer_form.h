@@ -71,8 +71,6 @@ class TFormExplorer : public QWidget, public ExplorerTreeAccess, public Explorer
   void NewMusicFile() override;
 
   QStandardItem* FindTreeNodeById(int32_t id) const;
-  // The folder the user is in: the selected item or its nearest folder above.
-  TProjectNode* GetSelectedProjectNode();
   void AddTreeNode(int32_t parentId, TProjectNode& node) override;
   void RefreshMainFileList() override;
   void ApplyFilter(const QString& text);

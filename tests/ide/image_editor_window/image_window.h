@@ -38,7 +38,7 @@ inline QImage Read(const QString& path) { return QImage(path).convertToFormat(QI
 class ImageWindow {
  public:
   ImageWindow() {
-    form = std::make_unique<TFormImageEditorFinal>(*project.model, [this]() -> ExplorerTreeAccess* { return &explorer; });
+    form = std::make_unique<TFormImageEditorFinal>(*project.model, [this]() -> ExplorerPort* { return &explorer; });
     form->SetNewImageDialog([this](NewImageChoice& choice) {
       shownChoices.push_back(choice);
       if (newImages.empty()) return false;

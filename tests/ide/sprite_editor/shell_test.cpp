@@ -28,7 +28,7 @@ TEST(SpriteEditorInShell, RibbonDocksItAndClosingTheProjectAsksFirst) {
   forms.registerForm(QLatin1String(FormNames::FormSpriteEditor), [](IdeContext& context, QWidget* parent) {
     return new TFormSpriteEditor(
         context.projectManager(),
-        [&context] { return context.find<ExplorerTreeAccess>(QLatin1String(FormNames::FormExplorer)); }, parent);
+        [&context] { return context.find<ExplorerPort>(QLatin1String(FormNames::FormExplorer)); }, parent);
   });
   MainWindowOptions options;
   options.configFolder = folder.filePath(QStringLiteral("config"));

@@ -41,7 +41,7 @@ class SpriteWindow {
   SpriteWindow() {
     TestSheet().save(project.path("Images/sheet.png"));
     image = project.model->AddImageNode(project.path("Images/sheet.png"), project.folder("Images")->Id);
-    form = std::make_unique<TFormSpriteEditor>(*project.model, [this]() -> ExplorerTreeAccess* { return &explorer; });
+    form = std::make_unique<TFormSpriteEditor>(*project.model, [this]() -> ExplorerPort* { return &explorer; });
     form->resize(1100, 750);
   }
 
