@@ -80,7 +80,10 @@ TFormSourceCode::TFormSourceCode(TProjectManager* project, TErrorManager* errors
     // The language services read an open file's text from its tab.
     QPointer<TFormSourceCode> self(this);
     project_->OpenEditorText = [self](TProjectNode& node, std::string& text) {
-      return self != nullptr && self->ReadEditorText(node, text);
+      TCodeEditorTabData* tab = self != nullptr ? self->TabOfNode(node.Id) : nullptr;
+      if (tab == nullptr) return false;
+      text = tab->Document->Text();
+      return true;
     };
   }
 }
@@ -607,13 +610,6 @@ void TFormSourceCode::UpdateTabAfterRename(int32_t nodeId) {
   if (tab == GetActiveTabData()) statusPath_->setText(QStringLiteral("  ") + tab->Document->FilePath());
 }
 
-bool TFormSourceCode::ReadEditorText(const TProjectNode& node, std::string& text) const {
-  TCodeEditorTabData* tab = TabOfNode(node.Id);
-  if (tab == nullptr) return false;
-  text = tab->Document->Text();
-  return true;
-}
-
 // ---- switching tabs ---------------------------------------------------------------------
 
 void TFormSourceCode::UpdateStatusCaret() {
@@ -673,16 +669,14 @@ void TFormSourceCode::RefreshErrorMarks(TCodeEditorTabData* tab) {
 
 // ---- breakpoints, execution line, go to line -------------------------------------------------
 
-TDebugManager* TFormSourceCode::Debugger() const { return debugger_; }
-
 void TFormSourceCode::GutterClick(int x, int line) {
   TCodeEditorTabData* tab = GetActiveTabData();
-  if (tab == nullptr || Debugger() == nullptr || x > 20) return;
+  if (tab == nullptr || debugger_ == nullptr || x > 20) return;
   const QString& path = tab->Document->FilePath();
-  if (Debugger()->HasBreakpoint(path, line)) {
-    Debugger()->RemoveBreakpoint(path, line);
+  if (debugger_->HasBreakpoint(path, line)) {
+    debugger_->RemoveBreakpoint(path, line);
   } else {
-    Debugger()->AddBreakpoint(path, line);
+    debugger_->AddBreakpoint(path, line);
   }
   RefreshBreakpointMarks();
 }
@@ -691,9 +685,9 @@ void TFormSourceCode::RefreshBreakpointMarks() {
   TCodeEditorTabData* tab = GetActiveTabData();
   if (tab == nullptr || !tab->Document->IsCodeFile()) return;
   std::vector<int32_t> lines;
-  if (Debugger() != nullptr) {
+  if (debugger_ != nullptr) {
     for (int32_t line = 1; line <= tab->Editor->Count(); ++line) {
-      if (Debugger()->HasBreakpoint(tab->Document->FilePath(), line)) lines.push_back(line);
+      if (debugger_->HasBreakpoint(tab->Document->FilePath(), line)) lines.push_back(line);
     }
   }
   tab->Editor->SetBreakpointLines(lines);

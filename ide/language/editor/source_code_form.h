@@ -155,8 +155,6 @@ class TFormSourceCode : public QWidget, public CodeEditorPort, private TCodeDocu
   // A gutter click: toggles the breakpoint of the line when x <= 20.
   void GutterClick(int x, int line);
 
-  TProjectManager* Project() const { return project_; }
-  TDebugManager* Debugger() const;
 
   // Edit > Font: the chosen font goes to every tab, new ones too, and into
   // the IDE's settings.
@@ -237,7 +235,6 @@ class TFormSourceCode : public QWidget, public CodeEditorPort, private TCodeDocu
   void UpdateStatusCaret();
   // The marks of the tab's diagnostics, after an analysis of the active tab.
   void RefreshErrorMarks(TCodeEditorTabData* tab);
-  bool ReadEditorText(const TProjectNode& node, std::string& text) const;
   // The search panel, history, symbol filter and editor input, wired to the
   // tabs' signals.
   void SetUpNavigation();
