@@ -3,9 +3,9 @@
 // or reloading the project after a branch switch. Save writes the file and
 // lets the close go on; Discard goes on without writing; Cancel and a failed
 // save stop it with the document still open and still modified, and nothing
-// after it is closed. The code editor is the real window; the image, sprite,
-// tile map and music editors are stand-ins on the shared model with their
-// editors' question texts.
+// after it is closed. The code and music editors are the real windows; the
+// image, sprite and tile map editors are stand-ins on the shared model with
+// their editors' question texts (editor_rows.h).
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -14,14 +14,9 @@
 
 #include <memory>
 
-#include "ide/close_round/model_editor.h"
-#include "ide/language/editor/source_code_form.h"
-#include "ide/shell/core/form_names.h"
+#include "ide/close_round/editor_rows.h"
 #include "ide/shell/core/prompter.h"
-#include "ide/shell/views/form_registry.h"
-#include "ide/shell/views/main_window.h"
 #include "ide/shell/views/output_window.h"
-#include "ide/support/file_bytes.h"
 #include "ide/support/sample_project.h"
 
 namespace {
@@ -49,135 +44,6 @@ const char* TriggerName(Trigger trigger) {
     case Trigger::BranchSwitchReload: return "reloading after a branch switch";
   }
   return "?";
-}
-
-const QByteArray kEdited = "edited, not saved yet\n";
-
-// One editor of the table: its window, its document with unsaved work and
-// what its question says.
-class Row {
- public:
-  virtual ~Row() = default;
-  virtual const char* Form() const = 0;
-  virtual void Register(FormRegistry& forms) = 0;
-  // With the project open: opens the row's document and edits it.
-  virtual void OpenAndEdit(TMainIDEForm& window, FormRegistry& forms) = 0;
-  // The editor's own Close on the document (asking first); true when it closed.
-  virtual bool CloseDocument(FormRegistry& forms) = 0;
-  // The window still shows the document with its edits.
-  virtual bool HoldsEdits(FormRegistry& forms) const = 0;
-  // The question and what a failed save says.
-  QString caption;
-  QString question;
-  QString failedCaption;
-  QString failedStart;
-  // The document's file.
-  QString path;
-};
-
-class CodeEditorRow : public Row {
- public:
-  CodeEditorRow() {
-    caption = QStringLiteral("Save Changes");
-    question = QStringLiteral("The file \"Demo.zrv\" has unsaved changes. Do you want to save them?");
-    failedCaption = QStringLiteral("Save File");
-  }
-  const char* Form() const override { return FormNames::FormSourceCode; }
-  void Register(FormRegistry& forms) override {
-    forms.registerForm(QLatin1String(Form()), [](IdeContext& context, QWidget* parent) {
-      return new TFormSourceCode(&context.projectManager(), &context.errorManager(), &context.debugManager(), parent,
-                                 &context);
-    });
-  }
-  void OpenAndEdit(TMainIDEForm&, FormRegistry& forms) override {
-    // Opening the project opened its main file, Code/Demo.zrv (node 5).
-    TCodeEditorTabData* tab = Editor(forms)->TabOfNode(kNode);
-    ASSERT_NE(tab, nullptr);
-    path = tab->Document->FilePath();
-    failedStart = QStringLiteral("Error saving ") + path + QStringLiteral(": ");
-    tab->Document->SetText(kEdited.toStdString());
-  }
-  bool CloseDocument(FormRegistry& forms) override {
-    Editor(forms)->CloseTabCommand();
-    return Editor(forms)->TabOfNode(kNode) == nullptr;
-  }
-  bool HoldsEdits(FormRegistry& forms) const override {
-    TCodeEditorTabData* tab = Editor(forms)->TabOfNode(kNode);
-    return tab != nullptr && tab->Document->Modified() && tab->Document->Text() == kEdited.toStdString();
-  }
-
- private:
-  static constexpr int32_t kNode = 5;
-  static TFormSourceCode* Editor(FormRegistry& forms) {
-    return forms.findAs<TFormSourceCode>(QLatin1String(FormNames::FormSourceCode));
-  }
-};
-
-// An editor stand-in on the shared model (model_editor.h).
-class ModelEditorRow : public Row {
- public:
-  ModelEditorRow(const char* form, const char* folder, const char* file, const QString& caption,
-                 const QString& question)
-      : form_(form), folder_(folder), file_(file) {
-    this->caption = caption;
-    this->question = question;
-    this->question.replace(QStringLiteral("{name}"), QLatin1String(file));
-    failedCaption = caption;
-  }
-  const char* Form() const override { return form_; }
-  void Register(FormRegistry& forms) override {
-    const TCloseTexts texts{caption, QString(question).replace(QLatin1String(file_), QStringLiteral("{name}")),
-                            TCloseButtons::YesNoCancel, caption, QStringLiteral("Error saving {path}: {error}")};
-    forms.registerForm(QLatin1String(form_), [texts](IdeContext& context, QWidget* parent) {
-      return new TModelEditor(context, texts, parent);
-    });
-  }
-  void OpenAndEdit(TMainIDEForm& window, FormRegistry& forms) override {
-    TProjectManager& project = window.projectManager();
-    path = QDir(project.ProjectDir).filePath(QLatin1String(folder_) + QLatin1Char('/') + QLatin1String(file_));
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    ASSERT_TRUE(WriteBytes(path, "as saved before\n"));
-    TProjectNode* node = project.AddCodeNode(path, project.FindFolderByName(QLatin1String(folder_))->Id);
-    nodeId_ = node->Id;
-    failedStart = QStringLiteral("Error saving ") + path + QStringLiteral(": ");
-    Editor(forms)->OpenDocument(nodeId_);
-    ASSERT_NE(Editor(forms)->Documents().Find(nodeId_), nullptr);
-    Editor(forms)->Documents().Find(nodeId_)->Edit(kEdited);
-  }
-  bool CloseDocument(FormRegistry& forms) override {
-    Editor(forms)->CloseDocumentAsked(nodeId_);
-    return !Editor(forms)->IsDocumentOpen(nodeId_);
-  }
-  bool HoldsEdits(FormRegistry& forms) const override {
-    TBytesDocument* document = Editor(forms)->Documents().Find(nodeId_);
-    return document != nullptr && document->Modified() && document->Bytes == kEdited;
-  }
-
- private:
-  TModelEditor* Editor(FormRegistry& forms) const { return forms.findAs<TModelEditor>(QLatin1String(form_)); }
-
-  const char* form_;
-  const char* folder_;
-  const char* file_;
-  int32_t nodeId_ = -1;
-};
-
-std::vector<std::unique_ptr<Row>> Rows() {
-  std::vector<std::unique_ptr<Row>> rows;
-  rows.push_back(std::make_unique<CodeEditorRow>());
-  rows.push_back(std::make_unique<ModelEditorRow>(
-      FormNames::FormImageEditorFinal, "Images", "hero.png", QStringLiteral("Save Changes"),
-      QStringLiteral("The image \"{name}\" has unsaved changes.\r\nDo you want to save them before closing?")));
-  rows.push_back(std::make_unique<ModelEditorRow>(
-      FormNames::FormSpriteEditor, "Sprites", "hero.spr", QStringLiteral("Unsaved changes"),
-      QStringLiteral("There are unsaved changes in the sprite \"{name}\". Do you want to save before closing?")));
-  rows.push_back(std::make_unique<ModelEditorRow>(
-      FormNames::FormTilemapEditor, "Maps", "level.map", QStringLiteral("Save Changes"),
-      QStringLiteral("The map \"{name}\" has unsaved changes. Do you want to save the changes?")));
-  rows.push_back(std::make_unique<ModelEditorRow>(
-      FormNames::FormMusicEditor, "Music", "theme.zms", QStringLiteral("Save music"),
-      QStringLiteral("There are unsaved changes in \"{name}\". Save before closing?")));
-  return rows;
 }
 
 // The IDE with the sample project open and every editor of the table shown.
@@ -244,7 +110,7 @@ class CloseRoundTable : public ::testing::Test {
 };
 
 TEST_F(CloseRoundTable, EveryEditorMeetsTheSameRoundWhateverCloses) {
-  const std::vector<std::unique_ptr<Row>> rows = Rows();
+  const std::vector<std::unique_ptr<Row>> rows = EditorRows();
   for (const auto& rowOwner : rows) {
     Row& row = *rowOwner;
     for (Trigger trigger : {Trigger::CloseDocument, Trigger::CloseProject, Trigger::QuitIde,
@@ -284,7 +150,11 @@ TEST_F(CloseRoundTable, EveryEditorMeetsTheSameRoundWhateverCloses) {
           EXPECT_TRUE(QFileInfo(row.path).isDir()) << "nothing was put in its place";
         } else {
           EXPECT_TRUE(errors.isEmpty());
-          EXPECT_EQ(ReadBytes(row.path), answer == Answer::Save ? kEdited : before);
+          if (answer == Answer::Save) {
+            EXPECT_TRUE(row.SavedEdits(before));
+          } else {
+            EXPECT_EQ(ReadBytes(row.path), before);
+          }
         }
         // A refusal keeps the document open with its edits, and the project with it.
         EXPECT_EQ(row.HoldsEdits(ide.forms), !goesOn);
@@ -303,9 +173,13 @@ TEST_F(CloseRoundTable, EveryEditorMeetsTheSameRoundWhateverCloses) {
 // order (code, image, sprite, tile map, music) and saves each before the next
 // question.
 TEST_F(CloseRoundTable, ClosingTheProjectAsksEveryEditorInTurn) {
-  const std::vector<std::unique_ptr<Row>> rows = Rows();
+  const std::vector<std::unique_ptr<Row>> rows = EditorRows();
   Ide ide(rows);
-  for (const auto& row : rows) row->OpenAndEdit(*ide.window, ide.forms);
+  std::vector<QByteArray> before;
+  for (const auto& row : rows) {
+    row->OpenAndEdit(*ide.window, ide.forms);
+    before.push_back(ReadBytes(row->path));
+  }
   prompter.clear();
   for (size_t i = 0; i < rows.size(); ++i) prompter.answerYes();
   ide.window->runCommand(QStringLiteral("Close"));
@@ -313,9 +187,9 @@ TEST_F(CloseRoundTable, ClosingTheProjectAsksEveryEditorInTurn) {
   QStringList asked;
   for (const auto& prompt : prompter.prompts()) asked << prompt.text;
   QStringList expected;
-  for (const auto& row : rows) {
-    expected << row->question;
-    EXPECT_EQ(ReadBytes(row->path), kEdited) << row->Form();
+  for (size_t i = 0; i < rows.size(); ++i) {
+    expected << rows[i]->question;
+    EXPECT_TRUE(rows[i]->SavedEdits(before[i])) << rows[i]->Form();
   }
   EXPECT_EQ(asked, expected);
 }

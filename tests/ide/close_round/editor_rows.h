@@ -1,0 +1,211 @@
+// The editors of the close round's table: for each, how its window is made,
+// how a document gets unsaved work, what its question and a failed save say,
+// and how to tell afterwards what happened to the document. An editor that
+// moves onto the shared document model replaces its stand-in row
+// (ModelEditorRow) by a row of its real window.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <memory>
+#include <vector>
+
+#include "ide/close_round/model_editor.h"
+#include "ide/language/editor/source_code_form.h"
+#include "ide/music/core/music_templates.h"
+#include "ide/music/preview/music_preview.h"
+#include "ide/music/views/music_editor_form.h"
+#include "ide/shell/core/form_names.h"
+#include "ide/shell/views/form_registry.h"
+#include "ide/shell/views/main_window.h"
+#include "ide/support/file_bytes.h"
+
+class Row {
+ public:
+  virtual ~Row() = default;
+  virtual const char* Form() const = 0;
+  virtual void Register(FormRegistry& forms) = 0;
+  // With the project open: opens the row's document and edits it.
+  virtual void OpenAndEdit(TMainIDEForm& window, FormRegistry& forms) = 0;
+  // The editor's own Close on the document (asking first); true when it closed.
+  virtual bool CloseDocument(FormRegistry& forms) = 0;
+  // The window still shows the document with its edits.
+  virtual bool HoldsEdits(FormRegistry& forms) const = 0;
+  // The file holds the edits (after a Save), given what it held before.
+  virtual bool SavedEdits(const QByteArray& before) const = 0;
+
+  // The question and what a failed save says (its caption and how its text starts).
+  QString caption;
+  QString question;
+  QString failedCaption;
+  QString failedStart;
+  // The document's file.
+  QString path;
+};
+
+// A project file of the row's own under `folder`, with its node.
+inline TProjectNode* AddRowFile(TProjectManager& project, const char* folder, const char* file,
+                                const QByteArray& content, TProjectNode* (TProjectManager::*add)(const QString&, int32_t)) {
+  const QString path = QDir(project.ProjectDir).filePath(QLatin1String(folder) + QLatin1Char('/') + QLatin1String(file));
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  EXPECT_TRUE(WriteBytes(path, content));
+  return (project.*add)(path, project.FindFolderByName(QLatin1String(folder))->Id);
+}
+
+// The real code editor on the sample project's main file.
+class CodeEditorRow : public Row {
+ public:
+  CodeEditorRow() {
+    caption = QStringLiteral("Save Changes");
+    question = QStringLiteral("The file \"Demo.zrv\" has unsaved changes. Do you want to save them?");
+    failedCaption = QStringLiteral("Save File");
+  }
+  const char* Form() const override { return FormNames::FormSourceCode; }
+  void Register(FormRegistry& forms) override {
+    forms.registerForm(QLatin1String(Form()), [](IdeContext& context, QWidget* parent) {
+      return new TFormSourceCode(&context.projectManager(), &context.errorManager(), &context.debugManager(), parent,
+                                 &context);
+    });
+  }
+  void OpenAndEdit(TMainIDEForm&, FormRegistry& forms) override {
+    // Opening the project opened its main file, Code/Demo.zrv (node 5).
+    TCodeEditorTabData* tab = Editor(forms)->TabOfNode(kNode);
+    ASSERT_NE(tab, nullptr);
+    path = tab->Document->FilePath();
+    failedStart = QStringLiteral("Error saving ") + path + QStringLiteral(": ");
+    tab->Document->SetText(kText.toStdString());
+  }
+  bool CloseDocument(FormRegistry& forms) override {
+    Editor(forms)->CloseTabCommand();
+    return Editor(forms)->TabOfNode(kNode) == nullptr;
+  }
+  bool HoldsEdits(FormRegistry& forms) const override {
+    TCodeEditorTabData* tab = Editor(forms)->TabOfNode(kNode);
+    return tab != nullptr && tab->Document->Modified() && tab->Document->Text() == kText.toStdString();
+  }
+  bool SavedEdits(const QByteArray&) const override { return ReadBytes(path) == kText; }
+
+ private:
+  static constexpr int32_t kNode = 5;
+  inline static const QByteArray kText = "var edited = 1\n";
+  static TFormSourceCode* Editor(FormRegistry& forms) {
+    return forms.findAs<TFormSourceCode>(QLatin1String(FormNames::FormSourceCode));
+  }
+};
+
+// The real music editor on a song of its own (Music/theme.zms).
+class MusicEditorRow : public Row {
+ public:
+  MusicEditorRow() {
+    caption = QStringLiteral("Save music");
+    question = QStringLiteral("There are unsaved changes in \"theme.zms\". Save before closing?");
+    failedCaption = caption;
+  }
+  const char* Form() const override { return FormNames::FormMusicEditor; }
+  void Register(FormRegistry& forms) override {
+    forms.registerForm(QLatin1String(Form()), [this](IdeContext& context, QWidget* parent) {
+      return new TFormMusicEditor(
+          context.projectManager(), [] { return static_cast<ExplorerPort*>(nullptr); }, [] { return 22050; }, output_,
+          parent);
+    });
+  }
+  void OpenAndEdit(TMainIDEForm& window, FormRegistry& forms) override {
+    TProjectNode* node = AddRowFile(window.projectManager(), "Music", "theme.zms",
+                                    QByteArray::fromStdString(MusicTemplateJson(1)), &TProjectManager::AddMusicNode);
+    nodeId_ = node->Id;
+    path = node->FullPath;
+    failedStart = QStringLiteral("cannot write ") + path + QStringLiteral(": ");
+    Editor(forms)->OpenMusicNode(nodeId_);
+    TSongDocument* song = Editor(forms)->Documents().Find(nodeId_);
+    ASSERT_NE(song, nullptr);
+    ASSERT_NE(song->Tab.Model.TempoMs(), kTempo);
+    song->Tab.Model.SetTempoMs(kTempo);
+    song->NoteEdited();
+  }
+  bool CloseDocument(FormRegistry& forms) override { return Editor(forms)->CloseMusicNode(nodeId_); }
+  bool HoldsEdits(FormRegistry& forms) const override {
+    TSongDocument* song = Editor(forms)->Documents().Find(nodeId_);
+    return song != nullptr && song->Modified() && song->Tab.Model.TempoMs() == kTempo;
+  }
+  bool SavedEdits(const QByteArray& before) const override {
+    const QByteArray now = ReadBytes(path);
+    return now != before && now.contains(QByteArray::number(kTempo));
+  }
+
+ private:
+  static constexpr int32_t kTempo = 99;
+  static TFormMusicEditor* Editor(FormRegistry& forms) {
+    return forms.findAs<TFormMusicEditor>(QLatin1String(FormNames::FormMusicEditor));
+  }
+  TMusicPreview output_;
+  int32_t nodeId_ = -1;
+};
+
+// A stand-in on the shared model (model_editor.h) with its editor's question.
+class ModelEditorRow : public Row {
+ public:
+  ModelEditorRow(const char* form, const char* folder, const char* file, const QString& caption,
+                 const QString& question)
+      : form_(form), folder_(folder), file_(file), questionFormat_(question) {
+    this->caption = caption;
+    this->question = FillDocumentText(question, {{"name", QLatin1String(file)}});
+    failedCaption = caption;
+  }
+  const char* Form() const override { return form_; }
+  void Register(FormRegistry& forms) override {
+    const TCloseTexts texts{caption, questionFormat_, TCloseButtons::YesNoCancel, caption,
+                            QStringLiteral("Error saving {path}: {error}")};
+    forms.registerForm(QLatin1String(form_), [texts](IdeContext& context, QWidget* parent) {
+      return new TModelEditor(context, texts, parent);
+    });
+  }
+  void OpenAndEdit(TMainIDEForm& window, FormRegistry& forms) override {
+    TProjectNode* node =
+        AddRowFile(window.projectManager(), folder_, file_, "as saved before\n", &TProjectManager::AddCodeNode);
+    nodeId_ = node->Id;
+    path = node->FullPath;
+    failedStart = QStringLiteral("Error saving ") + path + QStringLiteral(": ");
+    Editor(forms)->OpenDocument(nodeId_);
+    ASSERT_NE(Editor(forms)->Documents().Find(nodeId_), nullptr);
+    Editor(forms)->Documents().Find(nodeId_)->Edit(kText);
+  }
+  bool CloseDocument(FormRegistry& forms) override {
+    Editor(forms)->CloseDocumentAsked(nodeId_);
+    return !Editor(forms)->IsDocumentOpen(nodeId_);
+  }
+  bool HoldsEdits(FormRegistry& forms) const override {
+    TBytesDocument* document = Editor(forms)->Documents().Find(nodeId_);
+    return document != nullptr && document->Modified() && document->Bytes == kText;
+  }
+  bool SavedEdits(const QByteArray&) const override { return ReadBytes(path) == kText; }
+
+ private:
+  inline static const QByteArray kText = "edited, not saved yet\n";
+  TModelEditor* Editor(FormRegistry& forms) const { return forms.findAs<TModelEditor>(QLatin1String(form_)); }
+
+  const char* form_;
+  const char* folder_;
+  const char* file_;
+  QString questionFormat_;
+  int32_t nodeId_ = -1;
+};
+
+// In the close flow's order: code, image, sprite, tile map, music.
+inline std::vector<std::unique_ptr<Row>> EditorRows() {
+  std::vector<std::unique_ptr<Row>> rows;
+  rows.push_back(std::make_unique<CodeEditorRow>());
+  rows.push_back(std::make_unique<ModelEditorRow>(
+      FormNames::FormImageEditorFinal, "Images", "hero.png", QStringLiteral("Save Changes"),
+      QStringLiteral("The image \"{name}\" has unsaved changes.\r\nDo you want to save them before closing?")));
+  rows.push_back(std::make_unique<ModelEditorRow>(
+      FormNames::FormSpriteEditor, "Sprites", "hero.spr", QStringLiteral("Unsaved changes"),
+      QStringLiteral("There are unsaved changes in the sprite \"{name}\". Do you want to save before closing?")));
+  rows.push_back(std::make_unique<ModelEditorRow>(
+      FormNames::FormTilemapEditor, "Maps", "level.map", QStringLiteral("Save Changes"),
+      QStringLiteral("The map \"{name}\" has unsaved changes. Do you want to save the changes?")));
+  rows.push_back(std::make_unique<MusicEditorRow>());
+  return rows;
+}
