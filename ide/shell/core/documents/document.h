@@ -96,6 +96,13 @@ class TDocument {
   // After the content was loaded (opened from disk or not, reloaded).
   virtual void Loaded() {}
 
+  // A document that joins the project (an import) or leaves it (saved as a
+  // file outside it) takes the node it now belongs to (-1: none).
+  void SetNodeId(int32_t nodeId) { nodeId_ = nodeId; }
+  // The user chose not to save and the editor keeps showing the content: it
+  // counts as unmodified from now on (nothing is written).
+  void NoteDiscarded() { modified_ = false; }
+
   // While set, changes of the content are not edits (a load replacing it).
   bool Loading() const { return loading_; }
   // Runs body as part of a load: edits it causes are not counted as the user's.

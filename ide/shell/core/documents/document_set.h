@@ -45,9 +45,11 @@ struct TDocumentTexts {
   QString Caption;
   QString TooLarge = QStringLiteral("File too large to open (over {limit} MB): {path}");
   QString CannotRead = QStringLiteral("Error reading {path}: {error}");
-  // Asked (Yes/No, with Close.Caption) before a document whose file could not
-  // be read replaces that file. Empty: such a document is never written.
+  // Asked (Yes/No, with ReplaceUnreadableCaption, else Close.Caption) before a
+  // document whose file could not be read replaces that file. Empty: such a
+  // document is never written.
   QString ReplaceUnreadable;
+  QString ReplaceUnreadableCaption;
   // The question before closing and what a failed save says.
   TCloseTexts Close;
 };
@@ -75,7 +77,7 @@ class TDocumentSet : private TDocumentEvents {
       : texts_(std::move(texts)), maxFileBytes_(maxFileBytes) {}
   TDocumentSet(const TDocumentSet&) = delete;
   TDocumentSet& operator=(const TDocumentSet&) = delete;
-  ~TDocumentSet() { observers_.clear(); }
+  virtual ~TDocumentSet() { observers_.clear(); }
 
   const TDocumentTexts& Texts() const { return texts_; }
   int64_t MaxFileBytes() const { return maxFileBytes_; }
@@ -208,6 +210,19 @@ class TDocumentSet : private TDocumentEvents {
   }
   void RemoveObserver(Observer* observer) { std::erase(observers_, observer); }
 
+ protected:
+  // A file that could not be read (Open, Reload): a warning box with the
+  // texts. An editor that reports its read problems elsewhere (the output
+  // console) or with another icon tells them its own way.
+  virtual void WarnRead(TDocumentRead read, const QString& path, const QString& problem) const {
+    const QString& format = read == TDocumentRead::TooLarge ? texts_.TooLarge : texts_.CannotRead;
+    GetPrompter().message(MessageKind::Warning, texts_.Caption,
+                          FillDocumentText(format, {{"path", path},
+                                                    {"error", problem},
+                                                    {"name", QFileInfo(path).fileName()},
+                                                    {"limit", QString::number(maxFileBytes_ >> 20)}}));
+  }
+
  private:
   void DocumentEdited(TDocument& document) override { Tell(&Observer::DocumentEdited, static_cast<Doc&>(document)); }
 
@@ -219,18 +234,10 @@ class TDocumentSet : private TDocumentEvents {
     }
   }
 
-  void WarnRead(TDocumentRead read, const QString& path, const QString& problem) const {
-    const QString& format = read == TDocumentRead::TooLarge ? texts_.TooLarge : texts_.CannotRead;
-    GetPrompter().message(MessageKind::Warning, texts_.Caption,
-                          FillDocumentText(format, {{"path", path},
-                                                    {"error", problem},
-                                                    {"name", QFileInfo(path).fileName()},
-                                                    {"limit", QString::number(maxFileBytes_ >> 20)}}));
-  }
-
   bool AgreeToReplaceUnreadable(Doc& document) {
     if (texts_.ReplaceUnreadable.isEmpty()) return false;
-    return GetPrompter().confirm(texts_.Close.Caption,
+    return GetPrompter().confirm(texts_.ReplaceUnreadableCaption.isEmpty() ? texts_.Close.Caption
+                                                                           : texts_.ReplaceUnreadableCaption,
                                  FillDocumentText(texts_.ReplaceUnreadable,
                                                   {{"name", document.Name()}, {"path", document.FilePath()}}));
   }
