@@ -1,4 +1,4 @@
-target_link_libraries(test_${area} PRIVATE zorv_editors_views Qt6::Test)
+target_link_libraries(test_${area} PRIVATE zorv_editors_views zorv_shell_views Qt6::Test)
 # The round trip builds project images and loads them in the VM.
 target_link_libraries(test_${area} PRIVATE zorv_shell_core)
 add_dependencies(test_${area} ZorvVM ZorvCompiler)
