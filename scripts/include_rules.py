@@ -281,6 +281,11 @@ PLANTED_INCLUDES = [
     ('ide/shell/views/main_window.cpp', '#include "../../simulator/views/simulator_window.h"', 'ide/simulator/views/simulator_window.h'),
     # Nothing outside ide/ includes the IDE.
     ('vm/media/engine/render.cpp', '#include <ide/shell/core/prompter.h>', 'ide/shell/core/prompter.h'),
+    # The media engine knows nothing of the runtime's values, directly or through a header.
+    ('vm/media/engine/render.cpp', '#include "vm/value.h"', 'vm/value.h'),
+    ('vm/media/engine/sprite_data.h', '#include "../../numbers.h"', 'vm/numbers.h'),
+    ('vm/physics/physics_math.h', '#include "vm/numbers.h"', 'vm/numbers.h'),
+    (('vm/physics/physics_math.h', 'vm/media/engine/sprite_data.h'), '#include "vm/object.h"', 'vm/object.h'),
 ]
 
 # (a change to ide/CMakeLists.txt: pattern, replacement; the text the report holds).

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "vm/numbers.h"  // SaturateToInt32
+#include "vm/number_rules.h"  // SaturateToInt32
 
 constexpr float kPhysicsPi = 3.1415927f;
 constexpr float kPhysicsTwoPi = 6.2831855f;

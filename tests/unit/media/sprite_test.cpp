@@ -1,5 +1,6 @@
 // Sprite records: the animation step, images, colliders and the exported-sprite description.
 #include <cmath>
+#include <cstring>
 
 #include "media_fixture.h"
 #include "vm/media/engine/sprite_data.h"
