@@ -82,7 +82,6 @@ TFormMusicEditor::TFormMusicEditor(TProjectManager& project, ExplorerLookup expl
   setObjectName(QStringLiteral("FormMusicEditor"));
   setWindowTitle(kCaption);
   resize(1373, 800);
-  heldKeyNotes_.fill(-1);
   buildControls();
   previewTimer_.setInterval(200);
   connect(&previewTimer_, &QTimer::timeout, this, [this] { RunGuarded([this] { PreviewTimerTick(); }, guardReport_); });

@@ -33,6 +33,8 @@
 #include "ide/music/core/music_text.h"
 #include "ide/music/core/song_reader.h"
 #include "ide/music/views/music_editor_tab.h"
+#include "ide/music/core/tracker/note_keys.h"
+#include "ide/music/editor_core/editor_keys.h"
 #include "ide/music/editor_core/song_documents.h"
 #include "ide/music/views/preview_slot.h"
 #include "ide/shell/core/guarded_call.h"
@@ -253,9 +255,10 @@ class TFormMusicEditor : public QWidget, public DocumentEditorPort, private TSon
   std::optional<int> selectedInstrumentRow(const TMusicEditorTabData& tab) const;
   void afterInstrumentCommand(TMusicEditorTabData& tab, std::optional<int> cursorRow);
   void startSong(TMusicEditorTabData& tab, int first, int last, bool loop);
-  bool isGridEditing(const TMusicEditorTabData& tab) const;
-  // Ctrl with an arrow: the piano view (Left, Right) or the input octave (Up, Down).
-  bool octaveKey(int key);
+  // Where a key lands, for the key tables (editor_keys.h).
+  TMusicKeyPlace keyPlace(const TMusicEditorTabData* tab) const;
+  // Runs a key table's command; false for none.
+  bool runKey(const TMusicKeyAction& action);
   // A saved song's caption and Save button follow (whatever saved it).
   void DocumentSaved(TSongDocument& document) override;
 
@@ -272,7 +275,7 @@ class TFormMusicEditor : public QWidget, public DocumentEditorPort, private TSon
   QTimer previewTimer_;
   bool settingCells_ = false;
   int inputOctave_ = 3;
-  std::array<int, 256> heldKeyNotes_{};
+  THeldNoteKeys heldKeys_;
   QString statusText_ = QStringLiteral("Ready");
   QString validationText_;
   unsigned validationColor_ = 0x8AD66B;

@@ -15,6 +15,7 @@
 #include "ide/music/core/tracker/playback_texts.h"
 #include "ide/music/core/tracker/tracker_cells.h"
 #include "ide/music/core/tracker/tracker_timing.h"
+#include "ide/music/editor_core/editor_keys.h"
 #include "ide/music/preview/music_preview.h"
 #include "ide/music/synth/instrument_preview_song.h"
 #include "ide/music/synth/preview_source.h"
@@ -224,11 +225,9 @@ void TFormMusicEditor::KeyboardPlayNote(int note) {
   if (TMusicEditorTabData* tab = ActiveTabData()) PlayOrRecordNote(*tab, note);
 }
 
-bool TFormMusicEditor::isGridEditing(const TMusicEditorTabData& tab) const { return tab.TrackerGrid->IsEditing(); }
-
 void TFormMusicEditor::PlayOrRecordNote(TMusicEditorTabData& tab, int note) {
   if (tab.Tab.StepRecord) {
-    const TStepRecordResult recorded = StepRecordNote(tab.Tab, note, KeyboardInstrumentId(tab), isGridEditing(tab));
+    const TStepRecordResult recorded = StepRecordNote(tab.Tab, note, KeyboardInstrumentId(tab), tab.TrackerGrid->IsEditing());
     if (recorded.Written) {
       updateTabCaption(tab);
       UpdateSaveButton();
@@ -309,147 +308,99 @@ void TFormMusicEditor::DialogStopPreview() {
 
 bool TFormMusicEditor::NoteKeyDown(TMusicEditorTabData& tab, int key, Qt::KeyboardModifiers modifiers, bool autoRepeat) {
   if (modifiers & (Qt::ControlModifier | Qt::AltModifier)) return false;
-  if (isGridEditing(tab)) return false;
+  if (tab.TrackerGrid->IsEditing()) return false;
   const std::optional<int> offset = NoteKeyOffset(key);
   if (!offset) return false;
-  const bool tracked = key >= 0 && key <= 255;
-  if (autoRepeat || (tracked && heldKeyNotes_[static_cast<size_t>(key)] >= 0)) return true;
+  if (autoRepeat || heldKeys_.IsHolding(key)) return true;
   const int note = NoteForKey(inputOctave_, *offset);
   PlayOrRecordNote(tab, note);
   tab.Keyboard->SetKeyState(note, true);
-  if (tracked) heldKeyNotes_[static_cast<size_t>(key)] = note;
+  heldKeys_.Hold(key, note);
   return true;
 }
 
 bool TFormMusicEditor::NoteKeyUp(TMusicEditorTabData& tab, int key) {
-  if (key < 0 || key > 255 || heldKeyNotes_[static_cast<size_t>(key)] < 0) return false;
-  tab.Keyboard->SetKeyState(heldKeyNotes_[static_cast<size_t>(key)], false);
-  heldKeyNotes_[static_cast<size_t>(key)] = -1;
-  return true;
+  const std::optional<int> note = heldKeys_.Release(key);
+  if (note) tab.Keyboard->SetKeyState(*note, false);
+  return note.has_value();
 }
 
 void TFormMusicEditor::ReleaseHeldKeys() {
   TMusicEditorTabData* tab = ActiveTabData();
-  for (int& note : heldKeyNotes_) {
-    if (note >= 0 && tab != nullptr) tab->Keyboard->SetKeyState(note, false);
-    note = -1;
+  for (int note : heldKeys_.ReleaseAll()) {
+    if (tab != nullptr) tab->Keyboard->SetKeyState(note, false);
   }
 }
 
-bool TFormMusicEditor::octaveKey(int key) {
-  switch (key) {
-    case Qt::Key_Left: SetPianoView(PianoView() - 1); return true;
-    case Qt::Key_Right: SetPianoView(PianoView() + 1); return true;
-    case Qt::Key_Up: SetInputOctave(inputOctave_ + 1); return true;
-    case Qt::Key_Down: SetInputOctave(inputOctave_ - 1); return true;
-    default: return false;
+TMusicKeyPlace TFormMusicEditor::keyPlace(const TMusicEditorTabData* tab) const {
+  TMusicKeyPlace place;
+  place.HasTab = tab != nullptr;
+  if (tab == nullptr) return place;
+  place.GridFocused = tab->TrackerGrid->hasFocus();
+  place.GridEditing = tab->TrackerGrid->IsEditing();
+  place.NoteCell = CursorInNoteCell(tab->Tab);
+  return place;
+}
+
+bool TFormMusicEditor::runKey(const TMusicKeyAction& action) {
+  TMusicEditorTabData* tab = ActiveTabData();
+  switch (action.Command) {
+    case TMusicKey::None: return false;
+    case TMusicKey::Save: btnSaveClick(); break;
+    case TMusicKey::Validate: btnValidateClick(); break;
+    case TMusicKey::Play: btnPlayClick(); break;
+    case TMusicKey::PlayLoopSelection: PlayLoopSelection(); break;
+    case TMusicKey::Stop: btnStopClick(); break;
+    case TMusicKey::Pause: btnPauseClick(); break;
+    case TMusicKey::PianoViewDown: SetPianoView(PianoView() - 1); break;
+    case TMusicKey::PianoViewUp: SetPianoView(PianoView() + 1); break;
+    case TMusicKey::InputOctaveUp: SetInputOctave(inputOctave_ + 1); break;
+    case TMusicKey::InputOctaveDown: SetInputOctave(inputOctave_ - 1); break;
+    case TMusicKey::Undo: Undo(); break;
+    case TMusicKey::Redo: Redo(); break;
+    case TMusicKey::ToggleLoop:
+      if (tab != nullptr) tab->LoopCheck->setChecked(!tab->LoopCheck->isChecked());
+      break;
+    case TMusicKey::ClearCells: ClearCells(); break;
+    case TMusicKey::InsertRow: btnInsertRowClick(); break;
+    case TMusicKey::DeleteRows: btnDeleteRowClick(); break;
+    case TMusicKey::DuplicateRows: btnDuplicateRowClick(); break;
+    case TMusicKey::ToggleMute:
+      if (tab != nullptr) ToggleMute(*tab, action.Channel);
+      break;
+    case TMusicKey::ToggleSolo:
+      if (tab != nullptr) ToggleSolo(*tab, action.Channel);
+      break;
+    case TMusicKey::Transpose: TransposeSelection(action.Amount); break;
+    case TMusicKey::Copy: CopyCells(); break;
+    case TMusicKey::Paste: PasteCells(); break;
+    case TMusicKey::Cut: CutCells(); break;
+    case TMusicKey::QuickEmptyNote:
+    case TMusicKey::QuickNoteOff:
+      if (tab == nullptr) break;
+      if (const TCellEditResult result =
+              QuickNoteEdit(tab->Tab, action.Command == TMusicKey::QuickEmptyNote ? "---" : "OFF");
+          result.Status) {
+        SetStatusText(QString::fromStdString(*result.Status));
+      }
+      gridEdited(*tab);
+      showSelection(*tab);
+      break;
   }
+  return true;
 }
 
 bool TFormMusicEditor::TrackerGridKeyDown(TMusicEditorTabData& tab, int key, Qt::KeyboardModifiers modifiers,
                                           bool autoRepeat) {
   if (&tab != ActiveTabData()) return false;
-  const bool ctrl = modifiers & Qt::ControlModifier;
-  const bool alt = modifiers & Qt::AltModifier;
-  const bool shift = modifiers & Qt::ShiftModifier;
-  if (ctrl && !alt && octaveKey(key)) return true;
-  if (ctrl && !alt) {
-    switch (key) {
-      case Qt::Key_C: CopyCells(); return true;
-      case Qt::Key_V: PasteCells(); return true;
-      case Qt::Key_X: CutCells(); return true;
-      default: break;
-    }
-  }
-  if (key == Qt::Key_Delete && !ctrl && !alt && !shift) {
-    ClearCells();
-    return true;
-  }
-  // Quick note keys: Backspace writes "---", 1 writes "OFF".
-  const int column = tab.Tab.CursorCol;
-  const bool noteCell = tab.Tab.CursorRow >= kTrackerHeaderRows && column >= 1 && column < kTrackerCommandColumn &&
-                        (column - 1) % 4 == tkNote;
-  if (!ctrl && !alt && !isGridEditing(tab) && noteCell && (key == Qt::Key_Backspace || key == Qt::Key_1)) {
-    const TCellEditResult result =
-        WriteCellEdit(tab.Tab, column, tab.Tab.CursorRow, key == Qt::Key_Backspace ? "---" : "OFF");
-    if (result.Status) SetStatusText(QString::fromStdString(*result.Status));
-    if (tab.Tab.CursorRow < tab.Tab.LastGridRow()) SetCursor(tab.Tab, column, tab.Tab.CursorRow + 1);
-    gridEdited(tab);
-    showSelection(tab);
-    return true;
-  }
-  return NoteKeyDown(tab, key, modifiers, autoRepeat);
+  return runKey(GridKeyAction(key, modifiers, keyPlace(&tab))) || NoteKeyDown(tab, key, modifiers, autoRepeat);
 }
 
 bool TFormMusicEditor::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
-  const bool ctrl = modifiers & Qt::ControlModifier;
-  const bool alt = modifiers & Qt::AltModifier;
-  const bool shift = modifiers & Qt::ShiftModifier;
-  if (ctrl && key == Qt::Key_S) return btnSaveClick(), true;
-  if (key == Qt::Key_F9) return btnValidateClick(), true;
-  if (key == Qt::Key_F5) {
-    ctrl ? PlayLoopSelection() : btnPlayClick();
-    return true;
-  }
-  if (key == Qt::Key_F8) return btnStopClick(), true;
-  if (key == Qt::Key_F6) return btnPauseClick(), true;
-  TMusicEditorTabData* tab = ActiveTabData();
-  if (tab == nullptr) return false;
-  if (ctrl && !alt && octaveKey(key)) return true;
-  if (ctrl && key == Qt::Key_Z) return shift ? Redo() : Undo(), true;
-  if (ctrl && key == Qt::Key_Y) return Redo(), true;
-  if (ctrl && key == Qt::Key_L) {
-    tab->LoopCheck->setChecked(!tab->LoopCheck->isChecked());
-    return true;
-  }
-  const bool noModifier = !ctrl && !alt && !shift;
-  if (key == Qt::Key_Delete && noModifier && tab->TrackerGrid->hasFocus() && !isGridEditing(*tab)) {
-    ClearCells();
-    return true;
-  }
-  if (key == Qt::Key_Insert && noModifier) return btnInsertRowClick(), true;
-  if (key == Qt::Key_Delete && shift) return btnDeleteRowClick(), true;
-  if (ctrl && key == Qt::Key_D) return btnDuplicateRowClick(), true;
-  if (alt && key >= Qt::Key_1 && key <= Qt::Key_4) {
-    const int channel = key - Qt::Key_1;
-    shift ? ToggleSolo(*tab, channel) : ToggleMute(*tab, channel);
-    return true;
-  }
-  // Shift+1..4 give symbols on most layouts: Alt+Shift reaches solo through them too.
-  if (alt && shift) {
-    static const int kShifted[4] = {Qt::Key_Exclam, Qt::Key_At, Qt::Key_NumberSign, Qt::Key_Dollar};
-    for (int channel = 0; channel < 4; channel++) {
-      if (key == kShifted[channel]) return ToggleSolo(*tab, channel), true;
-    }
-  }
-  if (shift && !ctrl) {
-    switch (key) {
-      case Qt::Key_PageUp: TransposeSelection(12); return true;
-      case Qt::Key_PageDown: TransposeSelection(-12); return true;
-      case Qt::Key_Up: TransposeSelection(1); return true;
-      case Qt::Key_Down: TransposeSelection(-1); return true;
-      default: break;
-    }
-  }
-  return false;
+  return runKey(WindowKeyAction(key, modifiers, keyPlace(ActiveTabData())));
 }
 
-bool TFormMusicEditor::IsWindowKey(int key, Qt::KeyboardModifiers modifiers) {
-  const bool ctrl = modifiers & Qt::ControlModifier;
-  const bool alt = modifiers & Qt::AltModifier;
-  const bool shift = modifiers & Qt::ShiftModifier;
-  switch (key) {
-    case Qt::Key_F5: case Qt::Key_F6: case Qt::Key_F8: case Qt::Key_F9: return true;
-    case Qt::Key_S: case Qt::Key_Z: case Qt::Key_Y: case Qt::Key_L: case Qt::Key_D:
-    case Qt::Key_C: case Qt::Key_V: case Qt::Key_X: return ctrl && !alt;
-    case Qt::Key_Left: case Qt::Key_Right: return ctrl && !alt;
-    case Qt::Key_Up: case Qt::Key_Down: return (ctrl && !alt) || (shift && !ctrl);
-    case Qt::Key_PageUp: case Qt::Key_PageDown: return shift && !ctrl;
-    case Qt::Key_Insert: case Qt::Key_Delete: return !ctrl && !alt;
-    case Qt::Key_1: case Qt::Key_2: case Qt::Key_3: case Qt::Key_4: return alt;
-    default: return false;
-  }
-}
+bool TFormMusicEditor::IsWindowKey(int key, Qt::KeyboardModifiers modifiers) { return IsMusicWindowKey(key, modifiers); }
 
 bool TFormMusicEditor::FormKeyUp(int key, bool autoRepeat) {
   if (autoRepeat) return false;

@@ -153,6 +153,24 @@ TEST(WriteCellEditTest, HeaderRowsAndRowNumberAreNotWritten) {
   EXPECT_FALSE(tab.Modified);
 }
 
+TEST(QuickNoteTest, WritesAtTheCursorAndMovesDownButNotPastTheLastRow) {
+  TTrackerTab tab = TabWithRows(3);
+  SetCursor(tab, TrackerColumn(4, tkNote), 3);
+  EXPECT_TRUE(CursorInNoteCell(tab));
+  QuickNoteEdit(tab, "OFF");
+  EXPECT_EQ(tab.Model.TrackerCell(TrackerColumn(4, tkNote), 3), "OFF");
+  EXPECT_EQ(tab.CursorRow, 4);
+  EXPECT_TRUE(tab.Modified);
+  QuickNoteEdit(tab, "---");
+  EXPECT_EQ(tab.Model.TrackerCell(TrackerColumn(4, tkNote), 4), "---");
+  EXPECT_EQ(tab.CursorRow, 4);  // the last row: the cursor stays
+  for (const auto& [column, row] : {std::pair{TrackerColumn(0, tkInst), 2}, std::pair{kTrackerCommandColumn, 2},
+                                    std::pair{TrackerColumn(0, tkNote), 1}, std::pair{0, 2}}) {
+    SetCursor(tab, column, row);
+    EXPECT_FALSE(CursorInNoteCell(tab)) << column << "," << row;
+  }
+}
+
 TEST(EditTextTest, EmptyChannelCellsOfferTheirPlaceholder) {
   TTrackerTab tab = TabWithRows(1);
   tab.Model.Rows[0] = TTrackerRowTexts{};

@@ -61,6 +61,23 @@ TEST(NoteKeysTest, MapAndLabels) {
   }
 }
 
+TEST(NoteKeysTest, HeldKeysStrikeOnceAndGiveTheirNotesBack) {
+  THeldNoteKeys held;
+  EXPECT_FALSE(held.IsHolding('Z'));
+  held.Hold('Z', 48);
+  held.Hold('Q', 60);
+  held.Hold(300, 70);  // past the key codes tracked: never held
+  EXPECT_TRUE(held.IsHolding('Z'));
+  EXPECT_FALSE(held.IsHolding(300));
+  EXPECT_EQ(held.Release('Z'), 48);
+  EXPECT_EQ(held.Release('Z'), std::nullopt);
+  EXPECT_EQ(held.Release(-1), std::nullopt);
+  held.Hold('W', 62);
+  EXPECT_EQ(held.ReleaseAll(), (std::vector<int>{60, 62}));
+  EXPECT_FALSE(held.IsHolding('Q') || held.IsHolding('W'));
+  EXPECT_TRUE(held.ReleaseAll().empty());
+}
+
 TEST(StepRecordTest, ToneAndNoiseTexts) {
   TTrackerTab tab = StarterTab(4);
   SetCursor(tab, 1, 2);

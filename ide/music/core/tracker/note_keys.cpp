@@ -71,3 +71,19 @@ TStepRecordResult StepRecordNote(TTrackerTab& tab, int note, std::optional<int32
   SetCursor(tab, column, std::min(row + 1, tab.LastGridRow()));
   return result;
 }
+
+std::optional<int> THeldNoteKeys::Release(int keyCode) {
+  if (!IsHolding(keyCode)) return std::nullopt;
+  const int note = notes_[static_cast<size_t>(keyCode)];
+  notes_[static_cast<size_t>(keyCode)] = -1;
+  return note;
+}
+
+std::vector<int> THeldNoteKeys::ReleaseAll() {
+  std::vector<int> notes;
+  for (int& note : notes_) {
+    if (note >= 0) notes.push_back(note);
+    note = -1;
+  }
+  return notes;
+}

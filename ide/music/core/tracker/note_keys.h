@@ -3,6 +3,7 @@
 // a struck note into the tracker.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <utility>
@@ -22,6 +23,26 @@ std::string NoteKeyLabel(int offset);
 constexpr int NoteForKey(int inputOctave, int offset) { return inputOctave * 12 + 12 + offset; }
 // The 24 (note, letter) pairs drawn on the keyboards at an input octave.
 std::vector<std::pair<int, std::string>> NoteKeyLabels(int inputOctave);
+
+// The computer keys that hold a note (key codes 0..255; other keys are not
+// tracked): a key struck again, or repeating, while it holds its note does
+// not strike it again; letting it go gives the note back.
+class THeldNoteKeys {
+ public:
+  THeldNoteKeys() { notes_.fill(-1); }
+  bool IsHolding(int keyCode) const { return Tracked(keyCode) && notes_[static_cast<size_t>(keyCode)] >= 0; }
+  void Hold(int keyCode, int note) {
+    if (Tracked(keyCode)) notes_[static_cast<size_t>(keyCode)] = note;
+  }
+  // The note the key held; nothing when it held none.
+  std::optional<int> Release(int keyCode);
+  // Every held note, all keys let go.
+  std::vector<int> ReleaseAll();
+
+ private:
+  static bool Tracked(int keyCode) { return keyCode >= 0 && keyCode <= 255; }
+  std::array<int, 256> notes_;
+};
 
 // Writes a struck note into the cursor's note cell (and every selected row
 // of that column), the keyboard instrument into its Inst cell when the

@@ -186,6 +186,19 @@ std::string CursorStatusText(const TTrackerTab& tab, int inputOctave, int pianoV
   return status;
 }
 
+bool CursorInNoteCell(const TTrackerTab& tab) {
+  const int column = tab.CursorCol;
+  return tab.CursorRow >= kTrackerHeaderRows && column >= 1 && column < kTrackerCommandColumn &&
+         (column - 1) % 4 == tkNote;
+}
+
+TCellEditResult QuickNoteEdit(TTrackerTab& tab, std::string_view text) {
+  const int column = tab.CursorCol;
+  const TCellEditResult result = WriteCellEdit(tab, column, tab.CursorRow, text);
+  if (tab.CursorRow < tab.LastGridRow()) SetCursor(tab, column, tab.CursorRow + 1);
+  return result;
+}
+
 std::string SelectRows(TTrackerTab& tab, int gridRowA, int gridRowB) {
   const int last = tab.LastGridRow();
   gridRowA = std::clamp(gridRowA, kTrackerHeaderRows, std::max(last, kTrackerHeaderRows));

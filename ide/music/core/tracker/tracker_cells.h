@@ -42,6 +42,11 @@ struct TCellEditResult {
   std::optional<std::string> Status;
 };
 TCellEditResult WriteCellEdit(TTrackerTab& tab, int column, int gridRow, std::string_view text);
+// The cursor is in a note cell of a data row.
+bool CursorInNoteCell(const TTrackerTab& tab);
+// A quick note key's text ("---", "OFF") written at the cursor as an edit,
+// then the cursor one row down unless it is on the last row.
+TCellEditResult QuickNoteEdit(TTrackerTab& tab, std::string_view text);
 
 // What the in-place editor starts with: "---" / ".." for an empty channel cell.
 std::string EditTextOf(const TTrackerTab& tab, int column, int gridRow);
