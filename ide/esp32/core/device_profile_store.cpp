@@ -94,22 +94,15 @@ void TESP32DeviceStore::Load() {
     resetDocument();
     return;
   }
-  QByteArray bytes;
-  QString readError;
-  if (!ReadWholeFile(fileName_, &bytes, &readError)) {
-    lastError_ = readError;
-  } else {
-    try {
-      OrderedJson parsed = ParseJsonText(bytes.toStdString());
-      if (!parsed.is_object()) {
-        lastError_ = QStringLiteral("device_profiles.json root is not a JSON object.");
-      } else if (!parsed.contains("profiles") || !parsed["profiles"].is_array()) {
-        lastError_ = QStringLiteral("device_profiles.json does not contain a valid profiles array.");
-      } else {
-        document_ = std::move(parsed);
-      }
-    } catch (const std::exception& error) {
-      lastError_ = QString::fromUtf8(error.what());
+  OrderedJson parsed;
+  if (ReadJsonFileAt(fileName_, parsed, lastError_)) {
+    const auto profiles = parsed.is_object() ? parsed.find("profiles") : parsed.end();
+    if (!parsed.is_object()) {
+      lastError_ = QStringLiteral("device_profiles.json root is not a JSON object.");
+    } else if (profiles == parsed.end() || !profiles->is_array()) {
+      lastError_ = QStringLiteral("device_profiles.json does not contain a valid profiles array.");
+    } else {
+      document_ = std::move(parsed);
     }
   }
   if (!lastError_.isEmpty()) {

@@ -1,8 +1,14 @@
 #include "ide/esp32/core/esp32_json.h"
 
+#include <QFile>
+
 #include <stdexcept>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
+
+constexpr size_t kLinearLookupMembers = 32;
 
 enum class JsonKind { Object, Array, String, Number, Boolean, Null, Other };
 
@@ -19,13 +25,17 @@ JsonKind kindOf(const OrderedJson& value) {
 }  // namespace
 
 OrderedJson ParseJsonText(const std::string& text) {
-  return OrderedJson::parse(text, [](int depth, OrderedJson::parse_event_t event, OrderedJson&) {
-    if ((event == OrderedJson::parse_event_t::object_start || event == OrderedJson::parse_event_t::array_start) &&
-        depth >= kMaxJsonDepth) {
-      throw std::runtime_error("JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
-    }
-    return true;
-  });
+  OrderedJson value;
+  std::string error;
+  if (!ReadJson(text, value, error)) throw std::runtime_error(error);
+  return value;
+}
+
+bool ReadJsonFileAt(const QString& path, OrderedJson& value, QString& error) {
+  std::string message;
+  if (ReadJsonFile(QFile::encodeName(path).toStdString(), value, message)) return true;
+  error = QString::fromStdString(message);
+  return false;
 }
 
 std::string JsonLine(const OrderedJson& value) {
@@ -39,6 +49,18 @@ bool SameJsonValue(const OrderedJson* x, const OrderedJson* y) {
   switch (kind) {
     case JsonKind::Object: {
       if (x->size() != y->size()) return false;
+      // ordered_json finds a member by walking the members before it: with
+      // many members, look them up in an index instead.
+      if (y->size() > kLinearLookupMembers) {
+        std::unordered_map<std::string_view, const OrderedJson*> index;
+        index.reserve(y->size());
+        for (auto member = y->begin(); member != y->end(); ++member) index.emplace(member.key(), &member.value());
+        for (const auto& [name, member] : x->items()) {
+          const auto other = index.find(name);
+          if (other == index.end() || !SameJsonValue(&member, other->second)) return false;
+        }
+        return true;
+      }
       for (const auto& [name, member] : x->items()) {
         const auto other = y->find(name);
         if (other == y->end() || !SameJsonValue(&member, &*other)) return false;

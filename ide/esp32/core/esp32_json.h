@@ -1,18 +1,22 @@
 // JSON as the ESP32 tools keep it: nlohmann::ordered_json (member order and
 // the difference between 1 and 1.0 survive a round trip), written as one
-// line without blanks. Documents nest at most kMaxJsonDepth levels, so that
-// writing and comparing them never runs out of stack.
+// line without blanks. Every text and file is read through the shared JSON
+// reader (platform/json_reader.h): within its size, depth (256) and time
+// limits, in time linear in its length, so writing and comparing what was
+// read never runs out of stack.
 #pragma once
+
+#include <QString>
 
 #include <string>
 
 #include "ide/shell/core/json_text.h"
 
-inline constexpr int kMaxJsonDepth = 256;
-
-// Parses text; throws (std::exception) with the parser's message, or for a
-// document nested deeper than kMaxJsonDepth.
+// Parses text (ReadJson); throws std::runtime_error with the reader's message.
 OrderedJson ParseJsonText(const std::string& text);
+// Reads a file (ReadJsonFile: a regular file within the size limit, then its
+// JSON); false with the reader's message, which names the file, in error.
+bool ReadJsonFileAt(const QString& path, OrderedJson& value, QString& error);
 // One line, no blanks, as ordered_json::dump() writes it.
 std::string JsonLine(const OrderedJson& value);
 

@@ -20,14 +20,9 @@ constexpr int kIndent = 2;
 
 // The file's JSON; nothing with *error when it cannot be read or parsed.
 std::optional<OrderedJson> readJsonFile(const QString& path, QString* error) {
-  QByteArray bytes;
-  if (!ReadWholeFile(path, &bytes, error)) return std::nullopt;
-  try {
-    return ParseJsonText(bytes.toStdString());
-  } catch (const std::exception& parseError) {
-    *error = QString::fromUtf8(parseError.what());
-    return std::nullopt;
-  }
+  OrderedJson root;
+  if (!ReadJsonFileAt(path, root, *error)) return std::nullopt;
+  return root;
 }
 
 }  // namespace

@@ -117,10 +117,9 @@ void TDriverCacheManager::EnsureLoaded() {
 
 bool TDriverCacheManager::LoadCache() {
   try {
-    QByteArray data;
-    if (!ReadWholeFile(cacheFile_, &data)) return false;
-    const OrderedJson root = ParseJsonText(bytes(data));
-    if (!root.is_object()) return false;
+    OrderedJson root;
+    QString error;
+    if (!ReadJsonFileAt(cacheFile_, root, error) || !root.is_object()) return false;
     const OrderedJson* version = member(root, "version", OrderedJson::value_t::string);
     if (version == nullptr || version->get<std::string>() != "1.0") return false;
     QDateTime lastScan = lastScan_;

@@ -3,6 +3,7 @@
 #include "ide/esp32/store_support.h"
 
 #include "ide/esp32/core/esp32_json.h"
+#include "support/hostile_files.h"
 
 namespace {
 
@@ -247,6 +248,29 @@ TEST(Esp32SameJsonValue, AbsentValuesAndKinds) {
   EXPECT_FALSE(SameJsonValue(OrderedJson(nullptr), OrderedJson::object()));
   EXPECT_TRUE(SameJsonValue(OrderedJson(-3), OrderedJson::parse("-3")));
   EXPECT_TRUE(SameJsonValue(OrderedJson::parse("3"), OrderedJson(3)));
+}
+
+// Objects of many members in another order (a pasted configuration, say):
+// compared member by member in linear time, the last member told apart.
+TEST(Esp32SameJsonValue, ManyMembersInAnyOrder) {
+  constexpr int kMembers = 100000;
+  // Read from text: adding members one by one to an ordered object is itself quadratic.
+  auto objectText = [](int first, int step, int lastValue) {
+    std::string text = "{";
+    for (int n = 0, i = first; n < kMembers; ++n, i += step) {
+      if (n > 0) text += ',';
+      text += "\"m" + std::to_string(i) + "\":" + std::to_string(i == 0 ? lastValue : i);
+    }
+    return text + "}";
+  };
+  const OrderedJson forward = ParseJsonText(objectText(0, 1, 0));
+  const OrderedJson backward = ParseJsonText(objectText(kMembers - 1, -1, 0));
+  const OrderedJson changed = ParseJsonText(objectText(kMembers - 1, -1, -1));
+  bool same = false;
+  ASSERT_TRUE(FinishesWithin(10, [&] { same = SameJsonValue(forward, backward); }));
+  EXPECT_TRUE(same);
+  ASSERT_TRUE(FinishesWithin(10, [&] { same = SameJsonValue(forward, changed); }));
+  EXPECT_FALSE(same);
 }
 
 }  // namespace
