@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ide/esp32/core/esp32_json.h"
+#include "ide/esp32/core/esp32_text.h"
 #include "ide/esp32/drivers/driver_template.h"
 #include "ide/esp32/drivers/driver_text.h"
 #include "ide/shell/core/ide_utils.h"
@@ -110,19 +111,19 @@ QByteArray I2CAgentRequestLine(const TZorvI2CAgentRequest& request) {
 QString ProgressText(const QByteArray& line) {
   const QByteArray trimmed = TrimControls(line);
   if (!trimmed.startsWith(kProgressPrefix)) return QString();
-  return QString::fromUtf8(trimmed.mid(kProgressPrefix.size()));
+  return EscapeControlCharacters(QString::fromUtf8(trimmed.mid(kProgressPrefix.size())));
 }
 
 bool IsReplyLine(const QByteArray& line) { return TrimControls(line).startsWith('{'); }
 
-bool ReadI2CAgentReply(const QByteArray& line, TZorvI2CAgentResponse& response, QString* error) {
+bool ReadI2CAgentReply(const QByteArray& line, TZorvI2CAgentResponse& response, QString* error,
+                       const JsonLimits& limits) {
   const QByteArray reply = TrimControls(line);
   appendLine(response.RawOutput, QString::fromUtf8(reply));
   OrderedJson root;
-  try {
-    root = ParseJsonText(reply.toStdString());
-  } catch (const std::exception& failure) {
-    *error = QStringLiteral("Agent response is not valid JSON: ") + QString::fromUtf8(failure.what());
+  std::string message;
+  if (!ReadJson(std::string_view(reply.constData(), static_cast<size_t>(reply.size())), root, message, limits)) {
+    *error = QStringLiteral("Agent response is not valid JSON: ") + QString::fromStdString(message);
     return false;
   }
   if (!root.is_object()) {

@@ -21,6 +21,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/json_reader.h"
+
 struct TZorvI2CAgentRequest {
   QString RequestId;
   QString Name;
@@ -63,6 +65,7 @@ struct TZorvI2CAgentResponse {
 // The error codes the IDE sets itself.
 inline constexpr const char* kAgentNotFound = "agent_not_found";
 inline constexpr const char* kAgentTimeout = "agent_timeout";
+inline constexpr const char* kAgentExited = "agent_exited";
 inline constexpr const char* kAgentOutputError = "agent_output_error";
 inline constexpr const char* kAgentProcessError = "agent_process_error";
 
@@ -71,16 +74,20 @@ QString NewI2CAgentRequestId(const QDateTime& now = QDateTime::currentDateTime()
 // The request line, CR LF included.
 QByteArray I2CAgentRequestLine(const TZorvI2CAgentRequest& request);
 
-// The text of a progress line ("@progress Searching" -> "Searching"), or a
-// null string for any other line.
+// The text of a progress line ("@progress Searching" -> "Searching"), its
+// control characters escaped (EscapeControlCharacters), or a null string for
+// any other line.
 QString ProgressText(const QByteArray& line);
 // True for the reply line (trimmed, it begins with '{').
 bool IsReplyLine(const QByteArray& line);
 
 // Reads a reply line into response (Ok and the result or error members; the
-// line itself is appended to RawOutput). False with *error for a line that is
-// not a JSON object, or ok true without a result object.
-bool ReadI2CAgentReply(const QByteArray& line, TZorvI2CAgentResponse& response, QString* error);
+// line itself is appended to RawOutput) within the reader's limits (the
+// runner passes the time left before its deadline). False with *error for a
+// line that is not a JSON object within them, or ok true without a result
+// object.
+bool ReadI2CAgentReply(const QByteArray& line, TZorvI2CAgentResponse& response, QString* error,
+                       const JsonLimits& limits = {});
 
 // The reply names the file the dialog writes into the library's category
 // folder: only a bare name that the IDE accepts and that ends in ".zrv" is

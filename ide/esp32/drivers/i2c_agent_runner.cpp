@@ -107,6 +107,8 @@ struct AgentOutput {
   }
 };
 
+QString timeoutSeconds(int timeoutMs) { return QString::number(std::max(timeoutMs, 0) / 1000); }
+
 bool cancelled(const std::atomic<bool>* cancel) { return cancel != nullptr && cancel->load(); }
 
 void readUntilReply(QProcess& process, AgentOutput& output, Clock::time_point deadline,
@@ -167,9 +169,12 @@ bool ResolveI2CAgentLaunch(const TI2CAgentSettings& settings, TZorvI2CAgentLaunc
   const QString installed = installedAgentPath(settings.IdeFolder);
   const QString script = configured.isEmpty() ? installed : QDir(settings.IdeFolder).absoluteFilePath(configured);
   if (!QFileInfo(script).isFile()) {
-    error = QStringLiteral("ZORV I2C agent not found. Expected the script set as \"I2C agent\" in the settings (") +
-            (configured.isEmpty() ? QStringLiteral("not set") : script) + QStringLiteral(") or ") + installed +
-            QStringLiteral(" (installed with the IDE).");
+    const QString settingsFile = QDir(settings.ConfigFolder).filePath(QStringLiteral("ide_config.xml"));
+    error = QStringLiteral("ZORV I2C agent not found. Looked at ") + script +
+            (configured.isEmpty()
+                 ? QStringLiteral(" (installed with the IDE; the \"I2C agent\" setting, PathI2CAgent in ") +
+                       settingsFile + QStringLiteral(", is empty).")
+                 : QStringLiteral(" (the \"I2C agent\" setting, PathI2CAgent in ") + settingsFile + QStringLiteral(")."));
     return false;
   }
   const QString scriptPath = QFileInfo(script).absoluteFilePath();
@@ -207,6 +212,11 @@ bool RunI2CAgent(const TI2CAgentSettings& settings, const TZorvI2CAgentRequest& 
     agent.process().write(I2CAgentRequestLine(request));
     AgentOutput output;
     readUntilReply(agent.process(), output, deadline, progress, cancel);
+    // How the agent ended, when it ended by itself before the deadline.
+    const bool exited = agent.process().state() == QProcess::NotRunning;
+    const QString exitText = agent.process().exitStatus() == QProcess::NormalExit
+                                 ? QStringLiteral("exit code %1").arg(agent.process().exitCode())
+                                 : QStringLiteral("ended by a signal");
     agent.end();
     if (cancelled(cancel)) {
       fail(response, kAgentProcessError, QStringLiteral("Cancelled."));
@@ -219,7 +229,17 @@ bool RunI2CAgent(const TI2CAgentSettings& settings, const TZorvI2CAgentRequest& 
       return false;
     }
     if (output.replied) {
-      if (!ReadI2CAgentReply(output.reply, response, &error)) {
+      // The deadline covers reading the reply too.
+      JsonLimits limits;
+      limits.maxTime = std::max(std::chrono::milliseconds(0),
+                                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
+      if (!ReadI2CAgentReply(output.reply, response, &error, limits)) {
+        if (Clock::now() >= deadline) {
+          fail(response, kAgentTimeout,
+               QStringLiteral("The response of ZORV I2C agent could not be read before timeout (") +
+                   timeoutSeconds(timeoutMs) + QStringLiteral(" seconds)."));
+          return false;
+        }
         fail(response, kAgentProcessError, error);
         return false;
       }
@@ -227,9 +247,14 @@ bool RunI2CAgent(const TI2CAgentSettings& settings, const TZorvI2CAgentRequest& 
       return response.Ok;
     }
     if (TrimControls(output.whole).isEmpty()) {
+      if (exited) {
+        fail(response, kAgentExited,
+             QStringLiteral("ZORV I2C agent ended without a response (") + exitText + QStringLiteral(")."));
+        return false;
+      }
       fail(response, kAgentTimeout,
-           QStringLiteral("No response received from ZORV I2C agent before timeout (") +
-               QString::number(std::max(timeoutMs, 0) / 1000) + QStringLiteral(" seconds)."));
+           QStringLiteral("No response received from ZORV I2C agent before timeout (") + timeoutSeconds(timeoutMs) +
+               QStringLiteral(" seconds)."));
       return false;
     }
     response.RawOutput = QString::fromUtf8(output.whole);

@@ -62,8 +62,9 @@ bool ResolveI2CAgentLaunch(TZorvI2CAgentLaunch& launch, QString& error);
 
 // Runs the agent on the request: true when a reply was read and its ok is
 // true. Otherwise the response's ErrorCode and ErrorMessage tell why (the
-// agent's own, or agent_not_found, agent_timeout, agent_output_error,
-// agent_process_error). Setting *cancel (from any thread) ends the agent
+// agent's own, or agent_not_found, agent_timeout (no reply, or a reply not
+// read, before the deadline), agent_exited (the agent ended with no output:
+// its exit code), agent_output_error, agent_process_error). Setting *cancel (from any thread) ends the agent
 // within a tenth of a second: agent_process_error "Cancelled.".
 bool RunI2CAgent(const TI2CAgentSettings& settings, const TZorvI2CAgentRequest& request,
                  TZorvI2CAgentResponse& response, int timeoutMs, const TI2CAgentProgress& progress,

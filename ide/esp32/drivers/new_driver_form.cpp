@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "ide/esp32/core/esp32_text.h"
 #include "ide/esp32/drivers/driver_parser.h"
 
 namespace {
@@ -33,10 +34,7 @@ bool IsValidIdentifier(const QString& text) {
 
 bool IsOneLineText(const QString& text) {
   for (QChar c : text) {
-    if (c.unicode() < 0x20 || c.unicode() == 0x7F || (c.unicode() >= 0x80 && c.unicode() < 0xA0) ||
-        c == QChar::LineSeparator || c == QChar::ParagraphSeparator) {
-      return false;
-    }
+    if (IsControlCharacter(c) || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) return false;
   }
   return true;
 }

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <chrono>
 #include <csignal>
 
 #include "ide/esp32/core/esp32_json.h"
@@ -107,14 +108,50 @@ TEST_F(I2CAgentTest, ProgressOnlyIsAnOutputError) {
   EXPECT_FALSE(response_.CommandLine.isEmpty());
 }
 
-TEST_F(I2CAgentTest, SilentExitIsATimeoutWithTheLimitInSeconds) {
+// An agent that ends at once without a word has not timed out: its ending
+// and exit status are what the user needs to see.
+TEST_F(I2CAgentTest, ASilentExitIsReportedWithItsExitStatus) {
+  const struct {
+    const char* notes;
+    const char* message;
+  } cases[] = {
+      {"mode=silent", "ZORV I2C agent ended without a response (exit code 0)."},
+      {"mode=silent;code=3", "ZORV I2C agent ended without a response (exit code 3)."},
+  };
+  for (const auto& item : cases) {
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(run(QLatin1String(item.notes), kI2CAgentTimeoutMs)) << item.notes;
+    EXPECT_LT(timer.elapsed(), 20000);
+    EXPECT_EQ(response_.ErrorCode, QStringLiteral("agent_exited")) << item.notes;
+    EXPECT_EQ(text(response_.ErrorMessage), item.message);
+  }
+}
+
+// Progress text reaches the dialog's log and the terminal: control
+// characters (escape sequences, NUL, bell) arrive escaped.
+TEST_F(I2CAgentTest, ProgressControlCharactersAreEscaped) {
+  ASSERT_TRUE(run(QStringLiteral("mode=controls"))) << text(response_.ErrorMessage);
+  EXPECT_EQ(progress_, QStringList{QStringLiteral("\\x1B[2Jcleared\\x00 and \\x07 rung")});
+}
+
+// A reply of 1.1 MB with 100,000 members is read in linear time (it took
+// half a minute), and the deadline covers reading it.
+TEST_F(I2CAgentTest, ALargeReplyIsReadWithinTheDeadline) {
   QElapsedTimer timer;
   timer.start();
-  EXPECT_FALSE(run(QStringLiteral("mode=silent"), kI2CAgentTimeoutMs));
-  EXPECT_LT(timer.elapsed(), 20000);
-  EXPECT_EQ(response_.ErrorCode, QStringLiteral("agent_timeout"));
-  EXPECT_EQ(response_.ErrorMessage,
-            QStringLiteral("No response received from ZORV I2C agent before timeout (600 seconds)."));
+  EXPECT_TRUE(run(QStringLiteral("mode=big_reply"), 20000)) << text(response_.ErrorMessage);
+  EXPECT_LT(timer.elapsed(), 10000);
+  EXPECT_EQ(response_.FileName, QStringLiteral("DRV_BME280.zrv"));
+
+  // With no time left the same line is not read.
+  const QByteArray line = response_.RawOutput.toUtf8();
+  TZorvI2CAgentResponse late;
+  QString error;
+  JsonLimits noTime;
+  noTime.maxTime = std::chrono::milliseconds(0);
+  EXPECT_FALSE(ReadI2CAgentReply(line, late, &error, noTime));
+  EXPECT_EQ(text(error), "Agent response is not valid JSON: JSON took longer than 0 ms to read");
 }
 
 TEST_F(I2CAgentTest, AReplyInTwoPiecesIsParsedOnceComplete) {
@@ -238,15 +275,20 @@ TEST_F(I2CAgentTest, TheAgentIsTakenOnlyFromTheSettingOrTheInstallation) {
   QDir::setCurrent(before);
   EXPECT_FALSE(found);
   EXPECT_EQ(response_.ErrorCode, QStringLiteral("agent_not_found"));
-  EXPECT_TRUE(response_.ErrorMessage.contains(QStringLiteral("I2C agent")));
-  EXPECT_TRUE(response_.ErrorMessage.contains(ideFolder() + "/Agents/zorv-i2c-agent/src/zorv_i2c_agent_main.py"))
-      << text(response_.ErrorMessage);
+  // The message names every place looked at, and where the setting lives.
+  const QString settingsFile = temp_.path() + "/config/ZorvIDE/ide_config.xml";
+  EXPECT_EQ(response_.ErrorMessage, "ZORV I2C agent not found. Looked at " + ideFolder() +
+                                        "/Agents/zorv-i2c-agent/src/zorv_i2c_agent_main.py (installed with the IDE; "
+                                        "the \"I2C agent\" setting, PathI2CAgent in " +
+                                        settingsFile + ", is empty).");
   EXPECT_TRUE(response_.CommandLine.isEmpty());
 
   settings_.AgentScript = temp_.path() + "/missing.py";
   EXPECT_FALSE(run(QStringLiteral("mode=normal")));
   EXPECT_EQ(response_.ErrorCode, QStringLiteral("agent_not_found"));
-  EXPECT_TRUE(response_.ErrorMessage.contains(temp_.path() + "/missing.py"));
+  EXPECT_EQ(response_.ErrorMessage, "ZORV I2C agent not found. Looked at " + temp_.path() +
+                                        "/missing.py (the \"I2C agent\" setting, PathI2CAgent in " + settingsFile +
+                                        ").");
 
   // Installed with the IDE.
   const QString installed = ideFolder() + "/Agents/zorv-i2c-agent/src/zorv_i2c_agent_main.py";
