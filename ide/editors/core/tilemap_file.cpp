@@ -1,19 +1,12 @@
 #include "ide/editors/core/tilemap_file.h"
 
-#include <QFile>
-#include <QFileInfo>
-
 #include <cmath>
 #include <optional>
 #include <string>
 
 #include "ide/shell/core/json_text.h"
-#include "ide/shell/core/staged_write.h"
 
 namespace {
-
-// A 256 x 256 map of both layers with long definitions stays far below this.
-constexpr qint64 kMaxMapFileBytes = qint64(64) << 20;
 
 // Thrown by the reader with the text the user is shown.
 struct MapFormatError {
@@ -174,10 +167,6 @@ QByteArray MapFileText(const TTilemap& map) {
   return QByteArray::fromStdString(JsonToText(root, JsonLayout::Indented));
 }
 
-bool SaveMapFile(const QString& path, const TTilemap& map, QString* error) {
-  return WriteFileStaged(path, MapFileText(map), error);
-}
-
 bool ReadMapText(const QByteArray& text, TTilemap& map, QString* error) {
   TTilemap read;
   OrderedJson root;
@@ -193,15 +182,6 @@ bool ReadMapText(const QByteArray& text, TTilemap& map, QString* error) {
   }
   map = std::move(read);
   return true;
-}
-
-MapReadResult LoadMapFile(const QString& path, TTilemap& map, QString* error) {
-  // A FIFO or a device is no missing map: the bounded read refuses it.
-  const QFileInfo info(path);
-  if (!info.exists() || (info.isFile() && info.size() == 0)) return MapReadResult::NoMap;
-  QByteArray text;
-  if (ReadRegularFile(path, kMaxMapFileBytes, &text, error) != ReadStatus::Ok) return MapReadResult::Failed;
-  return ReadMapText(text, map, error) ? MapReadResult::Read : MapReadResult::Failed;
 }
 
 UnexportableTiles FindUnexportableTiles(const TTilemap& map) {

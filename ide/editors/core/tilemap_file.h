@@ -10,21 +10,16 @@
 
 #include "ide/editors/core/tilemap.h"
 
-// The file's text for the map.
-QByteArray MapFileText(const TTilemap& map);
-// Writes the map over path through a staged write; false with the reason.
-bool SaveMapFile(const QString& path, const TTilemap& map, QString* error = nullptr);
+// A 256 x 256 map of both layers with long definitions stays far below this.
+inline constexpr qint64 kMaxMapFileBytes = qint64(64) << 20;
 
-enum class MapReadResult {
-  Read,     // map replaced by the file's map
-  NoMap,    // missing or empty file: map untouched
-  Failed,   // not a map (error says why): map untouched
-};
+// The file's text for the map (written by the tile map editor's document,
+// map_documents.h).
+QByteArray MapFileText(const TTilemap& map);
 
 // Reads text as a map into a fresh map, which replaces map only on success.
 // Maps outside 1..256 cells a side and tile sizes outside 8..128 are refused.
 bool ReadMapText(const QByteArray& text, TTilemap& map, QString* error);
-MapReadResult LoadMapFile(const QString& path, TTilemap& map, QString* error);
 
 // Tiles above what the grid export can hold (index > 254): their count and the
 // largest index, 0 and -1 when there are none.

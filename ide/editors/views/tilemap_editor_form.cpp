@@ -22,7 +22,6 @@
 #include <exception>
 
 #include "ide/editors/core/image_size.h"
-#include "ide/editors/core/new_asset_files.h"
 #include "ide/editors/core/tile_extraction.h"
 #include "ide/editors/core/tilemap_file.h"
 #include "ide/editors/views/tilemap_views.h"
@@ -97,15 +96,18 @@ void collectImageNodes(const std::vector<std::unique_ptr<TProjectNode>>& nodes, 
 }  // namespace
 
 TFormTilemapEditor::TFormTilemapEditor(TProjectManager& project, std::function<ExplorerPort*()> explorer, QWidget* parent)
-    : QWidget(parent), project_(project), explorer_(std::move(explorer)) {
+    : QWidget(parent), project_(project), explorer_(std::move(explorer)), maps_(project, state_) {
   setObjectName(QStringLiteral("FormTilemapEditor"));
+  maps_.projectTreeChanged = [this] {
+    if (ExplorerPort* explorer = explorer_ ? explorer_() : nullptr) explorer->RefreshTree();
+  };
   setWindowTitle(kTilemapCaption);
   buildControls();
   for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
   sizeMapView();
   sizePaletteView();
   loading_ = false;
-  SetModified(false);
+  showModified();
   lblStatus_->setText(QStringLiteral("Tool: Brush | Layer: Tiles | Selected Tile: 0"));
 }
 
@@ -323,7 +325,12 @@ void TFormTilemapEditor::buildControls() {
 
 void TFormTilemapEditor::SetModified(bool modified) {
   if (modified && loading_) return;
-  modified_ = modified;
+  if (modified) maps_.Map().NoteEdited();
+  showModified();
+}
+
+void TFormTilemapEditor::showModified() {
+  const bool modified = maps_.Modified();
   const QString caption = modified ? QStringLiteral("Save \u25CF") : QStringLiteral("Save");
   if (btSave_->text() != caption) btSave_->setText(caption);
   btSave_->setToolTip(modified ? QStringLiteral("Save map - unsaved changes") : QStringLiteral("Save map - no changes"));
@@ -334,7 +341,7 @@ void TFormTilemapEditor::UpdateStatus() {
   QString text = state_.ActiveLayer == kLayerCellValues
                      ? QStringLiteral("Tool: %1 | Layer: Cell Values | Cell value: %2").arg(toolName(state_.CurrentTool)).arg(state_.SelectedCellValue)
                      : QStringLiteral("Tool: %1 | Layer: Tiles | Selected tile: %2").arg(toolName(state_.CurrentTool)).arg(state_.SelectedTile);
-  if (modified_) text += QStringLiteral(" *");
+  if (maps_.Modified()) text += QStringLiteral(" *");
   lblStatus_->setText(text);
 }
 
@@ -360,55 +367,27 @@ void TFormTilemapEditor::setTool(int tool) {
 
 // --- node operations --------------------------------------------------------------
 
-void TFormTilemapEditor::resetMapState() {
-  state_.Map = TTilemap();
-  state_.History.ClearHistory();
-  state_.Tileset = QImage();
-  state_.RecomputeTilesetGrid();
-  state_.SelectedTile = 0;
-  state_.ActiveLayer = kLayerTiles;
-}
-
 void TFormTilemapEditor::LoadMapNode(int32_t nodeId) {
-  TProjectNode* node = project_.FindNodeById(nodeId);
-  if (node == nullptr || node->NodeType != pnTileMap) return;
-  if (!ConfirmSaveChanges()) return;
-  const QString path = node->FullPath;
-  const QString name = node->Name;
-  TTilemap read;
-  QString error;
-  const MapReadResult result = LoadMapFile(path, read, &error);
-  if (result == MapReadResult::Failed) {
-    message(QStringLiteral("Error loading map: ") + error, true);
+  QString note;
+  if (!maps_.LoadMapNode(nodeId, &note)) {
+    showModified();
     return;
   }
   loading_ = true;
-  resetMapState();
-  state_.Map = std::move(read);
-  mapNodeId_ = nodeId;
-  mapFilePath_ = path;
-  QString tilesetNote;
-  // An empty map file gets the new map at once, so the build can read it
-  // (nothing is lost, the file is empty).
-  if (result == MapReadResult::NoMap && QFileInfo(path).isFile() &&
-      !WriteFileStaged(path, NewAssetFileText(pnTileMap))) {
-    tilesetNote = QStringLiteral("The new map could not be written.");
-  }
   if (state_.Map.TilesetNodeID > 0 && !LoadTileset(state_.Map.TilesetNodeID)) {
-    tilesetNote = QStringLiteral("The map's tileset (node %1) is not in the project; the palette is empty.")
-                      .arg(state_.Map.TilesetNodeID);
+    note = QStringLiteral("The map's tileset (node %1) is not in the project; the palette is empty.")
+               .arg(state_.Map.TilesetNodeID);
   }
   showMapInControls();
   FillTilesetCombo();
   loading_ = false;
-  SetModified(false);
-  state_.History.ClearHistory();
+  showModified();
   btUndo_->setEnabled(false);
   btRedo_->setEnabled(false);
-  setWindowTitle(kTilemapCaption + QStringLiteral(" - ") + name);
+  setWindowTitle(maps_.Caption());
   const QString unexportable = unexportableTilesText();
-  if (!tilesetNote.isEmpty() || !unexportable.isEmpty()) {
-    setStatus(tilesetNote.isEmpty() || unexportable.isEmpty() ? tilesetNote + unexportable : tilesetNote + QLatin1Char(' ') + unexportable);
+  if (!note.isEmpty() || !unexportable.isEmpty()) {
+    setStatus(note.isEmpty() || unexportable.isEmpty() ? note + unexportable : note + QLatin1Char(' ') + unexportable);
   }
   show();
   raise();
@@ -423,17 +402,15 @@ QString TFormTilemapEditor::unexportableTilesText() const {
 }
 
 void TFormTilemapEditor::CloseMap() {
-  mapNodeId_ = -1;
-  mapFilePath_.clear();
+  maps_.CloseMap();
   loading_ = true;
-  resetMapState();
   showMapInControls();
   FillTilesetCombo();
   loading_ = false;
-  SetModified(false);
+  showModified();
   btUndo_->setEnabled(false);
   btRedo_->setEnabled(false);
-  setWindowTitle(kTilemapCaption);
+  setWindowTitle(maps_.Caption());
   if (auto* dock = qobject_cast<QDockWidget*>(parentWidget())) {
     dock->hide();
   } else {
@@ -452,85 +429,20 @@ void TFormTilemapEditor::CloseDocument(int32_t nodeId) {
 }
 
 void TFormTilemapEditor::RenameMapNode(int32_t nodeId) {
-  if (nodeId != mapNodeId_) return;
-  TProjectNode* node = project_.FindNodeById(nodeId);
-  if (node == nullptr) return;
-  mapFilePath_ = node->FullPath;
-  setWindowTitle(kTilemapCaption + QStringLiteral(" - ") + node->Name);
+  if (maps_.RenameMapNode(nodeId)) setWindowTitle(maps_.Caption());
 }
 
 bool TFormTilemapEditor::ConfirmSaveChanges() {
-  if (confirming_) return false;
-  if (!modified_) return true;
-  confirming_ = true;
-  const PromptAnswer answer = GetPrompter().askYesNoCancel(
-      QStringLiteral("Save Changes"), QStringLiteral("The map \"%1\" has unsaved changes. Do you want to save the changes?")
-                                          .arg(QFileInfo(mapFilePath_).fileName()));
-  bool result = false;
-  switch (answer) {
-    case PromptAnswer::Yes:
-    case PromptAnswer::Ok:
-      result = mapFilePath_.isEmpty() ? saveMapAs() : writeMap(mapFilePath_);
-      if (result) SetModified(false);
-      break;
-    case PromptAnswer::No:
-      SetModified(false);
-      result = true;
-      break;
-    case PromptAnswer::Cancel:
-      break;
-  }
-  confirming_ = false;
-  return result;
+  const bool agreed = maps_.ConfirmSaveChanges();
+  showModified();
+  setWindowTitle(maps_.Caption());
+  return agreed;
 }
 
 bool TFormTilemapEditor::SaveIfModified() {
-  if (!modified_ || mapFilePath_.isEmpty()) return true;
-  if (!writeMap(mapFilePath_)) return false;
-  SetModified(false);
-  return true;
-}
-
-bool TFormTilemapEditor::writeMap(const QString& path) {
-  QString error;
-  if (SaveMapFile(path, state_.Map, &error)) return true;
-  message(QStringLiteral("Error saving map: ") + error, true);
-  return false;
-}
-
-bool TFormTilemapEditor::saveMapAs() {
-  const QString folder = project_.ProjectDir.isEmpty() ? QString() : QDir(project_.ProjectDir).filePath(QStringLiteral("Maps"));
-  QString path = GetPrompter().saveFile(QStringLiteral("Save Map"), folder, QStringLiteral("Tile Map (*.map)"));
-  if (path.isEmpty()) return false;
-  if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".map");
-  if (!writeMap(path)) return false;
-  // A file saved in a folder of the project tree becomes a node there.
-  const QString dir = QDir::cleanPath(QFileInfo(path).absolutePath());
-  int32_t folderId = -2;
-  if (project_.HasProject() && QDir::cleanPath(project_.ProjectDir) == dir) folderId = -1;
-  for (const auto& [id, node] : project_.NodeById) {
-    if (node->IsFolder() && QDir::cleanPath(node->FullPath) == dir) {
-      folderId = id;
-      break;
-    }
-  }
-  if (folderId == -2 || !project_.HasProject()) {
-    mapFilePath_ = path;
-    setWindowTitle(kTilemapCaption + QStringLiteral(" - ") + QFileInfo(path).fileName());
-    return true;
-  }
-  try {
-    TProjectNode* node = project_.AddTileMapNode(path, folderId);
-    if (node != nullptr) {
-      mapNodeId_ = node->Id;
-      setWindowTitle(kTilemapCaption + QStringLiteral(" - ") + node->Name);
-    }
-  } catch (const std::exception& failure) {
-    message(QString::fromUtf8(failure.what()), true);
-  }
-  mapFilePath_ = path;
-  if (ExplorerPort* explorer = explorer_ ? explorer_() : nullptr) explorer->RefreshTree();
-  return true;
+  const bool saved = maps_.SaveIfModified();
+  showModified();
+  return saved;
 }
 
 // --- controls from the map -----------------------------------------------------------
@@ -859,9 +771,9 @@ void TFormTilemapEditor::btnRemoveCellValueClick() {
 // --- saving and closing -------------------------------------------------------------------
 
 void TFormTilemapEditor::btSaveClick() {
-  const bool saved = mapFilePath_.isEmpty() ? saveMapAs() : writeMap(mapFilePath_);
-  if (!saved) return;
-  SetModified(false);
+  maps_.SaveMap();
+  showModified();
+  setWindowTitle(maps_.Caption());
 }
 
 void TFormTilemapEditor::btCloseClick() {

@@ -15,6 +15,7 @@
 
 #include <functional>
 
+#include "ide/editors/core/map_documents.h"
 #include "ide/editors/core/tilemap_editor_state.h"
 #include "ide/shell/core/tool_ports.h"
 
@@ -49,11 +50,11 @@ class TFormTilemapEditor : public QWidget, public DocumentEditorPort {
   // Saves when modified and bound to a file; false when the write failed.
   bool SaveIfModified();
   // The open map's node id, -1 for none.
-  int32_t OpenMapNodeId() const { return mapNodeId_; }
+  int32_t OpenMapNodeId() const { return maps_.OpenMapNodeId(); }
 
   // --- the document-editor port ---------------------------------------------------
   void OpenDocument(int32_t nodeId) override { LoadMapNode(nodeId); }
-  bool IsDocumentOpen(int32_t nodeId) const override { return nodeId >= 0 && nodeId == mapNodeId_; }
+  bool IsDocumentOpen(int32_t nodeId) const override { return nodeId >= 0 && nodeId == OpenMapNodeId(); }
   void ActivateDocument(int32_t nodeId) override;
   void RenameDocument(int32_t nodeId) override { RenameMapNode(nodeId); }
   // Closes the map only when it is that node's (deleting another map keeps
@@ -63,13 +64,13 @@ class TFormTilemapEditor : public QWidget, public DocumentEditorPort {
   bool SaveDocument(int32_t nodeId) override { return !IsDocumentOpen(nodeId) || SaveIfModified(); }
   bool SaveAllDocuments() override { return SaveIfModified(); }
   bool QueryCloseAll() override { return ConfirmSaveChanges(); }
-  bool HasUnsavedChanges() const override { return modified_; }
+  bool HasUnsavedChanges() const override { return maps_.Modified(); }
 
   // --- what tests and the views read --------------------------------------------
   const TilemapEditorState& State() const { return state_; }
   TilemapEditorState& State() { return state_; }
-  const QString& MapFilePath() const { return mapFilePath_; }
-  bool Modified() const { return modified_; }
+  const QString& MapFilePath() const { return maps_.Map().FilePath(); }
+  bool Modified() const { return maps_.Modified(); }
 
   // --- handlers -----------------------------------------------------------------
   void btToolBrushClick() { setTool(kToolBrush); }
@@ -101,7 +102,10 @@ class TFormTilemapEditor : public QWidget, public DocumentEditorPort {
  private:
   void buildControls();
   void setTool(int tool);
+  // True: the map was edited. Either way the save button and the status
+  // show whether it holds unsaved edits (showModified).
   void SetModified(bool modified);
+  void showModified();
   void UpdateStatus();
   void setStatus(const QString& text);
   void message(const QString& text, bool error = false);
@@ -127,24 +131,16 @@ class TFormTilemapEditor : public QWidget, public DocumentEditorPort {
   void onValueSwatch(Qt::MouseButton button);
   void onValueClicked(int row);
   void onValueIdChange(int id);
-  void resetMapState();
   void afterHistoryStep(const QString& status);
-  // Writes the map to path; a message and false when the write failed.
-  bool writeMap(const QString& path);
-  // Asks for a file in the project's "Maps" folder and saves there, adding a
-  // node when the file lies in a folder of the project tree.
-  bool saveMapAs();
   bool writePng(const QImage& image, const QString& path);
   QString unexportableTilesText() const;
 
   TProjectManager& project_;
   std::function<ExplorerPort*()> explorer_;
   TilemapEditorState state_;
-  int32_t mapNodeId_ = -1;
-  QString mapFilePath_;
-  bool modified_ = false;
+  // The open map's node, file and unsaved mark (after state_, which it edits).
+  TMapDocuments maps_;
   bool loading_ = true;
-  bool confirming_ = false;
   bool painting_ = false;
   int lastCol_ = -1;
   int lastRow_ = -1;

@@ -14,7 +14,7 @@
 #include "ide/editors/core/image_document.h"
 #include "ide/editors/core/image_file_writer.h"
 #include "ide/editors/core/sprite_file.h"
-#include "ide/editors/core/tilemap_file.h"
+#include "ide/editors/core/map_documents.h"
 #include "ide/support/log_recorder.h"
 #include "ide/support/temp_project.h"
 #include "support/hostile_files.h"
@@ -70,10 +70,13 @@ const Reader kReaders[] = {
      },
      true},
     {"tile map file", "Maps/hostile.map",
-     [](TempProject&, const QString& path) {
-       TTilemap map;
+     [](TempProject& project, const QString& path) {
+       TilemapEditorState state;
+       TMapDocuments maps(*project.model, state);
+       TProjectNode* node = project.model->AddTileMapNode(path, project.folder("Maps")->Id);
        Outcome outcome;
-       outcome.read = LoadMapFile(path, map, &outcome.problem) == MapReadResult::Read;
+       outcome.read = maps.LoadMapNode(node->Id);
+       outcome.problem = project.prompter.texts().join('\n');
        return outcome;
      },
      true},

@@ -2,10 +2,7 @@
 // readers' defaults, legacy names, and files that are not maps.
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
-
 #include "ide/editors/core/tilemap_file.h"
-#include "ide/shell/core/staged_write.h"
 
 namespace {
 
@@ -203,26 +200,6 @@ TEST(TilemapFile, RefusesFilesThatAreNoMapAndKeepsTheMapItHad) {
     EXPECT_EQ(map.Tiles[3], 77) << text;
     EXPECT_EQ(map.TilesetNodeID, 5) << text;
   }
-}
-
-TEST(TilemapFile, MissingAndEmptyFilesAreNoMap) {
-  QTemporaryDir dir;
-  TTilemap map;
-  map.Tiles[0] = 4;
-  QString error;
-  EXPECT_EQ(LoadMapFile(dir.filePath("none.map"), map, &error), MapReadResult::NoMap);
-  ASSERT_TRUE(WriteFileStaged(dir.filePath("empty.map"), QByteArray()));
-  EXPECT_EQ(LoadMapFile(dir.filePath("empty.map"), map, &error), MapReadResult::NoMap);
-  ASSERT_TRUE(WriteFileStaged(dir.filePath("bad.map"), QByteArray("{")));
-  EXPECT_EQ(LoadMapFile(dir.filePath("bad.map"), map, &error), MapReadResult::Failed);
-  EXPECT_EQ(map.Tiles[0], 4);
-  ASSERT_TRUE(SaveMapFile(dir.filePath("good.map"), map));
-  TTilemap read;
-  read.Tiles[0] = 9;
-  read.Tiles[1] = 9;
-  EXPECT_EQ(LoadMapFile(dir.filePath("good.map"), read, &error), MapReadResult::Read);
-  EXPECT_EQ(read.Tiles[0], 4);
-  EXPECT_EQ(read.Tiles[1], -1);
 }
 
 TEST(TilemapFile, FindsTilesTheGridExportCannotHold) {

@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 
 #include "ide/editors/core/tile_extraction.h"
-#include "tile_sheets.h"
+#include "ide/tilemap_editor/tile_sheets.h"
 
 namespace {
 
