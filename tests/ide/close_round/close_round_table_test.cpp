@@ -3,8 +3,8 @@
 // or reloading the project after a branch switch. Save writes the file and
 // lets the close go on; Discard goes on without writing; Cancel and a failed
 // save stop it with the document still open and still modified, and nothing
-// after it is closed. The code and music editors are the real windows; the
-// image, sprite and tile map editors are stand-ins on the shared model with
+// after it is closed. The code, tile map and music editors are the real
+// windows; the image and sprite editors are stand-ins on the shared model with
 // their editors' question texts (editor_rows.h).
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 
@@ -14,6 +15,9 @@
 #include <vector>
 
 #include "ide/close_round/model_editor.h"
+#include "ide/editors/core/new_asset_files.h"
+#include "ide/editors/core/tilemap_file.h"
+#include "ide/editors/views/tilemap_editor_form.h"
 #include "ide/language/editor/source_code_form.h"
 #include "ide/music/core/music_templates.h"
 #include "ide/music/preview/music_preview.h"
@@ -144,6 +148,56 @@ class MusicEditorRow : public Row {
   int32_t nodeId_ = -1;
 };
 
+// The real tile map editor on a map of its own (Maps/level.map).
+class TilemapEditorRow : public Row {
+ public:
+  TilemapEditorRow() {
+    caption = QStringLiteral("Save Changes");
+    question = QStringLiteral("The map \"level.map\" has unsaved changes. Do you want to save the changes?");
+    failedCaption = QStringLiteral("Tilemap Editor");
+    failedStart = QStringLiteral("Error saving map: ");
+  }
+  const char* Form() const override { return FormNames::FormTilemapEditor; }
+  void Register(FormRegistry& forms) override {
+    forms.registerForm(QLatin1String(Form()), [](IdeContext& context, QWidget* parent) {
+      return new TFormTilemapEditor(
+          context.projectManager(), [] { return static_cast<ExplorerPort*>(nullptr); }, parent);
+    });
+  }
+  void OpenAndEdit(TMainIDEForm& window, FormRegistry& forms) override {
+    TProjectNode* node = AddRowFile(window.projectManager(), "Maps", "level.map", NewAssetFileText(pnTileMap),
+                                    &TProjectManager::AddTileMapNode);
+    nodeId_ = node->Id;
+    path = node->FullPath;
+    Editor(forms)->LoadMapNode(nodeId_);
+    ASSERT_EQ(Editor(forms)->OpenMapNodeId(), nodeId_);
+    // "Include map in build" off: an edit of the map's options.
+    auto* include = Editor(forms)->findChild<QCheckBox*>(QStringLiteral("cbSaveToData"));
+    ASSERT_NE(include, nullptr);
+    ASSERT_TRUE(include->isChecked());
+    include->click();
+    ASSERT_TRUE(Editor(forms)->Modified());
+  }
+  bool CloseDocument(FormRegistry& forms) override {
+    Editor(forms)->btCloseClick();
+    return Editor(forms)->OpenMapNodeId() != nodeId_;
+  }
+  bool HoldsEdits(FormRegistry& forms) const override {
+    return Editor(forms)->OpenMapNodeId() == nodeId_ && Editor(forms)->Modified() &&
+           !Editor(forms)->State().Map.SaveToData;
+  }
+  bool SavedEdits(const QByteArray&) const override {
+    TTilemap saved;
+    return ReadMapText(ReadBytes(path), saved, nullptr) && !saved.SaveToData;
+  }
+
+ private:
+  static TFormTilemapEditor* Editor(FormRegistry& forms) {
+    return forms.findAs<TFormTilemapEditor>(QLatin1String(FormNames::FormTilemapEditor));
+  }
+  int32_t nodeId_ = -1;
+};
+
 // A stand-in on the shared model (model_editor.h) with its editor's question.
 class ModelEditorRow : public Row {
  public:
@@ -203,9 +257,7 @@ inline std::vector<std::unique_ptr<Row>> EditorRows() {
   rows.push_back(std::make_unique<ModelEditorRow>(
       FormNames::FormSpriteEditor, "Sprites", "hero.spr", QStringLiteral("Unsaved changes"),
       QStringLiteral("There are unsaved changes in the sprite \"{name}\". Do you want to save before closing?")));
-  rows.push_back(std::make_unique<ModelEditorRow>(
-      FormNames::FormTilemapEditor, "Maps", "level.map", QStringLiteral("Save Changes"),
-      QStringLiteral("The map \"{name}\" has unsaved changes. Do you want to save the changes?")));
+  rows.push_back(std::make_unique<TilemapEditorRow>());
   rows.push_back(std::make_unique<MusicEditorRow>());
   return rows;
 }

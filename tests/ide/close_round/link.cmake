@@ -1,1 +1,1 @@
-target_link_libraries(test_${area} PRIVATE zorv_code_editor zorv_music_views zorv_shell_views Qt6::Test)
+target_link_libraries(test_${area} PRIVATE zorv_code_editor zorv_editors_views zorv_music_views zorv_shell_views Qt6::Test)
