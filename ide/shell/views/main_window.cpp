@@ -298,8 +298,6 @@ void TMainIDEForm::installCommands() {
   };
 }
 
-int TMainIDEForm::targetPlatform() const { return commands_->TargetPlatform; }
-
 void TMainIDEForm::setTargetPlatform(int platform) {
   commands_->TargetPlatform = platform == 1 ? 1 : 0;
   platformGroup_->actions()[commands_->TargetPlatform]->setChecked(true);

@@ -86,7 +86,6 @@ class TMainIDEForm : public QMainWindow, public BuildRunHost, public IdeWindows 
   QString layoutPath() const;
 
   // 0 Windows, 1 ESP32.
-  int targetPlatform() const;
   void setTargetPlatform(int platform);
 
   Ribbon* ribbon() const { return ribbon_; }

@@ -84,8 +84,6 @@ class TSourceControlForm : public QWidget, public SourceControlPort {
   QPushButton* button(const QString& text) const;
   QLabel* branchLabel() const { return branchName_; }
   QLabel* commitCountLabel() const { return commitCount_; }
-  // The history records, in the tree's order.
-  const std::vector<TGitHistoryCommitData>& historyRecords() const { return records_; }
 
  private:
   void StartBackground(const QStringList& arguments);

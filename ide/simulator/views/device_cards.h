@@ -36,7 +36,6 @@ class TCardPanel : public QFrame {
  public:
   explicit TCardPanel(QWidget* parent);
   void SetColors(const QColor& fill, const QColor& border);
-  QColor FillColor() const { return fill_; }
   QColor FrameColor() const { return border_; }
   std::function<void(int width)> onResize;
 
@@ -179,7 +178,6 @@ class TWS2812DeviceCard : public TDeviceCard {
  public:
   using TDeviceCard::TDeviceCard;
   void Update(const SimPinRecord& pin, SimLink& link) override;
-  int StripSlot() const { return slot_; }
   TWS2812Display* display = nullptr;
   QComboBox* layout = nullptr;
   QComboBox* wiring = nullptr;

@@ -232,11 +232,6 @@ QRect TfrmZorvSim::EditorRect(const QModelIndex& index) const {
   return list_->visualRect(index).adjusted(2, 11, -2, -11);
 }
 
-void TfrmZorvSim::RowChanged(int row) {
-  if (const TPinRow* data = pins_.RowAt(row)) pins_.SetRow(row, *data);
-  list_->viewport()->update();
-}
-
 void TfrmZorvSim::ListClicked(const QModelIndex& index) {
   HideEditors();
   const TPinRow* found = index.isValid() ? pins_.RowAt(index.row()) : nullptr;

@@ -99,7 +99,6 @@ class TfrmZorvSim : public QWidget, public SimulatorPort, public UnsavedStatePor
   void ShowRowValue(int gpio, int value);
   void ShowCardAnalog(int gpio, int value);
   QRect EditorRect(const QModelIndex& index) const;
-  void RowChanged(int row);
   void Guarded(const char* what, const std::function<void()>& action);
 
   std::function<QString()> projectDir_;

@@ -129,5 +129,4 @@ void Canvas::Clip(const Box& box) {
   painter_.setClipRect(Area(box));
 }
 
-int TextWidth(const QFont& font, const QString& text) { return QFontMetrics(font).horizontalAdvance(text); }
 int LineHeight(const QFont& font) { return QFontMetrics(font).height(); }

@@ -69,6 +69,5 @@ class Canvas {
   QPainter painter_;
 };
 
-// Width of a text, and the height of a line, in a font.
-int TextWidth(const QFont& font, const QString& text);
+// The height of a line in a font.
 int LineHeight(const QFont& font);

@@ -68,7 +68,6 @@ class TPushButton : public TSimWidget {
 
   // Pressed state in momentary mode; pressed XOR Toggled in toggle mode.
   bool LooksPressed() const;
-  bool MouseInside() const { return inside_; }
 
   QSize sizeHint() const override { return QSize(60, 32); }
 
