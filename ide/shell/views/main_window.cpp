@@ -16,6 +16,7 @@
 #include "ide/shell/core/debug/debug_manager.h"
 #include "ide/shell/core/document_editors.h"
 #include "ide/shell/core/form_names.h"
+#include "ide/shell/core/guarded_call.h"
 #include "ide/shell/core/settings/ide_paths.h"
 #include "ide/shell/core/settings/layout_file.h"
 #include "ide/shell/core/log_output.h"
@@ -196,7 +197,9 @@ void TMainIDEForm::buildRibbon() {
   ribbon_ = new Ribbon;
   auto connectButton = [this](QToolButton* button) {
     QString command = button->objectName();
-    connect(button, &QToolButton::clicked, this, [this, command] { runCommand(command); });
+    connect(button, &QToolButton::clicked, this, [this, command, report = ErrorBoxReport(windowTitle())] {
+      RunGuarded([&] { runCommand(command); }, report);
+    });
   };
   auto add = [&](const char* command, const char* caption, const char* icon) {
     connectButton(ribbon_->addButton(QLatin1String(command), QLatin1String(caption), QLatin1String(icon)));
@@ -420,10 +423,7 @@ void TMainIDEForm::OpenCommand() {
 bool TMainIDEForm::OpenProject(const QString& projectFile) {
   if (QWidget* wizard = forms_.find(QLatin1String(FormNames::FormProjectWizard))) wizard->close();
   CloseProject();
-  try {
-    projectManager_->OpenProject(projectFile);
-  } catch (const ProjectError& error) {
-    GetPrompter().message(MessageKind::Error, QStringLiteral("Open Project"), error.message());
+  if (!RunGuarded([&] { projectManager_->OpenProject(projectFile); }, ErrorBoxReport(QStringLiteral("Open Project")))) {
     UpdateCommandStates(CommandState::Idle);
     return false;
   }
@@ -477,11 +477,7 @@ void TMainIDEForm::NotifySourceControlProjectChanged() {
 
 void TMainIDEForm::saveAll() {
   SaveAllDocuments(context_);
-  try {
-    projectManager_->SaveProject();
-  } catch (const ProjectError& error) {
-    GetPrompter().message(MessageKind::Error, QStringLiteral("Save Project"), error.message());
-  }
+  RunGuarded([this] { projectManager_->SaveProject(); }, ErrorBoxReport(QStringLiteral("Save Project")));
 }
 
 void TMainIDEForm::ReloadChangedFiles(const QStringList& files) {
@@ -665,14 +661,15 @@ void TMainIDEForm::AddPlainLine(const QString& text) {
 }
 
 bool TMainIDEForm::BuildResources() {
-  try {
-    TResourceBuilder builder(*projectManager_);
-    return builder.BuildAll();
-  } catch (const std::exception& error) {
-    // Whatever the exporter raises ends the build; the IDE goes back to idle.
-    LogOutput(QStringLiteral("[BUILD] ") + QString::fromUtf8(error.what()), LogColors::Red, true);
-    return false;
-  }
+  // Whatever the exporter raises ends the build; the IDE goes back to idle.
+  bool built = false;
+  RunGuarded(
+      [&] {
+        TResourceBuilder builder(*projectManager_);
+        built = builder.BuildAll();
+      },
+      [](const QString& text) { LogOutput(QStringLiteral("[BUILD] ") + text, LogColors::Red, true); });
+  return built;
 }
 
 int TMainIDEForm::MainFileId() {

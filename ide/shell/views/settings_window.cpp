@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ide/shell/core/guarded_call.h"
 #include "ide/shell/core/log_output.h"
 #include "ide/shell/core/project/project_manager.h"
 #include "ide/shell/core/prompter.h"
@@ -184,7 +185,8 @@ void TFormSettings::btSaveConfigClick() {
   project_.PathI2CAgent = edI2CAgentPath->text().trimmed();
   project_.CheckForUpdates = cbCheckForUpdates->isChecked();
   project_.UpdateServer = edUpdateServer->text().trimmed();
-  project_.SaveConfig();
+  RunGuarded([this] { project_.SaveConfig(); }, ErrorBoxReport(QStringLiteral("Settings")));
+  // The agent settings are a file of their own: saved also when the paths could not be.
   storeShownProvider();
   agents_.DefaultProvider = cbAIDefaultProvider->currentText();
   agents_.I2CProvider = cbAII2CProvider->currentText();

@@ -14,7 +14,10 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <stdexcept>
+
 #include "ide/shell/core/form_names.h"
+#include "ide/shell/core/guarded_call.h"
 #include "ide/shell/core/settings/layout_file.h"
 #include "ide/shell/core/log_output.h"
 #include "ide/shell/core/prompter.h"
@@ -96,6 +99,28 @@ TEST_F(MainWindowTest, RibbonFollowsTheEnablingTable) {
   window->UpdateCommandStates(CommandState::Idle);
   EXPECT_FALSE(window->IsProjectLoaded());
   EXPECT_FALSE(window->commandButton(QStringLiteral("Compile"))->isEnabled());
+}
+
+TEST_F(MainWindowTest, ACommandThatThrowsEndsInAnErrorBoxAndTheWindowGoesOn) {
+  auto window = makeWindow();
+  int runs = 0;
+  window->setCommandHandler(QStringLiteral("About"), [&runs] {
+    if (++runs == 1) throw std::runtime_error("the about box failed");
+    throw 42;  // not a std::exception
+  });
+  QToolButton* button = window->commandButton(QStringLiteral("About"));
+  ASSERT_NE(button, nullptr);
+  ASSERT_TRUE(button->isEnabled());
+  button->click();
+  button->click();
+  EXPECT_EQ(runs, 2);
+  ASSERT_EQ(prompter.prompts().size(), 2u);
+  for (const auto& prompt : prompter.prompts()) {
+    EXPECT_EQ(prompt.messageKind, MessageKind::Error);
+    EXPECT_EQ(prompt.caption, QStringLiteral("ZORV IDE"));
+  }
+  EXPECT_EQ(prompter.prompts()[0].text, QStringLiteral("the about box failed"));
+  EXPECT_EQ(prompter.prompts()[1].text, QLatin1String(kUnknownErrorText));
 }
 
 TEST_F(MainWindowTest, LayoutRoundTripSkipsUnknownDocks) {

@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -53,6 +54,27 @@ TEST(SettingsWindow, ProviderEditsSurviveSwitchingAndApplySavesBoth) {
   EXPECT_FALSE(reread.CheckForUpdates);
   EXPECT_EQ(reread.UpdateServer, QStringLiteral("https://updates.example.org"));
   EXPECT_EQ(reread.PathI2CAgent, QStringLiteral("/opt/agents/i2c_agent.py"));
+}
+
+TEST(SettingsWindow, ApplyReportsPathsThatCannotBeSavedAndStillSavesTheAgents) {
+  QTemporaryDir config;
+  TProjectManager project(config.path(), config.filePath(QStringLiteral("ide")));
+  TFormSettings window(project, config.path());
+  ScriptedPrompter prompter;
+  ScopedPrompter installed(&prompter);
+  // ide_config.xml is a folder now: the paths cannot be written.
+  ASSERT_TRUE(QFile::remove(project.ConfigFilePath()));
+  ASSERT_TRUE(QDir().mkpath(project.ConfigFilePath()));
+  window.cbAIDefaultProvider->setCurrentText(QStringLiteral("OpenAI"));
+  window.btSaveConfigClick();
+  ASSERT_EQ(prompter.prompts().size(), 1u);
+  EXPECT_EQ(prompter.prompts()[0].messageKind, MessageKind::Error);
+  EXPECT_EQ(prompter.prompts()[0].caption, QStringLiteral("Settings"));
+  EXPECT_TRUE(prompter.prompts()[0].text.startsWith(QStringLiteral("Could not write ") + project.ConfigFilePath()))
+      << prompter.prompts()[0].text.toStdString();
+  TZorvAgentsSettings saved(config.path());
+  ASSERT_TRUE(saved.LoadAgentsSettings());
+  EXPECT_EQ(saved.DefaultProvider, QStringLiteral("openai"));
 }
 
 TEST(SettingsWindow, BrowseStoresTheChosenPathAtOnce) {
