@@ -8,8 +8,6 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include <limits>
-
 #include "ide/esp32/views/page_layout.h"
 #include "ide/esp32/views/settings_binding.h"
 
@@ -53,44 +51,10 @@ Esp32NetworkPage::Esp32NetworkPage(SettingsBinder& binder, QWidget* parent) : QW
   AddRow(wifiGrid, 10, QStringLiteral("Server:  "), EditNTPServer);
   column->addWidget(wifi);
 
-  QGroupBox* mqtt = NewGroup(QStringLiteral("MQTT"), this);
-  auto* mqttGrid = new QGridLayout(mqtt);
-  CheckBoxMQTTEnable = newCheck(QStringLiteral("CheckBoxMQTTEnable"), QStringLiteral("Enable   "), mqtt);
-  mqttGrid->addWidget(CheckBoxMQTTEnable, 0, 0, 1, 2);
-  EditMQTTServer = NewEdit(QStringLiteral("EditMQTTServer"), mqtt);
-  EditMQTTPort = NewNumberEdit(QStringLiteral("EditMQTTPort"), mqtt);
-  AddRow(mqttGrid, 1, QStringLiteral("Broker : "), EditMQTTServer);
-  AddRow(mqttGrid, 2, QStringLiteral("Port :"), EditMQTTPort);
-  CheckBoxRetain = newCheck(QStringLiteral("CheckBoxRetain"), QStringLiteral("Retain"), mqtt);
-  mqttGrid->addWidget(CheckBoxRetain, 2, 2);
-  ComboBoxQoS = NewList(QStringLiteral("ComboBoxQoS"), mqtt);
-  AddRow(mqttGrid, 3, QStringLiteral("QoS: "), ComboBoxQoS);
-  EditMQTTID = NewEdit(QStringLiteral("EditMQTTID"), mqtt);
-  EditMQTTUser = NewEdit(QStringLiteral("EditMQTTUser"), mqtt);
-  EditMQTTPassword = NewEdit(QStringLiteral("EditMQTTPassword"), mqtt);
-  EditMQTTPassword->setEchoMode(QLineEdit::Password);
-  EditMQTTWillTopic = NewEdit(QStringLiteral("EditMQTTWillTopic"), mqtt);
-  EditMQTTWillMessage = NewEdit(QStringLiteral("EditMQTTWillMessage"), mqtt);
-  AddRow(mqttGrid, 4, QStringLiteral("Client ID: "), EditMQTTID);
-  AddRow(mqttGrid, 5, QStringLiteral("User: "), EditMQTTUser);
-  AddRow(mqttGrid, 6, QStringLiteral("Password: "), EditMQTTPassword);
-  AddRow(mqttGrid, 7, QStringLiteral("Will Topic: "), EditMQTTWillTopic);
-  AddRow(mqttGrid, 8, QStringLiteral("Will Message: "), EditMQTTWillMessage);
-  ComboBoxWillQoS = NewList(QStringLiteral("ComboBoxWillQoS"), mqtt);
-  AddRow(mqttGrid, 9, QStringLiteral("Will QoS: "), ComboBoxWillQoS);
-  CheckBoxWillRetain = newCheck(QStringLiteral("CheckBoxWillRetain"), QStringLiteral("Will Retain"), mqtt);
-  mqttGrid->addWidget(CheckBoxWillRetain, 9, 2);
-  CheckBoxMQTTCleanSessions =
-      newCheck(QStringLiteral("CheckBoxMQTTCleanSessions"), QStringLiteral("Clean Sessions"), mqtt);
-  CheckBoxMQTTTimeSend = newCheck(QStringLiteral("CheckBoxMQTTTimeSend"), QStringLiteral("Time Send"), mqtt);
-  mqttGrid->addWidget(CheckBoxMQTTCleanSessions, 10, 0, 1, 2);
-  mqttGrid->addWidget(CheckBoxMQTTTimeSend, 11, 0, 1, 2);
-  SpinEditMQTTInterval = new QSpinBox(mqtt);
-  SpinEditMQTTInterval->setObjectName(QStringLiteral("SpinEditMQTTInterval"));
-  SpinEditMQTTInterval->setRange(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
-  AddRow(mqttGrid, 12, QStringLiteral("Interval ms: "), SpinEditMQTTInterval);
-  CheckBoxMQTTStatusSend = newCheck(QStringLiteral("CheckBoxMQTTStatusSend"), QStringLiteral("Send Status"), mqtt);
-  mqttGrid->addWidget(CheckBoxMQTTStatusSend, 13, 0, 1, 2);
+  auto* mqtt = new MqttSettingsGroup(
+      {QStringLiteral("Enable   "), QStringLiteral("Broker : "), QStringLiteral("Port :")}, this,
+      [](const QString& caption, QWidget* parent) { return NewLabel(caption, parent); });
+  MqttControls::operator=(*mqtt);  // the group's controls are the page's members
   column->addWidget(mqtt);
   column->addStretch(1);
 

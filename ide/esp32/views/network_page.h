@@ -1,15 +1,16 @@
-// The ESP32 window's Network page: Wi-Fi, NTP and MQTT.
+// The ESP32 window's Network page: Wi-Fi, NTP and MQTT (the MQTT group that
+// the Windows VM configuration shows too).
 #pragma once
 
 #include <QWidget>
 
+#include "ide/widgets/mqtt_settings_group.h"
+
 class QCheckBox;
-class QComboBox;
 class QLineEdit;
-class QSpinBox;
 class SettingsBinder;
 
-class Esp32NetworkPage : public QWidget {
+class Esp32NetworkPage : public QWidget, public MqttControls {
  public:
   Esp32NetworkPage(SettingsBinder& binder, QWidget* parent = nullptr);
 
@@ -24,20 +25,4 @@ class Esp32NetworkPage : public QWidget {
   QLineEdit* EditDNSSecondary = nullptr;
   QCheckBox* CheckBoxNTPEnable = nullptr;
   QLineEdit* EditNTPServer = nullptr;
-  QCheckBox* CheckBoxMQTTEnable = nullptr;
-  QLineEdit* EditMQTTServer = nullptr;
-  QLineEdit* EditMQTTPort = nullptr;
-  QCheckBox* CheckBoxRetain = nullptr;
-  QComboBox* ComboBoxQoS = nullptr;
-  QLineEdit* EditMQTTID = nullptr;
-  QLineEdit* EditMQTTUser = nullptr;
-  QLineEdit* EditMQTTPassword = nullptr;
-  QLineEdit* EditMQTTWillTopic = nullptr;
-  QLineEdit* EditMQTTWillMessage = nullptr;
-  QComboBox* ComboBoxWillQoS = nullptr;
-  QCheckBox* CheckBoxWillRetain = nullptr;
-  QCheckBox* CheckBoxMQTTCleanSessions = nullptr;
-  QCheckBox* CheckBoxMQTTTimeSend = nullptr;
-  QSpinBox* SpinEditMQTTInterval = nullptr;
-  QCheckBox* CheckBoxMQTTStatusSend = nullptr;
 };

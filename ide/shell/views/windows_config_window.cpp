@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <algorithm>
 #include <QComboBox>
-#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,16 +15,6 @@
 #include "ide/shell/core/prompter.h"
 #include "ide/shell/core/build/windows_vm_config.h"
 #include "ide/icons/icons.h"
-
-namespace {
-
-QComboBox* qosCombo() {
-  auto* combo = new QComboBox;
-  combo->addItems({QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")});
-  return combo;
-}
-
-}  // namespace
 
 TFormWindowsCfg::TFormWindowsCfg(TWindowsVMConfigManager& manager, std::function<QString()> projectFolder, QWidget* parent)
     : QWidget(parent), manager_(manager), projectFolder_(std::move(projectFolder)) {
@@ -43,43 +32,10 @@ TFormWindowsCfg::TFormWindowsCfg(TWindowsVMConfigManager& manager, std::function
   identityRow->addWidget(EditDevID, 1);
   identityRow->addWidget(btGenerateDevID);
 
-  auto* mqtt = new QGroupBox(QStringLiteral("MQTT"));
-  auto* form = new QFormLayout(mqtt);
-  CheckBoxMQTTEnable = new QCheckBox(QStringLiteral("Enable MQTT"));
-  EditMQTTServer = new QLineEdit;
-  EditMQTTPort = new QLineEdit;
-  CheckBoxRetain = new QCheckBox(QStringLiteral("Retain"));
-  ComboBoxQoS = qosCombo();
-  EditMQTTID = new QLineEdit;
-  EditMQTTUser = new QLineEdit;
-  EditMQTTPassword = new QLineEdit;
-  EditMQTTPassword->setEchoMode(QLineEdit::Password);
-  EditMQTTWillTopic = new QLineEdit;
-  EditMQTTWillMessage = new QLineEdit;
-  ComboBoxWillQoS = qosCombo();
-  CheckBoxWillRetain = new QCheckBox(QStringLiteral("Will Retain"));
-  CheckBoxMQTTCleanSessions = new QCheckBox(QStringLiteral("Clean Sessions"));
-  CheckBoxMQTTTimeSend = new QCheckBox(QStringLiteral("Time Send"));
-  SpinEditMQTTInterval = new QSpinBox;
+  auto* mqtt = new MqttSettingsGroup({QStringLiteral("Enable MQTT"), QStringLiteral("Broker: "), QStringLiteral("Port: ")});
+  MqttControls::operator=(*mqtt);  // the group's controls are the window's members
   SpinEditMQTTInterval->setRange(0, 86400000);
   SpinEditMQTTInterval->setSingleStep(1000);
-  CheckBoxMQTTStatusSend = new QCheckBox(QStringLiteral("Send Status"));
-  form->addRow(CheckBoxMQTTEnable);
-  form->addRow(QStringLiteral("Broker: "), EditMQTTServer);
-  form->addRow(QStringLiteral("Port: "), EditMQTTPort);
-  form->addRow(CheckBoxRetain);
-  form->addRow(QStringLiteral("QoS: "), ComboBoxQoS);
-  form->addRow(QStringLiteral("Client ID: "), EditMQTTID);
-  form->addRow(QStringLiteral("User: "), EditMQTTUser);
-  form->addRow(QStringLiteral("Password: "), EditMQTTPassword);
-  form->addRow(QStringLiteral("Will Topic: "), EditMQTTWillTopic);
-  form->addRow(QStringLiteral("Will Message: "), EditMQTTWillMessage);
-  form->addRow(QStringLiteral("Will QoS: "), ComboBoxWillQoS);
-  form->addRow(CheckBoxWillRetain);
-  form->addRow(CheckBoxMQTTCleanSessions);
-  form->addRow(CheckBoxMQTTTimeSend);
-  form->addRow(QStringLiteral("Interval ms: "), SpinEditMQTTInterval);
-  form->addRow(CheckBoxMQTTStatusSend);
 
   btSaveConfig = new QPushButton(ZorvIcon(QStringLiteral("save")), QStringLiteral(" Save Config"));
   auto* layout = new QVBoxLayout(this);
@@ -132,12 +88,7 @@ void TFormWindowsCfg::fillControls() {
 
 void TFormWindowsCfg::applyEnabling() {
   bool enabled = CheckBoxMQTTEnable->isChecked();
-  for (QWidget* control : std::initializer_list<QWidget*>{
-           EditMQTTServer, EditMQTTPort, CheckBoxRetain, ComboBoxQoS, EditMQTTID, EditMQTTUser, EditMQTTPassword,
-           EditMQTTWillTopic, EditMQTTWillMessage, ComboBoxWillQoS, CheckBoxWillRetain, CheckBoxMQTTCleanSessions,
-           CheckBoxMQTTTimeSend, SpinEditMQTTInterval, CheckBoxMQTTStatusSend}) {
-    control->setEnabled(enabled);
-  }
+  for (QWidget* control : MqttFields()) control->setEnabled(enabled);
 }
 
 void TFormWindowsCfg::connectControls() {

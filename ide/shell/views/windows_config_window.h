@@ -1,19 +1,19 @@
 // The "Windows Tools" window: edits the open project's VM configuration
-// (device name and MQTT settings). The password is always masked.
+// (device name and MQTT settings, in the MQTT group the ESP32 tools show
+// too). The password is always masked.
 #pragma once
 
 #include <QWidget>
 
 #include <functional>
 
-class QCheckBox;
-class QComboBox;
+#include "ide/widgets/mqtt_settings_group.h"
+
 class QLineEdit;
 class QPushButton;
-class QSpinBox;
 class TWindowsVMConfigManager;
 
-class TFormWindowsCfg : public QWidget {
+class TFormWindowsCfg : public QWidget, public MqttControls {
   Q_OBJECT
 
  public:
@@ -27,22 +27,6 @@ class TFormWindowsCfg : public QWidget {
 
   QLineEdit* EditDevID = nullptr;
   QPushButton* btGenerateDevID = nullptr;
-  QCheckBox* CheckBoxMQTTEnable = nullptr;
-  QLineEdit* EditMQTTServer = nullptr;
-  QLineEdit* EditMQTTPort = nullptr;
-  QCheckBox* CheckBoxRetain = nullptr;
-  QComboBox* ComboBoxQoS = nullptr;
-  QLineEdit* EditMQTTID = nullptr;
-  QLineEdit* EditMQTTUser = nullptr;
-  QLineEdit* EditMQTTPassword = nullptr;
-  QLineEdit* EditMQTTWillTopic = nullptr;
-  QLineEdit* EditMQTTWillMessage = nullptr;
-  QComboBox* ComboBoxWillQoS = nullptr;
-  QCheckBox* CheckBoxWillRetain = nullptr;
-  QCheckBox* CheckBoxMQTTCleanSessions = nullptr;
-  QCheckBox* CheckBoxMQTTTimeSend = nullptr;
-  QSpinBox* SpinEditMQTTInterval = nullptr;
-  QCheckBox* CheckBoxMQTTStatusSend = nullptr;
   QPushButton* btSaveConfig = nullptr;
 
  private:

@@ -16,6 +16,7 @@
 #include "ide/shell/core/build/windows_vm_config.h"
 #include "ide/shell/views/settings_window.h"
 #include "ide/shell/views/windows_config_window.h"
+#include "ide/support/grid_captions.h"
 
 namespace {
 
@@ -94,6 +95,20 @@ TEST(SettingsWindow, BrowseStoresTheChosenPathAtOnce) {
   EXPECT_EQ(project.PathI2CAgent, QStringLiteral("/opt/agents/i2c_agent.py"));
   EXPECT_EQ(window.edI2CAgentPath->text(), QStringLiteral("/opt/agents/i2c_agent.py"));
   EXPECT_NE(project.PathVM, QString());
+}
+
+TEST(WindowsConfigWindow, MqttGroupHasTheWindowsCaptions) {
+  QTemporaryDir folder;
+  TWindowsVMConfigManager manager(folder.filePath(QStringLiteral("ide")));
+  TFormWindowsCfg window(manager, [] { return QString(); });
+  EXPECT_EQ(window.CheckBoxMQTTEnable->text(), QStringLiteral("Enable MQTT"));
+  EXPECT_EQ(GridCaptions(*window.EditMQTTServer->parentWidget()),
+            QStringList({QStringLiteral("Broker: "), QStringLiteral("Port: "), QStringLiteral("QoS: "),
+                         QStringLiteral("Client ID: "), QStringLiteral("User: "), QStringLiteral("Password: "),
+                         QStringLiteral("Will Topic: "), QStringLiteral("Will Message: "), QStringLiteral("Will QoS: "),
+                         QStringLiteral("Interval ms: ")}));
+  EXPECT_EQ(window.ComboBoxWillQoS->count(), 3);
+  EXPECT_EQ(window.SpinEditMQTTInterval->maximum(), 86400000);
 }
 
 TEST(WindowsConfigWindow, EditsGoStraightIntoTheConfiguration) {
