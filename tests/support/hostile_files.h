@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -47,6 +48,32 @@ inline void MakeFifo(const std::string& path) {
 inline void MakeLinkToDevZero(const std::string& path) {
   std::remove(path.c_str());
   if (::symlink("/dev/zero", path.c_str()) != 0) throw std::runtime_error("symlink failed: " + path);
+}
+
+// The four kinds a table of readers goes through.
+enum class HostileFile { DeepNesting, ManyMembers, Fifo, LinkToDevZero };
+inline constexpr HostileFile kHostileFiles[] = {HostileFile::DeepNesting, HostileFile::ManyMembers, HostileFile::Fifo,
+                                                HostileFile::LinkToDevZero};
+
+inline const char* HostileFileName(HostileFile kind) {
+  switch (kind) {
+    case HostileFile::DeepNesting: return "deep nesting";
+    case HostileFile::ManyMembers: return "many members";
+    case HostileFile::Fifo: return "FIFO";
+    case HostileFile::LinkToDevZero: return "link to /dev/zero";
+  }
+  return "?";
+}
+
+// Makes a file of that kind at path, with its folder when missing.
+inline void MakeHostileFile(HostileFile kind, const std::string& path) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  switch (kind) {
+    case HostileFile::DeepNesting: WriteDeeplyNestedJson(path); break;
+    case HostileFile::ManyMembers: WriteManyMembersJson(path); break;
+    case HostileFile::Fifo: MakeFifo(path); break;
+    case HostileFile::LinkToDevZero: MakeLinkToDevZero(path); break;
+  }
 }
 
 // Runs body on a thread of its own; false when it has not finished after

@@ -1,8 +1,12 @@
 #include "ide/shell/core/json_text.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+
+#include "ide/shell/core/staged_write.h"
 
 namespace {
 
@@ -128,4 +132,17 @@ bool ReadJsonBytes(const QByteArray& bytes, OrderedJson& value, QString* error, 
   if (ReadJson(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), value, message, limits)) return true;
   if (error != nullptr) *error = QString::fromStdString(message);
   return false;
+}
+
+JsonFileStatus ReadJsonFromFile(const QString& path, OrderedJson& value, QString* error, const JsonLimits& limits) {
+  value = nullptr;
+  QByteArray bytes;
+  const qint64 limit = static_cast<qint64>(std::min<uint64_t>(limits.maxBytes, INT64_MAX));
+  if (ReadRegularFile(path, limit, &bytes, error) != ReadStatus::Ok) return JsonFileStatus::NotRead;
+  return ReadJsonBytes(bytes, value, error, limits) ? JsonFileStatus::Ok : JsonFileStatus::NotJson;
+}
+
+QString JsonStringMember(const OrderedJson& object, const char* key, const QString& fallback) {
+  const auto found = object.find(key);
+  return found != object.end() && found->is_string() ? QString::fromStdString(found->get<std::string>()) : fallback;
 }

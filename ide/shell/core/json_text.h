@@ -28,3 +28,17 @@ std::string JsonFloatText(double value);
 // ReadJson (platform/json_reader.h) over bytes read by the IDE: false with the
 // message in error (when given) and value null.
 bool ReadJsonBytes(const QByteArray& bytes, OrderedJson& value, QString* error = nullptr, const JsonLimits& limits = {});
+
+enum class JsonFileStatus { Ok, NotRead, NotJson };
+
+// A JSON file read whole: ReadRegularFile (staged_write.h) with
+// limits.maxBytes, then ReadJsonBytes. On failure value is null and error
+// (when given) holds the reason without the path ("not a regular file",
+// "larger than N bytes", the parser's message); the status tells a file that
+// could not be read from one that is not JSON.
+JsonFileStatus ReadJsonFromFile(const QString& path, OrderedJson& value, QString* error = nullptr,
+                                const JsonLimits& limits = {});
+
+// The text of a string member of an object; fallback when the member is
+// missing or not a string.
+QString JsonStringMember(const OrderedJson& object, const char* key, const QString& fallback = QString());

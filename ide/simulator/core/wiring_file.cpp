@@ -1,29 +1,20 @@
 #include "ide/simulator/core/wiring_file.h"
 
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 
-#include <nlohmann/json.hpp>
-
+#include "ide/shell/core/json_text.h"
 #include "ide/shell/core/staged_write.h"
 #include "ide/simulator/core/pin_model.h"
-
-using OrderedJson = nlohmann::ordered_json;
 
 QString WiringFilePath(const QString& projectDir) {
   return QDir(projectDir).filePath(QStringLiteral("Config/zorv_sim.json"));
 }
 
-WiringRead ParseWiring(const QByteArray& text) {
+namespace {
+
+WiringRead WiringOf(const OrderedJson& document) {
   WiringRead read;
-  OrderedJson document;
-  try {
-    document = OrderedJson::parse(text.begin(), text.end());
-  } catch (const std::exception& e) {
-    read.outcome = WiringRead::Outcome::Unreadable;
-    read.error = QString::fromUtf8(e.what());
-    return read;
-  }
   if (!document.is_object() || !document.contains("pins")) {
     read.outcome = WiringRead::Outcome::NoPins;
     return read;
@@ -49,17 +40,31 @@ WiringRead ParseWiring(const QByteArray& text) {
   return read;
 }
 
+}  // namespace
+
+WiringRead ParseWiring(const QByteArray& text) {
+  OrderedJson document;
+  QString error;
+  if (!ReadJsonBytes(text, document, &error)) {
+    WiringRead read;
+    read.outcome = WiringRead::Outcome::Unreadable;
+    read.error = error;
+    return read;
+  }
+  return WiringOf(document);
+}
+
 WiringRead ReadWiringFile(const QString& projectDir) {
   WiringRead read;
   if (projectDir.isEmpty()) return read;
-  QFile file(WiringFilePath(projectDir));
-  if (!file.exists()) return read;
-  if (!file.open(QIODevice::ReadOnly)) {
+  const QString path = WiringFilePath(projectDir);
+  if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) return read;
+  OrderedJson document;
+  if (ReadJsonFromFile(path, document, &read.error) != JsonFileStatus::Ok) {
     read.outcome = WiringRead::Outcome::Unreadable;
-    read.error = file.errorString();
     return read;
   }
-  return ParseWiring(file.readAll());
+  return WiringOf(document);
 }
 
 QByteArray WiringJson(const std::vector<WiringEntry>& entries) {

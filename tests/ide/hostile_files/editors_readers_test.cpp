@@ -21,27 +21,6 @@
 
 namespace {
 
-enum class Hostile { DeepNesting, ManyMembers, Fifo, LinkToDevZero };
-
-const char* NameOf(Hostile kind) {
-  switch (kind) {
-    case Hostile::DeepNesting: return "deep nesting";
-    case Hostile::ManyMembers: return "many members";
-    case Hostile::Fifo: return "FIFO";
-    case Hostile::LinkToDevZero: return "link to /dev/zero";
-  }
-  return "?";
-}
-
-void MakeHostile(Hostile kind, const std::string& path) {
-  switch (kind) {
-    case Hostile::DeepNesting: WriteDeeplyNestedJson(path); break;
-    case Hostile::ManyMembers: WriteManyMembersJson(path); break;
-    case Hostile::Fifo: MakeFifo(path); break;
-    case Hostile::LinkToDevZero: MakeLinkToDevZero(path); break;
-  }
-}
-
 // What a reader made of a file: whether it took it, and the problem it told.
 struct Outcome {
   bool read = false;
@@ -122,28 +101,28 @@ const Reader kReaders[] = {
 
 TEST(EditorsReaders, HostileFilesAreRefusedOrReadQuickly) {
   for (const Reader& reader : kReaders) {
-    for (Hostile kind : {Hostile::DeepNesting, Hostile::ManyMembers, Hostile::Fifo, Hostile::LinkToDevZero}) {
-      const std::string what = std::string(reader.name) + " / " + NameOf(kind);
+    for (HostileFile kind : kHostileFiles) {
+      const std::string what = std::string(reader.name) + " / " + HostileFileName(kind);
       TempProject project;
       const QString path = project.write(QLatin1String(reader.fileName));
-      MakeHostile(kind, path.toStdString());
+      MakeHostileFile(kind, path.toStdString());
       Outcome outcome;
       ASSERT_TRUE(FinishesWithin(10, [&] { outcome = reader.read(project, path); })) << what << " hangs";
       const bool isSourceImage = std::string(reader.name) == "sprite's source image";
       if (isSourceImage) {
         // The picture is skipped whatever it is; the sprite itself reads.
         EXPECT_TRUE(outcome.read) << what;
-      } else if (kind == Hostile::ManyMembers && reader.takesAnyObject) {
+      } else if (kind == HostileFile::ManyMembers && reader.takesAnyObject) {
         EXPECT_TRUE(outcome.read) << what;
       } else {
         EXPECT_FALSE(outcome.read) << what;
       }
       if (isSourceImage) continue;
-      if (kind == Hostile::DeepNesting && reader.takesAnyObject) {
+      if (kind == HostileFile::DeepNesting && reader.takesAnyObject) {
         EXPECT_TRUE(outcome.problem.contains(QStringLiteral("nested deeper than 256 levels"))) << what << ": "
                                                                                               << outcome.problem.toStdString();
       }
-      if ((kind == Hostile::Fifo || kind == Hostile::LinkToDevZero) && reader.takesAnyObject) {
+      if ((kind == HostileFile::Fifo || kind == HostileFile::LinkToDevZero) && reader.takesAnyObject) {
         EXPECT_TRUE(outcome.problem.contains(QStringLiteral("not a regular file"))) << what << ": "
                                                                                    << outcome.problem.toStdString();
       }

@@ -10,6 +10,9 @@
 #include <QTextEdit>
 #include <QToolButton>
 
+#include <functional>
+#include <memory>
+
 #include "ide/shell/core/debug/debug_manager.h"
 #include "ide/shell/core/form_names.h"
 #include "ide/shell/core/process_group.h"
@@ -19,7 +22,10 @@
 #include "ide/shell/views/main_window.h"
 #include "ide/shell/views/output_window.h"
 #include "ide/support/fake_tools.h"
+#include "ide/support/fifo_watchdog.h"
+#include "ide/support/qt_text.h"
 #include "ide/support/sample_project.h"
+#include "support/hostile_files.h"
 
 namespace {
 
@@ -110,6 +116,45 @@ TEST_F(ProjectCommandsTest, ABrokenProjectFileOpensNothing) {
   QFile reread(broken);
   ASSERT_TRUE(reread.open(QIODevice::ReadOnly));
   EXPECT_EQ(reread.readAll(), QByteArray("{ \"nodes\" : [ "));
+}
+
+// A hostile project file (nested far deeper than any stack allows, a FIFO, a
+// link to /dev/zero) is refused with an error box; the IDE stays up and
+// opens the next project.
+TEST_F(ProjectCommandsTest, AHostileProjectFileShowsAnErrorAndTheIdeStaysUp) {
+  const QString folderOfHostile = folder.filePath(QStringLiteral("Hostile"));
+  QDir().mkpath(folderOfHostile);
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> make;
+    const char* reason;
+    bool fifo;
+  };
+  const Case cases[] = {
+      {"Deep.zpr", [](const std::string& path) { WriteDeeplyNestedJson(path); }, "JSON nested deeper than", false},
+      {"Pipe.zpr", MakeFifo, "not a regular file", true},
+      {"Zero.zpr", MakeLinkToDevZero, "not a regular file", false},
+  };
+  for (const Case& c : cases) {
+    const QString hostile = folderOfHostile + QLatin1Char('/') + QLatin1String(c.name);
+    c.make(hostile.toStdString());
+    ASSERT_TRUE(window->OpenProject(projectFile));
+    prompter.clear();
+    {
+      // A reader blocked on the FIFO is let go, so the test fails instead of hanging.
+      std::unique_ptr<FifoWatchdog> watchdog;
+      if (c.fifo) watchdog = std::make_unique<FifoWatchdog>(hostile.toStdString());
+      EXPECT_FALSE(window->OpenProject(hostile)) << c.name;
+      EXPECT_FALSE(watchdog != nullptr && watchdog->fired()) << c.name << " blocked on the FIFO";
+    }
+    EXPECT_FALSE(window->IsProjectLoaded()) << c.name;
+    ASSERT_EQ(prompter.prompts().size(), 1u) << c.name;
+    EXPECT_EQ(prompter.prompts()[0].messageKind, MessageKind::Error) << c.name;
+    EXPECT_TRUE(prompter.prompts()[0].text.contains(hostile)) << Text(prompter.prompts()[0].text);
+    EXPECT_TRUE(prompter.prompts()[0].text.contains(QLatin1String(c.reason))) << Text(prompter.prompts()[0].text);
+  }
+  EXPECT_TRUE(window->OpenProject(projectFile));
+  EXPECT_TRUE(window->IsProjectLoaded());
 }
 
 TEST_F(ProjectCommandsTest, OpenNewAndCloseCommands) {

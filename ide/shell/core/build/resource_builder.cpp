@@ -5,13 +5,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 
 #include <optional>
 #include <unordered_set>
 
 #include "ide/shell/core/build/asset_formats.h"
 #include "ide/shell/core/build/color_quantizer.h"
+#include "ide/shell/core/image_file_reader.h"
+#include "ide/shell/core/json_text.h"
 #include "ide/shell/core/log_output.h"
 #include "ide/shell/core/project/project_paths.h"
 #include "ide/shell/core/prompter.h"
@@ -38,8 +39,10 @@ MusicSourceCompiler& InstalledMusicCompiler() {
 
 void Log(const QString& text, LogColor colour) { LogOutput(text, colour, true); }
 
+// Read through the bounded reader: a FIFO or device in a picture's place is
+// refused instead of blocking the build.
 std::optional<QImage> LoadPicture(const QString& path, QString* error) {
-  QImageReader reader(path);
+  ImageFileReader reader(path);
   QImage image = reader.read();
   if (image.isNull()) {
     *error = reader.errorString();
@@ -48,12 +51,18 @@ std::optional<QImage> LoadPicture(const QString& path, QString* error) {
   return image.convertToFormat(QImage::Format_ARGB32);
 }
 
-std::optional<OrderedJson> ReadJsonObject(const QString& path) {
-  QByteArray bytes;
-  if (!ReadWholeFile(path, &bytes)) return std::nullopt;
-  OrderedJson json = OrderedJson::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
-  if (!json.is_object()) return std::nullopt;
-  return json;
+// The file's JSON object; nothing, with the reason and the path logged
+// after `failure` (the line the user knows), when it is not one.
+std::optional<OrderedJson> ReadJsonObject(const QString& path, const QString& failure) {
+  OrderedJson json;
+  QString reason;
+  if (ReadJsonFromFile(path, json, &reason) == JsonFileStatus::Ok) {
+    if (json.is_object()) return json;
+    reason = QStringLiteral("the top level is not an object");
+  }
+  Log(failure, LogColors::Red);
+  Log(QStringLiteral("        %1: %2").arg(path, reason), LogColors::Red);
+  return std::nullopt;
 }
 
 // A JSON number as a whole number (a fraction is cut off), or nothing.
@@ -293,15 +302,14 @@ bool TResourceBuilder::ExportSprites() {
 bool TResourceBuilder::ExportSprite(const TProjectNode& node) {
   Log(QStringLiteral("    - Processing sprite: ") + node.FileName, kItem);
   ProcessMessages();
-  if (!QFileInfo(node.FullPath).isFile()) {
+  // Anything else in the file's place (a FIFO, a device) is refused by the read, with the reason.
+  if (!QFileInfo::exists(node.FullPath)) {
     Log(QStringLiteral("      ERROR: .spr file not found at ") + node.FullPath, LogColors::Red);
     return false;
   }
-  std::optional<OrderedJson> sprite = ReadJsonObject(node.FullPath);
-  if (!sprite) {
-    Log(QStringLiteral("      ERROR: Invalid JSON in ") + node.FileName, LogColors::Red);
-    return false;
-  }
+  std::optional<OrderedJson> sprite =
+      ReadJsonObject(node.FullPath, QStringLiteral("      ERROR: Invalid JSON in ") + node.FileName);
+  if (!sprite) return false;
   const int64_t imageNodeId = IntegerMember(*sprite, "imageNodeID", -1);
   SpriteExportDescription description;
   int64_t alignment = 0;
@@ -416,15 +424,12 @@ bool TResourceBuilder::ExportTileMaps() {
 bool TResourceBuilder::ExportTileMap(const TProjectNode& node) {
   Log(QStringLiteral("    - Processing tilemap: ") + node.FileName, kItem);
   ProcessMessages();
-  if (!QFileInfo(node.FullPath).isFile()) {
+  if (!QFileInfo::exists(node.FullPath)) {
     Log(QStringLiteral("      ERROR: Tilemap file not found: ") + node.FullPath, LogColors::Red);
     return false;
   }
-  std::optional<OrderedJson> map = ReadJsonObject(node.FullPath);
-  if (!map) {
-    Log(QStringLiteral("      ERROR: Invalid JSON in tilemap file"), LogColors::Red);
-    return false;
-  }
+  std::optional<OrderedJson> map = ReadJsonObject(node.FullPath, QStringLiteral("      ERROR: Invalid JSON in tilemap file"));
+  if (!map) return false;
   if (!BooleanMember(*map, "saveToData", true)) {
     Log(QStringLiteral("      - Skipping tilemap (saveToData is false): ") + node.FileName, kSkipped);
     return true;

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ide/shell/core/settings/ide_paths.h"
+#include "ide/shell/core/json_text.h"
 #include "ide/shell/core/log_output.h"
 #include "ide/shell/core/build/resource_builder.h"
 #include "ide/shell/core/staged_write.h"
@@ -44,7 +45,6 @@ MqttDefaults MqttDefaults::Load(const QString& configFolder) {
   MqttDefaults defaults;
   QString path = slashed(configFolder.isEmpty() ? ApplicationConfigFolder() : configFolder) +
                  QStringLiteral("mqtt_defaults.json");
-  QByteArray data;
   if (!QFileInfo::exists(path)) {
     ordered_json file = {{"server", text(defaults.server)},
                          {"user", text(defaults.user)},
@@ -53,9 +53,8 @@ MqttDefaults MqttDefaults::Load(const QString& configFolder) {
     WriteFileStaged(path, QByteArray::fromStdString(file.dump(2)), nullptr, kOwnerOnly);
     return defaults;
   }
-  if (!ReadWholeFile(path, &data)) return defaults;
-  ordered_json file = ordered_json::parse(data.begin(), data.end(), nullptr, false);
-  if (file.is_discarded() || !file.is_object()) return defaults;
+  ordered_json file;
+  if (ReadJsonFromFile(path, file) != JsonFileStatus::Ok || !file.is_object()) return defaults;
   readString(file, "server", &defaults.server);
   readString(file, "user", &defaults.user);
   readString(file, "password", &defaults.password);
@@ -108,12 +107,10 @@ bool TWindowsVMConfigManager::LoadConfig(const QString& projectFolder, QString* 
     return true;
   }
   LogOutput(QStringLiteral("Load config from: ") + path, LogColors::Silver, true);
-  QByteArray data;
   QString readError;
   ordered_json file;
-  if (ReadWholeFile(path, &data, &readError)) {
-    file = ordered_json::parse(data.begin(), data.end(), nullptr, false);
-    if (file.is_discarded() || !file.is_object()) readError = QStringLiteral("not a JSON object");
+  if (ReadJsonFromFile(path, file, &readError) == JsonFileStatus::Ok && !file.is_object()) {
+    readError = QStringLiteral("not a JSON object");
   }
   if (!readError.isEmpty()) {
     loadFailed_ = true;

@@ -70,17 +70,12 @@ std::vector<ExampleProject> NewProjectBuilder::ExampleProjects(bool* examplesFol
   if (!folder.exists()) return examples;
   for (const QFileInfo& entry : folder.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
     ExampleProject example{entry.fileName(), QStringLiteral("Could not read the description."), entry.absoluteFilePath()};
-    QByteArray bytes;
-    if (ReadWholeFile(Join(entry.absoluteFilePath(), entry.fileName() + QStringLiteral(".zpr")), &bytes)) {
-      OrderedJson json = OrderedJson::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
-      if (json.is_object()) {
-        if (json.contains("projectname") && json["projectname"].is_string()) {
-          example.title = QString::fromStdString(json["projectname"].get<std::string>());
-        }
-        if (json.contains("description") && json["description"].is_string()) {
-          example.description = QString::fromStdString(json["description"].get<std::string>());
-        }
-      }
+    const QString projectFile = Join(entry.absoluteFilePath(), entry.fileName() + QStringLiteral(".zpr"));
+    OrderedJson json;
+    if (ReadJsonFromFile(projectFile, json, nullptr, TProjectManager::ProjectFileLimits()) == JsonFileStatus::Ok &&
+        json.is_object()) {
+      example.title = JsonStringMember(json, "projectname", example.title);
+      example.description = JsonStringMember(json, "description", example.description);
     }
     examples.push_back(example);
   }
@@ -362,9 +357,8 @@ bool NewProjectBuilder::CreateFromExample(TProjectManager& model, const QString&
     Show(QStringLiteral("CRITICAL ERROR: Could not rename the project file."));
     return false;
   }
-  QByteArray bytes;
-  if (ReadWholeFile(renamed, &bytes)) {
-    OrderedJson json = OrderedJson::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+  OrderedJson json;
+  if (ReadJsonFromFile(renamed, json, nullptr, TProjectManager::ProjectFileLimits()) == JsonFileStatus::Ok) {
     if (json.is_object()) {
       json.erase("projectname");
       json["projectname"] = name.toStdString();

@@ -8,6 +8,7 @@
 
 #include <optional>
 
+#include "ide/shell/core/json_text.h"
 #include "ide/shell/core/project/project_manager.h"
 #include "ide/shell/core/project/project_paths.h"
 #include "ide/shell/core/prompter.h"
@@ -19,12 +20,6 @@ namespace {
 constexpr int kMaxTreeDepth = 200;
 
 std::string Utf8(const QString& text) { return text.toStdString(); }
-
-QString StringMember(const OrderedJson& object, const char* key, const QString& fallback = QString()) {
-  auto found = object.find(key);
-  if (found == object.end() || !found->is_string()) return fallback;
-  return QString::fromStdString(found->get<std::string>());
-}
 
 // A JSON number that holds a whole value within [low, high].
 std::optional<int64_t> IntegerMember(const OrderedJson& object, const char* key, int64_t low, int64_t high) {
@@ -59,6 +54,15 @@ ProjectError Invalid(const QString& path, const QString& reason) {
 }
 
 }  // namespace
+
+JsonLimits TProjectManager::ProjectFileLimits() {
+  // Each level of the tree is a node object and its "children" array; the
+  // top object, "nodes" and a node's "metadata" add three more, so a tree
+  // nested too deeply meets NodeFromJSON's own refusal first.
+  JsonLimits limits;
+  limits.maxDepth = 2 * (kMaxTreeDepth + 1) + 3;
+  return limits;
+}
 
 OrderedJson TProjectManager::NodeToJSON(const TProjectNode& node) const {
   OrderedJson json = OrderedJson::object();
@@ -145,16 +149,15 @@ void TProjectManager::SaveProject() {
 
 void TProjectManager::LoadFromFile(const QString& fileName) {
   const QString path = QDir(ProjectRoot()).absoluteFilePath(fileName);
-  QByteArray bytes;
-  QString error;
-  if (!ReadWholeFile(path, &bytes, &error)) {
-    throw ProjectError(QStringLiteral("Could not open the project file %1: %2").arg(path, error));
-  }
   OrderedJson document;
-  try {
-    document = OrderedJson::parse(bytes.constData(), bytes.constData() + bytes.size());
-  } catch (const OrderedJson::exception& parseError) {
-    throw Invalid(path, QString::fromStdString(parseError.what()));
+  QString error;
+  switch (ReadJsonFromFile(path, document, &error, ProjectFileLimits())) {
+    case JsonFileStatus::Ok:
+      break;
+    case JsonFileStatus::NotRead:
+      throw ProjectError(QStringLiteral("Could not open the project file %1: %2").arg(path, error));
+    case JsonFileStatus::NotJson:
+      throw Invalid(path, error);
   }
   TProjectManager fresh{Detached{}};
   fresh.ProjectDir = ProjectDir;
@@ -166,12 +169,12 @@ void TProjectManager::LoadFromFile(const QString& fileName) {
 
 void TProjectManager::ReadProjectJson(const OrderedJson& document, const QString& path) {
   if (!document.is_object()) throw Invalid(path, QStringLiteral("the top level is not an object"));
-  ProjectName = StringMember(document, "projectname");
-  Description = StringMember(document, "description");
-  MainFileName = StringMember(document, "mainfilename");
+  ProjectName = JsonStringMember(document, "projectname");
+  Description = JsonStringMember(document, "description");
+  MainFileName = JsonStringMember(document, "mainfilename");
   MainFileId = Int32Member(document, "mainfileid", 0);
-  ActiveEsp32ProfileId = StringMember(document, "active_esp32_profile_id");
-  ActiveEsp32Chip = StringMember(document, "active_esp32_chip", QStringLiteral("ESP32"));
+  ActiveEsp32ProfileId = JsonStringMember(document, "active_esp32_profile_id");
+  ActiveEsp32Chip = JsonStringMember(document, "active_esp32_chip", QStringLiteral("ESP32"));
   Roots.clear();
   NodeById.clear();
   auto nodes = document.find("nodes");
@@ -191,9 +194,9 @@ std::unique_ptr<TProjectNode> TProjectManager::NodeFromJSON(const OrderedJson& j
   if (depth > kMaxTreeDepth) throw Invalid(path, QStringLiteral("the project tree is nested too deeply"));
   auto node = NewNode();
   node->Id = Int32Member(json, "id", 0);
-  node->Name = StringMember(json, "name");
-  node->FileName = StringMember(json, "filename");
-  node->RelativePath = StringMember(json, "filepathrelative");
+  node->Name = JsonStringMember(json, "name");
+  node->FileName = JsonStringMember(json, "filename");
+  node->RelativePath = JsonStringMember(json, "filepathrelative");
   node->RelativePath.replace(QLatin1String("\\\\"), QLatin1String("\\"));
   node->FullPath = HostPathOf(node->RelativePath);
   if (!node->RelativePath.isEmpty() && (IsAbsoluteRelativePath(node->RelativePath) || !IsInsideProject(node->FullPath))) {

@@ -113,6 +113,9 @@ class TProjectManager : public TCodeProject {
   // Reads the project file of that name in ProjectDir. All or nothing: a
   // failure throws and leaves the model as it was.
   void LoadFromFile(const QString& fileName);
+  // The limits a project file is read within (the JSON nesting allows the
+  // deepest tree LoadFromFile takes).
+  static JsonLimits ProjectFileLimits();
   OrderedJson NodeToJSON(const TProjectNode& node) const;
   OrderedJson RootsToJSON() const;
   // The project file's text for the current model.

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "ide/shell/core/json_text.h"
 #include "ide/shell/core/settings/ide_paths.h"
 #include "ide/shell/core/staged_write.h"
 
@@ -16,15 +17,15 @@ using ordered_json = nlohmann::ordered_json;
 
 const char* const kProviderNames[] = {"openai", "gemini"};
 
-// The file's object: empty for a missing file, nothing for one that is not
-// JSON (error set). A JSON value other than an object counts as empty.
+// The file's object: empty for a missing file, nothing for one that cannot
+// be read or is not JSON (error: the path and why). A JSON value other than
+// an object counts as empty.
 std::optional<ordered_json> readFile(const QString& path, QString* error) {
   if (!QFileInfo::exists(path)) return ordered_json::object();
-  QByteArray data;
-  if (!ReadWholeFile(path, &data, error)) return std::nullopt;
-  ordered_json document = ordered_json::parse(data.begin(), data.end(), nullptr, false);
-  if (document.is_discarded()) {
-    if (error != nullptr) *error = path + QStringLiteral(": not valid JSON");
+  ordered_json document;
+  QString reason;
+  if (ReadJsonFromFile(path, document, &reason) != JsonFileStatus::Ok) {
+    if (error != nullptr) *error = path + QStringLiteral(": ") + reason;
     return std::nullopt;
   }
   if (!document.is_object()) return ordered_json::object();
