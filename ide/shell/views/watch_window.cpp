@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ide/shell/core/debug/debug_frames.h"
 #include "ide/shell/core/debug/debug_manager.h"
 #include "ide/shell/core/prompter.h"
 #include "ide/shell/core/debug/watch_expression.h"
@@ -202,8 +203,8 @@ void TFormWatch::RefreshWatches() {
 
 void TFormWatch::HandleVariableReply(const QString& data) {
   if (!data.startsWith(QLatin1Char('{'))) return;
-  ordered_json reply = ordered_json::parse(data.toStdString(), nullptr, false);
-  if (reply.is_discarded() || !reply.is_object()) return;
+  const ordered_json reply = DebugPayloadJson(data);
+  if (!reply.is_object()) return;
   auto id = reply.find("request_id");
   int32_t requestId = id != reply.end() && id->is_number_integer() ? static_cast<int32_t>(id->get<int64_t>()) : -1;
   QString name;
@@ -223,11 +224,8 @@ void TFormWatch::HandleVariableReply(const QString& data) {
   QString refId;
   bool hasRef = TryGetJSONString(*description, "ref_id", &refId);
   QString refType = textOf(*description, "ref_type", QString());
-  std::vector<int32_t> dimensions;
-  auto dims = description->find("dimensions");
-  if (type == QStringLiteral("array") && dims != description->end() && dims->is_array()) {
-    for (const ordered_json& size : *dims) dimensions.push_back(size.is_number() ? size.get<int32_t>() : 0);
-  }
+  const std::vector<int32_t> dimensions =
+      type == QStringLiteral("array") ? JsonDimensions(*description) : std::vector<int32_t>();
   if (requestId == -1) {
     TreeManager->ApplyReplyByName(name, value, type, scope, dimensions, hasRef, refId, refType);
   } else {
@@ -238,8 +236,8 @@ void TFormWatch::HandleVariableReply(const QString& data) {
 void TFormWatch::HandlePageReply(const QString& data) { TreeManager->HandlePageReply(data); }
 
 void TFormWatch::HandleErrorReply(const QString& data) {
-  ordered_json reply = ordered_json::parse(data.toStdString(), nullptr, false);
-  if (reply.is_discarded() || !reply.is_object()) return;
+  const ordered_json reply = DebugPayloadJson(data);
+  if (!reply.is_object()) return;
   auto id = reply.find("request_id");
   int32_t requestId = id != reply.end() && id->is_number_integer() ? static_cast<int32_t>(id->get<int64_t>()) : -1;
   auto error = reply.find("error");

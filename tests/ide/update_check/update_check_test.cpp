@@ -164,6 +164,34 @@ TEST(UpdateCheck, SilentAndManualResults) {
   EXPECT_EQ(manual.prompter.prompts()[0].messageKind, MessageKind::Warning);
 }
 
+// The reply is read within bounds: a document past the size limit is cut
+// off (never buffered whole) and one nested too deeply is refused; both fail
+// the check with the reason.
+TEST(UpdateCheck, OversizedOrDeeplyNestedDocumentsFailTheCheck) {
+  VersionServer server;
+  const QByteArray padding(TUpdateChecker::kMaxVersionDocumentBytes, ' ');
+  struct Case {
+    const char* what;
+    QByteArray body;
+    QString error;
+  };
+  const Case cases[] = {
+      {"too large", R"({"version":"9.9.9",)" + padding + R"("url":"x"})",
+       QString("The version document is larger than %1 bytes.").arg(TUpdateChecker::kMaxVersionDocumentBytes)},
+      {"too deep", QByteArray(100000, '[') + QByteArray(100000, ']'),
+       "Invalid version document: JSON nested deeper than 256 levels"},
+  };
+  for (const Case& c : cases) {
+    server.reply(c.body);
+    Check manual;
+    const UpdateCheckResult result = manual.run(server.base(), false);
+    EXPECT_FALSE(result.UpdateAvailable) << c.what;
+    EXPECT_EQ(Text(result.ErrorText), Text(c.error)) << c.what;
+    ASSERT_EQ(manual.prompter.prompts().size(), 1u) << c.what;
+    EXPECT_EQ(manual.prompter.prompts()[0].messageKind, MessageKind::Warning) << c.what;
+  }
+}
+
 TEST(UpdateCheck, TimeoutsAndRefusedServers) {
   VersionServer server;
   server.silence();

@@ -2,8 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTimer>
 
 #include "ide/shell/core/build/compiler_comm.h"
@@ -327,8 +325,8 @@ void BuildRunController::Continue() {
 }
 
 void BuildRunController::DebuggerEvent(int code, const QString& data) {
-  QJsonDocument document = QJsonDocument::fromJson(data.toUtf8());
-  if (document.isObject() && document.object().contains(QStringLiteral("error"))) {
+  const nlohmann::ordered_json document = DebugPayloadJson(data);
+  if (document.is_object() && document.contains("error")) {
     host_.WatchErrorReply(data);
     return;
   }

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/json_reader.h"
+
 namespace {
 
 using nlohmann::json;
@@ -24,8 +26,12 @@ bool integerMember(const json& object, const char* name, Integer* out) {
 }  // namespace
 
 std::optional<CompileEvent> ParseCompileEvent(const QByteArray& text) {
-  json object = json::parse(text.begin(), text.end(), nullptr, false);
-  if (object.is_discarded() || !object.is_object()) return std::nullopt;
+  json object;
+  std::string error;
+  if (!ReadJson(std::string_view(text.constData(), static_cast<size_t>(text.size())), object, error) ||
+      !object.is_object()) {
+    return std::nullopt;
+  }
   QString event;
   if (!stringMember(object, "event", &event)) return std::nullopt;
   if (event == QStringLiteral("EVENT_COMPILE_PROGRESS")) {

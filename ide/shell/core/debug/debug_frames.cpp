@@ -1,5 +1,7 @@
 #include "ide/shell/core/debug/debug_frames.h"
 
+#include "ide/shell/core/json_text.h"
+
 QByteArray EncodeDebugFrame(uint8_t code, const QByteArray& payload) {
   if (static_cast<size_t>(payload.size()) > kDebugPayloadMax) return QByteArray();
   uint8_t header[kDebugFrameHeader];
@@ -17,4 +19,10 @@ std::optional<DecodedDebugFrame> DecodeDebugFrame(const QByteArray& message) {
     return std::nullopt;
   }
   return DecodedDebugFrame{frame.code, QByteArray(frame.payload, static_cast<qsizetype>(frame.length))};
+}
+
+nlohmann::ordered_json DebugPayloadJson(const QString& payload) {
+  nlohmann::ordered_json value;
+  ReadJsonBytes(payload.toUtf8(), value);
+  return value;
 }

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
+
+#include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <optional>
@@ -25,3 +28,8 @@ struct DecodedDebugFrame {
 // for a message shorter than its header or a declared length beyond the
 // bytes that came. Bytes after the payload are ignored.
 std::optional<DecodedDebugFrame> DecodeDebugFrame(const QByteArray& message);
+
+// A payload's JSON, read within the JSON reader's limits (json_text.h): null
+// when it is not JSON. The VM is a peer like any other: nothing it sends is
+// parsed without them.
+nlohmann::ordered_json DebugPayloadJson(const QString& payload);

@@ -111,9 +111,9 @@ void TDebugManager::HandleEvent(int code, const QString& data) {
     case EVT_STEP_COMPLETE:
     case EVT_POSITION: {
       if (data.isEmpty()) break;
-      ordered_json stop = ordered_json::parse(data.toStdString(), nullptr, false);
+      const ordered_json stop = DebugPayloadJson(data);
       // Data that is not an object fails the event: nobody hears of it.
-      if (stop.is_discarded() || !stop.is_object()) return;
+      if (!stop.is_object()) return;
       auto file = stop.find("file");
       CurrentFile = file != stop.end() && file->is_string() ? QString::fromStdString(file->get<std::string>()) : QString();
       auto line = stop.find("line");
@@ -129,8 +129,7 @@ void TDebugManager::HandleEvent(int code, const QString& data) {
       Comm.SendCommand(CMD_CONTINUE);
       break;
     case EVT_VARIABLE_VALUE: {
-      ordered_json reply = ordered_json::parse(data.toStdString(), nullptr, false);
-      if (reply.is_discarded()) return;
+      if (DebugPayloadJson(data).is_null()) return;
       break;
     }
     default:

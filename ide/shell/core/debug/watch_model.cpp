@@ -1,5 +1,7 @@
 #include "ide/shell/core/debug/watch_model.h"
 
+#include <cmath>
+
 #include "ide/shell/core/debug/watch_expression.h"
 
 using nlohmann::ordered_json;
@@ -12,6 +14,18 @@ QString textOr(const ordered_json& object, const char* name, const QString& fall
 }
 
 }  // namespace
+
+std::vector<int32_t> JsonDimensions(const ordered_json& object) {
+  std::vector<int32_t> sizes;
+  auto found = object.find("dimensions");
+  if (found == object.end() || !found->is_array()) return sizes;
+  for (const ordered_json& size : *found) {
+    const double value = size.is_number() ? size.get<double>() : 0;
+    const bool whole = value >= INT32_MIN && value <= INT32_MAX && value == std::trunc(value);
+    sizes.push_back(whole ? static_cast<int32_t>(value) : 0);
+  }
+  return sizes;
+}
 
 bool TryGetJSONString(const ordered_json& object, const char* name, QString* text) {
   if (!object.is_object()) return false;

@@ -81,3 +81,8 @@ class TWatchModel {
 // The text of a JSON member: a string's text or a number's decimal form;
 // nothing for other values or a missing member.
 bool TryGetJSONString(const nlohmann::ordered_json& object, const char* name, QString* text);
+
+// The sizes of an array's "dimensions" member (an array of whole numbers);
+// an element that is not a whole number of 32 bits reads 0, which the index
+// text shows as an error. Empty when the member is missing or not an array.
+std::vector<int32_t> JsonDimensions(const nlohmann::ordered_json& object);

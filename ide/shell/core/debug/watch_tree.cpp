@@ -657,8 +657,8 @@ void TWatchTreeManager::ApplyReplyByName(const QString& name, const QString& val
 }
 
 void TWatchTreeManager::HandlePageReply(const QString& data) {
-  ordered_json reply = ordered_json::parse(data.toStdString(), nullptr, false);
-  if (reply.is_discarded() || !reply.is_object()) return;
+  const ordered_json reply = DebugPayloadJson(data);
+  if (!reply.is_object()) return;
   int32_t requestId = -1;
   auto id = reply.find("request_id");
   if (id != reply.end()) {
@@ -699,11 +699,7 @@ void TWatchTreeManager::HandlePageReply(const QString& data) {
   QString refId;
   bool hasRef = TryGetJSONString(*page, "ref_id", &refId);
   QString refType = text("ref_type");
-  std::vector<int32_t> dimensions;
-  auto dims = page->find("dimensions");
-  if (type == QStringLiteral("array") && dims != page->end() && dims->is_array()) {
-    for (const ordered_json& size : *dims) dimensions.push_back(size.is_number() ? size.get<int32_t>() : 0);
-  }
+  const std::vector<int32_t> dimensions = type == QStringLiteral("array") ? JsonDimensions(*page) : std::vector<int32_t>();
   int pageSize = PageSize();
   int32_t pageCount = total > 0 ? std::max(1, (total + pageSize - 1) / pageSize) : 0;
   auto items = page->find("items");

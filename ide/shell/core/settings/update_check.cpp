@@ -2,11 +2,10 @@
 
 #include <QDesktopServices>
 #include <QHostAddress>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include "ide/shell/core/json_text.h"
 #include "ide/shell/core/prompter.h"
 
 namespace {
@@ -80,34 +79,47 @@ void TUpdateChecker::Start(bool deleteWhenDone) {
   request.setTransferTimeout(timeoutMs_);
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
   reply_ = network_.get(request);
+  connect(reply_, &QNetworkReply::readyRead, this, &TUpdateChecker::ReadBody);
   connect(reply_, &QNetworkReply::finished, this, &TUpdateChecker::Complete);
+}
+
+void TUpdateChecker::ReadBody() {
+  if (reply_ == nullptr || bodyTooLarge_) return;
+  body_ += reply_->read(kMaxVersionDocumentBytes + 1 - body_.size());
+  if (body_.size() <= kMaxVersionDocumentBytes) return;
+  // A server that sends without end is cut off here, not buffered.
+  bodyTooLarge_ = true;
+  body_.clear();
+  reply_->abort();
 }
 
 void TUpdateChecker::Complete() {
   if (reply_ != nullptr) {
+    ReadBody();
     QNetworkReply* reply = reply_;
     reply->deleteLater();
     reply_ = nullptr;
     int major = 0, minor = 0, patch = 0;
-    if (reply->error() != QNetworkReply::NoError) {
+    OrderedJson document;
+    QString parseError;
+    if (bodyTooLarge_) {
+      result_.ErrorText =
+          QStringLiteral("The version document is larger than %1 bytes.").arg(kMaxVersionDocumentBytes);
+    } else if (reply->error() != QNetworkReply::NoError) {
       result_.ErrorText = reply->errorString();
     } else if (!GetAppVersion(runningVersion_, major, minor, patch)) {
       result_.ErrorText = QStringLiteral("The version of this program is not known.");
-    } else {
-      QJsonParseError parseError;
-      const QJsonDocument document = QJsonDocument::fromJson(reply->readAll(), &parseError);
-      if (parseError.error != QJsonParseError::NoError) {
-        result_.ErrorText = QStringLiteral("Invalid version document: ") + parseError.errorString();
-      } else if (document.isObject()) {
-        const QJsonObject object = document.object();
-        result_.LatestVersion = object.value(QLatin1String("version")).toString();
-        result_.Changelog = object.value(QLatin1String("changelog")).toString();
-        QString root = server_.trimmed();
-        if (!root.endsWith(QLatin1Char('/'))) root += QLatin1Char('/');
-        result_.DownloadURL = object.value(QLatin1String("url")).toString(root);
-        result_.UpdateAvailable = IsNewerVersion(result_.LatestVersion, major, minor, patch);
-      }
+    } else if (!ReadJsonBytes(body_, document, &parseError)) {
+      result_.ErrorText = QStringLiteral("Invalid version document: ") + parseError;
+    } else if (document.is_object()) {
+      QString root = server_.trimmed();
+      if (!root.endsWith(QLatin1Char('/'))) root += QLatin1Char('/');
+      result_.LatestVersion = JsonStringMember(document, "version");
+      result_.Changelog = JsonStringMember(document, "changelog");
+      result_.DownloadURL = JsonStringMember(document, "url", root);
+      result_.UpdateAvailable = IsNewerVersion(result_.LatestVersion, major, minor, patch);
     }
+    body_.clear();
   }
   emit Finished(result_);
   if (showResult_) ShowResult();

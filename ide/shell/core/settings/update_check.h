@@ -45,6 +45,8 @@ class TUpdateChecker : public QObject {
   // afterwards when deleteWhenDone.
   void Start(bool deleteWhenDone = true);
   void setTimeoutMs(int milliseconds) { timeoutMs_ = milliseconds; }
+  // A longer reply is cut off and the check fails.
+  static constexpr qsizetype kMaxVersionDocumentBytes = 1 << 20;
   void setShowResult(bool show) { showResult_ = show; }
   const UpdateCheckResult& result() const { return result_; }
 
@@ -52,6 +54,7 @@ class TUpdateChecker : public QObject {
   void Finished(const UpdateCheckResult& result);
 
  private:
+  void ReadBody();
   void Complete();
   void ShowResult();
 
@@ -63,6 +66,8 @@ class TUpdateChecker : public QObject {
   int timeoutMs_ = 5000;
   QNetworkAccessManager network_;
   QPointer<QNetworkReply> reply_;
+  QByteArray body_;
+  bool bodyTooLarge_ = false;
   UpdateCheckResult result_;
 };
 
