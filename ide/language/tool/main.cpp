@@ -17,8 +17,6 @@
 #include <cstdio>
 #include <functional>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -49,21 +47,39 @@ const char* const kUsage =
     "  format FILE                         the file formatted (exit 3 when it has syntax errors)\n"
     "  highlight FILE                      syntax colouring tokens and fold levels per line\n";
 
+// The file's text; false after saying why it could not be read.
 bool ReadFile(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  text = buffer.str();
-  return !in.bad();
+  std::string problem;
+  if (TMemoryProject::ReadSourceFile(path, text, problem)) return true;
+  std::fprintf(stderr, "zorv-lang: %s\n", problem.c_str());
+  return false;
+}
+
+// The project in `folder`; false after saying what could not be read.
+bool LoadProject(TMemoryProject& project, const std::string& folder) {
+  if (project.LoadFolder()) return true;
+  if (project.Problems().empty()) {
+    std::fprintf(stderr, "zorv-lang: cannot read the folder %s\n", folder.c_str());
+    return false;
+  }
+  size_t start = 0;
+  const std::string& problems = project.Problems();
+  for (size_t end; (end = problems.find('\n', start)) != std::string::npos; start = end + 1) {
+    std::fprintf(stderr, "zorv-lang: %s\n", problems.substr(start, end - start).c_str());
+  }
+  return false;
+}
+
+// True (after the usage) when an option was given to a command that takes none.
+bool RefuseOptions(const std::vector<std::string>& options) {
+  if (options.empty()) return false;
+  std::fprintf(stderr, "zorv-lang: unknown option %s\n%s", options[0].c_str(), kUsage);
+  return true;
 }
 
 int Lex(const std::vector<std::string>& options, const std::string& path) {
   std::string source;
-  if (!ReadFile(path, source)) {
-    std::fprintf(stderr, "zorv-lang: cannot read %s\n", path.c_str());
-    return 2;
-  }
+  if (!ReadFile(path, source)) return 2;
   bool keepComments = false;
   bool keepNumbers = false;
   for (const std::string& option : options) {
@@ -92,15 +108,9 @@ int Lex(const std::vector<std::string>& options, const std::string& path) {
 }
 
 int Tree(const std::vector<std::string>& options, const std::string& path) {
-  if (!options.empty()) {
-    std::fprintf(stderr, "zorv-lang: unknown option %s\n%s", options[0].c_str(), kUsage);
-    return 1;
-  }
+  if (RefuseOptions(options)) return 1;
   std::string source;
-  if (!ReadFile(path, source)) {
-    std::fprintf(stderr, "zorv-lang: cannot read %s\n", path.c_str());
-    return 2;
-  }
+  if (!ReadFile(path, source)) return 2;
   TErrorManager errors;
   TParser parser(&errors, 1, source, path);
   TNodePtr root = parser.ParseProgram();
@@ -113,15 +123,9 @@ int Tree(const std::vector<std::string>& options, const std::string& path) {
 }
 
 int Analyze(const std::vector<std::string>& options, const std::string& folder) {
-  if (!options.empty()) {
-    std::fprintf(stderr, "zorv-lang: unknown option %s\n%s", options[0].c_str(), kUsage);
-    return 1;
-  }
+  if (RefuseOptions(options)) return 1;
   TMemoryProject project(folder);
-  if (!project.LoadFolder()) {
-    std::fprintf(stderr, "zorv-lang: cannot read the folder %s\n", folder.c_str());
-    return 2;
-  }
+  if (!LoadProject(project, folder)) return 2;
   const std::string out = DumpAnalysis(project);
   std::fwrite(out.data(), 1, out.size(), stdout);
   return 0;
@@ -153,10 +157,7 @@ double MedianMilliseconds(int runs, const std::function<void()>& work, double* c
 
 int Check(const std::vector<std::string>& arguments, const std::string& folder) {
   TMemoryProject project(folder);
-  if (!project.LoadFolder()) {
-    std::fprintf(stderr, "zorv-lang: cannot read the folder %s\n", folder.c_str());
-    return 2;
-  }
+  if (!LoadProject(project, folder)) return 2;
   const std::string out = DumpCheck(project, arguments.empty() ? "Code/main.zrv" : arguments[0]);
   std::fwrite(out.data(), 1, out.size(), stdout);
   return 0;
@@ -165,10 +166,7 @@ int Check(const std::vector<std::string>& arguments, const std::string& folder) 
 int Time(const std::vector<std::string>& arguments, const std::string& folder) {
   const std::string edited = arguments.empty() ? "Code/main.zrv" : arguments[0];
   TMemoryProject project(folder);
-  if (!project.LoadFolder()) {
-    std::fprintf(stderr, "zorv-lang: cannot read the folder %s\n", folder.c_str());
-    return 2;
-  }
+  if (!LoadProject(project, folder)) return 2;
   TMemoryCodeFile* file = project.File(edited);
   if (!file) {
     std::fprintf(stderr, "zorv-lang: no file %s in %s\n", edited.c_str(), folder.c_str());
@@ -281,12 +279,9 @@ int Time(const std::vector<std::string>& arguments, const std::string& folder) {
 }  // namespace
 
 int Format(const std::vector<std::string>& options, const std::string& path) {
+  if (RefuseOptions(options)) return 1;
   std::string source;
-  if (!options.empty() || !ReadFile(path, source)) {
-    std::fprintf(stderr, options.empty() ? "zorv-lang: cannot read %s\n" : "zorv-lang: unknown option %s\n",
-                 options.empty() ? path.c_str() : options[0].c_str());
-    return options.empty() ? 2 : 1;
-  }
+  if (!ReadFile(path, source)) return 2;
   TZORVBeautifierAST formatter;
   const TFormatEditorResult result = formatter.FormatEditor(source, TEditorSelection(), 1, 1, 1);
   if (!result.Ok) {
@@ -299,12 +294,9 @@ int Format(const std::vector<std::string>& options, const std::string& path) {
 }
 
 int Highlight(const std::vector<std::string>& options, const std::string& path) {
+  if (RefuseOptions(options)) return 1;
   std::string source;
-  if (!options.empty() || !ReadFile(path, source)) {
-    std::fprintf(stderr, options.empty() ? "zorv-lang: cannot read %s\n" : "zorv-lang: unknown option %s\n",
-                 options.empty() ? path.c_str() : options[0].c_str());
-    return options.empty() ? 2 : 1;
-  }
+  if (!ReadFile(path, source)) return 2;
   const std::string out = DescribeHighlight(source);
   std::fwrite(out.data(), 1, out.size(), stdout);
   return 0;
@@ -326,10 +318,7 @@ int main(int argc, char** argv) {
   if (command == "analyze") return Analyze(options, path);
   if (command == "query" && argc >= 4) {
     TMemoryProject project(argv[2]);
-    if (!project.LoadFolder()) {
-      std::fprintf(stderr, "zorv-lang: cannot read the folder %s\n", argv[2]);
-      return 2;
-    }
+    if (!LoadProject(project, argv[2])) return 2;
     project.AnalyzeAll();
     for (int i = 3; i < argc; ++i) {
       const std::string out = DumpQuery(project, argv[i]);

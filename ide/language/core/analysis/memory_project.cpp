@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "ide/language/core/syntax/text_utils.h"
+#include "platform/bounded_file.h"
 
 namespace fs = std::filesystem;
 
@@ -42,13 +41,25 @@ bool TMemoryProject::LoadFolder() {
     if (it->is_regular_file(error) && it->path().extension() == ".zrv") paths.push_back(it->path());
   if (error) return false;
   std::sort(paths.begin(), paths.end());
+  bool readAll = true;
   for (const fs::path& path : paths) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    AddFile(path.lexically_relative(folder_).generic_string(), text.str());
+    std::string text;
+    std::string problem;
+    if (!ReadSourceFile(path.string(), text, problem)) {
+      LogProblem(problem);
+      readAll = false;
+      continue;
+    }
+    AddFile(path.lexically_relative(folder_).generic_string(), std::move(text));
   }
-  return true;
+  return readAll;
+}
+
+bool TMemoryProject::ReadSourceFile(const std::string& path, std::string& text, std::string& problem) {
+  const FileReadStatus status = ReadRegularFile(path, kMaxSourceBytes, text);
+  if (status.kind == FileReadStatus::Ok) return true;
+  problem = DescribeFileRead(status, "Source file", path, kMaxSourceBytes);
+  return false;
 }
 
 std::vector<TCodeFile*> TMemoryProject::CodeFiles() {

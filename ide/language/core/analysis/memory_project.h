@@ -3,6 +3,7 @@
 // analyse projects through it.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -36,8 +37,13 @@ class TMemoryProject : public TCodeProject {
   explicit TMemoryProject(std::string folder = "/project");
 
   // Reads every .zrv file below `folder` (in path order; ids from 1 in that
-  // order). False when the folder cannot be read.
+  // order). False when the folder or one of its source files cannot be read;
+  // Problems() then says which and why, and the files that were read stay.
   bool LoadFolder();
+  // A source file's text: a regular file of at most kMaxSourceBytes. False
+  // with the reason, naming the file, in problem.
+  static bool ReadSourceFile(const std::string& path, std::string& text, std::string& problem);
+  static constexpr uint64_t kMaxSourceBytes = uint64_t(64) << 20;
   // Adds a file under its path relative to the project folder ("Code/a.zrv");
   // ids are given in order from 1.
   TMemoryCodeFile& AddFile(const std::string& relativePath, std::string text);
