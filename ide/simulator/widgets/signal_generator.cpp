@@ -10,6 +10,7 @@
 
 #include "ide/simulator/widgets/canvas.h"
 #include "ide/simulator/widgets/colors.h"
+#include "platform/bounded_file.h"
 
 TSignalPoints ParseSignalCSV(const QString& text) {
   TSignalPoints points;
@@ -107,10 +108,16 @@ void TSignalGenerator::SetTraceColor(const QColor& value) {
   Invalidate();
 }
 
-bool TSignalGenerator::LoadCSV(const QString& fileName) {
+bool TSignalGenerator::LoadCSV(const QString& fileName, QString* error) {
   ClearCSV();
-  QFile file(fileName);
-  if (file.open(QIODevice::ReadOnly)) points_ = ParseSignalCSV(QString::fromUtf8(file.readAll()));
+  const std::string path = QFile::encodeName(fileName).toStdString();
+  std::string bytes;
+  const FileReadStatus status = ReadRegularFile(path, kMaxCsvBytes, bytes);
+  if (status.kind == FileReadStatus::Ok) {
+    points_ = ParseSignalCSV(QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  } else if (error != nullptr) {
+    *error = QString::fromStdString(DescribeFileRead(status, "Signal CSV file", path, kMaxCsvBytes));
+  }
   loaded_ = !points_.empty();
   playbackTime_ = 0;
   Invalidate();

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -81,8 +82,11 @@ class TSignalGenerator : public TSimWidget {
   void Start();
   void Stop();
   // Replaces the points with those of the file (none when it is missing or
-  // holds no usable line); true when at least one point was read.
-  bool LoadCSV(const QString& fileName);
+  // holds no usable line); true when at least one point was read. Only a
+  // regular file of at most kMaxCsvBytes is read; error (when given) says why
+  // another one was not.
+  bool LoadCSV(const QString& fileName, QString* error = nullptr);
+  static constexpr uint64_t kMaxCsvBytes = uint64_t(16) << 20;
   void ClearCSV();
 
   // One step of the timer: a new voltage and ADC value, history, OnValueChanged.

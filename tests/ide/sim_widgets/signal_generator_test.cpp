@@ -6,9 +6,15 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
 #include <fstream>
+#include <string>
+#include <utility>
 
 #include "ide/simulator/widgets/signal_generator.h"
+#include "ide/support/fifo_watchdog.h"
+#include "support/hostile_files.h"
 #include "widget_probe.h"
 
 namespace {
@@ -102,6 +108,35 @@ TEST(SignalGenerator, MissingOrEmptyCsvGivesNoPoints) {
     EXPECT_EQ(generator.ModeText(), "CSV (empty)");
     generator.Tick();
     EXPECT_EQ(generator.Voltage(), 0);
+  }
+}
+
+// Only a regular file is read: a FIFO would block the window until a writer
+// came, a link to /dev/zero would fill the memory. Both are refused at once
+// with the reason, and so is a file past the size limit.
+TEST(SignalGenerator, CsvThatIsNoRegularFileOrTooLargeIsRefused) {
+  QTemporaryDir dir;
+  const std::string fifo = dir.filePath("pipe.csv").toStdString();
+  const std::string zero = dir.filePath("zero.csv").toStdString();
+  const std::string huge = dir.filePath("huge.csv").toStdString();
+  MakeFifo(fifo);
+  MakeLinkToDevZero(zero);
+  std::ofstream(huge) << "0,1\n";
+  ASSERT_EQ(truncate(huge.c_str(), static_cast<off_t>(TSignalGenerator::kMaxCsvBytes + 1)), 0);
+  const std::pair<std::string, std::string> cases[] = {
+      {fifo, "Signal CSV file is not a regular file: " + fifo},
+      {zero, "Signal CSV file is not a regular file: " + zero},
+      {huge, "Signal CSV file is too large: " + huge + " (" + std::to_string(TSignalGenerator::kMaxCsvBytes + 1) +
+                 " bytes; at most " + std::to_string(TSignalGenerator::kMaxCsvBytes) + ")"},
+  };
+  TSignalGenerator generator;
+  for (const auto& [path, message] : cases) {
+    FifoWatchdog watchdog(fifo);  // lets a reader blocked on the FIFO go, so the test fails instead of hanging
+    QString error;
+    EXPECT_FALSE(generator.LoadCSV(QString::fromStdString(path), &error)) << path;
+    EXPECT_FALSE(watchdog.fired()) << path << " blocked on the FIFO";
+    EXPECT_EQ(error.toStdString(), message);
+    EXPECT_FALSE(generator.Loaded());
   }
 }
 
