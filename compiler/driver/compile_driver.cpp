@@ -151,8 +151,9 @@ void freeMergedProgram(ASTProgram*& holder) {
 std::string readSourceFile(const std::string& root, const std::string& name) {
   std::string path = root + "/" + name;
   std::string text;
-  if (!readTextFile(path, &text)) {
-    std::fprintf(stderr, "Error opening file: %s\n", path.c_str());
+  const FileReadStatus status = readTextFile(path, &text);
+  if (status.kind != FileReadStatus::Ok) {
+    std::fprintf(stderr, "%s\n", sourceReadError(status, path, "Error opening file: ").c_str());
     return std::string();
   }
   return text;

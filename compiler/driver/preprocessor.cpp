@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include "compiler/front/errors.h"
 #include "compiler/front/scanner.h"
@@ -60,33 +59,34 @@ std::string relativeToRoot(const std::string& path, const std::string& root) {
   return withForwardSlashes(relative.generic_string());
 }
 
-bool readTextFile(const std::string& path, std::string* text) {
-  std::error_code error;
-  // Folders, devices and pipes are refused: reading them could block or never end.
-  if (!fs::is_regular_file(path, error)) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  text->clear();
-  const auto size = fs::file_size(path, error);
-  if (!error) text->reserve((size_t)size);
-  char block[1 << 16];
-  while (in.read(block, sizeof block) || in.gcount() > 0) text->append(block, (size_t)in.gcount());
-  if (in.bad()) return false;
+FileReadStatus readTextFile(const std::string& path, std::string* text) {
+  // Folders, devices and pipes are refused without blocking: reading them
+  // could wait or never end.
+  const FileReadStatus status = ReadRegularFile(path, kMaxSourceBytes, *text);
+  if (status.kind != FileReadStatus::Ok) return status;
   // Line ends CR LF become LF, in place.
   size_t kept = text->find('\r');
-  if (kept == std::string::npos) return true;
+  if (kept == std::string::npos) return status;
   for (size_t i = kept; i < text->size(); ++i) {
     if ((*text)[i] == '\r' && i + 1 < text->size() && (*text)[i + 1] == '\n') continue;
     (*text)[kept++] = (*text)[i];
   }
   text->resize(kept);
-  return true;
+  return status;
+}
+
+std::string sourceReadError(const FileReadStatus& status, const std::string& path, const std::string& openError) {
+  if (status.kind == FileReadStatus::NotRegular || status.kind == FileReadStatus::TooLarge) {
+    return DescribeFileRead(status, "Source file", path, kMaxSourceBytes);
+  }
+  return openError + path;
 }
 
 std::string readWholeFile(const std::string& path) {
   std::string text;
-  if (!readTextFile(path, &text)) {
-    CompileErrorList::addDetail(kFileErrorKind, "Error opening the file: ", path);
+  const FileReadStatus status = readTextFile(path, &text);
+  if (status.kind != FileReadStatus::Ok) {
+    CompileErrorList::add(kFileErrorKind, sourceReadError(status, path, "Error opening the file: "));
     return std::string();
   }
   return text;

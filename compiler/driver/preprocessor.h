@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "compiler/front/scanner.h"
+#include "platform/bounded_file.h"
 
 struct SourceEntry {
   uint8_t isModule;  // 0: a source file; 1: a native module
@@ -22,9 +23,17 @@ std::string implicitModuleUses(const std::string& moduleName);
 std::string ensureSourceExtension(const std::string& name);
 // path relative to root, both made canonical as far as they exist; '/' separators.
 std::string relativeToRoot(const std::string& path, const std::string& root);
-// Reads a whole file as text (CR LF as LF). False when it cannot be opened.
-bool readTextFile(const std::string& path, std::string* text);
-// The whole text of path; an unopenable file adds a "Preprocessor" error.
+// Source files larger than this are refused (far beyond any program).
+constexpr uint64_t kMaxSourceBytes = uint64_t(64) << 20;
+// Reads a whole source file as text (CR LF as LF): a regular file of at most
+// kMaxSourceBytes. The status says why it could not be read.
+FileReadStatus readTextFile(const std::string& path, std::string* text);
+// The error for a source file that could not be read: `openError` followed by
+// the path when it could not be opened or read, else what it is (a FIFO, a
+// device, a folder; too large), naming the file.
+std::string sourceReadError(const FileReadStatus& status, const std::string& path, const std::string& openError);
+// The whole text of path; a file that cannot be read adds a "Preprocessor"
+// error ("Error opening the file: " and the path when it cannot be opened).
 std::string readWholeFile(const std::string& path);
 
 class Preprocessor {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "ide/support/fifo_watchdog.h"
+#include "support/hostile_files.h"
 #include "test_support.h"
 
 namespace {
@@ -163,6 +165,30 @@ TEST(CompilerWithIde, AnOutputThatCannotBeWrittenFailsTheRun) {
       << frames[2];
   EXPECT_EQ(withoutDuration(frames[3]),
             R"({"event":"EVENT_COMPILE_COMPLETE","status":"failure","errorCount":1,"warningCount":0,"durationMs":D,"outputFile":"null","debugFile":"null"})");
+}
+
+}  // namespace
+
+namespace {
+
+// An import that names a FIFO fails the run at once with the reason: the
+// compiler never waits for a writer.
+TEST(CompilerWithIde, AFifoImportFailsTheRunWithoutWaiting) {
+  TempFolder project;
+  project.write("main.zrv", "import \"pipe\"\nprintln(1)\n");
+  const std::string pipe = project.file("pipe.zrv");
+  MakeFifo(pipe);
+  ProcessResult result;
+  std::vector<std::string> frames;
+  {
+    FifoWatchdog watchdog(pipe, std::chrono::seconds(30));
+    frames = compileWithIde({"-i", project.file("main.zrv")}, &result);
+    EXPECT_FALSE(watchdog.fired()) << "the compiler waited on the FIFO";
+  }
+  EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_EQ(frames[0], R"({"event":"EVENT_COMPILE_MESSAGE","type":"error","file":"Preprocessor","line":0,"column":0,"message":"Source file is not a regular file: )" +
+                           pipe + R"("})");
 }
 
 }  // namespace

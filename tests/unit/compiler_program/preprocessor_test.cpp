@@ -185,10 +185,28 @@ TEST(Preprocessor, PipesAndDevicesAreNotRead) {
   ASSERT_EQ(symlink("/dev/zero", temp.file("zero.zrv").c_str()), 0);
   PreprocessorRun run = preprocess("pipe.zrv", temp.path());
   EXPECT_FALSE(run.ok);
-  EXPECT_EQ(run.errors, (Strings{"Preprocessor|0|0|Error opening the file: " + temp.file("pipe.zrv")}));
+  EXPECT_EQ(run.errors, (Strings{"Preprocessor|0|0|Source file is not a regular file: " + temp.file("pipe.zrv")}));
   run = preprocess("main.zrv", temp.path());
   EXPECT_FALSE(run.ok);
-  EXPECT_EQ(run.errors, (Strings{"Preprocessor|0|0|Error opening the file: " + temp.file("zero.zrv")}));
+  EXPECT_EQ(run.errors, (Strings{"Preprocessor|0|0|Source file is not a regular file: " + temp.file("zero.zrv")}));
+  // A file that cannot be opened keeps the usual message.
+  run = preprocess("missing.zrv", temp.path());
+  EXPECT_FALSE(run.ok);
+  EXPECT_EQ(run.errors, (Strings{"Preprocessor|0|0|Error opening the file: " + temp.file("missing.zrv")}));
+}
+
+// A source file past the size limit is refused before it is read (a sparse
+// file: nothing is written to the disk).
+TEST(Preprocessor, ASourceFileLargerThanTheLimitIsRefused) {
+  TempFolder temp;
+  temp.write("main.zrv", "import \"huge\"\n");
+  temp.write("huge.zrv", "");
+  ASSERT_EQ(truncate(temp.file("huge.zrv").c_str(), static_cast<off_t>(kMaxSourceBytes + 1)), 0);
+  PreprocessorRun run = preprocess("main.zrv", temp.path());
+  EXPECT_FALSE(run.ok);
+  EXPECT_EQ(run.errors, (Strings{"Preprocessor|0|0|Source file is too large: " + temp.file("huge.zrv") + " (" +
+                                 std::to_string(kMaxSourceBytes + 1) + " bytes; at most " +
+                                 std::to_string(kMaxSourceBytes) + ")"}));
 }
 
 }  // namespace
