@@ -4,6 +4,8 @@
   scripts/include_rules.py [--root DIR] [--table FILE]
       Prints every include and every IDE link line the table does not allow
       and fails when there is any.
+  scripts/include_rules.py --links [--root DIR]
+      Prints the IDE's libraries and programs with the IDE libraries each links.
   scripts/include_rules.py --planted [--root DIR] [--table FILE]
       Copies the sources into a scratch folder, plants includes and link lines
       the table forbids and fails unless each of them is reported (the check
@@ -355,7 +357,15 @@ def main():
     parser.add_argument('--root', default=os.path.dirname(here))
     parser.add_argument('--table', default=os.path.join(here, 'include_rules.table'))
     parser.add_argument('--planted', action='store_true')
+    parser.add_argument('--links', action='store_true')
     args = parser.parse_args()
+    if args.links:
+        with open(os.path.join(args.root, IDE_CMAKE), encoding='utf-8') as f:
+            folders, links = link_graph(f.read())
+        for target, folder in folders.items():
+            linked = [t for t in dict.fromkeys(links.get(target, [])) if t in folders]
+            print(f'{target:24s} {folder:26s} -> {", ".join(linked) or "(none)"}')
+        return 0
     if args.planted:
         return planted(args.root, args.table)
     problems = check(args.root, Table(args.table))
