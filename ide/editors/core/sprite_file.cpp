@@ -21,8 +21,6 @@ namespace {
 // small placeholder, so a hostile file cannot exhaust memory.
 constexpr int64_t kMaxFramePixelsPerFile = int64_t{1} << 27;
 constexpr int kSmallPlaceholderSide = 16;
-// Far above any sprite: 100,000 regions take about 6 MB.
-constexpr qint64 kMaxSpriteFileBytes = qint64(64) << 20;
 
 void LogReadProblem(const QString& text) { LogOutput(text, LogColors::LightRed); }
 
@@ -215,7 +213,7 @@ int TSpriteEditorTabData::AnimSpeed() const {
 
 std::string SpriteFileText(const TSpriteEditorTabData& tab) { return JsonToText(SpriteJson(tab)); }
 
-bool SaveSpriteFile(const QString& fileName, const TSpriteEditorTabData& tab, QString* error) {
+QByteArray SpriteFileBytes(const QString& fileName, const TSpriteEditorTabData& tab) {
   if (tab.Regions.size() > static_cast<size_t>(SpriteLimits::kMaxLoadableFrames)) {
     LogOutput(QStringLiteral("Warning: the sprite %1 has %2 frames; a program can load at most %3.")
                   .arg(QFileInfo(fileName).fileName())
@@ -223,7 +221,15 @@ bool SaveSpriteFile(const QString& fileName, const TSpriteEditorTabData& tab, QS
                   .arg(SpriteLimits::kMaxLoadableFrames),
               LogColors::Orange);
   }
-  return WriteFileStaged(fileName, QByteArray::fromStdString(SpriteFileText(tab)), error);
+  return QByteArray::fromStdString(SpriteFileText(tab));
+}
+
+bool SaveSpriteFile(const QString& fileName, const TSpriteEditorTabData& tab, QString* error) {
+  return WriteFileStaged(fileName, SpriteFileBytes(fileName, tab), error);
+}
+
+void LogSpriteReadFailure(const QString& fileName, const QString& problem) {
+  LogReadProblem(QStringLiteral("Error al cargar sprite: ") + fileName + QStringLiteral(": ") + problem);
 }
 
 bool LoadSpriteFile(const QString& fileName, TSpriteEditorTabData& tab, const TProjectManager& project) {
@@ -235,9 +241,15 @@ bool LoadSpriteFile(const QString& fileName, TSpriteEditorTabData& tab, const TP
   QByteArray bytes;
   QString error;
   if (ReadRegularFile(fileName, kMaxSpriteFileBytes, &bytes, &error) != ReadStatus::Ok) {
-    LogReadProblem(QStringLiteral("Error al cargar sprite: ") + fileName + QStringLiteral(": ") + error);
+    LogSpriteReadFailure(fileName, error);
     return false;
   }
+  return ReadSpriteText(bytes, fileName, tab, project);
+}
+
+bool ReadSpriteText(const QByteArray& bytes, const QString& fileName, TSpriteEditorTabData& tab,
+                    const TProjectManager& project) {
+  QString error;
   if (bytes.isEmpty()) {
     LogReadProblem(QStringLiteral("Empty sprite file: ") + fileName);
     return false;

@@ -11,6 +11,7 @@
 // ranges, and the source image is found by "imageNodeID" only.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <string>
@@ -22,9 +23,14 @@ class TProjectManager;
 // The file's text for the tab.
 std::string SpriteFileText(const TSpriteEditorTabData& tab);
 
+// Far above any sprite: 100,000 regions take about 6 MB.
+inline constexpr qint64 kMaxSpriteFileBytes = qint64(64) << 20;
+
+// The bytes of the tab's file. A sprite of more frames than a program can
+// load is written whole, with a warning in the output console.
+QByteArray SpriteFileBytes(const QString& fileName, const TSpriteEditorTabData& tab);
 // Writes the tab's file through a staged write, so a failure keeps the old
-// file. False with a message in error. A sprite of more frames than a program
-// can load is written whole, with a warning in the output console.
+// file. False with a message in error.
 bool SaveSpriteFile(const QString& fileName, const TSpriteEditorTabData& tab, QString* error = nullptr);
 
 // Reads the file into the tab: the image id, the animation settings, the
@@ -32,6 +38,13 @@ bool SaveSpriteFile(const QString& fileName, const TSpriteEditorTabData& tab, QS
 // output console; on failure (false) the tab is left exactly as it was. The
 // tab's Modified flag is not touched.
 bool LoadSpriteFile(const QString& fileName, TSpriteEditorTabData& tab, const TProjectManager& project);
+// The same for the file's bytes, already read (a missing or empty file is
+// the caller's to tell).
+bool ReadSpriteText(const QByteArray& bytes, const QString& fileName, TSpriteEditorTabData& tab,
+                    const TProjectManager& project);
+// "Error al cargar sprite: FILE: PROBLEM" in the output console: a file that
+// could not be read.
+void LogSpriteReadFailure(const QString& fileName, const QString& problem);
 
 // Copies the tab's settings and regions into its sprite node; nothing when the
 // node is not found by id or is not a sprite.

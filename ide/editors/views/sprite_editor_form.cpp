@@ -69,12 +69,6 @@ QString ColourText(uint32_t colour) {
 
 QRgb ColourToRgb(uint32_t colour) { return 0xFF000000u | BGRToRGB(colour); }
 
-// The name with its extension (from the last dot) replaced by, or set to, ".spr".
-QString SpriteFileName(const QString& name) {
-  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-  return (dot < 0 ? name : name.left(dot)) + QStringLiteral(".spr");
-}
-
 void CollectImageNodes(const std::vector<std::unique_ptr<TProjectNode>>& nodes, std::vector<const TProjectNode*>& out) {
   for (const auto& node : nodes) {
     if (node->NodeType == pnImage) out.push_back(node.get());
@@ -85,15 +79,26 @@ void CollectImageNodes(const std::vector<std::unique_ptr<TProjectNode>>& nodes, 
 }  // namespace
 
 struct TFormSpriteEditor::Tab {
-  std::unique_ptr<TSpriteEditorTabData> data;
+  TSpriteDocument* document = nullptr;  // owned by sprites_
+  TSpriteEditorTabData* data = nullptr;  // the document's
   QWidget* sheet = nullptr;  // owned by the page control
   QScrollArea* scroll = nullptr;
   TImageGrid* grid = nullptr;
 };
 
 TFormSpriteEditor::TFormSpriteEditor(TProjectManager& project, ExplorerLookup explorer, QWidget* parent)
-    : QWidget(parent), project_(project), explorer_(std::move(explorer)) {
+    : QWidget(parent), project_(project), explorer_(std::move(explorer)), sprites_(project) {
   setObjectName(QStringLiteral("FormSpriteEditor"));
+  // What the controls hold of the active tab reaches its data before a write.
+  sprites_.beforeWrite = [this](TSpriteDocument& document) {
+    Tab* tab = activeTab();
+    if (tab == nullptr || tab->document != &document) return;
+    TSpriteEditorTabData& data = *tab->data;
+    if (data.Node != nullptr && data.ImageNodeID > 0) data.Node->SetImageNodeId(data.ImageNodeID);
+    data.Zoom = tab->grid->Zoom();
+    data.AnimationStatic = preview_->AnimStatic();
+    data.AnimationPosition = preview_->AnimPosition();
+  };
   setWindowTitle(kSpriteCaption);
   buildControls();
   showEmptyState();
@@ -339,7 +344,7 @@ TFormSpriteEditor::Tab* TFormSpriteEditor::activeTab() const {
 
 TSpriteEditorTabData* TFormSpriteEditor::GetActiveTabData() const {
   Tab* tab = activeTab();
-  return tab != nullptr ? tab->data.get() : nullptr;
+  return tab != nullptr ? tab->data : nullptr;
 }
 
 TImageGrid* TFormSpriteEditor::ActiveGrid() const {
@@ -356,11 +361,9 @@ TFormSpriteEditor::Tab* TFormSpriteEditor::tabOfNode(int32_t nodeId) const {
 
 TFormSpriteEditor::Tab* TFormSpriteEditor::CreateTab(TProjectNode& node) {
   auto tab = std::make_unique<Tab>();
-  tab->data = std::make_unique<TSpriteEditorTabData>();
-  TSpriteEditorTabData& data = *tab->data;
-  data.Node = &node;
-  data.NodeName = node.Name;
-  data.FilePath = node.FullPath;
+  tab->document = sprites_.OpenSpriteNode(node.Id);
+  if (tab->document == nullptr) return nullptr;
+  tab->data = &tab->document->Data;
 
   tab->sheet = new QWidget;
   tab->sheet->setAutoFillBackground(true);
@@ -384,24 +387,6 @@ TFormSpriteEditor::Tab* TFormSpriteEditor::CreateTab(TProjectNode& node) {
     refreshStrip();
   }));
 
-  // The file is read here, once. A missing or empty file gets the empty
-  // sprite at once, so the build always finds a sprite file; anything else
-  // that is not a regular file is refused by the reader.
-  const QFileInfo file(data.FilePath);
-  if (file.exists() && !(file.isFile() && file.size() == 0)) {
-    data.ReadFailed = !LoadSpriteFile(data.FilePath, data, project_);
-  } else if (!data.FilePath.isEmpty()) {
-    QString error;
-    if (!SaveSpriteFile(data.FilePath, data, &error)) {
-      Message(QStringLiteral("Error saving the sprite file ") + data.FilePath + QStringLiteral(": ") + error);
-    }
-  }
-  if (data.ImageNodeID < 1) {
-    data.ImageNodeID = node.GetImageNodeId();
-    data.ImageRelativePath = GetImageFilePath(project_, node);
-  } else {
-    node.SetImageNodeId(data.ImageNodeID);
-  }
   loadTabImage(*tab);
 
   Tab* made = tab.get();
@@ -483,102 +468,44 @@ void TFormSpriteEditor::ApplyTabData(Tab& tab) {
 
 bool TFormSpriteEditor::StoreActiveTab() {
   Tab* tab = activeTab();
-  if (tab == nullptr) return true;
-  TSpriteEditorTabData& data = *tab->data;
-  if (data.Node != nullptr && data.ImageNodeID > 0) data.Node->SetImageNodeId(data.ImageNodeID);
-  data.Zoom = tab->grid->Zoom();
-  data.AnimationStatic = preview_->AnimStatic();
-  data.AnimationPosition = preview_->AnimPosition();
-  if (data.ReadFailed) return true;  // never written behind the user's back
-  return writeTab(*tab);
-}
-
-bool TFormSpriteEditor::writeTab(Tab& tab) {
-  TSpriteEditorTabData& data = *tab.data;
-  if (data.FilePath.isEmpty()) return true;
-  QString error;
-  if (!SaveSpriteFile(data.FilePath, data, &error)) {
-    Message(QStringLiteral("Error saving the sprite file ") + data.FilePath + QStringLiteral(": ") + error);
-    return false;
-  }
-  data.Modified = false;
-  data.ReadFailed = false;
+  const bool written = tab == nullptr || sprites_.WriteSprite(*tab->document);
   UpdateSaveButton();
-  return true;
+  return written;
 }
 
 bool TFormSpriteEditor::SaveActiveTab() {
   Tab* tab = activeTab();
-  return tab != nullptr && saveAsked(*tab);
-}
-
-bool TFormSpriteEditor::saveAsked(Tab& tab) {
-  if (tab.data->ReadFailed &&
-      !GetPrompter().confirm(kSpriteCaption, QStringLiteral("The sprite file \"%1\" could not be read. Saving replaces it with "
-                                                      "what this tab shows. Save anyway?")
-                                           .arg(tab.data->NodeName))) {
-    return false;
-  }
-  tab.data->ReadFailed = false;
-  if (&tab == activeTab()) {
-    if (!StoreActiveTab()) return false;
-  } else if (!writeTab(tab)) {
-    return false;
-  }
-  CopyTabToNode(*tab.data, project_);
-  return true;
-}
-
-bool TFormSpriteEditor::SaveSpriteNode(int32_t nodeId) {
-  Tab* tab = tabOfNode(nodeId);
-  if (tab == nullptr || !tab->data->Modified || tab->data->ReadFailed) return true;
-  if (!writeTab(*tab)) return false;
-  CopyTabToNode(*tab->data, project_);
-  return true;
-}
-
-bool TFormSpriteEditor::SaveAllModifiedTabs() {
-  bool saved = true;
-  for (const auto& tab : tabs_) {
-    if (tab->data->Node != nullptr && !SaveSpriteNode(tab->data->Node->Id)) saved = false;
-  }
+  const bool saved = tab != nullptr && sprites_.SaveSprite(*tab->document);
   UpdateSaveButton();
   return saved;
 }
 
-bool TFormSpriteEditor::HasUnsavedChanges() const {
-  for (const auto& tab : tabs_) {
-    if (tab->data->Modified) return true;
-  }
-  return false;
+bool TFormSpriteEditor::SaveSpriteNode(int32_t nodeId) {
+  const bool saved = sprites_.SaveSpriteNode(nodeId);
+  UpdateSaveButton();
+  return saved;
 }
 
-namespace {
-QString UnsavedQuestion(const QString& name) {
-  return QStringLiteral("There are unsaved changes in the sprite \"") + name +
-         QStringLiteral("\". Do you want to save before closing?");
+bool TFormSpriteEditor::SaveAllModifiedTabs() {
+  const bool saved = sprites_.SaveAllModified();
+  UpdateSaveButton();
+  return saved;
 }
-}  // namespace
+
+bool TFormSpriteEditor::HasUnsavedChanges() const { return sprites_.HasUnsavedChanges(); }
 
 bool TFormSpriteEditor::QueryCloseAll() {
-  for (const auto& tab : tabs_) {
-    if (!tab->data->Modified) continue;
-    const PromptAnswer answer = GetPrompter().askYesNoCancel(QStringLiteral("Unsaved changes"),
-                                                             UnsavedQuestion(tab->data->NodeName));
-    if (answer == PromptAnswer::Cancel) return false;
-    if (answer == PromptAnswer::Yes && !saveAsked(*tab)) return false;
-  }
-  return true;
+  const bool agreed = sprites_.QueryCloseAll();
+  UpdateSaveButton();
+  return agreed;
 }
 
 bool TFormSpriteEditor::CloseActiveTab() {
   Tab* tab = activeTab();
   if (tab == nullptr) return true;
-  if (tab->data->Modified) {
-    const PromptAnswer answer = GetPrompter().askYesNoCancel(QStringLiteral("Unsaved changes"),
-                                                             UnsavedQuestion(tab->data->NodeName));
-    if (answer == PromptAnswer::Cancel) return false;
-    if (answer == PromptAnswer::Yes && !saveAsked(*tab)) return false;
+  if (!sprites_.QueryClose(*tab->document)) {
+    UpdateSaveButton();
+    return false;
   }
   removeTab(*tab);
   return true;
@@ -595,6 +522,7 @@ void TFormSpriteEditor::removeTab(Tab& tab) {
     pages_->removeTab(index);
   }
   delete owned->sheet;
+  sprites_.Close(owned->document->NodeId());
   activeIndex_ = -1;
   if (pages_->count() > 0) {
     activeIndex_ = pages_->currentIndex();
@@ -628,7 +556,7 @@ void TFormSpriteEditor::OpenSpriteNode(int32_t nodeId) {
   }
   Tab* tab = tabOfNode(nodeId);
   if (tab == nullptr) tab = CreateTab(*node);
-  ActivateTab(*tab);
+  if (tab != nullptr) ActivateTab(*tab);
 }
 
 bool TFormSpriteEditor::IsSpriteNodeOpen(int32_t nodeId) const { return tabOfNode(nodeId) != nullptr; }
@@ -644,10 +572,8 @@ void TFormSpriteEditor::ActivateSpriteNode(int32_t nodeId) {
 void TFormSpriteEditor::RenameSpriteNode(int32_t nodeId) {
   Tab* tab = tabOfNode(nodeId);
   if (tab == nullptr) return;
-  TProjectNode& node = *tab->data->Node;
-  tab->data->FilePath = node.FullPath;
-  tab->data->NodeName = node.Name;
-  pages_->setTabText(pages_->indexOf(tab->sheet), node.Name);
+  sprites_.RenameSpriteNode(nodeId);
+  pages_->setTabText(pages_->indexOf(tab->sheet), tab->data->NodeName);
   if (tab == activeTab()) ApplyTabData(*tab);
 }
 
@@ -663,59 +589,10 @@ void TFormSpriteEditor::CloseAllTabs() {
 // --- new sprite -----------------------------------------------------------------
 
 void TFormSpriteEditor::NewSprite() {
-  const std::optional<QString> entered =
-      GetPrompter().inputText(QStringLiteral("New Sprite"), QStringLiteral("Enter the name of the new sprite:"), QString());
-  if (!entered) return;
-  if (entered->isEmpty() || !IsValidFileName(*entered)) {
-    Message(QStringLiteral("Invalid sprite name."));
-    return;
-  }
-  const QString name = SpriteFileName(*entered);
-  TProjectNode* folder = nullptr;
-  for (const auto& root : project_.Roots) {
-    if (root->IsFolder() && root->Name == QLatin1String("Sprites")) folder = root.get();
-  }
-  if (folder == nullptr) {
-    Message(QStringLiteral("\"Sprites\" group not found."));
-    return;
-  }
-  if (!IsValidFileName(name) || project_.FolderHasFile(name, folder)) {
-    Message(QStringLiteral("The sprite already exists in the selected project folder."));
-    return;
-  }
-  if (!QFileInfo(folder->FullPath).isDir()) {
-    Message(QStringLiteral("The destination folder does not exist:") + folder->FullPath);
-    return;
-  }
-  const QString path = folder->FullPath + QLatin1Char('/') + name;
-  // A file of that name that is no node is never overwritten: it can only be added as it is.
-  if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
-    if (!QFileInfo(path).isFile() ||
-        !GetPrompter().confirm(QStringLiteral("New Sprite"),
-                               QStringLiteral("The file \"%1\" already exists in the folder \"%2\" but is not part of "
-                                              "the project.\n\nAdd the existing file to the project?")
-                                   .arg(name, folder->Name))) {
-      return;
-    }
-  } else {
-    QString error;
-    if (!WriteFileStaged(path, NewAssetFileText(pnSprite), &error)) {
-      Message(QStringLiteral("Error creating the sprite node.") + QStringLiteral(" ") + error);
-      return;
-    }
-  }
-  TProjectNode* node = nullptr;
-  try {
-    node = project_.AddSpriteNode(path, folder->Id);
-  } catch (const std::exception&) {
-    node = nullptr;
-  }
-  if (node == nullptr) {
-    Message(QStringLiteral("Error creating the sprite node."));
-    return;
-  }
-  if (ExplorerPort* explorer = explorer_ ? explorer_() : nullptr) explorer->AddTreeNode(folder->Id, *node);
-  ActivateTab(*CreateTab(*node));
+  TProjectNode* node = sprites_.NewSprite();
+  if (node == nullptr) return;
+  if (ExplorerPort* explorer = explorer_ ? explorer_() : nullptr) explorer->AddTreeNode(node->Parent->Id, *node);
+  if (Tab* tab = CreateTab(*node)) ActivateTab(*tab);
 }
 
 // --- frames, image and preview -------------------------------------------------
@@ -865,7 +742,7 @@ void TFormSpriteEditor::updateInfoSelection() {
 }
 
 void TFormSpriteEditor::setModified(Tab& tab) {
-  tab.data->Modified = true;
+  tab.document->NoteEdited();
   UpdateSaveButton();
 }
 

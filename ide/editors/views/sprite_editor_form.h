@@ -19,6 +19,7 @@
 #include <optional>
 #include <vector>
 
+#include "ide/editors/core/sprite_documents.h"
 #include "ide/editors/core/sprite_tab_data.h"
 #include "ide/shell/core/tool_ports.h"
 
@@ -111,15 +112,13 @@ class TFormSpriteEditor : public QWidget, public DocumentEditorPort {
   void buildControls();
   Tab* activeTab() const;
   Tab* tabOfNode(int32_t nodeId) const;
+  // The node's tab over its document; null when the node is no sprite.
   Tab* CreateTab(TProjectNode& node);
   void ActivateTab(Tab& tab);
   void ApplyTabData(Tab& tab);
-  // Copies the view settings into the tab and writes its file (unless it was
-  // not read); false with a message when the write failed.
+  // Copies the view settings into the active tab and writes its file (unless
+  // it was not read); false with a message when the write failed.
   bool StoreActiveTab();
-  bool writeTab(Tab& tab);
-  // Save, Yes at close: a tab whose file did not read asks before it is written.
-  bool saveAsked(Tab& tab);
   void removeTab(Tab& tab);
   void pageChanged(int index);
   void showEmptyState();
@@ -138,6 +137,7 @@ class TFormSpriteEditor : public QWidget, public DocumentEditorPort {
 
   TProjectManager& project_;
   ExplorerLookup explorer_;
+  TSpriteDocuments sprites_;
   std::vector<std::unique_ptr<Tab>> tabs_;
   int activeIndex_ = -1;
   bool applying_ = false;

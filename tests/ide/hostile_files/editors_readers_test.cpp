@@ -13,6 +13,7 @@
 
 #include "ide/editors/core/image_document.h"
 #include "ide/editors/core/image_file_writer.h"
+#include "ide/editors/core/sprite_documents.h"
 #include "ide/editors/core/sprite_file.h"
 #include "ide/editors/core/map_documents.h"
 #include "ide/support/log_recorder.h"
@@ -39,10 +40,12 @@ struct Reader {
 const Reader kReaders[] = {
     {"sprite file", "Sprites/hostile.spr",
      [](TempProject& project, const QString& path) {
-       TSpriteEditorTabData tab;
+       TSpriteDocuments sprites(*project.model);
+       TProjectNode* node = project.model->AddSpriteNode(path, project.folder("Sprites")->Id);
        LogRecorder log;
        Outcome outcome;
-       outcome.read = LoadSpriteFile(path, tab, *project.model);
+       TSpriteDocument* sprite = sprites.OpenSpriteNode(node->Id);
+       outcome.read = sprite != nullptr && !sprite->LoadFailed();
        if (QCoreApplication::instance() != nullptr) QCoreApplication::processEvents();
        outcome.problem = log.texts().join('\n');
        return outcome;

@@ -1,0 +1,103 @@
+// The sprite editor's open sprites as documents of the shell's document model
+// (ide/shell/core/documents/): one TSpriteDocument per open sprite node,
+// holding the tab's TSpriteEditorTabData, in TSpriteDocuments, the shell's
+// document set with the sprite editor's texts. A sprite's file is read once,
+// when it is opened (a missing or empty file gets the new sprite written at
+// once; a file that cannot be read opens as the new sprite and is written
+// only when the user agrees); saves are staged and copy the settings into the
+// sprite's node; renames, closing, the New Sprite command and the
+// "Unsaved changes" round through the shared close loop are here too.
+// TFormSpriteEditor shows each document in a tab and forwards to this set.
+//
+// The tab data's Modified and ReadFailed mirror the document's Modified and
+// LoadFailed. Problems reading a file go to the output console (the reader's
+// lines); a failed write is a warning box. Errors as under documents/:
+// results, never exceptions. GUI thread only.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+#include "ide/editors/core/sprite_tab_data.h"
+#include "ide/shell/core/documents/document_set.h"
+
+class TProjectManager;
+class TProjectNode;
+
+class TSpriteDocument : public TDocument {
+ public:
+  // The sprite of a node, not yet read.
+  TSpriteDocument(TProjectNode& node, const TProjectManager& project);
+
+  // The node's name, in the question before closing.
+  QString Name() const override { return Data.NodeName; }
+
+  TSpriteEditorTabData Data;
+
+ protected:
+  bool Encode(QByteArray& bytes, QString& error) const override;
+  // The reader's problems go to the output console.
+  bool Decode(const QByteArray& bytes, QString& error) override;
+  void Edited() override { Data.Modified = true; }
+  void Loaded() override;
+
+ private:
+  const TProjectManager& project_;
+};
+
+using TSpriteDocumentObserver = TDocumentObserverOf<TSpriteDocument>;
+
+// Also, of TDocumentSet: Find, Documents (in the order opened), Close
+// (without asking), the observers.
+class TSpriteDocuments : public TDocumentSet<TSpriteDocument>, private TSpriteDocumentObserver {
+ public:
+  // The sprite editor's texts: the question before closing, the question
+  // before replacing a file that did not read.
+  static TDocumentTexts EditorTexts();
+
+  explicit TSpriteDocuments(TProjectManager& project);
+  ~TSpriteDocuments() override;
+
+  // The node's open sprite, or the sprite read from its file; its image node
+  // from the node when the file names none. Null for an absent node or one
+  // that is not a sprite.
+  TSpriteDocument* OpenSpriteNode(int32_t nodeId);
+  // The node's new name and path (rename, move); the sprite and its flags stay.
+  void RenameSpriteNode(int32_t nodeId);
+
+  // Writes the sprite's file unless it did not read (then true, nothing
+  // written): leaving a tab, the Save of another tab. A failure is shown.
+  bool WriteSprite(TSpriteDocument& document);
+  // Save and Yes at close: writes (asking first when the file did not read)
+  // and copies the settings into the node. False when nothing was written.
+  bool SaveSprite(TSpriteDocument& document);
+  // The shell's save: a modified sprite whose file read; false when the write failed.
+  bool SaveSpriteNode(int32_t nodeId);
+  // SaveSpriteNode for every open sprite; false when a write failed.
+  bool SaveAllModified();
+
+  // "Unsaved changes" for the sprite (for each modified one), Yes saving it
+  // (SaveSprite); false on Cancel or a failed save. Closes nothing.
+  bool QueryClose(TSpriteDocument& document);
+  bool QueryCloseAll();
+
+  // The New Sprite command: asks for a name and makes the file (the new
+  // sprite) and its node in the project's "Sprites" folder; the refusals are
+  // told. The new node, or null.
+  TProjectNode* NewSprite();
+
+  // Before a sprite is written: the window copies its controls into the
+  // active tab's data.
+  std::function<void(TSpriteDocument&)> beforeWrite;
+
+ protected:
+  void WarnRead(TDocumentRead read, const QString& path, const QString& problem) const override;
+
+ private:
+  void DocumentSaved(TSpriteDocument& document) override;
+  TUnsavedDocument unsaved(TSpriteDocument& document);
+
+  TProjectManager& project_;
+};
