@@ -13,11 +13,32 @@ namespace {
 struct Descriptor {
   int fd;
   ~Descriptor() {
+    const int error = errno;  // the caller's reason outlives the close
     if (fd >= 0) ::close(fd);
+    errno = error;
   }
 };
 
 }  // namespace
+
+FILE* OpenRegularFile(const char* path) {
+  Descriptor file{::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
+  struct stat info {};
+  if (file.fd < 0) {
+    // A socket cannot be opened at all: still "not a regular file".
+    if (errno == ENXIO && ::stat(path, &info) == 0 && !S_ISREG(info.st_mode)) errno = EINVAL;
+    return nullptr;
+  }
+  if (::fstat(file.fd, &info) != 0) return nullptr;
+  if (!S_ISREG(info.st_mode)) {
+    errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    return nullptr;
+  }
+  ::fcntl(file.fd, F_SETFL, ::fcntl(file.fd, F_GETFL) & ~O_NONBLOCK);
+  FILE* stream = ::fdopen(file.fd, "rb");
+  if (stream != nullptr) file.fd = -1;
+  return stream;
+}
 
 FileReadStatus ReadRegularFile(const std::string& path, uint64_t maxBytes, std::string& bytes) {
   bytes.clear();

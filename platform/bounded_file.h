@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 struct FileReadStatus {
@@ -11,6 +12,12 @@ struct FileReadStatus {
   uint64_t size = 0;  // for TooLarge: the size seen (a file that grew: more than the limit)
   int error = 0;      // errno for NotFound and CannotRead (0: the file ended early)
 };
+
+// Opens a regular file for reading as a stream (the rest of the file is read
+// by the caller). Null, with errno set, when it cannot be opened; a path that
+// names anything but a regular file gives EISDIR for a folder and EINVAL for
+// the rest, without waiting on a FIFO.
+FILE* OpenRegularFile(const char* path);
 
 // Reads a regular file of at most maxBytes whole into bytes (cleared on failure).
 // A file that is or grows larger than maxBytes is refused without reading the rest.

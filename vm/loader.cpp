@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/bounded_file.h"
 #include "platform/sha256.h"
 #include "vm/error_codes.h"
 #include "vm/memory.h"
@@ -433,7 +434,8 @@ bool ReadProgramHeader(FILE* stream, ZxrHeader* header, long* bodyStart) {
 
 Value LoadProgram(const char* path) {
   std::printf("Loading program: %s\n", path);
-  FILE* stream = std::fopen(path, "rb");
+  // A FIFO or a device named as the program is refused, not waited on.
+  FILE* stream = OpenRegularFile(path);
   if (!stream) {
     std::printf("Error: File %s could not be opened.\n", path);
     return ErrorValue(ERR_FILE_NOT_FOUND);

@@ -2,23 +2,28 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <unordered_set>
 
+#include "platform/bounded_file.h"
 #include "vm/debugger/json_read.h"
 
 namespace {
 
 constexpr size_t kMaxDebugText = 10000;
 
+// Far above the debug file of any program the compiler writes.
+constexpr uint64_t kMaxDebugFileBytes = uint64_t(512) << 20;
+
 std::string ReadTextFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
+  std::string text;
+  const FileReadStatus status = ReadRegularFile(path, kMaxDebugFileBytes, text);
+  if (status.kind != FileReadStatus::Ok) {
     std::fprintf(stderr, "Error: No se pudo abrir el archivo: %s\n", path.c_str());
-    return std::string();
+    if (status.kind == FileReadStatus::NotRegular || status.kind == FileReadStatus::TooLarge) {
+      std::fprintf(stderr, "%s\n", DescribeFileRead(status, "Debug file", path, kMaxDebugFileBytes).c_str());
+    }
   }
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  return text;
 }
 
 // An integer's low 32 bits, a real truncated toward zero; 0 for anything else.

@@ -111,15 +111,24 @@ Value New(int argCount, Value* args) {
   return Pop();
 }
 
-// False when the file cannot be opened (errno tells why) or read.
+// A sprite's description is a few lines per frame: far less than this.
+constexpr size_t kMaxSpriteDescriptionBytes = size_t(4) << 20;
+
+// False when the file cannot be opened (errno tells why: EFBIG when it is
+// larger than kMaxSpriteDescriptionBytes) or read.
 bool ReadWholeFile(const char* path, std::string* text) {
   FILE* file = OpenUnitFile(path);
   if (file == nullptr) return false;
   char chunk[4096];
   size_t read;
-  while ((read = std::fread(chunk, 1, sizeof chunk, file)) > 0) text->append(chunk, read);
-  bool ok = std::ferror(file) == 0;
+  bool tooLarge = false;
+  while (!tooLarge && (read = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+    text->append(chunk, read);
+    tooLarge = text->size() > kMaxSpriteDescriptionBytes;
+  }
+  const bool ok = !tooLarge && std::ferror(file) == 0;
   std::fclose(file);
+  if (tooLarge) errno = EFBIG;
   return ok;
 }
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/hostile_files.h"
 #include "temp_folder.h"
 #include "vm/debugger/debug_info.h"
 
@@ -64,6 +65,21 @@ TEST(DebugInfo, RefusesFilesWithoutTheirParts) {
   testing::internal::CaptureStderr();
   EXPECT_FALSE(DebugLoader(::testing::TempDir() + "no_such_file_" + std::to_string(getpid()) + ".zxd", &info));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Error: No se pudo abrir el archivo: "), std::string::npos);
+}
+
+TEST(DebugInfo, ADebugFileThatIsNotARegularFileIsRefusedWithoutWaiting) {
+  const std::string fifo = ::testing::TempDir() + "debug_fifo_" + std::to_string(getpid()) + ".zxd";
+  MakeFifo(fifo);
+  DebugInfo info;
+  bool loaded = true;
+  testing::internal::CaptureStderr();
+  const bool finished = FinishesWithin(20, [&] { loaded = DebugLoader(fifo, &info); });
+  const std::string printed = testing::internal::GetCapturedStderr();
+  std::remove(fifo.c_str());
+  ASSERT_TRUE(finished);
+  EXPECT_FALSE(loaded);
+  EXPECT_NE(printed.find("Error: No se pudo abrir el archivo: " + fifo), std::string::npos) << printed;
+  EXPECT_NE(printed.find("Debug file is not a regular file: " + fifo), std::string::npos) << printed;
 }
 
 TEST(DebugInfo, LineTablesCoverEveryOffsetUpToTheLastMapping) {

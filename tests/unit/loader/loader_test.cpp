@@ -1,6 +1,9 @@
 #include <sys/resource.h>
 
+#include <filesystem>
+
 #include "loader_fixture.h"
+#include "support/hostile_files.h"
 #include "vm/error_codes.h"
 #include "vm/opcodes.h"
 
@@ -96,6 +99,22 @@ TEST_F(ProgramFileTest, AMissingFileIsFileNotFound) {
   ASSERT_TRUE(IsErrorCode(result));
   EXPECT_EQ(AsErrorCode(result), (uint32_t)ERR_FILE_NOT_FOUND);
   EXPECT_EQ(LastLine(output), "Error: File " + PathOf("absent.zxr") + " could not be opened.\n");
+}
+
+// A FIFO or a folder named as the program is refused at once, not waited on.
+TEST_F(ProgramFileTest, WhatIsNotARegularFileIsNotLoaded) {
+  MakeFifo(PathOf("fifo.zxr"));
+  std::filesystem::create_directories(PathOf("folder.zxr"));
+  for (const char* name : {"fifo.zxr", "folder.zxr"}) {
+    std::string output;
+    Value result = NIL_VAL;
+    ASSERT_TRUE(FinishesWithin(20, [&] { result = Load(PathOf(name), &output); })) << name;
+    ASSERT_TRUE(IsErrorCode(result)) << name;
+    EXPECT_EQ(AsErrorCode(result), (uint32_t)ERR_FILE_NOT_FOUND) << name;
+    EXPECT_EQ(LastLine(output), "Error: File " + PathOf(name) + " could not be opened.\n");
+  }
+  std::filesystem::remove(PathOf("fifo.zxr"));
+  std::filesystem::remove(PathOf("folder.zxr"));
 }
 
 TEST_F(ProgramFileTest, TheMarkerMaySitAfterALargerHeaderOrAGap) {

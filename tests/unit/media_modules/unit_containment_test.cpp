@@ -120,4 +120,13 @@ TEST_F(MediaContainmentTest, EveryLoaderRefusesALinkOutOfTheUnit) {
   }
 }
 
+// A sprite's description far larger than any sprite needs is refused before
+// it is read whole.
+TEST_F(MediaContainmentTest, AnOversizedSpriteDescriptionIsRefused) {
+  WriteFile("contained_big.json", "{\"frameWidth\": 2" + std::string(5 << 20, ' ') + "}");
+  const Outcome outcome = Load(NativeModuleIndexOf_Sprite, "load", "contained_big.spr");
+  EXPECT_EQ(outcome.result, "ERR_FILE_NOT_FOUND: Cannot load metadata file contained_big.json: it is too large.")
+      << outcome.printed;
+}
+
 }  // namespace

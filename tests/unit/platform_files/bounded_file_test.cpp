@@ -6,6 +6,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -66,6 +68,30 @@ TEST_F(BoundedFile, RefusesAFileOverItsLimit) {
   EXPECT_TRUE(bytes.empty());
   EXPECT_EQ(DescribeFileRead(over, "data file", Path("over"), 100),
             "data file is too large: " + Path("over") + " (101 bytes; at most 100)");
+}
+
+TEST_F(BoundedFile, OpensOnlyARegularFileAsAStream) {
+  Write("small.txt", "hello");
+  std::filesystem::create_directory(Path("folder"));
+  MakeFifo(Path("fifo"));
+  MakeLinkToDevZero(Path("zero"));
+  const std::pair<const char*, int> refused[] = {{"folder", EISDIR}, {"fifo", EINVAL}, {"zero", EINVAL}, {"missing", ENOENT}};
+  for (const auto& [name, error] : refused) {
+    FILE* stream = reinterpret_cast<FILE*>(1);
+    int seen = 0;
+    ASSERT_TRUE(FinishesWithin(10, [&, name = name] {
+      stream = OpenRegularFile(Path(name).c_str());
+      seen = errno;
+    })) << name;
+    EXPECT_EQ(stream, nullptr) << name;
+    EXPECT_EQ(seen, error) << name;
+  }
+  FILE* stream = OpenRegularFile(Path("small.txt").c_str());
+  ASSERT_NE(stream, nullptr);
+  char text[8] = {};
+  EXPECT_EQ(std::fread(text, 1, sizeof text, stream), 5u);  // blocking reads, to the end
+  EXPECT_STREQ(text, "hello");
+  std::fclose(stream);
 }
 
 TEST_F(BoundedFile, RefusesASocket) {

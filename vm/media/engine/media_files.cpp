@@ -20,6 +20,7 @@ const char* MediaFileProblem(int error) {
     case EXDEV: return "it leads out of its storage unit";
     case EISDIR: return "it is a directory";
     case EINVAL: return "it is not a regular file";
+    case EFBIG: return "it is too large";
     default: return nullptr;
   }
 }

@@ -12,5 +12,5 @@ void SetMediaFileOpener(MediaFileOpener opener);
 FILE* OpenMediaFile(const char* hostPath);
 
 // Why an open failed, for messages ("it leads out of its storage unit" for
-// EXDEV, a folder, not a regular file), or null for any other error.
+// EXDEV, a folder, not a regular file, too large), or null for any other error.
 const char* MediaFileProblem(int error);
