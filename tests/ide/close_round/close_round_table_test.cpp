@@ -3,9 +3,9 @@
 // or reloading the project after a branch switch. Save writes the file and
 // lets the close go on; Discard goes on without writing; Cancel and a failed
 // save stop it with the document still open and still modified, and nothing
-// after it is closed. The code, tile map and music editors are the real
-// windows; the image and sprite editors are stand-ins on the shared model with
-// their editors' question texts (editor_rows.h).
+// after it is closed. The code, sprite, tile map and music editors are the
+// real windows; the image editor is a stand-in on the shared model with its
+// question texts (editor_rows.h).
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -138,7 +138,7 @@ TEST_F(CloseRoundTable, EveryEditorMeetsTheSameRoundWhateverCloses) {
         QStringList errors;
         for (const auto& prompt : prompter.prompts()) {
           if (prompt.kind == Kind::YesNoCancel) questions << prompt.caption + QStringLiteral(": ") + prompt.text;
-          if (prompt.kind == Kind::Message && prompt.messageKind == MessageKind::Error) {
+          if (prompt.kind == Kind::Message && prompt.messageKind != MessageKind::Information) {
             errors << prompt.caption + QStringLiteral(": ") + prompt.text;
           }
         }

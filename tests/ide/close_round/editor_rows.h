@@ -16,7 +16,9 @@
 
 #include "ide/close_round/model_editor.h"
 #include "ide/editors/core/new_asset_files.h"
+#include "ide/editors/core/sprite_file.h"
 #include "ide/editors/core/tilemap_file.h"
+#include "ide/editors/views/sprite_editor_form.h"
 #include "ide/editors/views/tilemap_editor_form.h"
 #include "ide/language/editor/source_code_form.h"
 #include "ide/music/core/music_templates.h"
@@ -148,6 +150,57 @@ class MusicEditorRow : public Row {
   int32_t nodeId_ = -1;
 };
 
+// The real sprite editor on a sprite of its own (Sprites/hero.spr).
+class SpriteEditorRow : public Row {
+ public:
+  SpriteEditorRow() {
+    caption = QStringLiteral("Unsaved changes");
+    question = QStringLiteral("There are unsaved changes in the sprite \"hero.spr\". Do you want to save before closing?");
+    failedCaption = QStringLiteral("Sprite Manager");
+  }
+  const char* Form() const override { return FormNames::FormSpriteEditor; }
+  void Register(FormRegistry& forms) override {
+    forms.registerForm(QLatin1String(Form()), [](IdeContext& context, QWidget* parent) {
+      return new TFormSpriteEditor(context.projectManager(), nullptr, parent);
+    });
+  }
+  void OpenAndEdit(TMainIDEForm& window, FormRegistry& forms) override {
+    project_ = &window.projectManager();
+    TProjectNode* node = AddRowFile(window.projectManager(), "Sprites", "hero.spr", NewAssetFileText(pnSprite),
+                                    &TProjectManager::AddSpriteNode);
+    nodeId_ = node->Id;
+    path = node->FullPath;
+    failedStart = QStringLiteral("Error saving the sprite file ") + path + QStringLiteral(": ");
+    Editor(forms)->OpenSpriteNode(nodeId_);
+    ASSERT_TRUE(Editor(forms)->IsSpriteNodeOpen(nodeId_));
+    // "Remove background": an edit of the sprite.
+    auto* transparent = Editor(forms)->findChild<QCheckBox*>(QStringLiteral("cbClearBackground"));
+    ASSERT_NE(transparent, nullptr);
+    ASSERT_FALSE(transparent->isChecked());
+    transparent->click();
+    ASSERT_TRUE(Editor(forms)->HasUnsavedChanges());
+  }
+  bool CloseDocument(FormRegistry& forms) override {
+    Editor(forms)->CloseActiveTab();
+    return !Editor(forms)->IsSpriteNodeOpen(nodeId_);
+  }
+  bool HoldsEdits(FormRegistry& forms) const override {
+    const TSpriteEditorTabData* data = Editor(forms)->GetActiveTabData();
+    return Editor(forms)->IsSpriteNodeOpen(nodeId_) && data != nullptr && data->Modified && data->IsTransparent;
+  }
+  bool SavedEdits(const QByteArray&) const override {
+    TSpriteEditorTabData saved;
+    return ReadSpriteText(ReadBytes(path), path, saved, *project_) && saved.IsTransparent;
+  }
+
+ private:
+  static TFormSpriteEditor* Editor(FormRegistry& forms) {
+    return forms.findAs<TFormSpriteEditor>(QLatin1String(FormNames::FormSpriteEditor));
+  }
+  const TProjectManager* project_ = nullptr;
+  int32_t nodeId_ = -1;
+};
+
 // The real tile map editor on a map of its own (Maps/level.map).
 class TilemapEditorRow : public Row {
  public:
@@ -254,9 +307,7 @@ inline std::vector<std::unique_ptr<Row>> EditorRows() {
   rows.push_back(std::make_unique<ModelEditorRow>(
       FormNames::FormImageEditorFinal, "Images", "hero.png", QStringLiteral("Save Changes"),
       QStringLiteral("The image \"{name}\" has unsaved changes.\r\nDo you want to save them before closing?")));
-  rows.push_back(std::make_unique<ModelEditorRow>(
-      FormNames::FormSpriteEditor, "Sprites", "hero.spr", QStringLiteral("Unsaved changes"),
-      QStringLiteral("There are unsaved changes in the sprite \"{name}\". Do you want to save before closing?")));
+  rows.push_back(std::make_unique<SpriteEditorRow>());
   rows.push_back(std::make_unique<TilemapEditorRow>());
   rows.push_back(std::make_unique<MusicEditorRow>());
   return rows;
