@@ -6,13 +6,11 @@
 #include "ide/esp32/core/esp32_json.h"
 #include "ide/esp32/core/esp32_paths.h"
 #include "ide/esp32/core/esp32_text.h"
+#include "ide/esp32/core/secret_files.h"
 #include "ide/shell/core/log_output.h"
 #include "ide/shell/core/staged_write.h"
 
 namespace {
-
-// Owner read and write only: the file holds the Wi-Fi and MQTT passwords.
-constexpr unsigned kBootConfigMode = 0600;
 
 constexpr std::array<const char*, 5> kIdeOnlyKeys{"flash_size", "chip_type", "com_port", "baud_rate", "bootloader"};
 constexpr std::array<const char*, 5> kIdeOnlyTftKeys{"spi_host_text", "spi_mode_text", "freq_write_text",
@@ -59,9 +57,12 @@ bool WriteBootConfigFromActiveProfile(const QString& projectFolder, const QStrin
   if (!EnsureBuildFlashFolder(projectFolder)) {
     return fail(QStringLiteral("Error: could not create the folder ") + GetBuildFlashFolder(projectFolder));
   }
-  if (!WriteFileStaged(path, QByteArray::fromStdString(JsonLine(config)), &error, kBootConfigMode)) {
+  // The file holds the Wi-Fi and MQTT passwords.
+  if (!CloseFolderToOthers(GetBuildFlashFolder(projectFolder), error)) return fail(QStringLiteral("Error: ") + error);
+  if (!WriteFileStaged(path, QByteArray::fromStdString(JsonLine(config)), &error, kSecretFileMode)) {
     return fail(QStringLiteral("Error: could not write ") + path + QStringLiteral(": ") + error);
   }
+  if (!MakeSecretFile(path, error)) return fail(QStringLiteral("Error: ") + error);
   LogOutput(QStringLiteral("Deployment configuration generated from active device profile: ") + path,
             LogColors::BrightGreen);
   return true;

@@ -1,7 +1,8 @@
 // The board's boot.cfg: the configuration stored in the project's active
 // device profile, less the IDE-only keys, in <project>/Build/Flash/boot.cfg.
 // The LittleFS image is built from that folder. The file holds the Wi-Fi and
-// MQTT passwords the firmware needs, so it is written for its owner only.
+// MQTT passwords the firmware needs, so it is written for its owner only, in
+// a folder closed to others (secret_files.h).
 #pragma once
 
 #include <QString>
@@ -15,7 +16,8 @@
 void RemoveIdeOnlyKeys(OrderedJson& config);
 
 // Writes boot.cfg from the stored configuration of the profile activeId names
-// in store (loaded by the caller): one line of JSON, UTF-8, staged, mode 0600,
+// in store (loaded by the caller): one line of JSON, UTF-8, staged, mode 0600
+// (checked), Build/Flash closed to group and others,
 // logging "Deployment configuration generated from active device profile: "
 // + path in green. Controls are not consulted: what is written is what was
 // last saved. False, with one red log line and nothing written, for: no active

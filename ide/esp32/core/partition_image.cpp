@@ -7,6 +7,7 @@
 #include "ide/esp32/core/esp32_paths.h"
 #include "ide/esp32/core/flash_options.h"
 #include "ide/esp32/core/partition_csv.h"
+#include "ide/esp32/core/secret_files.h"
 #include "ide/esp32/core/tool_runner.h"
 #include "ide/shell/core/staged_write.h"
 
@@ -179,10 +180,23 @@ bool BuildLittleFSImage(Esp32BoardAction& action) {
     DeleteDebugFiles(action, flashFolder);
   }
   EnsureBuildFlashFolder(action.projectFolder);
+  // The image packs boot.cfg with its passwords: nobody else may read it,
+  // not even while the tool writes it.
+  const QString image = GetLittleFSImagePath(action.projectFolder);
+  QString error;
+  if (!CloseFolderToOthers(GetBuildDeployFolder(action.projectFolder), error)) {
+    logError(action, QStringLiteral("Error: ") + error);
+    return false;
+  }
   action.runner->SetLog(action.log);
-  const ToolRunResult result = action.runner->RunToolAndLog(ProgramCommand(
-      mklittlefs, MkLittleFSArguments(flashFolder, size, GetLittleFSImagePath(action.projectFolder)),
-      kImageToolTimeLimitMs));
+  const ToolRunResult result = action.runner->RunToolAndLog(
+      ProgramCommand(mklittlefs, MkLittleFSArguments(flashFolder, size, image), kImageToolTimeLimitMs));
+  // Whatever mode the tool gave it, also after a failed run.
+  if (QFileInfo::exists(image) && !MakeSecretFile(image, error)) {
+    logError(action, QStringLiteral("Error: ") + error);
+    action.remove(image);
+    return false;
+  }
   if (!result.Succeeded()) {
     logError(action, QStringLiteral("Error creating LittleFS."));
     return false;

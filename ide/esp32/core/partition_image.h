@@ -35,7 +35,10 @@ QString LittleFSSizeTooSmallMessage(int64_t flashBytes, int64_t offset);
 // partitions.bin from partitions.csv through the partition generator.
 bool GeneratePartitionBinary(Esp32BoardAction& action);
 // Flash size, partitions.csv, partitions.bin, then littlefs.bin of
-// Build/Flash (its .zxd files deleted first), as large as the storage partition.
+// Build/Flash (its .zxd files deleted first), as large as the storage
+// partition. The image packs boot.cfg: Build/Deploy is closed to others
+// before the image builder runs and the image is made 0600 after it ends
+// (secret_files.h); an image whose mode cannot be set is deleted.
 bool BuildLittleFSImage(Esp32BoardAction& action);
 
 // The mklittlefs arguments of an image of folder, size bytes, written to image.

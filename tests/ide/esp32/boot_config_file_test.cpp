@@ -121,6 +121,11 @@ TEST_F(Esp32BootConfigFile, FixtureProfilesGiveTheExpectedFiles) {
     EXPECT_FALSE(mode & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
                          QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther))
         << c.name;
+    // Nor can anyone else look into the folder it is written in.
+    const QFileDevice::Permissions folder = QFileInfo(QFileInfo(bootConfig()).absolutePath()).permissions();
+    EXPECT_FALSE(folder & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                           QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther))
+        << c.name;
   }
 }
 

@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include <sys/stat.h>
+
 #include <cstdint>
 
 #include "deploy_support.h"
@@ -14,6 +16,12 @@
 namespace {
 
 class PartitionImageTest : public DeployFixture {};
+
+// The permission bits of a file or folder.
+unsigned ModeOf(const QString& path) {
+  struct stat info;
+  return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777u : 07777u;
+}
 
 TEST_F(PartitionImageTest, TableFillsTheFlashAfterTheStorageOffset) {
   ASSERT_TRUE(GeneratePartitionTable(action_, 4 * 1024 * 1024));
@@ -171,6 +179,9 @@ TEST_F(PartitionImageTest, ImageOfBuildFlashWithoutDebugFiles) {
             "<C0C0C0>Clean debug files (.zxd)...\n"
             "<C0C0C0>Deleted debug file .zxd -> main.zxd\n"
             "<00D200>LittleFS  created successfully!");
+  // The image packs boot.cfg and its passwords: the builder made it 0644.
+  EXPECT_EQ(ModeOf(GetLittleFSImagePath(project())), 0600u);
+  EXPECT_EQ(ModeOf(GetBuildDeployFolder(project())) & 077u, 0u);
 }
 
 TEST_F(PartitionImageTest, DebugFileThatCannotBeDeletedIsPacked) {
@@ -186,9 +197,15 @@ TEST_F(PartitionImageTest, DebugFileThatCannotBeDeletedIsPacked) {
 
 TEST_F(PartitionImageTest, ImageFailures) {
   settings_.comPort = "None";
+  // An image of an earlier run, readable by all, in a folder open to all.
+  WriteFileBytes(GetLittleFSImagePath(project()), "old image");
+  ASSERT_EQ(::chmod(QFile::encodeName(GetLittleFSImagePath(project())).constData(), 0644), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(GetBuildDeployFolder(project())).constData(), 0755), 0);
   mklittlefs_.SetScenario(R"({"default": [{"err": "cannot pack\n"}, {"exit": 3}]})");
   EXPECT_FALSE(BuildLittleFSImage(action_));
   EXPECT_TRUE(log_.golden().endsWith("<F5DEB3>cannot pack\n<FF0000>Error creating LittleFS.")) << Log();
+  EXPECT_EQ(ModeOf(GetLittleFSImagePath(project())), 0600u);
+  EXPECT_EQ(ModeOf(GetBuildDeployFolder(project())), 0700u);
 
   QFile::remove(mklittlefs_.path());
   log_.pieces.clear();
