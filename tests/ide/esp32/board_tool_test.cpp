@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "board_support.h"
@@ -13,6 +14,7 @@
 #include "ide/esp32/core/esp32_paths.h"
 #include "tool_run.h"
 #include "ide/support/qt_text.h"
+#include "support/hostile_files.h"
 
 namespace {
 
@@ -96,6 +98,28 @@ TEST_F(Esp32BoardToolTest, ExportAndSummary) {
   const ToolRun unreadable = run({"zhp", "summary", project() + "/Demo.zpr.missing"});
   EXPECT_EQ(unreadable.exitCode, 1);
   EXPECT_EQ(Text(unreadable.err), "zorv-esp32: Unable to read profile summary.\n");
+}
+
+// Export writes a regular file only: a FIFO or a folder in its place is
+// refused at once and left as it was (never a real device here).
+TEST_F(Esp32BoardToolTest, ExportRefusesWhatIsNotARegularFile) {
+  const ToolRun applied = run({"zhp", "apply", BoardFixturePath("bench_p4.zhp"), "--project", project()});
+  ASSERT_EQ(applied.exitCode, 0) << Text(applied.err);
+  const QString id = applied.out.split('\n', Qt::SkipEmptyParts).last();
+
+  const QString fifo = path("fifo.zhp");
+  MakeFifo(fifo.toStdString());
+  const QString folder = path("folder.zhp");
+  ASSERT_TRUE(QDir().mkpath(folder + "/inside"));
+  for (const auto& [target, reason] : {std::pair{fifo, "not a regular file"}, std::pair{folder, "Is a directory"}}) {
+    const ToolRun exported = run({"zhp", "export", "--project", project(), "--id", id, target});
+    EXPECT_EQ(exported.exitCode, 1) << Text(target);
+    EXPECT_TRUE(exported.err.startsWith("zorv-esp32: Could not write " + target + ": ")) << Text(exported.err);
+    EXPECT_TRUE(exported.err.contains(QLatin1String(reason))) << Text(exported.err);
+    EXPECT_TRUE(exported.out.isEmpty()) << Text(exported.out);
+  }
+  EXPECT_TRUE(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
+  EXPECT_TRUE(QFileInfo(folder + "/inside").isDir());
 }
 
 TEST_F(Esp32BoardToolTest, Refusals) {
