@@ -5,6 +5,7 @@
 #include <QProcessEnvironment>
 #include <QTimer>
 
+#include "ide/esp32/core/tool_reaper.h"
 #include "ide/shell/core/process_group.h"
 #include "ide/shell/core/settings/ide_paths.h"
 
@@ -96,7 +97,12 @@ ToolRunResult ToolProcess::Run(const ToolCommand& command) {
   limit.setSingleShot(true);
   connect(&limit, &QTimer::timeout, this, [this] { Stop(ToolRunResult::Status::TimedOut); });
 
-  StartInOwnProcessGroup(process, command.program, command.arguments);
+  QString startError;
+  if (!StartToolProcess(process, command.program, command.arguments, startError)) {
+    result_.status = ToolRunResult::Status::NotStarted;
+    result_.error = startError;
+    ended_ = true;
+  }
   if (!ended_) {
     group_ = process.processId();
     limit.start(command.timeLimitMs);

@@ -9,7 +9,9 @@
 //
 // Both pipes are read as they fill. A run ends when the child has ended, when
 // it reaches its time limit or when it is cancelled; whatever is left of its
-// process group is then killed, so no process outlives its run.
+// process group is then killed. The child runs below zorv-tool-reaper
+// (tool_reaper.h), which also ends what left the group (setsid, a double
+// fork), so nothing the tool started outlives its run.
 #pragma once
 
 #include <QObject>

@@ -10,6 +10,7 @@
 #include <exception>
 
 #include "ide/esp32/core/esp32_paths.h"
+#include "ide/esp32/core/tool_reaper.h"
 #include "ide/esp32/drivers/driver_text.h"
 #include "ide/shell/core/process_group.h"
 #include "ide/shell/core/project/project_manager.h"
@@ -42,11 +43,16 @@ class AgentProcess {
   AgentProcess& operator=(const AgentProcess&) = delete;
 
   QProcess& process() { return process_; }
-  bool start(const TZorvI2CAgentLaunch& launch, const QProcessEnvironment& environment, int timeoutMs) {
+  // False with the reason when the agent could not be started.
+  bool start(const TZorvI2CAgentLaunch& launch, const QProcessEnvironment& environment, int timeoutMs,
+             QString& error) {
     process_.setWorkingDirectory(launch.WorkingFolder);
     process_.setProcessEnvironment(environment);
-    StartInOwnProcessGroup(process_, launch.Executable, launch.Parameters);
-    if (!process_.waitForStarted(std::max(timeoutMs, 1000))) return false;
+    if (!StartToolProcess(process_, launch.Executable, launch.Parameters, error)) return false;
+    if (!process_.waitForStarted(std::max(timeoutMs, 1000))) {
+      error = process_.errorString();
+      return false;
+    }
     group_ = process_.processId();
     return true;
   }
@@ -204,9 +210,8 @@ bool RunI2CAgent(const TI2CAgentSettings& settings, const TZorvI2CAgentRequest& 
   try {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
     AgentProcess agent;
-    if (!agent.start(launch, agentEnvironment(settings), timeoutMs)) {
-      fail(response, kAgentProcessError,
-           QStringLiteral("Could not start the ZORV I2C agent: ") + agent.process().errorString());
+    if (!agent.start(launch, agentEnvironment(settings), timeoutMs, error)) {
+      fail(response, kAgentProcessError, QStringLiteral("Could not start the ZORV I2C agent: ") + error);
       return false;
     }
     agent.process().write(I2CAgentRequestLine(request));

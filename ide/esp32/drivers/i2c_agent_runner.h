@@ -14,8 +14,9 @@
 // RunI2CAgent blocks its caller: the new-driver dialog calls it on a worker
 // thread (a QThread) and forwards progress to the GUI thread; the progress
 // callback runs on the calling thread. It ends the agent's whole process group
-// in every case, reads at most kI2CAgentOutputLimit bytes, and waits until a
-// deadline on a steady clock.
+// in every case, and the agent runs below zorv-tool-reaper (tool_reaper.h),
+// which ends what left the group too; it reads at most kI2CAgentOutputLimit
+// bytes, and waits until a deadline on a steady clock.
 #pragma once
 
 #include <QString>

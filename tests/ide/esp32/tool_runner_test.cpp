@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "fakes/fake_tool.h"
+#include "fakes/process_gone.h"
 #include "ide/esp32/core/tool_runner.h"
 #include "ide/shell/core/process_group.h"
 #include "log_capture.h"
@@ -160,6 +161,44 @@ TEST_F(ToolRunnerTest, AProcessLeftBehindEndsWithTheRun) {
   EXPECT_TRUE(result.Succeeded());
   EXPECT_EQ(pieces_.text(), "<C0C0C0>done");
   EXPECT_EQ(LiveProcessGroupMembers(group), 0);
+}
+
+// A process that leaves the run's process group the way daemons do (setsid,
+// its parent gone) ends with the run, however the run ends.
+TEST_F(ToolRunnerTest, ADaemonTheToolLeftEndsWithTheRun) {
+  const struct {
+    const char* name;
+    QByteArray scenario;
+    int limitMs;
+    bool cancel;
+    ToolRunResult::Status status;
+  } cases[] = {
+      {"the tool ends", R"({"default": [{"daemon": 60}, {"out": "done\n"}, {"exit": 0}]})", kImageToolTimeLimitMs, false,
+       ToolRunResult::Status::Exited},
+      {"time limit", R"({"default": [{"daemon": 60}, {"out": "Connecting...\n"}, {"hang": true}]})", 3000, false,
+       ToolRunResult::Status::TimedOut},
+      {"cancel", R"({"default": [{"daemon": 60}, {"out": "Connecting...\n"}, {"hang": true}]})", kImageToolTimeLimitMs,
+       true, ToolRunResult::Status::Cancelled},
+  };
+  for (const auto& item : cases) {
+    SCOPED_TRACE(item.name);
+    QFile::remove(fake_.path() + ".daemon");
+    fake_.SetScenario(item.scenario);
+    ToolRunner runner;
+    LogPieces pieces;
+    runner.SetLog(pieces.log());
+    if (item.cancel) {
+      AfterLine(runner, pieces, "Connecting...",
+                [&runner] { QTimer::singleShot(100, &runner, [&runner] { runner.Cancel(); }); });
+    }
+    const auto start = Clock::now();
+    const ToolRunResult result = runner.RunToolAndLog(ProgramCommand(fake_.path(), {"x"}, item.limitMs));
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(20));
+    EXPECT_EQ(result.status, item.status) << pieces.text();
+    const qint64 daemon = fake_.DaemonPid();
+    ASSERT_GT(daemon, 0);
+    EXPECT_TRUE(ProcessGoneWithin(daemon, 3000)) << "the daemon " << daemon << " outlived the run";
+  }
 }
 
 TEST_F(ToolRunnerTest, AProgramThatCannotStartIsAFailure) {

@@ -6,13 +6,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <chrono>
-#include <csignal>
 
 #include "ide/esp32/core/esp32_json.h"
 #include "ide/esp32/drivers/i2c_agent_runner.h"
+#include "ide/esp32/fakes/process_gone.h"
 #include "ide/shell/core/process_group.h"
 
 namespace {
@@ -245,11 +244,22 @@ TEST_F(I2CAgentTest, AHangingAgentAndItsChildAreEndedAtTheDeadline) {
   const QList<QByteArray> numbers = pids.readAll().trimmed().split(' ');
   ASSERT_EQ(numbers.size(), 2);
   EXPECT_EQ(LiveProcessGroupMembers(numbers[0].toLongLong()), 0);
-  // The child went with the group (kill gives ESRCH once it is gone and reaped).
-  QElapsedTimer reaped;
-  reaped.start();
-  while (::kill(static_cast<pid_t>(numbers[1].toLongLong()), 0) == 0 && reaped.elapsed() < 3000) QThread::msleep(20);
-  EXPECT_NE(::kill(static_cast<pid_t>(numbers[1].toLongLong()), 0), 0);
+  // The child went with the group.
+  EXPECT_TRUE(ProcessGoneWithin(numbers[1].toLongLong(), 3000));
+}
+
+// A process the agent leaves outside its process group (setsid, its parent
+// gone) ends with the run: after a reply, and at the deadline.
+TEST_F(I2CAgentTest, ADaemonTheAgentLeftEndsWithTheRun) {
+  for (const char* notes : {"mode=daemon", "mode=daemon;end=hang"}) {
+    QFile::remove(agentFolder() + "/daemon.txt");
+    EXPECT_TRUE(run(QLatin1String(notes), 20000)) << notes << " " << text(response_.ErrorMessage);
+    QFile pid(agentFolder() + "/daemon.txt");
+    ASSERT_TRUE(pid.open(QIODevice::ReadOnly)) << notes;
+    const qint64 daemon = pid.readAll().trimmed().toLongLong();
+    ASSERT_GT(daemon, 0);
+    EXPECT_TRUE(ProcessGoneWithin(daemon, 3000)) << notes << ": the daemon " << daemon << " outlived the run";
+  }
 }
 
 TEST_F(I2CAgentTest, AChattyAgentIsEndedAtTheDeadline) {

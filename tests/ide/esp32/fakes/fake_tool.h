@@ -50,6 +50,12 @@ class FakeTool {
     file.write(json);
   }
 
+  // The pid of the process the "daemon" step left behind; 0 when none.
+  qint64 DaemonPid() const {
+    QFile file(path_ + ".daemon");
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : 0;
+  }
+
   std::vector<FakeToolCall> Calls() const {
     QFile file(callsPath());
     if (!file.open(QIODevice::ReadOnly)) return {};

@@ -19,6 +19,8 @@ the n-th call of that key (the last list again after the end). Steps:
   {"fill": "err", "bytes": n}     write n bytes of lines of 'x' there
   {"sleep": seconds}
   {"spawn": seconds}              start a child that sleeps that long, keeping the pipes
+  {"daemon": seconds}             the same in a session of its own, its parent gone
+                                  (setsid and a double fork), its pid in NAME.daemon
   {"exit": code}                  end now with that code (0 after the last step)
   {"hang": true}                  wait until killed
   {"write_last": "text"}          write text to the file named by the last argument
@@ -94,6 +96,24 @@ def list_folder(folder):
     return "".join(sorted(lines))
 
 
+def daemon(seconds):
+    """Leaves the run the way daemons do: a child in a session of its own
+    whose parent has ended, its pid in NAME.daemon beside the fake once it
+    runs, its output still on the run's pipes."""
+    ready_path = os.path.join(HERE, NAME + ".daemon")
+    if os.fork() == 0:
+        os.setsid()
+        if os.fork() == 0:
+            with open(ready_path + ".part", "w") as ready:
+                ready.write(str(os.getpid()))
+            os.rename(ready_path + ".part", ready_path)
+            time.sleep(seconds)
+            os._exit(0)
+        os._exit(0)
+    while not os.path.exists(ready_path):
+        time.sleep(0.01)
+
+
 def play(steps, arguments):
     for step in steps:
         if "out" in step:
@@ -113,6 +133,8 @@ def play(steps, arguments):
             if os.fork() == 0:
                 time.sleep(step["spawn"])
                 os._exit(0)
+        elif "daemon" in step:
+            daemon(step["daemon"])
         elif "exit" in step:
             return step["exit"]
         elif "write_last" in step:
