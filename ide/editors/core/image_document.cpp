@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "ide/editors/core/image_size.h"
 #include "ide/shell/core/image_file_reader.h"
+#include "ide/shell/core/staged_write.h"
 
 namespace {
 
@@ -84,10 +86,20 @@ bool TImageEditorFinalDocument::NewImage(int width, int height, QRgb background)
 
 bool TImageEditorFinalDocument::LoadFromFile(const QString& fileName) {
   if (!QFileInfo(fileName).isFile()) return false;
-  ImageFileReader reader(fileName);
-  if (reader.size().isValid() && !IsImageSizeAllowed(reader.size())) throw ImageFileError(tooLargeText(reader.size()));
-  QImage image = reader.read();
-  if (image.isNull()) throw ImageFileError(reader.errorString());
+  QByteArray bytes;
+  QString error;
+  if (!ReadWholeFile(fileName, &bytes, &error)) throw ImageFileError(error);
+  LoadFromBytes(bytes, fileName);
+  return true;
+}
+
+void TImageEditorFinalDocument::LoadFromBytes(const QByteArray& bytes, const QString& fileName) {
+  std::unique_ptr<ImageFileReader> reader = ImageFileReader::FromBytes(bytes);
+  if (reader->size().isValid() && !IsImageSizeAllowed(reader->size())) {
+    throw ImageFileError(tooLargeText(reader->size()));
+  }
+  QImage image = reader->read();
+  if (image.isNull()) throw ImageFileError(reader->errorString());
   if (!IsImageSizeAllowed(image.size())) throw ImageFileError(tooLargeText(image.size()));
   image.convertTo(QImage::Format_ARGB32);
   bitmap_ = image;
@@ -95,7 +107,6 @@ bool TImageEditorFinalDocument::LoadFromFile(const QString& fileName) {
   modified_ = false;
   history_.Clear();
   emit changed();
-  return true;
 }
 
 void TImageEditorFinalDocument::PushUndo(const QString& caption) {

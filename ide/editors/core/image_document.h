@@ -80,6 +80,9 @@ class TImageEditorFinalDocument : public QObject {
   // file name, not modified, no history; a file that cannot be decoded or is
   // over the size limit throws ImageFileError and changes nothing.
   bool LoadFromFile(const QString& fileName);
+  // The same for a file's bytes already read (a picture that cannot be
+  // decoded throws ImageFileError).
+  void LoadFromBytes(const QByteArray& bytes, const QString& fileName);
 
   // A history step holding the whole image; clears redo and signals. The
   // caller changes the pixels right after and then marks them modified.

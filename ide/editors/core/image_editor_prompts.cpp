@@ -41,9 +41,3 @@ bool AskCanvasSize(Prompter& prompter, const QString& caption, int& width, int& 
   if (std::optional<QRgb> colour = prompter.chooseColor(caption, fill)) fill = *colour;
   return true;
 }
-
-PromptAnswer AskSaveImageChanges(Prompter& prompter, const QString& displayName) {
-  return prompter.askYesNoCancel(QStringLiteral("Save Changes"),
-                                 QStringLiteral("The image \"") + displayName +
-                                     QStringLiteral("\" has unsaved changes.\nDo you want to save them before closing?"));
-}

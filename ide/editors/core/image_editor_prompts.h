@@ -1,6 +1,6 @@
-// The image editor's two prompts that need no dialog of their own, through
-// the Prompter: the canvas size of the Resize button and the unsaved-changes
-// question.
+// The image editor's prompt that needs no dialog of its own, through the
+// Prompter: the canvas size of the Resize button. (The unsaved-changes
+// question is the document set's, image_documents.h.)
 #pragma once
 
 #include <QRgb>
@@ -14,6 +14,3 @@
 // a number box is cancelled (the width may already be replaced); a cancelled
 // colour keeps the fill and still answers true.
 bool AskCanvasSize(Prompter& prompter, const QString& caption, int& width, int& height, QRgb& fill);
-
-// "Save Changes": Yes, No or Cancel.
-PromptAnswer AskSaveImageChanges(Prompter& prompter, const QString& displayName);

@@ -39,7 +39,6 @@ namespace {
 
 const QString kImageCaption = QStringLiteral("Image Editor");
 const QString kOpenFilter = QStringLiteral("Images (*.png *.bmp *.jpg *.jpeg *.gif);;All files (*)");
-const QString kSaveFilter = QStringLiteral("PNG (*.png);;BMP (*.bmp);;JPEG (*.jpg *.jpeg);;GIF (*.gif);;All files (*)");
 const QString kMissingImagesFolder = QStringLiteral("Error: The default \"Images\" folder was not found in the project.");
 constexpr const char* kScrollBoxColour = "#242424";
 
@@ -74,7 +73,9 @@ QSize ClientFor(const QScrollArea* box, QSize view) {
 }  // namespace
 
 struct TFormImageEditorFinal::Tab {
-  TImageEditorTabData data;
+  explicit Tab(TImageDocument& image) : image(image), data(image.Data) {}
+  TImageDocument& image;  // owned by images_
+  TImageEditorTabData& data;
   QScrollArea* ScrollBox = nullptr;
   QWidget* host = nullptr;
   TImageEditorFinalCanvas* Canvas = nullptr;
@@ -87,8 +88,12 @@ struct TFormImageEditorFinal::Tab {
 };
 
 TFormImageEditorFinal::TFormImageEditorFinal(TProjectManager& project, ExplorerLookup explorer, QWidget* parent)
-    : QWidget(parent), project_(project), explorer_(std::move(explorer)) {
+    : QWidget(parent), project_(project), explorer_(std::move(explorer)), images_(project) {
   setObjectName(QStringLiteral("FormImageEditorFinal"));
+  images_.AddObserver(this);
+  images_.beforeQuestion = [this](TImageDocument& image) {
+    if (Tab* tab = tabOf(image)) activate(*tab);
+  };
   setWindowTitle(kImageCaption);
   newImageDialog_ = [this](NewImageChoice& choice) { return ShowNewImageDialog(this, choice); };
   fitTimer_.setSingleShot(true);
@@ -99,6 +104,7 @@ TFormImageEditorFinal::TFormImageEditorFinal(TProjectManager& project, ExplorerL
 }
 
 TFormImageEditorFinal::~TFormImageEditorFinal() {
+  images_.RemoveObserver(this);
   fitTimer_.stop();
   // Pages go before the documents their canvases show.
   for (auto& tab : tabs_) delete tab->ScrollBox;
@@ -195,7 +201,7 @@ void TFormImageEditorFinal::buildControls() {
   // The stack follows the tab bar only after this signal, so the active tab is
   // the one last shown.
   connect(pageControl_->tabBar(), &QTabBar::tabMoved, this, ImageGuarded([this](int, int) {
-            if (shownTab_ != nullptr) storeNodeSettings(*shownTab_);
+            if (shownTab_ != nullptr) images_.StoreNodeSettings(shownTab_->image);
           }));
   statusBar_ = new QLabel(client);
   statusBar_->setObjectName(QStringLiteral("StatusBar1"));
@@ -371,10 +377,15 @@ TFormImageEditorFinal::Tab* TFormImageEditorFinal::tabOfNode(int32_t nodeId) con
   return nullptr;
 }
 
-TFormImageEditorFinal::Tab& TFormImageEditorFinal::CreateTab() {
-  auto record = std::make_unique<Tab>();
+TFormImageEditorFinal::Tab* TFormImageEditorFinal::tabOf(const TImageDocument& image) const {
+  for (const auto& tab : tabs_)
+    if (&tab->image == &image) return tab.get();
+  return nullptr;
+}
+
+TFormImageEditorFinal::Tab& TFormImageEditorFinal::CreateTab(TImageDocument& image) {
+  auto record = std::make_unique<Tab>(image);
   Tab& tab = *record;
-  tab.data.UntitledNumber = nextUntitledNumber_++;
 
   tab.ScrollBox = new QScrollArea;
   tab.ScrollBox->setFrameShape(QFrame::NoFrame);
@@ -395,10 +406,6 @@ TFormImageEditorFinal::Tab& TFormImageEditorFinal::CreateTab() {
   Tab* raw = &tab;
   connect(tab.CropControl, &TImageCropView::areaChanged, this, ImageGuarded([this, raw](const QRect&) { cropAreaChanged(*raw); }));
 
-  tab.document().NewImage(32, 32, 0xFFFFFFFF);
-  tab.data.OutputWidth = 32;
-  tab.data.OutputHeight = 32;
-  tab.data.CropRect = CropEdges{0, 0, 32, 32};
   connect(tab.data.Document.get(), &TImageEditorFinalDocument::changed, this, ImageGuarded([this, raw] { documentChanged(*raw); }));
 
   tabs_.push_back(std::move(record));
@@ -420,6 +427,7 @@ void TFormImageEditorFinal::removeTab(Tab& tab) {
   record->data.Document->disconnect(this);
   pageControl_->removeTab(pageControl_->indexOf(page));
   delete page;
+  images_.Close(record->image);
   record.reset();
   refreshEmptyState();
   RefreshControls();
@@ -429,17 +437,7 @@ void TFormImageEditorFinal::removeTab(Tab& tab) {
 void TFormImageEditorFinal::activate(Tab& tab) { pageControl_->setCurrentWidget(tab.ScrollBox); }
 
 bool TFormImageEditorFinal::closeTabAsked(Tab& tab) {
-  if (tab.document().Modified()) {
-    switch (AskSaveImageChanges(GetPrompter(), tab.data.DisplayName())) {
-      case PromptAnswer::Yes:
-        if (!saveTab(tab, false)) return false;
-        break;
-      case PromptAnswer::No:
-        break;
-      default:
-        return false;
-    }
-  }
+  if (!images_.QueryClose(tab.image)) return false;
   removeTab(tab);
   return true;
 }
@@ -475,17 +473,7 @@ void TFormImageEditorFinal::OpenProjectImageNode(int32_t nodeId) {
   OpenImageFile(node->FullPath, nodeId);
 }
 
-void TFormImageEditorFinal::RenameProjectImage(int32_t nodeId) {
-  Tab* tab = tabOfNode(nodeId);
-  TProjectNode* node = project_.FindNodeById(nodeId);
-  if (tab == nullptr || node == nullptr) return;
-  tab->data.FilePath = node->FullPath;
-  tab->document().SetFileName(node->FullPath);
-  loadNodeSettings(*tab);
-  storeNodeSettings(*tab);
-  refreshCaption(*tab);
-  RefreshControls();
-}
+void TFormImageEditorFinal::RenameProjectImage(int32_t nodeId) { images_.RenameProjectImage(nodeId); }
 
 void TFormImageEditorFinal::CloseProjectImage(int32_t nodeId) {
   Tab* tab = tabOfNode(nodeId);
@@ -515,38 +503,16 @@ bool TFormImageEditorFinal::CloseAllTabs() {
   return closed;
 }
 
-bool TFormImageEditorFinal::SaveAllModifiedTabs() {
-  // Saving may not add or remove tabs; the list is walked by index all the same.
-  for (size_t i = 0; i < tabs_.size(); ++i) {
-    Tab& tab = *tabs_[i];
-    if (tab.document().Modified() && !saveTab(tab, false)) return false;
-  }
-  return true;
-}
+bool TFormImageEditorFinal::SaveAllModifiedTabs() { return images_.SaveAllModified(); }
 
 bool TFormImageEditorFinal::SaveProjectImage(int32_t nodeId) {
   Tab* tab = tabOfNode(nodeId);
-  return tab == nullptr || !tab->document().Modified() || saveTab(*tab, false);
+  return tab == nullptr || !tab->document().Modified() || images_.SaveImage(tab->image, false);
 }
 
-bool TFormImageEditorFinal::QueryCloseAll() {
-  for (size_t i = 0; i < tabs_.size(); ++i) {
-    Tab& tab = *tabs_[i];
-    if (!tab.document().Modified()) continue;
-    activate(tab);
-    const PromptAnswer answer = AskSaveImageChanges(GetPrompter(), tab.data.DisplayName());
-    if (answer == PromptAnswer::Yes) {
-      if (!saveTab(tab, false)) return false;
-    } else if (answer != PromptAnswer::No) {
-      return false;
-    }
-  }
-  return true;
-}
+bool TFormImageEditorFinal::QueryCloseAll() { return images_.QueryCloseAll(); }
 
-bool TFormImageEditorFinal::HasUnsavedChanges() const {
-  return std::any_of(tabs_.begin(), tabs_.end(), [](const auto& tab) { return tab->document().Modified(); });
-}
+bool TFormImageEditorFinal::HasUnsavedChanges() const { return images_.HasUnsavedChanges(); }
 
 void TFormImageEditorFinal::closeEvent(QCloseEvent* event) {
   bool closed = false;
@@ -569,33 +535,15 @@ void TFormImageEditorFinal::btnOpenClick() {
 }
 
 TImageEditorTabData* TFormImageEditorFinal::OpenImageFile(const QString& path, int32_t nodeId) {
-  for (const auto& tab : tabs_) {
-    if (SameFilePath(tab->data.FilePath, path)) {
-      activate(*tab);
-      RefreshControls();
-      return &tab->data;
-    }
+  TImageDocument* image = images_.OpenImageFile(path, nodeId);
+  if (image == nullptr) return nullptr;
+  if (Tab* open = tabOf(*image)) {
+    activate(*open);
+    RefreshControls();
+    return &open->data;
   }
-  Tab& tab = CreateTab();
-  tab.data.ProjectNodeId = nodeId;
-  bool loaded = false;
-  try {
-    loaded = tab.document().LoadFromFile(path);
-  } catch (const ImageFileError&) {
-    loaded = false;
-  }
-  if (!loaded) {
-    ShowError(QStringLiteral("Could not open the image."));
-    removeTab(tab);
-    return nullptr;
-  }
-  const QSize size = tab.document().Bitmap().size();
-  tab.data.FilePath = tab.document().FileName();
-  tab.data.OutputWidth = size.width();
-  tab.data.OutputHeight = size.height();
-  tab.data.CropRect = WholeImageCrop(size);
-  loadNodeSettings(tab);
-  tab.document().SetZoom(FitZoom(tab.ScrollBox->maximumViewportSize(), size));
+  Tab& tab = CreateTab(*image);
+  tab.document().SetZoom(FitZoom(tab.ScrollBox->maximumViewportSize(), tab.document().Bitmap().size()));
   tab.Canvas->Refresh();
   refreshCaption(tab);
   RefreshControls();
@@ -606,17 +554,9 @@ TImageEditorTabData* TFormImageEditorFinal::OpenImageFile(const QString& path, i
 void TFormImageEditorFinal::btnNewClick() {
   NewImageChoice choice;
   if (!newImageDialog_ || !newImageDialog_(choice)) return;
-  const int width = std::clamp(choice.width, 1, TfrmNewFinalImage::kMaxSide);
-  const int height = std::clamp(choice.height, 1, TfrmNewFinalImage::kMaxSide);
-  Tab& tab = CreateTab();
-  tab.data.Name = choice.name.trimmed();
-  TImageEditorFinalDocument& document = tab.document();
-  document.NewImage(width, height, choice.background);
-  document.SetForegroundColor(choice.foreground);
-  document.SetBackgroundColor(choice.background);
-  tab.data.OutputWidth = width;
-  tab.data.OutputHeight = height;
-  tab.data.CropRect = WholeImageCrop(QSize(width, height));
+  choice.width = std::clamp(choice.width, 1, TfrmNewFinalImage::kMaxSide);
+  choice.height = std::clamp(choice.height, 1, TfrmNewFinalImage::kMaxSide);
+  Tab& tab = CreateTab(*images_.NewImage(choice));
   tab.Canvas->Refresh();
   refreshCaption(tab);
   RefreshControls();
@@ -627,100 +567,30 @@ void TFormImageEditorFinal::btnNewClick() {
 
 bool TFormImageEditorFinal::SaveActiveTab(bool saveAs) {
   Tab* tab = activeTabRecord();
-  return tab != nullptr && saveTab(*tab, saveAs);
+  if (tab == nullptr) return false;
+  const bool saved = images_.SaveImage(tab->image, saveAs);
+  refreshStatus();
+  return saved;
 }
 
-bool TFormImageEditorFinal::saveTab(Tab& tab, bool saveAs) {
-  QString path = tab.data.FilePath;
-  QString projectPath;
-  TProjectNode* node = project_.HasProject() && tab.data.IsProject() ? project_.FindNodeById(tab.data.ProjectNodeId) : nullptr;
-  if (node != nullptr) {
-    projectPath = node->FullPath;
-    if (!saveAs) path = node->FullPath;
-  }
-  bool apply = true;
-  if (saveAs || path.trimmed().isEmpty()) {
-    if (node != nullptr) {
-      const PromptAnswer answer = GetPrompter().askYesNoCancel(
-          QStringLiteral("Save As"),
-          QStringLiteral("Yes = Save an external copy and keep this tab linked to the project.\n"
-                         "No = Detach this tab from the project and continue editing the external copy.\n"
-                         "Cancel = Cancel."));
-      if (answer == PromptAnswer::Yes)
-        apply = false;
-      else if (answer != PromptAnswer::No)
-        return false;
-    }
-    const QString chosen = GetPrompter().saveFile(QStringLiteral("Save Image As"), path, kSaveFilter);
-    if (chosen.isEmpty()) return false;
-    path = chosen;
-  }
-  if (!writeTabImage(tab, path, apply)) return false;
-  if (apply && saveAs && !projectPath.isEmpty() && !SameFilePath(path, projectPath)) {
-    tab.data.ProjectNodeId = -1;
-    refreshCaption(tab);
-    RefreshControls();
-  }
-  if (!apply) {
-    refreshStatus();
-    GetPrompter().message(MessageKind::Information, QStringLiteral("Save As"),
-                          QStringLiteral("Copy saved successfully. This tab is still linked to the project resource."));
-  }
-  return true;
-}
-
-bool TFormImageEditorFinal::writeTabImage(Tab& tab, const QString& path, bool apply) {
-  if (path.trimmed().isEmpty()) return false;
-  TImageEditorFinalDocument& document = tab.document();
-  const QImage& image = document.Bitmap();
-  const std::optional<QRect> crop = tab.data.CropMode ? CropRectForSave(tab.data.CropRect, image.size()) : std::nullopt;
-  QString error;
-  QImage result = ImageForSave(image, crop, QSize(tab.data.OutputWidth, tab.data.OutputHeight), &error);
-  const QString failure = QStringLiteral("Could not save the image: ");
-  if (result.isNull()) {
-    ShowError(failure + error);
-    return false;
-  }
-  // GIF frames after the first were never read: replacing such a file loses them.
-  if (QFileInfo::exists(path)) {
-    const int frames = ImageFileFrameCount(path);
-    if (frames > 1 &&
-        !GetPrompter().confirm(kImageCaption, QStringLiteral("\"%1\" holds %2 frames; only the first was opened and only it "
-                                                        "will be saved. Replace the file?")
-                                             .arg(QFileInfo(path).fileName())
-                                             .arg(frames)))
-      return false;
-  }
-  if (!WriteImageFile(path, result, &error)) {
-    ShowError(failure + error);
-    return false;
-  }
-  if (!apply) return true;
-  if (result.size() != image.size() || result != image) {
-    // The pixels change: the original stays one Undo away.
-    document.PushUndo(QStringLiteral("Save"));
-    document.Bitmap() = result.convertToFormat(QImage::Format_ARGB32);
-  }
-  tab.data.OutputWidth = result.width();
-  tab.data.OutputHeight = result.height();
-  tab.data.CropRect = WholeImageCrop(result.size());
-  document.SetFileName(path);
-  tab.data.FilePath = path;
-  document.SetModified(false);
-  tab.Canvas->Refresh();
-  if (tab.data.CropMode) setupCropControl(tab, true);
-  storeNodeSettings(tab);
-  refreshCaption(tab);
+void TFormImageEditorFinal::DocumentSaved(TImageDocument& image) {
+  Tab* tab = tabOf(image);
+  if (tab == nullptr) return;
+  tab->Canvas->Refresh();
+  if (tab->data.CropMode) setupCropControl(*tab, true);
+  refreshCaption(*tab);
   RefreshControls();
-  refreshView(tab, false, true, true);
-  return true;
+  refreshView(*tab, false, true, true);
+}
+
+void TFormImageEditorFinal::DocumentRenamed(TImageDocument& image) {
+  Tab* tab = tabOf(image);
+  if (tab == nullptr) return;
+  refreshCaption(*tab);
+  RefreshControls();
 }
 
 // ---- Import ----
-
-TProjectNode* TFormImageEditorFinal::imagesFolder() const {
-  return project_.HasProject() ? project_.FindFolderByName(QStringLiteral("Images")) : nullptr;
-}
 
 void TFormImageEditorFinal::btnImportClick() {
   Tab* tab = activeTabRecord();
@@ -728,7 +598,7 @@ void TFormImageEditorFinal::btnImportClick() {
     ImportExternalTab();
     return;
   }
-  TProjectNode* folder = imagesFolder();
+  TProjectNode* folder = images_.ImagesFolder();
   if (folder == nullptr) {
     ShowError(kMissingImagesFolder);
     return;
@@ -741,72 +611,11 @@ void TFormImageEditorFinal::btnImportClick() {
 
 void TFormImageEditorFinal::ImportExternalTab() {
   Tab* tab = activeTabRecord();
-  if (tab == nullptr || !project_.HasProject() || tab->data.IsProject()) return;
-  TProjectNode* folder = imagesFolder();
-  if (folder == nullptr) {
-    ShowError(kMissingImagesFolder);
-    return;
-  }
-  const QString destDir = folder->FullPath;
-  if (!project_.IsInsideProject(destDir) || !QDir().mkpath(destDir)) {
-    ShowError(QStringLiteral("Could not create destination directory: ") + destDir);
-    return;
-  }
-  QString suggested = !tab->data.FilePath.trimmed().isEmpty() ? QFileInfo(tab->data.FilePath).fileName() : tab->data.DisplayName();
-  const qsizetype dot = suggested.lastIndexOf(QLatin1Char('.'));
-  suggested = (dot < 0 ? suggested : suggested.left(dot)) + QStringLiteral(".bmp");
-  const QString chosen = GetPrompter().saveFile(QStringLiteral("Import to Project"), destDir + QLatin1Char('/') + suggested,
-                                                QStringLiteral("Bitmap files (*.bmp);;All files (*)"));
-  if (chosen.isEmpty()) return;
-  const QFileInfo chosenInfo(chosen);
-  if (!SameFilePath(chosenInfo.absolutePath(), destDir)) {
-    ShowError(QStringLiteral("The image must be imported into the project \"Images\" folder."));
-    return;
-  }
-  const QString fileName = chosenInfo.fileName();
-  if (project_.FolderHasFile(fileName, folder)) {
-    ShowError(QStringLiteral("A file named \"%1\" already exists in the \"%2\" folder.").arg(fileName, folder->Name));
-    return;
-  }
-  if (chosenInfo.exists() || chosenInfo.isSymLink()) {
-    ShowError(QStringLiteral("The file \"%1\" already exists in the destination folder.").arg(fileName));
-    return;
-  }
-  if (!writeTabImage(*tab, chosen, true)) return;
-  TProjectNode* node = nullptr;
-  try {
-    node = project_.AddImageNode(chosen, folder->Id);
-  } catch (const ProjectError&) {
-    node = nullptr;
-  }
-  if (node == nullptr) {
-    ShowError(QStringLiteral("Error creating the image node in the project."));
-    return;
-  }
-  tab->data.ProjectNodeId = node->Id;
-  tab->data.FilePath = node->FullPath;
-  tab->document().SetFileName(node->FullPath);
-  storeNodeSettings(*tab);
-  refreshCaption(*tab);
-  RefreshControls();
-  if (ExplorerPort* explorer = explorer_ ? explorer_() : nullptr) explorer->AddTreeNode(folder->Id, *node);
+  if (tab == nullptr) return;
+  TProjectNode* node = images_.ImportExternal(tab->image);
+  if (node == nullptr) return;
+  if (ExplorerPort* explorer = explorer_ ? explorer_() : nullptr) explorer->AddTreeNode(node->Parent->Id, *node);
   ShowInformation(QStringLiteral("The external tab has been imported into the project."));
-}
-
-// ---- Node settings ----
-
-TProjectNode* TFormImageEditorFinal::nodeOf(const Tab& tab) const {
-  if (!project_.HasProject() || !tab.data.IsProject()) return nullptr;
-  TProjectNode* node = project_.FindNodeById(tab.data.ProjectNodeId);
-  return node != nullptr && node->NodeType == pnImage ? node : nullptr;
-}
-
-void TFormImageEditorFinal::loadNodeSettings(Tab& tab) {
-  if (TProjectNode* node = nodeOf(tab)) tab.data.LoadNodeSettings(*node);
-}
-
-void TFormImageEditorFinal::storeNodeSettings(Tab& tab) {
-  if (TProjectNode* node = nodeOf(tab)) tab.data.StoreNodeSettings(*node);
 }
 
 // ---- View ----
@@ -1026,7 +835,7 @@ void TFormImageEditorFinal::OutputSettingsChanged() {
   }
   tab->data.OutputWidth = width;
   tab->data.OutputHeight = height;
-  storeNodeSettings(*tab);
+  images_.StoreNodeSettings(tab->image);
   tab->document().SetModified(true);
   refreshCaption(*tab);
   refreshStatus();
@@ -1036,14 +845,14 @@ void TFormImageEditorFinal::cbSaveToDataChange() {
   Tab* tab = activeTabRecord();
   if (updating_ || tab == nullptr) return;
   tab->data.IncludeInBuild = cbSaveToData_->isChecked();
-  storeNodeSettings(*tab);
+  images_.StoreNodeSettings(tab->image);
 }
 
 void TFormImageEditorFinal::rgPaletteOptionsClick(int index) {
   Tab* tab = activeTabRecord();
   if (updating_ || tab == nullptr) return;
   tab->data.PaletteOption = index + 1;
-  storeNodeSettings(*tab);
+  images_.StoreNodeSettings(tab->image);
 }
 
 void TFormImageEditorFinal::ToolButtonClick(TImageEditorFinalTool tool) {
@@ -1108,7 +917,7 @@ void TFormImageEditorFinal::btnResizeCanvasClick() {
     tab->data.OutputWidth = document.Bitmap().width();
     tab->data.OutputHeight = document.Bitmap().height();
   }
-  storeNodeSettings(*tab);
+  images_.StoreNodeSettings(tab->image);
   RefreshControls();
   refreshView(*tab, false, true, true);
 }
@@ -1122,7 +931,7 @@ void TFormImageEditorFinal::imageOperation(void (TImageEditorFinalDocument::*ope
     tab->data.OutputWidth = size.width();
     tab->data.OutputHeight = size.height();
     tab->data.CropRect = WholeImageCrop(size);
-    storeNodeSettings(*tab);
+    images_.StoreNodeSettings(tab->image);
     RefreshControls();
     refreshView(*tab, false, true, true);
   } else if (tab->data.CropMode) {
@@ -1171,7 +980,7 @@ void TFormImageEditorFinal::RefreshControls() {
   find("btnUndo")->setEnabled(active && tab->document().CanUndo());
   find("btnRedo")->setEnabled(active && tab->document().CanRedo());
   QPushButton* import = find("btnImport");
-  import->setEnabled(imagesFolder() != nullptr);
+  import->setEnabled(images_.ImagesFolder() != nullptr);
   import->setText(active && !tab->data.IsProject() ? QStringLiteral("Import to Project") : QStringLiteral("Import"));
 
   const bool drawing = active && !crop;
@@ -1194,7 +1003,7 @@ void TFormImageEditorFinal::RefreshControls() {
     spBrushSize_->setValue(document.BrushSize());
     chkShowGrid_->setChecked(document.ShowGrid());
     chkFilledShapes_->setChecked(document.FilledShapes());
-    const TProjectNode* node = nodeOf(*tab);
+    const TProjectNode* node = images_.NodeOf(tab->image);
     editFileName_->setText(node != nullptr ? node->FileName : tab->data.DisplayName());
     edOutWidth_->setValue(tab->data.OutputWidth);
     edOutHeight_->setValue(tab->data.OutputHeight);

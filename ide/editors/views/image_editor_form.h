@@ -1,13 +1,10 @@
 // The image editor ("FormImageEditorFinal", caption "Image Editor"): a tabbed
 // pixel editor for the project's images and for image files outside it. Each
-// tab is a TImageEditorTabData (image_editor_tab.h) with its page: a scroll
-// area holding the drawing canvas and, in crop mode, the crop view.
-//
-// Saving writes what ImageForSave makes (the crop rectangle, or the image at
-// the output size) through WriteImageFile; a save that changes the tab's
-// pixels pushes an undo step first, and a failed save shows why and leaves the
-// tab and the old file as they were. Closing a modified tab, closing the window
-// and the shell's CloseAllTabs ask Save/Discard/Cancel. Every dialog goes
+// tab shows a document of TImageDocuments (image_documents.h: opening, saving,
+// importing, the node settings and the "Save Changes" round) with its page: a
+// scroll area holding the drawing canvas and, in crop mode, the crop view. The
+// window keeps the widgets, the view (zoom, centring, crop view) and the
+// settings panel, and forwards the document operations. Every dialog goes
 // through the Prompter; the New Image dialog through a replaceable function.
 #pragma once
 
@@ -20,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "ide/editors/core/image_documents.h"
 #include "ide/editors/core/image_editor_tab.h"
 #include "ide/editors/core/image_editor_types.h"
 #include "ide/editors/views/new_image_dialog.h"
@@ -38,7 +36,7 @@ class TImageEditorFinalCanvas;
 class TProjectManager;
 class TProjectNode;
 
-class TFormImageEditorFinal : public QWidget, public DocumentEditorPort {
+class TFormImageEditorFinal : public QWidget, public DocumentEditorPort, private TImageDocumentObserver {
   Q_OBJECT
 
  public:
@@ -135,16 +133,18 @@ class TFormImageEditorFinal : public QWidget, public DocumentEditorPort {
   QWidget* buildSettingsPanel();
   Tab* activeTabRecord() const;
   Tab* tabOfNode(int32_t nodeId) const;
+  Tab* tabOf(const TImageDocument& image) const;
   Tab* tabOfPage(const QWidget* page) const;
-  Tab& CreateTab();
+  Tab& CreateTab(TImageDocument& image);
   void removeTab(Tab& tab);
   bool closeTabAsked(Tab& tab);
   void activate(Tab& tab);
 
   bool SaveActiveTab(bool saveAs);
-  bool saveTab(Tab& tab, bool saveAs);
-  // Writes the tab's picture to path; applies it to the tab when asked.
-  bool writeTabImage(Tab& tab, const QString& path, bool apply);
+  // A tab's document was written (its pixels may have changed) or got
+  // another file or node: the tab shows it.
+  void DocumentSaved(TImageDocument& image) override;
+  void DocumentRenamed(TImageDocument& image) override;
 
   void documentChanged(Tab& tab);
   void refreshView(Tab& tab, bool fit, bool centre, bool rebuild);
@@ -171,18 +171,14 @@ class TFormImageEditorFinal : public QWidget, public DocumentEditorPort {
   void refreshColourPanels();
   void refreshEmptyState();
 
-  TProjectNode* nodeOf(const Tab& tab) const;
-  TProjectNode* imagesFolder() const;
-  void loadNodeSettings(Tab& tab);
-  void storeNodeSettings(Tab& tab);
 
   TProjectManager& project_;
   ExplorerLookup explorer_;
+  TImageDocuments images_;
   NewImageDialog newImageDialog_;
   std::vector<std::unique_ptr<Tab>> tabs_;
   TImageEditorFinalTool currentTool_ = iftPencil;
   bool updating_ = false;
-  int32_t nextUntitledNumber_ = 1;
   QTimer fitTimer_;
   bool zoomingAtPoint_ = false;
   Tab* shownTab_ = nullptr;

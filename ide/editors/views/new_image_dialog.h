@@ -7,17 +7,12 @@
 #include <QRgb>
 #include <QString>
 
+#include "ide/editors/core/image_editor_types.h"
+
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
 
-struct NewImageChoice {
-  QString name;
-  int width = 32;
-  int height = 32;
-  QRgb foreground = 0xFFFFFFFF;
-  QRgb background = 0xFF000000;
-};
 
 class TfrmNewFinalImage : public QDialog {
   Q_OBJECT

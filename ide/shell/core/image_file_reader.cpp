@@ -4,7 +4,18 @@
 
 ImageFileReader::ImageFileReader(const QString& path) {
   fileRead_ = ReadWholeFile(path, &bytes_, &fileError_);
-  if (!fileRead_) return;
+  if (fileRead_) decodeFromBytes();
+}
+
+std::unique_ptr<ImageFileReader> ImageFileReader::FromBytes(QByteArray bytes) {
+  std::unique_ptr<ImageFileReader> reader(new ImageFileReader);
+  reader->bytes_ = std::move(bytes);
+  reader->fileRead_ = true;
+  reader->decodeFromBytes();
+  return reader;
+}
+
+void ImageFileReader::decodeFromBytes() {
   buffer_.setBuffer(&bytes_);
   buffer_.open(QIODevice::ReadOnly);
   reader_.setDevice(&buffer_);

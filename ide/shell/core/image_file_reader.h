@@ -11,9 +11,13 @@
 #include <QSize>
 #include <QString>
 
+#include <memory>
+
 class ImageFileReader {
  public:
   explicit ImageFileReader(const QString& path);
+  // A reader of bytes already read through the bounded reader.
+  static std::unique_ptr<ImageFileReader> FromBytes(QByteArray bytes);
   ImageFileReader(const ImageFileReader&) = delete;
   ImageFileReader& operator=(const ImageFileReader&) = delete;
 
@@ -29,6 +33,9 @@ class ImageFileReader {
   QString errorString() const;
 
  private:
+  ImageFileReader() = default;
+  void decodeFromBytes();
+
   QByteArray bytes_;
   QBuffer buffer_;
   QImageReader reader_;

@@ -114,13 +114,3 @@ TEST(ImageEditorPrompts, CanvasSizeTotalLimitAndCancel) {
   ASSERT_TRUE(AskCanvasSize(colour, QStringLiteral("Resize Canvas"), width, height, fill));
   EXPECT_EQ(fill, 0xFF00FF00u);
 }
-
-TEST(ImageEditorPrompts, UnsavedChangesText) {
-  ScriptedPrompter prompter;
-  prompter.answerNo();
-  EXPECT_EQ(AskSaveImageChanges(prompter, QStringLiteral("hero.png")), PromptAnswer::No);
-  ASSERT_EQ(prompter.prompts().size(), 1u);
-  EXPECT_EQ(prompter.prompts()[0].caption, QStringLiteral("Save Changes"));
-  EXPECT_EQ(prompter.prompts()[0].text,
-            QStringLiteral("The image \"hero.png\" has unsaved changes.\nDo you want to save them before closing?"));
-}

@@ -167,12 +167,14 @@ class TDocumentSet : private TDocumentEvents {
   }
   // Frees the node's document without asking; nothing when it has none.
   void Close(int32_t nodeId) {
-    Doc* document = Find(nodeId);
-    if (document == nullptr) return;
-    Tell(&Observer::DocumentClosing, *document);
+    if (Doc* document = Find(nodeId)) Close(*document);
+  }
+  // The same for one document (several may have no node).
+  void Close(Doc& document) {
+    Tell(&Observer::DocumentClosing, document);
     // Observers may have closed it meanwhile.
     auto it = std::find_if(documents_.begin(), documents_.end(),
-                           [document](const auto& record) { return record.get() == document; });
+                           [&document](const auto& record) { return record.get() == &document; });
     if (it != documents_.end()) documents_.erase(it);
   }
 
