@@ -15,13 +15,7 @@ namespace {
 
 QRgb opaque(QRgb colour) { return colour | 0xFF000000u; }
 
-QString tooLargeText(QSize size) {
-  return QStringLiteral("The image is %1 x %2 pixels; the editors take at most %3 pixels a side and %4 pixels in all.")
-      .arg(size.width())
-      .arg(size.height())
-      .arg(kMaxImageSide)
-      .arg(kMaxImagePixels);
-}
+QString tooLargeText(QSize size) { return QStringLiteral("The image is ") + ImageSizeText(size); }
 
 }  // namespace
 

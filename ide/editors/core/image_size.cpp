@@ -7,3 +7,11 @@ QImage MakeEditorImage(QSize size, QRgb fill) {
   image.fill(fill);
   return image;
 }
+
+QString ImageSizeText(QSize size) {
+  return QStringLiteral("%1 x %2 pixels; the editors take at most %3 pixels a side and %4 pixels in all.")
+      .arg(size.width())
+      .arg(size.height())
+      .arg(kMaxImageSide)
+      .arg(kMaxImagePixels);
+}

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QRgb>
 #include <QSize>
+#include <QString>
 
 #include <cstdint>
 
@@ -23,3 +24,7 @@ inline bool IsImageSizeAllowed(QSize size) { return IsImageSizeAllowed(size.widt
 // A Format_ARGB32 image filled with colour; a null image when the size is
 // not allowed or the memory cannot be had.
 QImage MakeEditorImage(QSize size, QRgb fill);
+
+// "W x H pixels; the editors take at most ... pixels a side and ... pixels in
+// all.": why a picture of that size is refused.
+QString ImageSizeText(QSize size);

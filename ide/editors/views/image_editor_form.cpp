@@ -741,17 +741,21 @@ void TFormImageEditorFinal::btnCropAreaClick() {
     return;
   }
   tab->data.CropMode = !tab->data.CropMode;
-  if (tab->data.CropMode) {
-    setupCropControl(*tab, false);
-    tab->Canvas->hide();
-  } else {
-    tab->CropControl->SetEditing(false);
-    tab->CropControl->hide();
-    tab->Canvas->show();
-    refreshCropFields();
-  }
+  showView(*tab);
+  if (!tab->data.CropMode) refreshCropFields();
   RefreshControls();
   centreView(*tab);
+}
+
+void TFormImageEditorFinal::showView(Tab& tab) {
+  if (tab.data.CropMode) {
+    setupCropControl(tab, false);
+    tab.Canvas->hide();
+  } else {
+    tab.CropControl->SetEditing(false);
+    tab.CropControl->hide();
+    tab.Canvas->show();
+  }
 }
 
 void TFormImageEditorFinal::setupCropControl(Tab& tab, bool reset) {
@@ -1009,14 +1013,7 @@ void TFormImageEditorFinal::RefreshControls() {
     edOutHeight_->setValue(tab->data.OutputHeight);
     cbSaveToData_->setChecked(tab->data.IncludeInBuild);
     paletteOptions_->button(std::clamp(tab->data.PaletteOption, 1, 3) - 1)->setChecked(true);
-    if (crop) {
-      setupCropControl(*tab, false);
-      tab->Canvas->hide();
-    } else {
-      tab->CropControl->SetEditing(false);
-      tab->CropControl->hide();
-      tab->Canvas->show();
-    }
+    showView(*tab);
   } else {
     editFileName_->clear();
     edOutWidth_->setValue(0);

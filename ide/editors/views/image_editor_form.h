@@ -149,6 +149,8 @@ class TFormImageEditorFinal : public QWidget, public DocumentEditorPort, private
   void documentChanged(Tab& tab);
   void refreshView(Tab& tab, bool fit, bool centre, bool rebuild);
   void centreView(Tab& tab);
+  // Crop mode shows the crop view (set up again), else the canvas.
+  void showView(Tab& tab);
   void setupCropControl(Tab& tab, bool reset);
   void refreshCropFields();
   void cropAreaChanged(Tab& tab);

@@ -24,7 +24,7 @@
 #include <cmath>
 #include <exception>
 
-#include "ide/editors/core/new_asset_files.h"
+#include "ide/editors/core/project_images.h"
 #include "ide/editors/core/sprite_file.h"
 #include "ide/editors/core/sprite_frames.h"
 #include "ide/shell/core/guarded_call.h"
@@ -34,7 +34,6 @@
 #include "ide/shell/core/log_output.h"
 #include "ide/shell/core/project/project_manager.h"
 #include "ide/shell/core/prompter.h"
-#include "ide/shell/core/staged_write.h"
 
 namespace {
 
@@ -68,13 +67,6 @@ QString ColourText(uint32_t colour) {
 }
 
 QRgb ColourToRgb(uint32_t colour) { return 0xFF000000u | BGRToRGB(colour); }
-
-void CollectImageNodes(const std::vector<std::unique_ptr<TProjectNode>>& nodes, std::vector<const TProjectNode*>& out) {
-  for (const auto& node : nodes) {
-    if (node->NodeType == pnImage) out.push_back(node.get());
-    if (node->IsFolder()) CollectImageNodes(node->Children, out);
-  }
-}
 
 }  // namespace
 
@@ -652,9 +644,7 @@ void TFormSpriteEditor::RebuildPreview() {
 void TFormSpriteEditor::FillImageCombo() {
   const QSignalBlocker blocker(cbImageSelect1_);
   cbImageSelect1_->clear();
-  std::vector<const TProjectNode*> images;
-  CollectImageNodes(project_.Roots, images);
-  for (const TProjectNode* image : images) cbImageSelect1_->addItem(image->Name, image->Id);
+  for (const TProjectNode* image : ProjectImageNodes(project_)) cbImageSelect1_->addItem(image->Name, image->Id);
   const TSpriteEditorTabData* data = GetActiveTabData();
   cbImageSelect1_->setCurrentIndex(data != nullptr && data->ImageNodeID > 0 ? cbImageSelect1_->findData(data->ImageNodeID)
                                                                             : -1);

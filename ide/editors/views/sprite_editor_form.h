@@ -3,6 +3,8 @@
 // with the image grid, shown in the strip and the preview, and saved with the
 // animation settings as a .spr file (sprite_file.h).
 //
+// Each tab shows a document of TSpriteDocuments (sprite_documents.h: reading,
+// writing, the node's settings, New Sprite and the "Unsaved changes" round).
 // A tab's file is read once, when the tab is made; applying a tab only fills
 // the controls. The controls write into the tab as they change: the sprite's
 // own settings (fps, alignment, background colour, grid size, image) mark it

@@ -22,6 +22,7 @@
 #include <exception>
 
 #include "ide/editors/core/image_size.h"
+#include "ide/editors/core/project_images.h"
 #include "ide/editors/core/tile_extraction.h"
 #include "ide/editors/core/tilemap_file.h"
 #include "ide/editors/views/tilemap_views.h"
@@ -68,14 +69,6 @@ QCheckBox* check(const char* name, const QString& text, bool on) {
   return result;
 }
 
-QString imageSizeText(QSize size) {
-  return QStringLiteral("%1 x %2 pixels; the editors take at most %3 pixels a side and %4 pixels in all.")
-      .arg(size.width())
-      .arg(size.height())
-      .arg(kMaxImageSide)
-      .arg(kMaxImagePixels);
-}
-
 // The first folder named "Images", ignoring case, depth first from the roots.
 TProjectNode* findImagesFolder(const std::vector<std::unique_ptr<TProjectNode>>& nodes) {
   for (const auto& node : nodes) {
@@ -84,13 +77,6 @@ TProjectNode* findImagesFolder(const std::vector<std::unique_ptr<TProjectNode>>&
     if (TProjectNode* found = findImagesFolder(node->Children)) return found;
   }
   return nullptr;
-}
-
-void collectImageNodes(const std::vector<std::unique_ptr<TProjectNode>>& nodes, std::vector<const TProjectNode*>& out) {
-  for (const auto& node : nodes) {
-    if (node->NodeType == pnImage) out.push_back(node.get());
-    if (node->IsFolder()) collectImageNodes(node->Children, out);
-  }
 }
 
 }  // namespace
@@ -470,9 +456,7 @@ void TFormTilemapEditor::showMapInControls() {
 void TFormTilemapEditor::FillTilesetCombo() {
   fillingControls_ = true;
   cbTilesetSelect_->clear();
-  std::vector<const TProjectNode*> images;
-  collectImageNodes(project_.Roots, images);
-  for (const TProjectNode* node : images) {
+  for (const TProjectNode* node : ProjectImageNodes(project_)) {
     cbTilesetSelect_->addItem(QStringLiteral("%1 (%2)").arg(node->Name).arg(node->Id), node->Id);
     if (state_.Map.TilesetNodeID > 0 && node->Id == state_.Map.TilesetNodeID) {
       cbTilesetSelect_->setCurrentIndex(cbTilesetSelect_->count() - 1);
@@ -551,7 +535,7 @@ bool TFormTilemapEditor::LoadTileset(int32_t nodeId) {
   if (node == nullptr || node->NodeType != pnImage || !QFileInfo(node->FullPath).isFile()) return false;
   ImageFileReader reader(node->FullPath);
   if (!IsImageSizeAllowed(reader.size())) {
-    message(QStringLiteral("Error loading tileset: the image is ") + imageSizeText(reader.size()), true);
+    message(QStringLiteral("Error loading tileset: the image is ") + ImageSizeText(reader.size()), true);
     return false;
   }
   QImage image = reader.read();
@@ -877,7 +861,7 @@ void TFormTilemapEditor::btExtractTilesClick() {
   if (packed.isNull()) {
     const int columns = std::min<int>(static_cast<int>(tiles.size()), 16);
     const int rows = (static_cast<int>(tiles.size()) + columns - 1) / columns;
-    message(QStringLiteral("The extracted tileset would be ") + imageSizeText(QSize(columns * tw, rows * th)), true);
+    message(QStringLiteral("The extracted tileset would be ") + ImageSizeText(QSize(columns * tw, rows * th)), true);
     return;
   }
   // The file goes into the folder of the node it gets.
@@ -912,12 +896,12 @@ void TFormTilemapEditor::btGenerateTilesetClick() {
   }
   const QSize size = MapImageSize(state_.Map);
   if (!IsImageSizeAllowed(size)) {
-    message(QStringLiteral("The map's image would be ") + imageSizeText(size), true);
+    message(QStringLiteral("The map's image would be ") + ImageSizeText(size), true);
     return;
   }
   const QImage image = RenderMapImage(state_.Map, state_.Tileset);
   if (image.isNull()) {
-    message(QStringLiteral("The map's image would be ") + imageSizeText(size), true);
+    message(QStringLiteral("The map's image would be ") + ImageSizeText(size), true);
     return;
   }
   QString path = GetPrompter().saveFile(QStringLiteral("Save Generated Tileset"), project_.ProjectDir,

@@ -1,13 +1,10 @@
 // The tile map editor ("FormTilemapEditor"): one tile map at a time, with the
 // tile palette cut from a project image on the left, the map in the centre
 // and its options on the right. The map, history and tools live in a
-// TilemapEditorState; this window binds its controls to it and keeps the
-// open node, the file and the unsaved mark.
-//
-// A map file is read into a fresh map that replaces the editor's only when
-// the whole file read, so a file that is no map leaves the editor as it was
-// and never bound to that file. Writes are staged; a failed write keeps the
-// map modified.
+// TilemapEditorState; the open node, the file, the unsaved mark, reading,
+// saving and the "Save Changes" question in TMapDocuments (map_documents.h).
+// This window binds its controls to the state and forwards the node
+// operations to the documents.
 #pragma once
 
 #include <QString>
