@@ -104,6 +104,9 @@ TFormImageEditorFinal::TFormImageEditorFinal(TProjectManager& project, ExplorerL
 }
 
 TFormImageEditorFinal::~TFormImageEditorFinal() {
+  // Freeing the pages switches tabs: nothing of this window may run then (the
+  // project model may be gone already).
+  disconnect(pageControl_, nullptr, this, nullptr);
   images_.RemoveObserver(this);
   fitTimer_.stop();
   // Pages go before the documents their canvases show.
