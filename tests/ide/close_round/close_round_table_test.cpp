@@ -3,9 +3,7 @@
 // or reloading the project after a branch switch. Save writes the file and
 // lets the close go on; Discard goes on without writing; Cancel and a failed
 // save stop it with the document still open and still modified, and nothing
-// after it is closed. The code, sprite, tile map and music editors are the
-// real windows; the image editor is a stand-in on the shared model with its
-// question texts (editor_rows.h).
+// after it is closed. Every editor is its real window (editor_rows.h).
 #include <gtest/gtest.h>
 
 #include <QDir>

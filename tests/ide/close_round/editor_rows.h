@@ -1,23 +1,24 @@
-// The editors of the close round's table: for each, how its window is made,
-// how a document gets unsaved work, what its question and a failed save say,
-// and how to tell afterwards what happened to the document. An editor that
-// moves onto the shared document model replaces its stand-in row
-// (ModelEditorRow) by a row of its real window.
+// The editors of the close round's table, each its real window: how the
+// window is made, how a document of its own gets unsaved work, what its
+// question and a failed save say, and how to tell afterwards what happened
+// to the document.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 
 #include <memory>
 #include <vector>
 
-#include "ide/close_round/model_editor.h"
 #include "ide/editors/core/new_asset_files.h"
 #include "ide/editors/core/sprite_file.h"
 #include "ide/editors/core/tilemap_file.h"
+#include "ide/editors/views/image_editor_form.h"
 #include "ide/editors/views/sprite_editor_form.h"
 #include "ide/editors/views/tilemap_editor_form.h"
 #include "ide/language/editor/source_code_form.h"
@@ -25,6 +26,7 @@
 #include "ide/music/preview/music_preview.h"
 #include "ide/music/views/music_editor_form.h"
 #include "ide/shell/core/form_names.h"
+#include "ide/shell/core/project/project_manager.h"
 #include "ide/shell/views/form_registry.h"
 #include "ide/shell/views/main_window.h"
 #include "ide/support/file_bytes.h"
@@ -150,6 +152,59 @@ class MusicEditorRow : public Row {
   int32_t nodeId_ = -1;
 };
 
+// The real image editor on a picture of its own (Images/hero.png).
+class ImageEditorRow : public Row {
+ public:
+  ImageEditorRow() {
+    caption = QStringLiteral("Save Changes");
+    question = QStringLiteral("The image \"hero.png\" has unsaved changes.\nDo you want to save them before closing?");
+    failedCaption = QStringLiteral("Image Editor");
+    failedStart = QStringLiteral("Could not save the image: ");
+  }
+  const char* Form() const override { return FormNames::FormImageEditorFinal; }
+  void Register(FormRegistry& forms) override {
+    forms.registerForm(QLatin1String(Form()), [](IdeContext& context, QWidget* parent) {
+      return new TFormImageEditorFinal(context.projectManager(), nullptr, parent);
+    });
+  }
+  void OpenAndEdit(TMainIDEForm& window, FormRegistry& forms) override {
+    TProjectManager& project = window.projectManager();
+    path = QDir(project.ProjectDir).filePath(QStringLiteral("Images/hero.png"));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(kColour);
+    ASSERT_TRUE(picture.save(path, "PNG"));
+    nodeId_ = project.AddImageNode(path, project.FindFolderByName(QStringLiteral("Images"))->Id)->Id;
+    Editor(forms)->OpenProjectImageNode(nodeId_);
+    ASSERT_TRUE(Editor(forms)->IsProjectImageOpen(nodeId_));
+    // Invert Colors: an edit of every pixel.
+    auto* invert = Editor(forms)->findChild<QAbstractButton*>(QStringLiteral("btnInvert"));
+    ASSERT_NE(invert, nullptr);
+    invert->click();
+    ASSERT_TRUE(Editor(forms)->HasUnsavedChanges());
+  }
+  bool CloseDocument(FormRegistry& forms) override {
+    Editor(forms)->btnCloseTabClick();
+    return !Editor(forms)->IsProjectImageOpen(nodeId_);
+  }
+  bool HoldsEdits(FormRegistry& forms) const override {
+    const TImageEditorTabData* tab = Editor(forms)->ActiveTab();
+    return Editor(forms)->IsProjectImageOpen(nodeId_) && Editor(forms)->HasUnsavedChanges() && tab != nullptr &&
+           Inverted(tab->Document->Bitmap());
+  }
+  bool SavedEdits(const QByteArray&) const override { return Inverted(QImage(path)); }
+
+ private:
+  static constexpr QRgb kColour = 0xFF0A141E;
+  static bool Inverted(const QImage& image) {
+    return !image.isNull() && (image.pixel(0, 0) & 0xFFFFFF) == (~kColour & 0xFFFFFF);
+  }
+  static TFormImageEditorFinal* Editor(FormRegistry& forms) {
+    return forms.findAs<TFormImageEditorFinal>(QLatin1String(FormNames::FormImageEditorFinal));
+  }
+  int32_t nodeId_ = -1;
+};
+
 // The real sprite editor on a sprite of its own (Sprites/hero.spr).
 class SpriteEditorRow : public Row {
  public:
@@ -251,62 +306,11 @@ class TilemapEditorRow : public Row {
   int32_t nodeId_ = -1;
 };
 
-// A stand-in on the shared model (model_editor.h) with its editor's question.
-class ModelEditorRow : public Row {
- public:
-  ModelEditorRow(const char* form, const char* folder, const char* file, const QString& caption,
-                 const QString& question)
-      : form_(form), folder_(folder), file_(file), questionFormat_(question) {
-    this->caption = caption;
-    this->question = FillDocumentText(question, {{"name", QLatin1String(file)}});
-    failedCaption = caption;
-  }
-  const char* Form() const override { return form_; }
-  void Register(FormRegistry& forms) override {
-    const TCloseTexts texts{caption, questionFormat_, TCloseButtons::YesNoCancel, caption,
-                            QStringLiteral("Error saving {path}: {error}")};
-    forms.registerForm(QLatin1String(form_), [texts](IdeContext& context, QWidget* parent) {
-      return new TModelEditor(context, texts, parent);
-    });
-  }
-  void OpenAndEdit(TMainIDEForm& window, FormRegistry& forms) override {
-    TProjectNode* node =
-        AddRowFile(window.projectManager(), folder_, file_, "as saved before\n", &TProjectManager::AddCodeNode);
-    nodeId_ = node->Id;
-    path = node->FullPath;
-    failedStart = QStringLiteral("Error saving ") + path + QStringLiteral(": ");
-    Editor(forms)->OpenDocument(nodeId_);
-    ASSERT_NE(Editor(forms)->Documents().Find(nodeId_), nullptr);
-    Editor(forms)->Documents().Find(nodeId_)->Edit(kText);
-  }
-  bool CloseDocument(FormRegistry& forms) override {
-    Editor(forms)->CloseDocumentAsked(nodeId_);
-    return !Editor(forms)->IsDocumentOpen(nodeId_);
-  }
-  bool HoldsEdits(FormRegistry& forms) const override {
-    TBytesDocument* document = Editor(forms)->Documents().Find(nodeId_);
-    return document != nullptr && document->Modified() && document->Bytes == kText;
-  }
-  bool SavedEdits(const QByteArray&) const override { return ReadBytes(path) == kText; }
-
- private:
-  inline static const QByteArray kText = "edited, not saved yet\n";
-  TModelEditor* Editor(FormRegistry& forms) const { return forms.findAs<TModelEditor>(QLatin1String(form_)); }
-
-  const char* form_;
-  const char* folder_;
-  const char* file_;
-  QString questionFormat_;
-  int32_t nodeId_ = -1;
-};
-
 // In the close flow's order: code, image, sprite, tile map, music.
 inline std::vector<std::unique_ptr<Row>> EditorRows() {
   std::vector<std::unique_ptr<Row>> rows;
   rows.push_back(std::make_unique<CodeEditorRow>());
-  rows.push_back(std::make_unique<ModelEditorRow>(
-      FormNames::FormImageEditorFinal, "Images", "hero.png", QStringLiteral("Save Changes"),
-      QStringLiteral("The image \"{name}\" has unsaved changes.\r\nDo you want to save them before closing?")));
+  rows.push_back(std::make_unique<ImageEditorRow>());
   rows.push_back(std::make_unique<SpriteEditorRow>());
   rows.push_back(std::make_unique<TilemapEditorRow>());
   rows.push_back(std::make_unique<MusicEditorRow>());
