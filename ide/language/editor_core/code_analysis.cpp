@@ -3,7 +3,6 @@
 #include <QFutureWatcher>
 #include <QPromise>
 
-#include <chrono>
 
 #include "ide/language/core/analysis/background_analysis.h"
 #include "ide/language/core/analysis/error_manager.h"
@@ -22,12 +21,7 @@ ErrorReport CheckerErrorReport() { return LogReport(QStringLiteral("Checker Erro
 struct BackgroundAnalysis {
   std::shared_ptr<TAnalysisResult> Result;
   QString Error;
-  double WorkerMs = 0;
 };
-
-double MillisecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
 
 }  // namespace
 
@@ -115,7 +109,6 @@ void TCodeAnalysis::Check(TCodeDocument& document) {
 void TCodeAnalysis::StartBackground(TCodeDocument& document) {
   TProjectNode* node = project_ != nullptr ? project_->FindNodeById(document.NodeId()) : nullptr;
   if (node == nullptr || !document.IsCodeFile()) return;
-  const auto start = std::chrono::steady_clock::now();
   // One report for what goes wrong taking the snapshot and installing the result.
   const ErrorReport parserError = ParserErrorReport();
   auto snapshot = std::make_shared<TAnalysisSnapshot>();
@@ -136,7 +129,6 @@ void TCodeAnalysis::StartBackground(TCodeDocument& document) {
     if (watcher->future().resultCount() == 0) return;  // dropped before it ran
     BackgroundAnalysis analysis = watcher->future().result();
     RunGuarded([&] { InstallBackground(analysis.Result, analysis.Error, nodeId, revision, ticket); }, parserError);
-    lastWorkerMs_ = analysis.WorkerMs;
     // What the project held before, or a result that was not installed, is
     // freed on the worker.
     if (analysis.Result)
@@ -147,15 +139,12 @@ void TCodeAnalysis::StartBackground(TCodeDocument& document) {
   watcher->setFuture(promise->future());
   ++backgroundAnalyses_;
   promise->start();
-  lastStartMs_ = MillisecondsSince(start);
   // The worker gets copies only (see TCodeProject::SnapshotForAnalysis).
   pool_.start([promise, snapshot]() mutable {
-    const auto start = std::chrono::steady_clock::now();
     BackgroundAnalysis analysis;
     RunGuarded([&] { analysis.Result = std::make_shared<TAnalysisResult>(AnalyseSnapshot(std::move(*snapshot))); },
                [&analysis](const QString& text) { analysis.Error = text; });
     snapshot.reset();
-    analysis.WorkerMs = MillisecondsSince(start);
     promise->addResult(std::move(analysis));
     promise->finish();
   });
@@ -163,7 +152,6 @@ void TCodeAnalysis::StartBackground(TCodeDocument& document) {
 
 void TCodeAnalysis::InstallBackground(const std::shared_ptr<TAnalysisResult>& result, const QString& error,
                                       int32_t nodeId, uint64_t revision, uint64_t ticket) {
-  const auto start = std::chrono::steady_clock::now();
   TCodeDocument* document = documents_.Find(nodeId);
   const auto latest = tickets_.find(nodeId);
   // Stale: the document is gone (or is another), was edited again or was parsed meanwhile.
@@ -186,5 +174,4 @@ void TCodeAnalysis::InstallBackground(const std::shared_ptr<TAnalysisResult>& re
   node->CodeUnit.IsASTDirty = false;
   if (!result->CheckError.empty()) CheckerErrorReport()(QString::fromStdString(result->CheckError));
   if (analysed) analysed(*document);
-  lastInstallMs_ = MillisecondsSince(start);
 }

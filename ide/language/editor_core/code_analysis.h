@@ -66,11 +66,6 @@ class TCodeAnalysis : public QObject {
   QTimer& Timer() { return timer_; }
   // Analyses handed to the worker that have not come back yet.
   int BackgroundAnalyses() const { return backgroundAnalyses_; }
-  // Of the last background analysis: milliseconds this thread spent starting
-  // it and installing its result, and those the worker spent on it.
-  double LastStartMs() const { return lastStartMs_; }
-  double LastInstallMs() const { return lastInstallMs_; }
-  double LastWorkerMs() const { return lastWorkerMs_; }
 
  private:
   bool Parse(TCodeDocument& document);
@@ -88,9 +83,6 @@ class TCodeAnalysis : public QObject {
   std::map<int32_t, uint64_t> tickets_;
   uint64_t lastTicket_ = 0;
   int backgroundAnalyses_ = 0;
-  double lastStartMs_ = 0;
-  double lastInstallMs_ = 0;
-  double lastWorkerMs_ = 0;
   // One worker: a newer analysis waits for the one under way, and analyses
   // not started yet are dropped when a newer one is queued.
   QThreadPool pool_;
