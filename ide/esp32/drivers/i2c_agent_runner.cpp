@@ -22,8 +22,6 @@ using Clock = std::chrono::steady_clock;
 
 const QString kInstalledAgent = QStringLiteral("Agents/zorv-i2c-agent/src/zorv_i2c_agent_main.py");
 
-QString installedAgentPath(const QString& ideFolder) { return QDir(ideFolder).filePath(kInstalledAgent); }
-
 // The agent's environment: the IDE's own, unbuffered Python output, and the
 // folder that holds the IDE's configuration folder as LOCALAPPDATA.
 QProcessEnvironment agentEnvironment(const TI2CAgentSettings& settings) {
@@ -153,26 +151,12 @@ TI2CAgentSettings I2CAgentSettingsOf(const TProjectManager& model) {
   return settings;
 }
 
-TI2CAgentSettings SavedI2CAgentSettings(QString* error) {
-  TI2CAgentSettings settings;
-  settings.IdeFolder = ApplicationExecutableFolder();
-  settings.ConfigFolder = ApplicationConfigFolder();
-  // TProjectManager writes a missing configuration file: only an existing one is read.
-  if (!QFileInfo::exists(settings.ConfigFolder + QStringLiteral("ide_config.xml"))) return settings;
-  const TProjectManager model(settings.ConfigFolder, settings.IdeFolder);
-  if (!model.ConfigError().isEmpty()) {
-    if (error != nullptr) *error = model.ConfigError();
-    return settings;
-  }
-  settings.AgentScript = model.PathI2CAgent;
-  settings.Python = model.PathPython;
-  return settings;
-}
+QString InstalledI2CAgentPath(const QString& ideFolder) { return QDir(ideFolder).filePath(kInstalledAgent); }
 
 bool ResolveI2CAgentLaunch(const TI2CAgentSettings& settings, TZorvI2CAgentLaunch& launch, QString& error) {
   launch = TZorvI2CAgentLaunch{};
   const QString configured = settings.AgentScript.trimmed();
-  const QString installed = installedAgentPath(settings.IdeFolder);
+  const QString installed = InstalledI2CAgentPath(settings.IdeFolder);
   const QString script = configured.isEmpty() ? installed : QDir(settings.IdeFolder).absoluteFilePath(configured);
   if (!QFileInfo(script).isFile()) {
     const QString settingsFile = QDir(settings.ConfigFolder).filePath(QStringLiteral("ide_config.xml"));
@@ -190,10 +174,6 @@ bool ResolveI2CAgentLaunch(const TI2CAgentSettings& settings, TZorvI2CAgentLaunc
   launch.CommandLine = QLatin1Char('"') + launch.Executable + QStringLiteral("\" -u \"") + scriptPath +
                        QStringLiteral("\" --stdio");
   return true;
-}
-
-bool ResolveI2CAgentLaunch(TZorvI2CAgentLaunch& launch, QString& error) {
-  return ResolveI2CAgentLaunch(SavedI2CAgentSettings(), launch, error);
 }
 
 bool RunI2CAgent(const TI2CAgentSettings& settings, const TZorvI2CAgentRequest& request,
@@ -271,9 +251,4 @@ bool RunI2CAgent(const TI2CAgentSettings& settings, const TZorvI2CAgentRequest& 
     fail(response, kAgentProcessError, QString::fromUtf8(failure.what()));
     return false;
   }
-}
-
-bool RunI2CAgent(const TZorvI2CAgentRequest& request, TZorvI2CAgentResponse& response, int timeoutMs,
-                 const TI2CAgentProgress& progress) {
-  return RunI2CAgent(SavedI2CAgentSettings(), request, response, timeoutMs, progress);
 }

@@ -47,10 +47,9 @@ struct TI2CAgentSettings {
 
 // The settings the project model holds now (read them on the GUI thread).
 TI2CAgentSettings I2CAgentSettingsOf(const TProjectManager& model);
-// The settings saved in ide_config.xml (the defaults when there is none).
-// *error tells why a file that exists could not be read (the defaults are
-// then used).
-TI2CAgentSettings SavedI2CAgentSettings(QString* error = nullptr);
+// <ideFolder>/Agents/zorv-i2c-agent/src/zorv_i2c_agent_main.py: the agent
+// taken when PathI2CAgent is empty.
+QString InstalledI2CAgentPath(const QString& ideFolder);
 
 inline constexpr int kI2CAgentTimeoutMs = 600000;
 inline constexpr int64_t kI2CAgentOutputLimit = 8 * 1024 * 1024;
@@ -59,7 +58,6 @@ using TI2CAgentProgress = std::function<void(const QString& text)>;
 
 // False with the agent_not_found message when the script does not exist.
 bool ResolveI2CAgentLaunch(const TI2CAgentSettings& settings, TZorvI2CAgentLaunch& launch, QString& error);
-bool ResolveI2CAgentLaunch(TZorvI2CAgentLaunch& launch, QString& error);
 
 // Runs the agent on the request: true when a reply was read and its ok is
 // true. Otherwise the response's ErrorCode and ErrorMessage tell why (the
@@ -70,5 +68,3 @@ bool ResolveI2CAgentLaunch(TZorvI2CAgentLaunch& launch, QString& error);
 bool RunI2CAgent(const TI2CAgentSettings& settings, const TZorvI2CAgentRequest& request,
                  TZorvI2CAgentResponse& response, int timeoutMs, const TI2CAgentProgress& progress,
                  const std::atomic<bool>* cancel = nullptr);
-bool RunI2CAgent(const TZorvI2CAgentRequest& request, TZorvI2CAgentResponse& response, int timeoutMs,
-                 const TI2CAgentProgress& progress);

@@ -27,9 +27,10 @@ bool readBoardArguments(const char* command, const QStringList& words, BoardArgu
     return false;
   }
   const ToolIdeSettings settings = ReadToolIdeSettings();
+  ReportMissingSettings(settings, {ToolSetting::Python});
   board.port = arguments.option(QStringLiteral("port"));
   board.chip = arguments.option(QStringLiteral("chip"));
-  board.python = GetEmbeddedPythonPath(settings.pythonPath, settings.ideFolder);
+  board.python = settings.python();
   return true;
 }
 

@@ -63,11 +63,12 @@ bool openBoard(const QString& usage, const QStringList& words, const QStringList
   if (arguments.has(QStringLiteral("port"))) settings.comPort = arguments.option(QStringLiteral("port"));
 
   const ToolIdeSettings ide = ReadToolIdeSettings();
+  ReportMissingSettings(ide, {ToolSetting::Esp32Vm, ToolSetting::Python});
   Esp32BoardAction& action = board.action;
   action.settings = &settings;
   action.projectFolder = board.project->ProjectDir;
   action.vmPath = ide.esp32VmPath;
-  action.python = GetEmbeddedPythonPath(ide.pythonPath, ide.ideFolder);
+  action.python = ide.python();
   action.activeProfileId = board.project->ActiveEsp32ProfileId;
   action.store = board.store.get();
   action.runner = &board.runner;

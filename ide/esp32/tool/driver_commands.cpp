@@ -13,6 +13,7 @@
 #include "ide/esp32/drivers/new_driver_form.h"
 #include "ide/esp32/tool/commands.h"
 #include "ide/esp32/tool/console_output.h"
+#include "ide/esp32/tool/ide_settings.h"
 #include "ide/esp32/tool/tool_arguments.h"
 
 namespace {
@@ -213,10 +214,10 @@ int runAgent(const QStringList& words) {
   TNewDriverForm form;
   if (!readForm(arguments, flags, false, form)) return 1;
 
-  const TI2CAgentSettings settings = SavedI2CAgentSettings(&error);
-  if (!error.isEmpty()) PrintError(error + QStringLiteral("; the default settings are used"));
+  const ToolIdeSettings settings = ReadToolIdeSettings();
+  ReportMissingSettings(settings, {ToolSetting::Python, ToolSetting::I2CAgent});
   TZorvI2CAgentResponse response;
-  const bool ok = RunI2CAgent(settings, I2CAgentRequestFromForm(form), response, timeoutMs,
+  const bool ok = RunI2CAgent(settings.agent(), I2CAgentRequestFromForm(form), response, timeoutMs,
                               [](const QString& text) { PrintLine(QStringLiteral("progress: ") + text); });
   printJson(responseJson(response));
   return ok ? 0 : 1;

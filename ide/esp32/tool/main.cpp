@@ -17,12 +17,14 @@
 //   zorv-esp32 flash-args firmware|upload --project DIR [--port PORT]
 // Results on standard output, errors on standard error; exit 0 or 1.
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include <array>
 #include <cstdio>
 
 #include "ide/esp32/tool/commands.h"
 #include "ide/esp32/tool/console_output.h"
+#include "ide/esp32/tool/ide_settings.h"
 
 namespace {
 
@@ -89,7 +91,17 @@ const char* const kUsage =
     "  flash-args firmware|upload --project DIR       esptool's command line, one word a line; runs nothing\n"
     "  firmware --project DIR                         writes the bootloader, partition table and VM firmware\n"
     "  upload --project DIR                           boot.cfg, the image, then writes the table and image\n"
-    "  deploy --project DIR                           the Run command's deployment (as upload)\n";
+    "  deploy --project DIR                           the Run command's deployment (as upload)\n"
+    "\n"
+    "The IDE's settings are read (never written) from its settings file, ide_config.xml in the IDE's\n"
+    "configuration folder ($XDG_CONFIG_HOME/ZorvIDE/, else ~/.config/ZorvIDE/):\n"
+    "  PathESP32VM   the ESP32 VM folder (chip folders with firmware, bootloaders, partition template\n"
+    "                and tools); missing: the ESP32 folder beside zorv-esp32\n"
+    "  PathPython    the Python interpreter that runs esptool and the I2C agent; missing:\n"
+    "                Compiler/Tools/runtime/python3 beside zorv-esp32, else python3 on the search path\n"
+    "  PathI2CAgent  the I2C agent's script; missing: Agents/zorv-i2c-agent/src/zorv_i2c_agent_main.py\n"
+    "                beside zorv-esp32\n"
+    "A command that uses a missing setting says on standard error which value it took and from where.\n";
 
 }  // namespace
 
@@ -103,6 +115,9 @@ int main(int argc, char** argv) {
   const QString name = words.takeFirst();
   if (name == QLatin1String("--help") || name == QLatin1String("help")) {
     std::fputs(kUsage, stdout);
+    const ToolIdeSettings settings = ReadToolIdeSettings();
+    PrintLine(QStringLiteral("This run's settings file: ") + settings.settingsFile +
+              (QFileInfo::exists(settings.settingsFile) ? QString() : QStringLiteral(" (not present)")));
     return 0;
   }
   ConsoleLogSink log;

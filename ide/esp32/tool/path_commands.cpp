@@ -22,9 +22,14 @@ int RunPaths(const QStringList& words) {
     return 1;
   }
   const ToolIdeSettings settings = ReadToolIdeSettings();
+  const bool vmGiven = arguments.has(QStringLiteral("vm"));
+  if (vmGiven) {
+    ReportMissingSettings(settings, {ToolSetting::Python});
+  } else {
+    ReportMissingSettings(settings, {ToolSetting::Esp32Vm, ToolSetting::Python});
+  }
   const QString project = QDir(arguments.option(QStringLiteral("project"))).absolutePath();
-  const QString vm = arguments.has(QStringLiteral("vm")) ? QDir(arguments.option(QStringLiteral("vm"))).absolutePath()
-                                                         : settings.esp32VmPath;
+  const QString vm = vmGiven ? QDir(arguments.option(QStringLiteral("vm"))).absolutePath() : settings.esp32VmPath;
   const QString chip = arguments.option(QStringLiteral("chip"), ChipDisplayNames().first());
   TFlashConfig flash;
   GetFlashConfig(FlashModeTexts(chip).first(), chip, flash);
@@ -47,7 +52,7 @@ int RunPaths(const QStringList& words) {
       {"GetFirmwarePath", GetFirmwarePath(vm, chip)},
       {"GetBootloaderPath", GetBootloaderPath(vm, chip, flash.BootloaderFile)},
       {"GetHWProfilesFolder", GetHWProfilesFolder()},
-      {"GetEmbeddedPythonPath", GetEmbeddedPythonPath(settings.pythonPath, settings.ideFolder)},
+      {"GetEmbeddedPythonPath", settings.python()},
   };
   for (const auto& [name, path] : paths) PrintLine(QLatin1String(name) + QStringLiteral(": ") + path);
   return 0;

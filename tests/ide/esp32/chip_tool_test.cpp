@@ -86,7 +86,8 @@ TEST_F(ChipToolTest, MacPrintsTheAddress) {
   result = run({"mac", "--port", port_.path(), "--chip", "esp32"});
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(Text(result.out), "Querying MAC address from device...\nFailed to retrieve MAC Address.\n");
-  EXPECT_EQ(Text(result.err), "zorv-esp32: Error reading MAC address.\n");
+  // After the note on the interpreter taken from the search path.
+  EXPECT_TRUE(result.err.endsWith("\nzorv-esp32: Error reading MAC address.\n")) << Text(result.err);
 }
 
 TEST_F(ChipToolTest, RefusedPortsAndWrongWordsStartNothing) {

@@ -73,9 +73,44 @@ TEST_F(Esp32ToolTest, PathsFollowTheIdeSettings) {
   EXPECT_TRUE(result.out.contains("GetFirmwarePath: /srv/esp32vm/ESP32/firmware/firmware.bin\n")) << Text(result.out);
   EXPECT_TRUE(result.out.contains("GetEmbeddedPythonPath: /srv/python/bin/python3\n")) << Text(result.out);
 
+  EXPECT_TRUE(result.err.isEmpty()) << Text(result.err);  // nothing missing: nothing to say
+
   EXPECT_EQ(run({"paths"}).exitCode, 1);
   EXPECT_EQ(run({"paths", "--project"}).exitCode, 1);
   EXPECT_EQ(run({"paths", "--project", "x", "--bogus", "y"}).exitCode, 1);
+}
+
+// --help says where the settings are read; a command that uses a missing
+// setting says which value it took and from where.
+TEST_F(Esp32ToolTest, WhereTheSettingsComeFrom) {
+  const QString file = configHome() + "/ZorvIDE/ide_config.xml";
+  ToolRun result = run({"--help"});
+  ASSERT_EQ(result.exitCode, 0);
+  for (const char* text : {"ide_config.xml in the IDE's\nconfiguration folder ($XDG_CONFIG_HOME/ZorvIDE/", "PathESP32VM",
+                           "PathPython", "PathI2CAgent"}) {
+    EXPECT_TRUE(result.out.contains(QLatin1String(text))) << text;
+  }
+  EXPECT_TRUE(result.out.endsWith("This run's settings file: " + file + " (not present)\n")) << Text(result.out);
+
+  const QString tool = QStringLiteral(ZORV_TEST_BIN_DIR);
+  result = run({"paths", "--project", project()});
+  ASSERT_EQ(result.exitCode, 0) << Text(result.err);
+  EXPECT_EQ(Text(result.err),
+            Text("zorv-esp32: PathESP32VM is not set (there is no " + file + "): the ESP32 VM folder is " + tool +
+                 "/ESP32, beside zorv-esp32\n"
+                 "zorv-esp32: PathPython is not set (there is no " + file + "): the Python interpreter is " +
+                 searchPath() + "/python3, found on the search path\n"));
+
+  {
+    TProjectManager settings(configHome() + "/ZorvIDE", temp_.path() + "/ide");
+    settings.PathESP32VM = "/srv/esp32vm";
+    settings.SaveConfig();
+  }
+  result = run({"paths", "--project", project()});
+  ASSERT_EQ(result.exitCode, 0) << Text(result.err);
+  EXPECT_EQ(Text(result.err), Text("zorv-esp32: PathPython is not set in " + file + ": the Python interpreter is " +
+                                   searchPath() + "/python3, found on the search path\n"));
+  EXPECT_TRUE(run({"--help"}).out.endsWith("This run's settings file: " + file + "\n"));
 }
 
 TEST_F(Esp32ToolTest, FlashConversions) {

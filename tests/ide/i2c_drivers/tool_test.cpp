@@ -119,6 +119,11 @@ TEST_F(DriverToolTest, AgentFromTheSettings) {
   ToolRun result = run({"agent", "--name", "Bme280", "--chip", "BME280", "--timeout", "20000"});
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(ParseJsonText(result.out.toStdString())["ErrorCode"], "agent_not_found");
+  // Which agent it looked for, and why that one.
+  EXPECT_TRUE(result.err.contains("zorv-esp32: PathI2CAgent is not set (there is no " + configHome() +
+                                  "/ZorvIDE/ide_config.xml): the I2C agent is " + QString(ZORV_TEST_BIN_DIR) +
+                                  "/Agents/zorv-i2c-agent/src/zorv_i2c_agent_main.py, installed with the IDE\n"))
+      << result.err.toStdString();
 
   {
     TProjectManager settings(configHome() + "/ZorvIDE", temp_.path() + "/ide");
