@@ -11,7 +11,7 @@ int RunPaths(const QStringList& words);
 int RunFlashConfig(const QStringList& words);
 // flash-size TEXT: a size text as bytes, or a byte count as its text.
 int RunFlashSize(const QStringList& words);
-// profiles list|show ID|add NAME --chip TEXT|delete ID --project DIR
+// profiles list|show ID|add NAME --chip TEXT [--activate]|activate ID|delete ID --project DIR
 int RunProfiles(const QStringList& words);
 // sample-rate --project DIR --id ID [--default N]
 int RunSampleRate(const QStringList& words);

@@ -89,14 +89,7 @@ int apply(const QString& file, const ToolArguments& arguments) {
   }
   LogOutput(QStringLiteral("Device profile saved: ") + TESP32DeviceStore::DeviceDisplayName(device),
             LogColors::BrightGreen);
-  project->ActiveEsp32ProfileId = device.profile_id;
-  project->ActiveEsp32Chip = device.chip;
-  try {
-    project->SaveProject();
-  } catch (const std::exception& saveError) {
-    PrintError(QString::fromUtf8(saveError.what()));
-    return 1;
-  }
+  if (!MakeActiveProfile(*project, device)) return 1;
   PrintLine(device.profile_id);
   return 0;
 }

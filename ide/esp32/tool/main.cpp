@@ -3,7 +3,7 @@
 //   zorv-esp32 paths --project DIR [--vm DIR] [--chip TEXT]
 //   zorv-esp32 flash-config MODE CHIP
 //   zorv-esp32 flash-size TEXT
-//   zorv-esp32 profiles list|show ID|add NAME --chip TEXT|delete ID --project DIR
+//   zorv-esp32 profiles list|show ID|add NAME --chip TEXT [--activate]|activate ID|delete ID --project DIR
 //   zorv-esp32 sample-rate --project DIR --id ID [--default N]
 //   zorv-esp32 chip-info --port PORT --chip CHIP
 //   zorv-esp32 mac --port PORT --chip CHIP
@@ -63,8 +63,11 @@ const char* const kUsage =
     "  flash-size TEXT                                a size text in bytes, or bytes as a size text\n"
     "  profiles list --project DIR                    the device profiles\n"
     "  profiles show ID --project DIR                 one stored profile, passwords masked\n"
-    "  profiles add NAME --chip TEXT --project DIR    a new profile; prints its id\n"
-    "  profiles delete ID --project DIR               removes a profile\n"
+    "  profiles add NAME --chip TEXT [--activate] --project DIR\n"
+    "                                                 a new profile of the default settings; prints its id;\n"
+    "                                                 --activate makes it the project's active profile\n"
+    "  profiles activate ID --project DIR             makes a profile the project's active one\n"
+    "  profiles delete ID --project DIR               removes a profile (the active one: none is active)\n"
     "  sample-rate --project DIR --id ID [--default N]  the profile's audio sample rate\n"
     "  chip-info --port PORT --chip CHIP              the board's chip information, read by esptool\n"
     "  mac --port PORT --chip CHIP                    the board's MAC address, read by esptool\n"

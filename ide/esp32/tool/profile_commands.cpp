@@ -1,17 +1,32 @@
 // profiles and sample-rate: the project's device profile store.
 #include <QDir>
+#include <QFileInfo>
 
+#include <memory>
+
+#include "ide/esp32/core/board_config.h"
 #include "ide/esp32/core/chips.h"
 #include "ide/esp32/core/device_profile_store.h"
 #include "ide/esp32/core/esp32_json.h"
 #include "ide/esp32/core/esp32_paths.h"
+#include "ide/esp32/core/esp32_text.h"
+#include "ide/esp32/core/flash_options.h"
 #include "ide/esp32/tool/commands.h"
 #include "ide/esp32/tool/console_output.h"
 #include "ide/esp32/tool/tool_arguments.h"
+#include "ide/esp32/tool/tool_project.h"
 
 namespace {
 
-const char* const kProfilesUsage = "profiles list|show ID|add NAME --chip TEXT|delete ID --project DIR";
+const char* const kProfilesUsage =
+    "profiles list|show ID|add NAME --chip TEXT [--activate]|activate ID|delete ID --project DIR";
+
+// The project folder of --project: the folder itself, or the folder of a
+// project file.
+QString projectFolderOf(const QString& argument) {
+  const QFileInfo info(argument);
+  return info.isFile() ? info.absolutePath() : info.absoluteFilePath();
+}
 
 // The store of the project, loaded; false (reported) when the file could not be read.
 bool loadStore(TESP32DeviceStore& store) {
@@ -53,21 +68,48 @@ int showProfile(const TESP32DeviceStore& store, const QString& id) {
   return 0;
 }
 
-int addProfile(TESP32DeviceStore& store, const QString& name, const QString& chip) {
-  TESP32Device device;
-  device.name = name;
-  device.chip = ChipDisplayName(chip);
-  store.AddOrUpdate(device);
-  if (!saveStore(store)) return 1;
-  PrintLine(device.profile_id);
+// Makes the profile at index the project's active one, as choosing it in the
+// window's device list does; the project file is saved.
+int activateProfile(const TESP32DeviceStore& store, int index, const QString& projectArgument) {
+  const std::unique_ptr<TProjectManager> project = OpenToolProject(projectArgument);
+  if (!project) return 1;
+  const TESP32Device device = store.GetDevice(index);
+  if (!MakeActiveProfile(*project, device)) return 1;
+  PrintLine(QStringLiteral("Active device profile: ") + TESP32DeviceStore::DeviceDisplayName(device) +
+            QStringLiteral(" (") + device.profile_id + QLatin1Char(')'));
   return 0;
 }
 
-int deleteProfile(TESP32DeviceStore& store, const QString& id) {
+// A new profile of the window's default settings for the chip, as "New" then
+// "Save Device" stores it.
+int addProfile(TESP32DeviceStore& store, const QString& name, const QString& chip, bool activate,
+               const QString& projectArgument) {
+  Esp32Settings settings;
+  settings.mcu.setText(ChipDisplayName(chip));
+  LoadFlashModes(settings);
+  ApplyDefaults(settings);
+  TESP32Device device = BuildDeviceRecord(settings, nullptr, QString(), QString());
+  device.name = name;
+  store.AddOrUpdate(device);
+  if (!saveStore(store)) return 1;
+  PrintLine(device.profile_id);
+  return activate ? activateProfile(store, store.IndexOfId(device.profile_id), projectArgument) : 0;
+}
+
+// Removes the profile; when it was the active one, the project is left
+// without one, as "Forget" in the window leaves it.
+int deleteProfile(TESP32DeviceStore& store, const QString& id, const QString& projectArgument) {
   const int index = indexOfOrReport(store, id);
   if (index < 0) return 1;
+  const QString removed = store.GetDevice(index).profile_id;
   store.Delete(index);
-  return saveStore(store) ? 0 : 1;
+  if (!saveStore(store)) return 1;
+  const std::unique_ptr<TProjectManager> project = OpenToolProjectIfAny(projectArgument);
+  if (!project) return 0;  // no project file: no active profile to clear
+  if (!SameTextIgnoringAsciiCase(TrimControls(project->ActiveEsp32ProfileId), removed)) return 0;
+  TESP32Device none;
+  none.chip = project->ActiveEsp32Chip;
+  return MakeActiveProfile(*project, none) ? 0 : 1;
 }
 
 }  // namespace
@@ -75,7 +117,13 @@ int deleteProfile(TESP32DeviceStore& store, const QString& id) {
 int RunProfiles(const QStringList& words) {
   ToolArguments arguments;
   QString error;
-  if (!arguments.parse(words, {QStringLiteral("project"), QStringLiteral("chip")}, &error) ||
+  QStringList rest;
+  bool activate = false;
+  for (const QString& word : words) {
+    if (word == QLatin1String("--activate")) activate = true;
+    else rest << word;
+  }
+  if (!arguments.parse(rest, {QStringLiteral("project"), QStringLiteral("chip")}, &error) ||
       !arguments.require({QStringLiteral("project")}, &error)) {
     PrintError(error + QStringLiteral("\nusage: zorv-esp32 ") + QLatin1String(kProfilesUsage));
     return 1;
@@ -85,17 +133,22 @@ int RunProfiles(const QStringList& words) {
   const bool add = action == QLatin1String("add");
   const qsizetype wordsNeeded = action == QLatin1String("list") ? 1 : 2;
   if ((action != QLatin1String("list") && action != QLatin1String("show") && !add &&
-       action != QLatin1String("delete")) ||
-      positional.size() != wordsNeeded || arguments.has(QStringLiteral("chip")) != add) {
+       action != QLatin1String("activate") && action != QLatin1String("delete")) ||
+      positional.size() != wordsNeeded || arguments.has(QStringLiteral("chip")) != add || (activate && !add)) {
     PrintError(QStringLiteral("usage: zorv-esp32 ") + QLatin1String(kProfilesUsage));
     return 1;
   }
-  TESP32DeviceStore store(GetDeviceProfilesPath(QDir(arguments.option(QStringLiteral("project"))).absolutePath()));
+  const QString projectArgument = arguments.option(QStringLiteral("project"));
+  TESP32DeviceStore store(GetDeviceProfilesPath(projectFolderOf(projectArgument)));
   if (!loadStore(store)) return 1;
   if (action == QLatin1String("list")) return listProfiles(store);
   if (action == QLatin1String("show")) return showProfile(store, positional[1]);
-  if (add) return addProfile(store, positional[1], arguments.option(QStringLiteral("chip")));
-  return deleteProfile(store, positional[1]);
+  if (add) return addProfile(store, positional[1], arguments.option(QStringLiteral("chip")), activate, projectArgument);
+  if (action == QLatin1String("activate")) {
+    const int index = indexOfOrReport(store, positional[1]);
+    return index < 0 ? 1 : activateProfile(store, index, projectArgument);
+  }
+  return deleteProfile(store, positional[1], projectArgument);
 }
 
 int RunSampleRate(const QStringList& words) {

@@ -11,11 +11,12 @@
 
 namespace {
 
-QString projectFileIn(const QString& argument) {
+// The project file; empty when there is none (reported when report is set).
+QString projectFileIn(const QString& argument, bool report) {
   const QFileInfo info(argument);
   if (info.isFile()) return info.absoluteFilePath();
   if (!info.isDir()) {
-    PrintError(argument + QStringLiteral(": no such project folder or file"));
+    if (report) PrintError(argument + QStringLiteral(": no such project folder or file"));
     return QString();
   }
   const QDir folder(info.absoluteFilePath());
@@ -23,16 +24,14 @@ QString projectFileIn(const QString& argument) {
   if (files.size() == 1) return folder.filePath(files.first());
   const QString named = folder.dirName() + QStringLiteral(".zpr");
   if (files.contains(named)) return folder.filePath(named);
-  PrintError(files.isEmpty() ? folder.path() + QStringLiteral(": no project file (*.zpr)")
-                             : folder.path() + QStringLiteral(": several project files; name one"));
+  if (report) {
+    PrintError(files.isEmpty() ? folder.path() + QStringLiteral(": no project file (*.zpr)")
+                               : folder.path() + QStringLiteral(": several project files; name one"));
+  }
   return QString();
 }
 
-}  // namespace
-
-std::unique_ptr<TProjectManager> OpenToolProject(const QString& argument) {
-  const QString file = projectFileIn(argument);
-  if (file.isEmpty()) return nullptr;
+std::unique_ptr<TProjectManager> openProjectFile(const QString& file) {
   std::unique_ptr<TProjectManager> project = TProjectManager::Unconfigured();
   try {
     project->OpenProject(file);
@@ -43,6 +42,19 @@ std::unique_ptr<TProjectManager> OpenToolProject(const QString& argument) {
   return project;
 }
 
+}  // namespace
+
+std::unique_ptr<TProjectManager> OpenToolProjectIfAny(const QString& argument) {
+  const QString file = projectFileIn(argument, false);
+  return file.isEmpty() ? nullptr : openProjectFile(file);
+}
+
+std::unique_ptr<TProjectManager> OpenToolProject(const QString& argument) {
+  const QString file = projectFileIn(argument, true);
+  if (file.isEmpty()) return nullptr;
+  return openProjectFile(file);
+}
+
 std::unique_ptr<TESP32DeviceStore> LoadToolStore(const TProjectManager& project) {
   auto store = std::make_unique<TESP32DeviceStore>(GetDeviceProfilesPath(project.ProjectDir));
   store->Load();
@@ -51,4 +63,16 @@ std::unique_ptr<TESP32DeviceStore> LoadToolStore(const TProjectManager& project)
               LogColors::Yellow);
   }
   return store;
+}
+
+bool MakeActiveProfile(TProjectManager& project, const TESP32Device& device) {
+  project.ActiveEsp32ProfileId = device.profile_id;
+  project.ActiveEsp32Chip = device.chip;
+  try {
+    project.SaveProject();
+  } catch (const std::exception& error) {
+    PrintError(QString::fromUtf8(error.what()));
+    return false;
+  }
+  return true;
 }

@@ -13,7 +13,15 @@
 // .zpr, or <folder name>.zpr among several. Null, reported on standard error,
 // when there is none or it cannot be read.
 std::unique_ptr<TProjectManager> OpenToolProject(const QString& argument);
+// The same, but null without a word when the argument names no project file
+// (a file that is there and cannot be read is still reported).
+std::unique_ptr<TProjectManager> OpenToolProjectIfAny(const QString& argument);
 
 // The project's store, loaded. A file that could not be read is reported as
 // the window reports it (a yellow warning) and leaves the store empty.
 std::unique_ptr<TESP32DeviceStore> LoadToolStore(const TProjectManager& project);
+
+// Makes the device the project's active profile (its id and chip), as the
+// window's device list does, and saves the project file. False, reported on
+// standard error, when the file cannot be written.
+bool MakeActiveProfile(TProjectManager& project, const TESP32Device& device);

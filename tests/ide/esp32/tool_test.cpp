@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <utility>
+
 #include "ide/esp32/core/device_profile_store.h"
 #include "ide/esp32/core/esp32_paths.h"
 #include "ide/shell/core/project/project_manager.h"
@@ -149,7 +151,7 @@ TEST_F(Esp32ToolTest, ProfilesRoundTrip) {
   EXPECT_TRUE(QRegularExpression("^lab-board-[0-9]{17}-[0-9A-F]{4}$").match(id).hasMatch()) << Text(id);
 
   result = run({"profiles", "list", "--project", project()});
-  EXPECT_EQ(Text(result.out), Text("Lab Board | Profile ID: " + id + " | Chip: ESP32-S3 | Last COM: \n"));
+  EXPECT_EQ(Text(result.out), Text("Lab Board | Profile ID: " + id + " | Chip: ESP32-S3 | Last COM: None\n"));
 
   result = run({"profiles", "show", id.toUpper(), "--project", project()});
   ASSERT_EQ(result.exitCode, 0) << Text(result.err);
@@ -166,6 +168,56 @@ TEST_F(Esp32ToolTest, ProfilesRoundTrip) {
   EXPECT_EQ(run({"profiles", "list", "--chip", "x", "--project", project()}).exitCode, 1);
   EXPECT_EQ(run({"profiles", "list"}).exitCode, 1);
   EXPECT_EQ(run({"profiles", "rename", "x", "--project", project()}).exitCode, 1);
+}
+
+// The board commands need the project's active profile: a profile made or
+// chosen on the command line becomes it, as in the window's device list.
+TEST_F(Esp32ToolTest, ProfilesBecomeTheActiveOne) {
+  QDir().mkpath(project());
+  QFile zpr(project() + "/Demo.zpr");
+  ASSERT_TRUE(zpr.open(QIODevice::WriteOnly));
+  zpr.write(R"({"projectname":"Demo","active_esp32_chip":"ESP32"})");
+  zpr.close();
+  auto active = [this] {
+    TProjectManager model;
+    model.OpenProject(project() + "/Demo.zpr");
+    return std::pair{model.ActiveEsp32ProfileId, model.ActiveEsp32Chip};
+  };
+
+  ToolRun result = run({"profiles", "add", "Lab", "--chip", "esp32", "--activate", "--project", project()});
+  ASSERT_EQ(result.exitCode, 0) << Text(result.err);
+  const QStringList lines = result.out.split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 2) << Text(result.out);
+  const QString lab = lines[0];
+  EXPECT_EQ(Text(lines[1]), Text("Active device profile: Lab (" + lab + ")"));
+  EXPECT_EQ(active(), std::pair(lab, QStringLiteral("ESP32")));
+  // Stored with the default settings, so the board commands can use it.
+  result = run({"bootcfg", "--project", project()});
+  EXPECT_EQ(result.exitCode, 0) << Text(result.out) << Text(result.err);
+  EXPECT_TRUE(QFile::exists(GetBootConfigPath(project())));
+
+  result = run({"profiles", "add", "Bench S3", "--chip", "esp32s3", "--project", project()});
+  ASSERT_EQ(result.exitCode, 0) << Text(result.err);
+  const QString bench = result.out.trimmed();
+  EXPECT_EQ(active().first, lab);  // not made active without --activate
+
+  result = run({"profiles", "activate", bench.toUpper(), "--project", project() + "/Demo.zpr"});
+  ASSERT_EQ(result.exitCode, 0) << Text(result.err);
+  EXPECT_EQ(Text(result.out), Text("Active device profile: Bench S3 (" + bench + ")\n"));
+  EXPECT_EQ(active(), std::pair(bench, QStringLiteral("ESP32-S3")));
+
+  result = run({"profiles", "activate", "missing", "--project", project()});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_TRUE(result.err.contains("no profile has the id missing")) << Text(result.err);
+  EXPECT_EQ(active().first, bench);
+
+  // Deleting another profile keeps the active one; deleting it leaves none.
+  ASSERT_EQ(run({"profiles", "delete", lab, "--project", project()}).exitCode, 0);
+  EXPECT_EQ(active().first, bench);
+  ASSERT_EQ(run({"profiles", "delete", bench, "--project", project()}).exitCode, 0);
+  EXPECT_EQ(active(), std::pair(QString(), QStringLiteral("ESP32-S3")));
+
+  EXPECT_EQ(run({"profiles", "list", "--activate", "--project", project()}).exitCode, 1);
 }
 
 TEST_F(Esp32ToolTest, ShowMasksPasswords) {
