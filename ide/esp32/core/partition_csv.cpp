@@ -96,5 +96,3 @@ int64_t GetPartitionOffsetFromCSV(const QString& fileName, const QString& name, 
 int64_t GetPartitionSizeFromCSV(const QString& fileName, QString* readError) {
   return findFieldInFile(fileName, 4, isImagePartition, readError);
 }
-
-int64_t PartitionSizeInTable(const QByteArray& text) { return findField(text, 4, isImagePartition); }

@@ -31,4 +31,3 @@ int64_t GetPartitionOffsetFromCSV(const QString& fileName, const QString& name, 
 // The Size (column 4) of the first partition whose SubType is "littlefs" or
 // "spiffs", ASCII case ignored.
 int64_t GetPartitionSizeFromCSV(const QString& fileName, QString* readError = nullptr);
-int64_t PartitionSizeInTable(const QByteArray& text);

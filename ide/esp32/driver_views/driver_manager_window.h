@@ -70,7 +70,6 @@ class TFormI2CDriverManager : public QWidget {
   std::function<int(TfrmI2CNewDriver&)> RunNewDriverDialog;
 
   // ---- state and widgets, for the shell and tests
-  TDriverCacheManager& DriverCache() { return *DriverCache_; }
   const TDriverMetadata& SelectedDriver() const { return SelectedDriver_; }
   const QString& CategoryFilter() const { return CategoryFilter_; }
   const QString& DriversFolder() const { return services_.DriversFolder; }
@@ -85,7 +84,6 @@ class TFormI2CDriverManager : public QWidget {
   QLineEdit* Instance() const { return edtInstance; }
   QPlainTextEdit* Code() const { return mmoCode; }
   QPushButton* InsertButton() const { return btnInsert; }
-  QPushButton* UseDriverButton() const { return btnUseDriver; }
   // The Info page's value label of that name ("lblDriverName", "lblAddrValue", ...).
   QLabel* InfoLabel(const QString& name) const;
   // Selects the list row of that driver name; false when it is not listed.

@@ -321,7 +321,6 @@ void TfrmI2CNewDriver::btnCreateClick() {
     Inform(QStringLiteral("Error creating the file: ") + error);
     return;
   }
-  createdFile_ = path;
   Inform(QStringLiteral("Driver created successfully:\n") + path);
   accept();
 }
@@ -339,7 +338,7 @@ void TfrmI2CNewDriver::btnGenerateAIClick() {
   ActivityLog_.clear();
   ShowView(0);
   pbAgent->show();
-  AgentThread_ = std::make_unique<TI2CAgentThread>(agentSettings_, I2CAgentRequestFromForm(form), agentTimeoutMs_);
+  AgentThread_ = std::make_unique<TI2CAgentThread>(agentSettings_, I2CAgentRequestFromForm(form), kI2CAgentTimeoutMs);
   connect(AgentThread_.get(), &TI2CAgentThread::progress, this,
           [this](const QString& text) { Guarded([&] { OnProgress(text); }); });
   connect(AgentThread_.get(), &QThread::finished, this, [this] { Guarded([this] { OnTerminate(); }); });

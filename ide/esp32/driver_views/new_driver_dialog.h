@@ -63,8 +63,6 @@ class TfrmI2CNewDriver : public QDialog {
   // The library folder (trailing '/' added when missing).
   void SetDriversFolder(const QString& folder);
   const QString& DriversFolder() const { return DriversFolder_; }
-  // The agent's time limit (600,000 ms unless a test shortens it).
-  void SetAgentTimeout(int milliseconds) { agentTimeoutMs_ = milliseconds; }
 
   // ---- handlers
   void edtNameChange();
@@ -84,8 +82,6 @@ class TfrmI2CNewDriver : public QDialog {
   const QString& ActivityLog() const { return ActivityLog_; }
   int DetailsView() const { return DetailsView_; }
   int WarningsHeight() const { return WarningsHeight_; }
-  // The path written by the last successful Create.
-  const QString& CreatedFile() const { return createdFile_; }
 
   QLineEdit* NameEdit() const { return edtName; }
   QLineEdit* VersionEdit() const { return edtVersion; }
@@ -97,7 +93,6 @@ class TfrmI2CNewDriver : public QDialog {
   QCheckBox* WriteCheck() const { return chkWrite; }
   QCheckBox* ReadWordCheck() const { return chkReadWord; }
   QCheckBox* SetBitCheck() const { return chkSetBit; }
-  QPlainTextEdit* DatasheetEdit() const { return mmoDatasheetText; }
   QLineEdit* NotesEdit() const { return edtUserNotes; }
   QPushButton* GenerateButton() const { return btnGenerateAI; }
   QLabel* StatusLabel() const { return lblAIStatus; }
@@ -146,7 +141,6 @@ class TfrmI2CNewDriver : public QDialog {
   void Guarded(const std::function<void()>& action);
 
   TI2CAgentSettings agentSettings_;
-  int agentTimeoutMs_ = kI2CAgentTimeoutMs;
   QString DriversFolder_;
   std::unique_ptr<TI2CAgentThread> AgentThread_;
   bool HasAIPreview_ = false;
@@ -160,7 +154,6 @@ class TfrmI2CNewDriver : public QDialog {
   QString Sources_;
   int DetailsView_ = 0;
   int WarningsHeight_ = 0;
-  QString createdFile_;
 
   QLineEdit* edtName = nullptr;
   QLineEdit* edtVersion = nullptr;

@@ -107,7 +107,6 @@ class TFormESP32 : public QWidget, public Esp32ToolsPort, public UnsavedStatePor
   // Every control from the settings (signals blocked), the display layout and
   // the audio enabling included.
   void ShowSettings();
-  TESP32DeviceStore* DeviceStore() const { return store_.get(); }
   bool IsModified() const { return modified_; }
   const QString& ChangeReason() const { return changeReason_; }
   // The serial ports "Scan Ports" lists ("name = friendly name").
