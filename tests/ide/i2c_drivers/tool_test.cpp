@@ -9,6 +9,7 @@
 
 #include "ide/esp32/core/esp32_json.h"
 #include "ide/shell/core/project/project_manager.h"
+#include "support/hostile_files.h"
 
 namespace {
 
@@ -54,6 +55,17 @@ TEST_F(DriverToolTest, ParsePrintsTheRecord) {
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_TRUE(result.err.contains("Falta tag @driver")) << result.err.toStdString();
   EXPECT_EQ(ParseJsonText(result.out.toStdString())["IsValid"], false);
+
+  // A FIFO or a link to /dev/zero is refused at once, not waited on or read for ever.
+  const QString fifo = temp_.path() + "/fifo.zrv";
+  const QString zero = temp_.path() + "/zero.zrv";
+  MakeFifo(fifo.toStdString());
+  MakeLinkToDevZero(zero.toStdString());
+  for (const QString& path : {fifo, zero}) {
+    result = run({"parse", path});
+    EXPECT_EQ(result.exitCode, 1) << path.toStdString();
+    EXPECT_EQ(result.err.toStdString(), "zorv-esp32: Error al leer archivo: not a regular file\n");
+  }
 }
 
 TEST_F(DriverToolTest, ScanListsTheLibrary) {
