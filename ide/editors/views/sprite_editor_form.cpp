@@ -96,7 +96,11 @@ TFormSpriteEditor::TFormSpriteEditor(TProjectManager& project, ExplorerLookup ex
   showEmptyState();
 }
 
-TFormSpriteEditor::~TFormSpriteEditor() = default;
+TFormSpriteEditor::~TFormSpriteEditor() {
+  // Freeing the pages may switch tabs: nothing of this window may run then
+  // (its documents are gone, the project model may be too).
+  disconnect(pages_, nullptr, this, nullptr);
+}
 
 void TFormSpriteEditor::buildControls() {
   auto* top = new QHBoxLayout;
