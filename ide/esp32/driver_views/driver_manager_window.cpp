@@ -29,6 +29,7 @@
 #include "ide/shell/core/guarded_call.h"
 #include "ide/shell/core/ide_utils.h"
 #include "ide/shell/core/project/project_manager.h"
+#include "ide/shell/core/log_output.h"
 #include "ide/shell/core/prompter.h"
 #include "ide/shell/core/staged_write.h"
 #include "ide/shell/core/tool_ports.h"
@@ -102,6 +103,10 @@ TFormI2CDriverManager::TFormI2CDriverManager(TDriverManagerServices services, QW
   DriverCache_ = std::make_unique<TDriverCacheManager>(services_.DriversFolder);
   BuildUi();
   DriverCache_->EnsureLoaded();
+  // Told in the console, not in a box while the window opens.
+  if (!DriverCache_->LastError().isEmpty()) {
+    LogOutput(QStringLiteral("Warning: ") + DriverCache_->LastError(), LogColors::Yellow);
+  }
   RefreshCounts();
   FillDriverListByCategory();
   ClearDetails();
@@ -615,6 +620,9 @@ void TFormI2CDriverManager::RefreshLibrary() {
   DriverCache_->Rescan();
   RefreshCounts();
   edtSearchChange();
+  if (!DriverCache_->LastError().isEmpty()) {
+    Fail(QStringLiteral("Error"), QStringLiteral("The driver library could not be scanned: ") + DriverCache_->LastError());
+  }
 }
 
 void TFormI2CDriverManager::btRefreshClick() { RefreshLibrary(); }

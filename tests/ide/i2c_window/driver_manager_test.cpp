@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -11,6 +12,7 @@
 #include <QTreeWidget>
 
 #include "ide/esp32/drivers/driver_usage.h"
+#include "ide/support/log_recorder.h"
 #include "tests/ide/i2c_window/driver_fixture.h"
 
 namespace {
@@ -118,6 +120,23 @@ TEST(DriverManagerWindow, ADriverFromTheCacheHasNoDefaultPinsUntilRefresh) {
   ASSERT_TRUE(window.SelectDriver(QStringLiteral("BME280")));
   EXPECT_EQ(window.Sda()->value(), 21);
   EXPECT_EQ(window.Scl()->value(), 22);
+}
+
+// A library whose cache cannot be written still lists its drivers; the
+// window says why: in the console when it opens, in a box on Refresh.
+TEST(DriverManagerWindow, ACacheThatCannotBeWrittenIsReported) {
+  DriverLibraryFixture fixture;
+  QDir().mkpath(fixture.library + QStringLiteral("drivers.cache.json"));  // a folder in the cache's place
+  const QString reason = QStringLiteral("the driver cache cannot be written: ") + fixture.library +
+                         QStringLiteral("drivers.cache.json: Is a directory");
+  LogRecorder log;
+  TFormI2CDriverManager& window = fixture.open();
+  EXPECT_EQ(window.ListedDrivers().size(), 4);
+  EXPECT_EQ(log.texts(), QStringList{QStringLiteral("Warning: ") + reason});
+  EXPECT_TRUE(fixture.messages().isEmpty());
+  window.btRefreshClick();
+  EXPECT_EQ(fixture.messages(), QStringList{QStringLiteral("The driver library could not be scanned: ") + reason});
+  EXPECT_EQ(window.ListedDrivers().size(), 4);
 }
 
 TEST(DriverManagerWindow, CopyCodeChecksSelectionExampleEditorAndOpenFileInThatOrder) {
