@@ -54,6 +54,12 @@ QToolButton* MakeButton(QWidget* parent, QLayout* layout, const char* name, cons
   return button;
 }
 
+// The grid and its header (the mute and solo buttons).
+void RepaintWithHeader(TTrackerGridView& grid) {
+  grid.Header()->viewport()->update();
+  grid.viewport()->update();
+}
+
 void AddSeparator(QWidget* parent, QLayout* layout, const char* name) {
   auto* line = new QFrame(parent);
   line->setObjectName(QLatin1String(name));
@@ -74,18 +80,15 @@ TFormMusicEditor::TFormMusicEditor(TProjectManager& project, ExplorerLookup expl
                                    TMusicPreview& output, QWidget* parent)
     : QWidget(parent),
       explorer_(std::move(explorer)),
-      sampleRate_(std::move(sampleRate)),
-      output_(output),
-      slot_(output),
       guardReport_([this](const QString& text) { SetValidationText(text, kFailureColor); }),
-      documents_(project) {
+      documents_(project),
+      transport_(output, std::move(sampleRate), *this) {
   setObjectName(QStringLiteral("FormMusicEditor"));
   setWindowTitle(kCaption);
   resize(1373, 800);
   buildControls();
-  previewTimer_.setInterval(200);
-  connect(&previewTimer_, &QTimer::timeout, this, [this] { RunGuarded([this] { PreviewTimerTick(); }, guardReport_); });
-  previewTimer_.start();
+  connect(&transport_.PreviewTimer(), &QTimer::timeout, this,
+          [this] { RunGuarded([this] { PreviewTimerTick(); }, guardReport_); });
   inputOctave_ = octaveEdit_->value();
   UpdatePauseButton(true);
   UpdateRecordButton();
@@ -101,10 +104,7 @@ TFormMusicEditor::TFormMusicEditor(TProjectManager& project, ExplorerLookup expl
 TFormMusicEditor::~TFormMusicEditor() {
   documents_.RemoveObserver(this);
   qApp->removeEventFilter(this);
-  previewTimer_.stop();
-  output_.Stop();
-  slot_.Empty();
-  // The pages go with the tab widget; the tab states after them.
+  // The transport stops the output as it goes, after the tabs. The pages go with the tab widget; the tab states after them.
   if (pageControl_ != nullptr) {
     while (pageControl_->count() > 0) delete pageControl_->widget(0);
   }
@@ -209,7 +209,7 @@ void TFormMusicEditor::buildControls() {
         content.Status = statusText_;
         content.Validation = validationText_;
         content.ValidationColor = validationColor_;
-        for (size_t i = 0; i < content.Levels.size(); i++) content.Levels[i] = slot_.Levels()[i];
+        for (size_t i = 0; i < content.Levels.size(); i++) content.Levels[i] = transport_.Slot().Levels()[i];
         return content;
       },
       pnMain);
@@ -403,7 +403,10 @@ QWidget* TFormMusicEditor::buildKeyboardPanel(TMusicEditorTabData& tab) {
 void TFormMusicEditor::connectGrid(TMusicEditorTabData& tab) {
   TMusicEditorTabData* raw = &tab;
   TTrackerGridView* grid = tab.TrackerGrid;
-  grid->PlayRow = [this, raw] { return slot_.IsPlayingTab(raw) ? slot_.PlayRow() : -1; };
+  grid->PlayRow = [this, raw] {
+    const TPreviewSlot& slot = transport_.Slot();
+    return slot.IsPlayingTab(&raw->Tab) ? slot.PlayRow() : -1;
+  };
   grid->OnCursorMoved = [this, raw] {
     RunGuarded([this, raw] {
       if (raw == ActiveTabData()) UpdateStatus();
@@ -482,7 +485,7 @@ void TFormMusicEditor::RenameMusicNode(int32_t nodeId) {
 }
 
 void TFormMusicEditor::removeTab(TMusicEditorTabData& tab) {
-  if (slot_.IsPlayingTab(&tab)) StopPreviewPlayer();
+  if (transport_.Slot().IsPlayingTab(&tab.Tab)) StopPreviewPlayer();
   const int32_t nodeId = tab.NodeId;
   const int index = pageControl_->indexOf(tab.Sheet);
   if (index >= 0) pageControl_->removeTab(index);
@@ -678,19 +681,11 @@ void TFormMusicEditor::UpdateRecordButton() {
 }
 
 void TFormMusicEditor::ToggleMute(TMusicEditorTabData& tab, int channel) {
-  if (channel < 0 || channel >= kTrackerChannels) return;
-  tab.Tab.Muted[static_cast<size_t>(channel)] = !tab.Tab.Muted[static_cast<size_t>(channel)];
-  ApplyMuteSolo(tab);
-  tab.TrackerGrid->Header()->viewport()->update();
-  tab.TrackerGrid->viewport()->update();
+  if (transport_.ToggleMute(tab.Tab, channel)) RepaintWithHeader(*tab.TrackerGrid);
 }
 
 void TFormMusicEditor::ToggleSolo(TMusicEditorTabData& tab, int channel) {
-  if (channel < 0 || channel >= kTrackerChannels) return;
-  tab.Tab.Soloed[static_cast<size_t>(channel)] = !tab.Tab.Soloed[static_cast<size_t>(channel)];
-  ApplyMuteSolo(tab);
-  tab.TrackerGrid->Header()->viewport()->update();
-  tab.TrackerGrid->viewport()->update();
+  if (transport_.ToggleSolo(tab.Tab, channel)) RepaintWithHeader(*tab.TrackerGrid);
 }
 
 void TFormMusicEditor::SetInputOctave(int octave) {

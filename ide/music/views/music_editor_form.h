@@ -7,10 +7,12 @@
 // Every editing rule lives in ide/music/core/tracker, the open songs and
 // their files in ide/music/editor_core (TMusicDocuments, on the shell's
 // document model: reading, saving, renaming, closing and the Save / Discard /
-// Cancel round); this window mirrors a tab's widget-free state into its
-// controls and routes input to those rules. Every dialog goes through the
-// Prompter; the preview timer's handler (PreviewTimerTick) may be called
-// directly. Closing the dock only hides it: tabs, undo history and a running
+// Cancel round), the preview player and its transport there too
+// (TMusicTransport: what plays, pause, stop, the display timer, mute and
+// solo); this window mirrors a tab's widget-free state into its controls,
+// shows what the transport reports and routes input to those rules. Every
+// dialog goes through the Prompter; the preview timer's handler
+// (PreviewTimerTick) may be called directly. Closing the dock only hides it: tabs, undo history and a running
 // preview survive. No slot lets an exception out (RunGuarded): a failure
 // becomes the validation text or a box.
 //
@@ -35,8 +37,8 @@
 #include "ide/music/views/music_editor_tab.h"
 #include "ide/music/core/tracker/note_keys.h"
 #include "ide/music/editor_core/editor_keys.h"
+#include "ide/music/editor_core/music_transport.h"
 #include "ide/music/editor_core/song_documents.h"
-#include "ide/music/views/preview_slot.h"
 #include "ide/shell/core/guarded_call.h"
 #include "ide/shell/core/tool_ports.h"
 
@@ -51,7 +53,10 @@ struct TMidiFileOverview;
 struct TMidiImportOptions;
 class TProjectManager;
 
-class TFormMusicEditor : public QWidget, public DocumentEditorPort, private TSongDocumentObserver {
+class TFormMusicEditor : public QWidget,
+                         public DocumentEditorPort,
+                         private TSongDocumentObserver,
+                         private TMusicTransportView {
   Q_OBJECT
 
  public:
@@ -187,16 +192,16 @@ class TFormMusicEditor : public QWidget, public DocumentEditorPort, private TSon
   bool ShowMidiImportDialog(const QString& fileName, const QString& title, const TMidiFileOverview& overview,
                             TMidiImportOptions& options);
 
-  // ---- Preview slot ----
+  // ---- Preview slot (the transport's) ----
   // Opens the output at the project's rate; false with the device's error.
   bool EnsurePreviewDevice();
   QString SampleRateText() const;
-  TPreviewSlot& PreviewSlot() { return slot_; }
+  TPreviewSlot& PreviewSlot() { return transport_.Slot(); }
   void StopPreviewPlayer();
   void PreviewTimerTick();
-  QTimer& PreviewTimer() { return previewTimer_; }
+  QTimer& PreviewTimer() { return transport_.PreviewTimer(); }
   void ApplyMuteSolo(TMusicEditorTabData& tab);
-  void UpdatePauseButton(bool showPause);
+  void UpdatePauseButton(bool showPause) override;
   // The instrument dialog's previews.
   void DialogPreviewNote(const TSongInstrumentSpec& record, int note);
   void DialogStopPreview();
@@ -224,7 +229,7 @@ class TFormMusicEditor : public QWidget, public DocumentEditorPort, private TSon
   QString ValidationText() const { return validationText_; }
   unsigned ValidationColor() const { return validationColor_; }
   void SetStatusText(const QString& text);
-  void SetValidationText(const QString& text, unsigned color);
+  void SetValidationText(const QString& text, unsigned color) override;
   TMusicStatusBar* StatusBar() const { return statusBar_; }
 
   // Controls the tests reach.
@@ -254,25 +259,26 @@ class TFormMusicEditor : public QWidget, public DocumentEditorPort, private TSon
   void gridMouseRows(TMusicEditorTabData& tab, int gridRow, bool shift, bool doubleClick);
   std::optional<int> selectedInstrumentRow(const TMusicEditorTabData& tab) const;
   void afterInstrumentCommand(TMusicEditorTabData& tab, std::optional<int> cursorRow);
-  void startSong(TMusicEditorTabData& tab, int first, int last, bool loop);
   // Where a key lands, for the key tables (editor_keys.h).
   TMusicKeyPlace keyPlace(const TMusicEditorTabData* tab) const;
   // Runs a key table's command; false for none.
   bool runKey(const TMusicKeyAction& action);
   // A saved song's caption and Save button follow (whatever saved it).
   void DocumentSaved(TSongDocument& document) override;
+  // TMusicTransportView: a tab's grid and keyboard, the status bar.
+  void CellErrorsChanged(TTrackerTab& state) override;
+  void ShowPlayback(TTrackerTab& state, const std::vector<int>& notes, int playRow) override;
+  void MetersChanged() override;
 
   ExplorerLookup explorer_;
-  SampleRateSource sampleRate_;
-  TMusicPreview& output_;
-  TPreviewSlot slot_;
   // A slot's failure becomes the validation text.
   ErrorReport guardReport_;
   TMusicDocuments documents_;
   std::vector<std::unique_ptr<TMusicEditorTabData>> tabs_;
+  // After the tabs: it goes first and forgets the playing tab.
+  TMusicTransport transport_;
   InstrumentDialog instrumentDialog_;
   std::function<void()> midiImport_;
-  QTimer previewTimer_;
   bool settingCells_ = false;
   int inputOctave_ = 3;
   THeldNoteKeys heldKeys_;

@@ -30,16 +30,13 @@ bool TFormMusicEditor::ShowMidiImportDialog(const QString& fileName, const QStri
   TMidiPreviewHooks hooks;
   hooks.ensureDevice = [this](std::string& error) {
     if (EnsurePreviewDevice()) return true;
-    error = output_.LastError();
+    error = transport_.Slot().Output().LastError();
     return false;
   };
   // A song of no tab from row 0, not an instrument preview; SongDefFromJson's
   // refusal reaches the controller's error box.
   hooks.playSong = [this](const std::string& json, std::string&) {
-    slot_.Install(SongDefFromJson(json), false, nullptr, 0);
-    previewTimer_.setInterval(33);
-    previewTimer_.start();
-    UpdatePauseButton(true);
+    transport_.PlayTrial(SongDefFromJson(json));
     return true;
   };
   hooks.stop = [this] { StopPreviewPlayer(); };

@@ -171,7 +171,7 @@ void TFormMusicEditor::EditInstrument() {
   const bool accepted = instrumentDialog_(
       this, record, name, [this](const TSongInstrumentSpec& edited, int note) { RunGuarded([&] { DialogPreviewNote(edited, note); }, guardReport_); },
       [this] { RunGuarded([this] { DialogStopPreview(); }, guardReport_); });
-  if (slot_.HasPlayer()) StopPreviewPlayer();
+  transport_.DialogClosed();
   // The tab may have gone while the dialog was open.
   tab = TabOfNode(nodeId);
   if (!accepted || tab == nullptr) return;

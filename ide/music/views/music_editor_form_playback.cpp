@@ -1,4 +1,5 @@
-// The music editor's preview slot, transport, display timer and keys.
+// The music editor's transport, notes and keys: the controls show what the
+// transport (ide/music/editor_core/music_transport.h) reports.
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -10,14 +11,11 @@
 #include <algorithm>
 
 #include "ide/icons/icons.h"
-#include "ide/music/core/tracker/instrument_commands.h"
 #include "ide/music/core/tracker/note_keys.h"
 #include "ide/music/core/tracker/playback_texts.h"
 #include "ide/music/core/tracker/tracker_cells.h"
 #include "ide/music/core/tracker/tracker_timing.h"
 #include "ide/music/editor_core/editor_keys.h"
-#include "ide/music/preview/music_preview.h"
-#include "ide/music/synth/instrument_preview_song.h"
 #include "ide/music/synth/preview_source.h"
 #include "ide/music/views/music_editor_form.h"
 #include "ide/music/views/music_status_bar.h"
@@ -26,70 +24,24 @@
 
 namespace {
 
-void PrepareSong(TZmuPlayer& player, int first, int last) {
-  if (last >= first && last > 0) player.SetLoopRange(first, last);
-  if (first >= 1) player.SetStartRow(first);
-}
-
-void PreparePreview(TZmuPlayer& player, int, int) { player.EnterPreviewMode(); }
-
-// The player instrument the instrument dialog's record stands for.
-TSongInstrument DialogInstrument(const TSongInstrumentSpec& record) {
-  TSongInstrument instrument = InitInstrumentSpec();
-  instrument.Kind = record.Kind;
-  instrument.Volume = record.Volume;
-  instrument.Duty = record.Duty;
-  instrument.AttackMs = record.AttackMs;
-  instrument.DecayMs = record.DecayMs;
-  instrument.Sustain = record.Sustain;
-  instrument.ReleaseMs = record.ReleaseMs;
-  instrument.TremoloDepth = record.TremoloDepth;
-  instrument.TremoloRate = record.TremoloRate;
-  instrument.TremoloDelay = record.TremoloDelay;
-  if (record.Kind == skNoise) {
-    instrument.NoiseMode = record.NoiseMode;
-    instrument.SlideTargetPeriod = record.SlideTargetPeriod;
-    instrument.SlideTicks = record.SlideTicks;
-  } else {
-    instrument.Wave = record.Wave;
-    instrument.VibratoDepth = record.VibratoDepth;
-    instrument.VibratoRate = record.VibratoRate;
-    instrument.VibratoDelay = record.VibratoDelay;
-    instrument.PwmDepth = record.PwmDepth;
-    instrument.PwmRate = record.PwmRate;
-    instrument.PwmDelay = record.PwmDelay;
+TMusicEditorTabData* TabOfState(const std::vector<std::unique_ptr<TMusicEditorTabData>>& tabs, const TTrackerTab& state) {
+  for (const auto& tab : tabs) {
+    if (&tab->Tab == &state) return tab.get();
   }
-  return instrument;
+  return nullptr;
 }
 
 }  // namespace
 
 // ---- Preview slot ----
 
-bool TFormMusicEditor::EnsurePreviewDevice() {
-  SetPreviewSampleRate(sampleRate_ ? sampleRate_() : kPreviewDefaultRate);
-  return output_.OpenDevice();
-}
+bool TFormMusicEditor::EnsurePreviewDevice() { return transport_.EnsurePreviewDevice(); }
 
 QString TFormMusicEditor::SampleRateText() const { return QString::fromStdString(::SampleRateText(GetPreviewSampleRate())); }
 
-void TFormMusicEditor::StopPreviewPlayer() {
-  previewTimer_.stop();
-  if (TMusicEditorTabData* tab = slot_.Empty()) {
-    tab->TrackerGrid->viewport()->update();
-    tab->Keyboard->ClearKeyStates();
-  }
-  statusBar_->update();
-}
+void TFormMusicEditor::StopPreviewPlayer() { transport_.StopPreviewPlayer(); }
 
-void TFormMusicEditor::ApplyMuteSolo(TMusicEditorTabData& tab) {
-  TZmuPlayer* player = slot_.Player();
-  if (player == nullptr || !slot_.IsPlayingTab(&tab)) return;
-  for (int channel = 0; channel < kTrackerChannels; channel++) {
-    player->SetVoiceMute(channel, tab.Tab.Muted[static_cast<size_t>(channel)]);
-    player->SetVoiceSolo(channel, tab.Tab.Soloed[static_cast<size_t>(channel)]);
-  }
-}
+void TFormMusicEditor::ApplyMuteSolo(TMusicEditorTabData& tab) { transport_.ApplyMuteSolo(tab.Tab); }
 
 void TFormMusicEditor::UpdatePauseButton(bool showPause) {
   QToolButton* pause = Button(QStringLiteral("btnPause"));
@@ -106,101 +58,40 @@ void TFormMusicEditor::UpdatePauseButton(bool showPause) {
   }
 }
 
-void TFormMusicEditor::PreviewTimerTick() {
-  output_.CollectRetired();
-  TZmuPlayer* player = slot_.Player();
-  const bool playing = player != nullptr && output_.IsPlaying();
-  auto& levels = slot_.Levels();
-  if (playing && output_.IsPaused()) {
-    levels.fill(0);
-  } else if (playing) {
-    slot_.SetPlayRow(player->GetPlayingRow());
-    for (int channel = 0; channel < kPlayerVoices; channel++) {
-      levels[static_cast<size_t>(channel)] = NextMeterLevel(levels[static_cast<size_t>(channel)], player->GetVoiceLevel(channel));
-    }
-    if (TMusicEditorTabData* tab = slot_.PlayingTab()) {
-      tab->Keyboard->ClearKeyStates();
-      for (int channel = 0; channel < 4; channel++) {
-        const int note = player->GetVoiceNote(channel);
-        if (note >= 0) tab->Keyboard->SetKeyState(note, true);
-      }
-      TTrackerGridView* grid = tab->TrackerGrid;
-      grid->viewport()->update();
-      if (slot_.PlayRow() >= 0) {
-        if (auto top = FollowScrollTop(slot_.PlayRow() + kTrackerHeaderRows, grid->TopGridRow(), grid->VisibleRows())) {
-          grid->ScrollToTop(*top);
-        }
-      }
-    }
-  } else if (player != nullptr) {
-    StopPreviewPlayer();
-    SetValidationText(QString::fromUtf8(kStoppedText), kStoppedColor);
-    UpdatePauseButton(true);
-    levels.fill(0);
-  }
-  statusBar_->update();
-  previewTimer_.setInterval(playing ? 33 : 200);
+void TFormMusicEditor::PreviewTimerTick() { transport_.Tick(); }
+
+void TFormMusicEditor::CellErrorsChanged(TTrackerTab& state) {
+  if (TMusicEditorTabData* tab = TabOfState(tabs_, state)) UpdateValidationLabel(*tab);
 }
 
-void TFormMusicEditor::startSong(TMusicEditorTabData& tab, int first, int last, bool loop) {
-  ::ValidateAll(tab.Tab);
-  UpdateValidationLabel(tab);
-  if (!tab.Tab.CellErrors.empty()) {
-    SetValidationText(QString::fromStdString(PlayRefusedText(static_cast<int>(tab.Tab.CellErrors.size()))), kFailureColor);
-    return;
+void TFormMusicEditor::ShowPlayback(TTrackerTab& state, const std::vector<int>& notes, int playRow) {
+  TMusicEditorTabData* tab = TabOfState(tabs_, state);
+  if (tab == nullptr) return;
+  tab->Keyboard->ClearKeyStates();
+  for (int note : notes) tab->Keyboard->SetKeyState(note, true);
+  TTrackerGridView* grid = tab->TrackerGrid;
+  grid->viewport()->update();
+  if (playRow < 0) return;
+  if (auto top = FollowScrollTop(playRow + kTrackerHeaderRows, grid->TopGridRow(), grid->VisibleRows())) {
+    grid->ScrollToTop(*top);
   }
-  if (!EnsurePreviewDevice()) {
-    SetValidationText(QStringLiteral("● audio: ") + QString::fromStdString(output_.LastError()), kFailureColor);
-    return;
-  }
-  TSongDef song = BuildSongDef(tab.Tab.Model);
-  const int rows = static_cast<int>(song.Rows.size());
-  if (!loop) {
-    first = PlayStartRow(tab.Tab.StartRow, rows);
-    last = 0;
-  }
-  slot_.Install(std::move(song), false, &tab, first, PrepareSong, first, loop ? last : 0);
-  ApplyMuteSolo(tab);
-  previewTimer_.setInterval(33);
-  previewTimer_.start();
-  UpdatePauseButton(true);
-  SetValidationText(loop ? QString::fromStdString(LoopText(first, last)) : QString::fromStdString(PlayingText(GetPreviewSampleRate())), kSuccessColor);
 }
+
+void TFormMusicEditor::MetersChanged() { statusBar_->update(); }
+
+// ---- Transport ----
 
 void TFormMusicEditor::btnPlayClick() {
-  if (TMusicEditorTabData* tab = ActiveTabData()) startSong(*tab, 0, 0, false);
+  if (TMusicEditorTabData* tab = ActiveTabData()) transport_.Play(tab->Tab);
 }
 
 void TFormMusicEditor::PlayLoopSelection() {
-  TMusicEditorTabData* tab = ActiveTabData();
-  if (tab == nullptr) return;
-  const TLoopRange range = LoopSelectionRange(tab->Tab.Selection);
-  if (range.Single) {
-    btnPlayClick();
-    return;
-  }
-  startSong(*tab, range.First, range.Last, true);
+  if (TMusicEditorTabData* tab = ActiveTabData()) transport_.PlayLoopSelection(tab->Tab);
 }
 
-void TFormMusicEditor::btnPauseClick() {
-  if (!slot_.HasPlayer()) return;
-  if (output_.IsPaused()) {
-    output_.Resume();
-    UpdatePauseButton(true);
-    SetValidationText(QString::fromStdString(PlayingText(GetPreviewSampleRate())), kSuccessColor);
-  } else {
-    output_.Pause();
-    UpdatePauseButton(false);
-    SetValidationText(QString::fromStdString(PausedText(GetPreviewSampleRate())), kPausedColor);
-  }
-}
+void TFormMusicEditor::btnPauseClick() { transport_.PauseOrResume(); }
 
-void TFormMusicEditor::btnStopClick() {
-  output_.Stop();
-  StopPreviewPlayer();
-  SetValidationText(QString::fromUtf8(kStoppedText), kStoppedColor);
-  UpdatePauseButton(true);
-}
+void TFormMusicEditor::btnStopClick() { transport_.Stop(); }
 
 void TFormMusicEditor::CopyMsClick() {
   TMusicEditorTabData* tab = ActiveTabData();
@@ -236,73 +127,21 @@ void TFormMusicEditor::PlayOrRecordNote(TMusicEditorTabData& tab, int note) {
     }
     if (recorded.Status) SetStatusText(QString::fromStdString(*recorded.Status));
   }
-  if (slot_.HasPlayer() && output_.IsPlaying() && !slot_.InstrumentPreviewMode()) return;
-  std::optional<int32_t> id = KeyboardInstrumentId(tab);
-  if (!id) {
-    RefreshKeyboardInstruments(tab);
-    id = KeyboardInstrumentId(tab);
-  }
-  if (!id) {
-    SetValidationText(QStringLiteral("audio: no instrument"), kFailureColor);
-    return;
-  }
-  PreviewInstrument(&tab, *id, note, tab.Tab.StepRecord);
+  if (transport_.SongHoldsOutput()) return;
+  // A list that lost its choice is built again before the note sounds.
+  if (!KeyboardInstrumentId(tab)) RefreshKeyboardInstruments(tab);
+  transport_.StrikeNote(tab.Tab, KeyboardInstrumentId(tab), note);
 }
 
 void TFormMusicEditor::PreviewInstrument(TMusicEditorTabData* tab, int32_t id, int note, bool bindToTab) {
-  if (id < 0) {
-    SetValidationText(QStringLiteral("audio: select an instrument"), kFailureColor);
-    return;
-  }
-  if (tab == nullptr) return;
-  if (!EnsurePreviewDevice()) {
-    SetValidationText(QStringLiteral("audio: ") + QString::fromStdString(output_.LastError()), kFailureColor);
-    return;
-  }
-  std::string error;
-  std::optional<TSongDef> song = BuildInstrumentPreviewSong(tab->Tab.Model, id, note, error);
-  if (!song) {
-    SetValidationText(QStringLiteral("audio: ") + QString::fromStdString(error), kFailureColor);
-    return;
-  }
-  slot_.Install(std::move(*song), true, bindToTab ? tab : nullptr, bindToTab ? 0 : -1);
-  previewTimer_.setInterval(33);
-  previewTimer_.start();
-  UpdatePauseButton(true);
-  SetValidationText(QString::fromStdString(InstrumentPlayingText(id, InstrumentDisplayName(tab->Tab.Model, id), GetPreviewSampleRate())),
-                    kSuccessColor);
+  transport_.PreviewInstrument(tab != nullptr ? &tab->Tab : nullptr, id, note, bindToTab);
 }
 
 void TFormMusicEditor::DialogPreviewNote(const TSongInstrumentSpec& record, int note) {
-  TMusicEditorTabData* tab = ActiveTabData();
-  if (tab == nullptr) return;
-  if (!EnsurePreviewDevice()) {
-    SetValidationText(QStringLiteral("audio: ") + QString::fromStdString(output_.LastError()), kFailureColor);
-    return;
-  }
-  const TSongInstrument instrument = DialogInstrument(record);
-  TZmuPlayer* player = slot_.Player();
-  if (player == nullptr || !player->IsPreviewMode() || !output_.IsPlaying()) {
-    if (player != nullptr) StopPreviewPlayer();
-    TSongDef song = BuildSingleInstrumentSong(instrument, note, tab->Tab.Model.TempoMs(), tab->Tab.Model.Volume());
-    player = &slot_.Install(std::move(song), true, nullptr, -1, PreparePreview);
-    previewTimer_.setInterval(33);
-    previewTimer_.start();
-    UpdatePauseButton(true);
-  }
-  player->PreviewNote(instrument, note, -1);
+  if (TMusicEditorTabData* tab = ActiveTabData()) transport_.DialogPreviewNote(tab->Tab, record, note);
 }
 
-void TFormMusicEditor::DialogStopPreview() {
-  TZmuPlayer* player = slot_.Player();
-  if (player == nullptr) {
-    StopPreviewPlayer();
-  } else if (player->IsPreviewMode()) {
-    player->PreviewNoteOff();
-  } else {
-    player->RequestRelease();
-  }
-}
+void TFormMusicEditor::DialogStopPreview() { transport_.DialogStopPreview(); }
 
 // ---- Keys ----
 

@@ -42,26 +42,6 @@ bool WaitFor(Done done) {
   return done();
 }
 
-TEST(MusicEditorPlayback, PlayStartsAtTheStartRowOnlyInsideTheSong) {
-  MusicWindow window;
-  TMusicEditorTabData& tab = SongOfRows(window, 3);
-  tab.Tab.StartRow = 2;
-  window.form->btnPlayClick();
-  ASSERT_TRUE(window.form->PreviewSlot().HasPlayer()) << Validation(window);
-  EXPECT_EQ(window.form->PreviewSlot().PlayRow(), 2);
-  EXPECT_EQ(window.form->PreviewSlot().PlayingTab(), &tab);
-  EXPECT_EQ(Validation(window), "► playing @ 22kHz");
-  EXPECT_EQ(window.form->PreviewTimer().interval(), 33);
-
-  tab.Tab.StartRow = 5;
-  window.form->btnPlayClick();
-  EXPECT_EQ(window.form->PreviewSlot().PlayRow(), 0);
-  window.form->btnStopClick();
-  EXPECT_FALSE(window.form->PreviewSlot().HasPlayer());
-  EXPECT_EQ(Validation(window), "■ stopped");
-  EXPECT_EQ(window.form->PreviewSlot().PlayRow(), -1);
-}
-
 TEST(MusicEditorPlayback, CellErrorsRefusePlayAndLeaveThePlayingSongAlone) {
   MusicWindow window;
   TMusicEditorTabData& tab = SongOfRows(window, 3);

@@ -217,4 +217,40 @@ TEST(InstrumentCommandsTest, DecayTicksGoThroughTheRecord) {
   EXPECT_EQ(tab.Model.Instruments[3][icDecayTicks], "");
 }
 
+// The dialog's note sounds the record as edited, with only its kind's fields:
+// a noise record's wave, vibrato and PWM are not heard, nor a tone record's
+// mode and slide; the id and the decay in ticks are the defaults.
+TEST(InstrumentCommandsTest, DialogInstrumentKeepsTheFieldsOfItsKind) {
+  TSongInstrumentSpec record;
+  int32_t value = 1;
+  for (int32_t* field : {&record.Id, &record.Wave, &record.Volume, &record.Duty, &record.NoiseMode, &record.DecayTicks,
+                         &record.SlideTargetPeriod, &record.SlideTicks, &record.AttackMs, &record.DecayMs,
+                         &record.Sustain, &record.ReleaseMs, &record.VibratoDepth, &record.VibratoRate,
+                         &record.VibratoDelay, &record.PwmDepth, &record.PwmRate, &record.PwmDelay,
+                         &record.TremoloDepth, &record.TremoloRate, &record.TremoloDelay}) {
+    *field = value++;
+  }
+  const TSongInstrumentSpec fresh = InitInstrumentSpec();
+  const std::vector<int32_t TSongInstrumentSpec::*> always = {
+      &TSongInstrumentSpec::Volume,       &TSongInstrumentSpec::Duty,        &TSongInstrumentSpec::AttackMs,
+      &TSongInstrumentSpec::DecayMs,      &TSongInstrumentSpec::Sustain,     &TSongInstrumentSpec::ReleaseMs,
+      &TSongInstrumentSpec::TremoloDepth, &TSongInstrumentSpec::TremoloRate, &TSongInstrumentSpec::TremoloDelay};
+  const std::vector<int32_t TSongInstrumentSpec::*> noiseOnly = {
+      &TSongInstrumentSpec::NoiseMode, &TSongInstrumentSpec::SlideTargetPeriod, &TSongInstrumentSpec::SlideTicks};
+  const std::vector<int32_t TSongInstrumentSpec::*> toneOnly = {
+      &TSongInstrumentSpec::Wave,         &TSongInstrumentSpec::VibratoDepth, &TSongInstrumentSpec::VibratoRate,
+      &TSongInstrumentSpec::VibratoDelay, &TSongInstrumentSpec::PwmDepth,     &TSongInstrumentSpec::PwmRate,
+      &TSongInstrumentSpec::PwmDelay};
+  for (const int32_t kind : {int32_t{skTone}, int32_t{skNoise}}) {
+    record.Kind = kind;
+    const TSongInstrumentSpec heard = DialogInstrument(record);
+    EXPECT_EQ(heard.Kind, kind);
+    EXPECT_EQ(heard.Id, fresh.Id);
+    EXPECT_EQ(heard.DecayTicks, fresh.DecayTicks);
+    for (auto field : always) EXPECT_EQ(heard.*field, record.*field) << "kind " << kind;
+    for (auto field : noiseOnly) EXPECT_EQ(heard.*field, kind == skNoise ? record.*field : fresh.*field) << "kind " << kind;
+    for (auto field : toneOnly) EXPECT_EQ(heard.*field, kind == skTone ? record.*field : fresh.*field) << "kind " << kind;
+  }
+}
+
 }  // namespace

@@ -218,3 +218,31 @@ void WriteInstrumentRow(TMusicTabModel& model, int gridRow, const TSongInstrumen
     row[icDecayTicks].clear();
   }
 }
+
+TSongInstrumentSpec DialogInstrument(const TSongInstrumentSpec& record) {
+  TSongInstrumentSpec instrument = InitInstrumentSpec();
+  instrument.Kind = record.Kind;
+  instrument.Volume = record.Volume;
+  instrument.Duty = record.Duty;
+  instrument.AttackMs = record.AttackMs;
+  instrument.DecayMs = record.DecayMs;
+  instrument.Sustain = record.Sustain;
+  instrument.ReleaseMs = record.ReleaseMs;
+  instrument.TremoloDepth = record.TremoloDepth;
+  instrument.TremoloRate = record.TremoloRate;
+  instrument.TremoloDelay = record.TremoloDelay;
+  if (record.Kind == skNoise) {
+    instrument.NoiseMode = record.NoiseMode;
+    instrument.SlideTargetPeriod = record.SlideTargetPeriod;
+    instrument.SlideTicks = record.SlideTicks;
+  } else {
+    instrument.Wave = record.Wave;
+    instrument.VibratoDepth = record.VibratoDepth;
+    instrument.VibratoRate = record.VibratoRate;
+    instrument.VibratoDelay = record.VibratoDelay;
+    instrument.PwmDepth = record.PwmDepth;
+    instrument.PwmRate = record.PwmRate;
+    instrument.PwmDelay = record.PwmDelay;
+  }
+  return instrument;
+}

@@ -63,6 +63,10 @@ TSongInstrumentSpec ReadInstrumentRow(const TMusicTabModel& model, int gridRow);
 TSongInstrumentSpec ReadInstrumentTexts(const TInstrumentRowTexts& row);
 // Writes a record and its name into a row; the Id cell is kept.
 void WriteInstrumentRow(TMusicTabModel& model, int gridRow, const TSongInstrumentSpec& record, const std::string& name);
+// The instrument the instrument dialog's record sounds as: id and decay
+// ticks at their defaults, only the fields of its kind (a noise record keeps
+// its mode and slide, a tone record its wave, vibrato and PWM).
+TSongInstrumentSpec DialogInstrument(const TSongInstrumentSpec& record);
 
 // An edited instrument cell: marks the tab unless it is the Test column.
 void InstrumentCellEdited(TTrackerTab& tab, int column, int gridRow, const std::string& text);
