@@ -146,7 +146,6 @@ class TFormMusicEditor : public QWidget,
   // settings and keyboard list follow. Not marked modified here.
   void ApplySongJson(TMusicEditorTabData& tab, const MusicJson& song);
   void RefreshKeyboardInstruments(TMusicEditorTabData& tab);
-  void RefreshKeyboardInstruments();  // the active tab
   // The controls show the tab's state again (after a whole-tab change).
   void SyncTab(TMusicEditorTabData& tab);
 
@@ -258,7 +257,8 @@ class TFormMusicEditor : public QWidget,
   void showSelection(TMusicEditorTabData& tab);
   void gridMouseRows(TMusicEditorTabData& tab, int gridRow, bool shift, bool doubleClick);
   std::optional<int> selectedInstrumentRow(const TMusicEditorTabData& tab) const;
-  void afterInstrumentCommand(TMusicEditorTabData& tab, std::optional<int> cursorRow);
+  // The instrument grid and the keyboard list follow a change; the status says the result's text.
+  void afterInstrumentCommand(TMusicEditorTabData& tab, const TInstrumentCommandResult& result);
   // Where a key lands, for the key tables (editor_keys.h).
   TMusicKeyPlace keyPlace(const TMusicEditorTabData* tab) const;
   // Runs a key table's command; false for none.

@@ -7,16 +7,12 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include "ide/music/core/music_text.h"
 #include "ide/music/core/tracker/instrument_commands.h"
-#include "ide/music/core/tracker/playback_texts.h"
-#include "ide/music/core/tracker/tracker_cells.h"
-#include "ide/music/core/tracker/tracker_history.h"
+#include "ide/music/editor_core/instrument_panel.h"
 #include "ide/music/views/instrument_grid_view.h"
 #include "ide/music/views/music_editor_form.h"
 #include "ide/music/views/tracker_grid_view.h"
 #include "ide/music/views/tracker_models.h"
-#include "ide/shell/core/prompter.h"
 
 namespace {
 
@@ -104,82 +100,57 @@ std::optional<int> TFormMusicEditor::selectedInstrumentRow(const TMusicEditorTab
   return row;
 }
 
-void TFormMusicEditor::afterInstrumentCommand(TMusicEditorTabData& tab, std::optional<int> cursorRow) {
-  tab.InstrumentModel->reload();
-  if (cursorRow) tab.InstrumentGrid->SetCurrentGridRow(*cursorRow, icName);
-  tab.InstrumentGrid->viewport()->update();
-  updateTabCaption(tab);
-  UpdateSaveButton();
-  RefreshKeyboardInstruments(tab);
+void TFormMusicEditor::afterInstrumentCommand(TMusicEditorTabData& tab, const TInstrumentCommandResult& result) {
+  if (result.Changed) {
+    tab.InstrumentModel->reload();
+    if (result.CursorRow) tab.InstrumentGrid->SetCurrentGridRow(*result.CursorRow, icName);
+    tab.InstrumentGrid->viewport()->update();
+    updateTabCaption(tab);
+    UpdateSaveButton();
+    RefreshKeyboardInstruments(tab);
+  }
+  if (!result.Status.empty()) SetStatusText(QString::fromStdString(result.Status));
 }
 
 void TFormMusicEditor::AddInstrument() {
-  TMusicEditorTabData* tab = ActiveTabData();
-  if (tab == nullptr) return;
-  const TInstrumentCommandResult result = ::AddInstrument(tab->Tab);
-  afterInstrumentCommand(*tab, result.CursorRow);
-  SetStatusText(QString::fromStdString(result.Status));
+  if (TMusicEditorTabData* tab = ActiveTabData()) afterInstrumentCommand(*tab, ::AddInstrument(tab->Tab));
 }
 
 void TFormMusicEditor::DuplicateInstrument() {
-  TMusicEditorTabData* tab = ActiveTabData();
-  if (tab == nullptr) return;
-  const TInstrumentCommandResult result = ::DuplicateInstrument(tab->Tab, selectedInstrumentRow(*tab));
-  if (result.Changed) afterInstrumentCommand(*tab, result.CursorRow);
-  SetStatusText(QString::fromStdString(result.Status));
+  if (TMusicEditorTabData* tab = ActiveTabData()) {
+    afterInstrumentCommand(*tab, ::DuplicateInstrument(tab->Tab, selectedInstrumentRow(*tab)));
+  }
 }
 
 void TFormMusicEditor::DeleteInstrument() {
   TMusicEditorTabData* tab = ActiveTabData();
   if (tab == nullptr) return;
-  const std::optional<int> row = selectedInstrumentRow(*tab);
-  const TInstrumentDeletePlan plan = PlanInstrumentDelete(tab->Tab.Model, row);
-  switch (plan.Step) {
-    case TInstrumentDeleteStep::NoSelection:
-      SetStatusText(QString::fromStdString(plan.Text));
-      return;
-    case TInstrumentDeleteStep::LastOne:
-      GetPrompter().message(MessageKind::Information, QString::fromStdString(plan.Caption), QString::fromStdString(plan.Text));
-      return;
-    case TInstrumentDeleteStep::Confirm:
-      if (!GetPrompter().confirm(QString::fromStdString(plan.Caption), QString::fromStdString(plan.Text))) return;
-      break;
-    case TInstrumentDeleteStep::Delete:
-      break;
-  }
-  const TInstrumentCommandResult result = DeleteInstrumentRow(tab->Tab, *row);
-  afterInstrumentCommand(*tab, result.CursorRow);
-  ValidateAll(*tab);
-  SetStatusText(QString::fromStdString(result.Status));
+  const TInstrumentCommandResult result = DeleteInstrumentAsking(tab->Tab, selectedInstrumentRow(*tab));
+  afterInstrumentCommand(*tab, result);
+  if (result.Changed) ValidateAll(*tab);
 }
 
 void TFormMusicEditor::EditInstrument() {
   TMusicEditorTabData* tab = ActiveTabData();
   if (tab == nullptr) return;
   const std::optional<int> row = selectedInstrumentRow(*tab);
-  if (!row || *row - kInstrumentHeaderRows >= static_cast<int>(tab->Tab.Model.Instruments.size())) {
-    SetStatusText(QStringLiteral("Select an instrument to edit"));
+  std::optional<TInstrumentEdit> edit = BeginInstrumentEdit(tab->Tab.Model, row);
+  if (!edit) {
+    SetStatusText(QLatin1String(kSelectInstrumentToEdit));
     return;
   }
   if (!instrumentDialog_) return;
-  const TInstrumentRowTexts& texts = tab->Tab.Model.Instruments[static_cast<size_t>(*row - kInstrumentHeaderRows)];
-  const QString idText = QString::fromStdString(std::string(TrimText(texts[icId])));
-  TSongInstrumentSpec record = ReadInstrumentRow(*tab, *row);
-  QString name = QString::fromStdString(std::string(TrimText(texts[icName])));
-  if (name.isEmpty()) name = QStringLiteral("Instrument ") + idText;
+  QString name = QString::fromStdString(edit->Name);
   const int32_t nodeId = tab->NodeId;
   const bool accepted = instrumentDialog_(
-      this, record, name, [this](const TSongInstrumentSpec& edited, int note) { RunGuarded([&] { DialogPreviewNote(edited, note); }, guardReport_); },
+      this, edit->Record, name, [this](const TSongInstrumentSpec& edited, int note) { RunGuarded([&] { DialogPreviewNote(edited, note); }, guardReport_); },
       [this] { RunGuarded([this] { DialogStopPreview(); }, guardReport_); });
   transport_.DialogClosed();
   // The tab may have gone while the dialog was open.
   tab = TabOfNode(nodeId);
   if (!accepted || tab == nullptr) return;
-  WriteInstrumentRow(*tab, *row, record, name);
-  tab->InstrumentGrid->viewport()->update();
-  MarkModified(*tab);
-  afterInstrumentCommand(*tab, std::nullopt);
-  SetStatusText(QStringLiteral("Edited instrument ") + idText);
+  edit->Name = name.toStdString();
+  afterInstrumentCommand(*tab, FinishInstrumentEdit(tab->Tab, *row, *edit));
 }
 
 TSongInstrumentSpec TFormMusicEditor::ReadInstrumentRow(const TMusicEditorTabData& tab, int gridRow) const {
@@ -193,29 +164,15 @@ void TFormMusicEditor::WriteInstrumentRow(TMusicEditorTabData& tab, int gridRow,
 }
 
 void TFormMusicEditor::RefreshKeyboardInstruments(TMusicEditorTabData& tab) {
-  const std::optional<int32_t> remembered = KeyboardInstrumentId(tab);
+  const int chosen = tab.KeyboardInstruments.Refresh(tab.Tab.Model, KeyboardInstrumentId(tab));
   QComboBox* combo = tab.KeyboardInstrumentCombo;
   const QSignalBlocker blocker(combo);
   combo->clear();
-  tab.KeyboardInstrumentIds.clear();
-  int selected = -1;
-  for (const TKeyboardInstrument& item : KeyboardInstruments(tab.Tab.Model)) {
-    if (remembered && item.Id == *remembered && selected < 0) selected = combo->count();
-    combo->addItem(QString::fromStdString(item.Label));
-    tab.KeyboardInstrumentIds.push_back(item.Id);
-  }
+  for (const TKeyboardInstrument& item : tab.KeyboardInstruments.Items) combo->addItem(QString::fromStdString(item.Label));
   combo->setEnabled(combo->count() > 0);
-  combo->setCurrentIndex(selected >= 0 ? selected : combo->count() > 0 ? 0 : -1);
-}
-
-void TFormMusicEditor::RefreshKeyboardInstruments() {
-  if (TMusicEditorTabData* tab = ActiveTabData()) RefreshKeyboardInstruments(*tab);
+  combo->setCurrentIndex(chosen);
 }
 
 std::optional<int32_t> TFormMusicEditor::KeyboardInstrumentId(const TMusicEditorTabData& tab) const {
-  const int index = tab.KeyboardInstrumentCombo->currentIndex();
-  if (index < 0 || index >= static_cast<int>(tab.KeyboardInstrumentIds.size())) return std::nullopt;
-  const int32_t id = tab.KeyboardInstrumentIds[static_cast<size_t>(index)];
-  if (id < 0) return std::nullopt;
-  return id;
+  return tab.KeyboardInstruments.IdAt(tab.KeyboardInstrumentCombo->currentIndex());
 }

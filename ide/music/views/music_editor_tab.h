@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "ide/music/core/tracker/instrument_commands.h"
 #include "ide/music/editor_core/song_documents.h"
 
 class QCheckBox;
@@ -41,6 +42,7 @@ struct TMusicEditorTabData {
   QCheckBox* LoopCheck = nullptr;
   QSpinBox* LoopRowEdit = nullptr;
   QComboBox* KeyboardInstrumentCombo = nullptr;
-  std::vector<int32_t> KeyboardInstrumentIds;
+  // The combo's items (their ids); the chosen index is the combo's.
+  TKeyboardInstrumentList KeyboardInstruments;
   TVirtualKeyboardCtrl* Keyboard = nullptr;
 };

@@ -195,6 +195,62 @@ TEST(InstrumentCommandsTest, KeyboardListSkipsRowsWithoutAnId) {
   EXPECT_EQ(items[1].Id, 2);
 }
 
+TEST(InstrumentCommandsTest, KeyboardListKeepsItsChoiceWhileTheInstrumentStays) {
+  TTrackerTab tab = StarterTab(1);
+  TKeyboardInstrumentList list;
+  struct Case {
+    std::optional<int32_t> keep;
+    int chosen;
+  };
+  for (const Case& c : std::vector<Case>{{std::nullopt, 0}, {2, 2}, {7, 0}, {3, 3}}) {
+    EXPECT_EQ(list.Refresh(tab.Model, c.keep), c.chosen) << c.keep.value_or(-1);
+  }
+  ASSERT_EQ(list.Items.size(), 4u);
+  EXPECT_EQ(list.Items[3].Label, "3 - Snare");
+  // The kept instrument lost its id: its place goes to the first.
+  tab.Model.Instruments[2][icId] = "x";
+  EXPECT_EQ(list.Refresh(tab.Model, 2), 0);
+  EXPECT_EQ(list.IdAt(2), 3);
+  EXPECT_EQ(list.IdAt(3), std::nullopt);
+  EXPECT_EQ(list.IdAt(-1), std::nullopt);
+  for (auto& row : tab.Model.Instruments) row[icId] = "-1";
+  EXPECT_EQ(list.Refresh(tab.Model, 0), -1);
+  EXPECT_TRUE(list.Items.empty());
+  EXPECT_EQ(list.IdAt(0), std::nullopt);
+}
+
+TEST(InstrumentCommandsTest, EditingARowThroughTheDialogsRecord) {
+  TTrackerTab tab = StarterTab(1);
+  EXPECT_FALSE(BeginInstrumentEdit(tab.Model, std::nullopt));
+  EXPECT_FALSE(BeginInstrumentEdit(tab.Model, 0));  // the header
+  EXPECT_FALSE(BeginInstrumentEdit(tab.Model, 5));  // past the last instrument
+  tab.Model.Instruments[2][icId] = " 2 ";
+  tab.Model.Instruments[2][icName] = "  ";
+  std::optional<TInstrumentEdit> edit = BeginInstrumentEdit(tab.Model, 3);
+  ASSERT_TRUE(edit);
+  EXPECT_EQ(edit->Name, "Instrument 2");
+  EXPECT_EQ(edit->IdText, "2");
+  EXPECT_EQ(edit->Record.Wave, 2);  // saw
+  EXPECT_EQ(BeginInstrumentEdit(tab.Model, 2)->Name, "Bass");
+
+  edit->Record.Volume = 99;
+  edit->Name = "Soft";
+  const size_t steps = tab.UndoStack.size();
+  const TInstrumentCommandResult result = FinishInstrumentEdit(tab, 3, *edit);
+  EXPECT_TRUE(result.Changed);
+  EXPECT_EQ(result.Status, "Edited instrument 2");
+  EXPECT_EQ(tab.Model.Instruments[2][icVolume], "99");
+  EXPECT_EQ(tab.Model.Instruments[2][icName], "Soft");
+  EXPECT_EQ(tab.Model.Instruments[2][icId], " 2 ");
+  EXPECT_TRUE(tab.Modified);
+  EXPECT_EQ(tab.UndoStack.size(), steps + 1);
+
+  // A row that went meanwhile is not written.
+  tab.Model.Instruments.resize(2);
+  EXPECT_FALSE(FinishInstrumentEdit(tab, 3, *edit).Changed);
+  EXPECT_EQ(tab.Model.Instruments.size(), 2u);
+}
+
 // The instrument dialog's record passes a noise instrument's decay in ticks
 // through the row (its own column), so that editing the sound keeps it.
 TEST(InstrumentCommandsTest, DecayTicksGoThroughTheRecord) {

@@ -68,6 +68,23 @@ std::vector<TKeyboardInstrument> KeyboardInstruments(const TMusicTabModel& model
   return items;
 }
 
+int TKeyboardInstrumentList::Refresh(const TMusicTabModel& model, std::optional<int32_t> keep) {
+  Items = KeyboardInstruments(model);
+  if (keep) {
+    for (size_t index = 0; index < Items.size(); index++) {
+      if (Items[index].Id == *keep) return static_cast<int>(index);
+    }
+  }
+  return Items.empty() ? -1 : 0;
+}
+
+std::optional<int32_t> TKeyboardInstrumentList::IdAt(int index) const {
+  if (index < 0 || index >= static_cast<int>(Items.size())) return std::nullopt;
+  const int32_t id = Items[static_cast<size_t>(index)].Id;
+  if (id < 0) return std::nullopt;
+  return id;
+}
+
 TInstrumentCommandResult AddInstrument(TTrackerTab& tab) {
   const int32_t id = NextInstrumentId(tab.Model);
   TInstrumentRowTexts row;
@@ -217,6 +234,24 @@ void WriteInstrumentRow(TMusicTabModel& model, int gridRow, const TSongInstrumen
     row[icSlide].clear();
     row[icDecayTicks].clear();
   }
+}
+
+std::optional<TInstrumentEdit> BeginInstrumentEdit(const TMusicTabModel& model, std::optional<int> gridRow) {
+  if (!IsDataRow(model, gridRow)) return std::nullopt;
+  const TInstrumentRowTexts& row = model.Instruments[static_cast<size_t>(*gridRow - kInstrumentHeaderRows)];
+  TInstrumentEdit edit;
+  edit.Record = ReadInstrumentTexts(row);
+  edit.IdText = std::string(TrimText(row[icId]));
+  edit.Name = std::string(TrimText(row[icName]));
+  if (edit.Name.empty()) edit.Name = "Instrument " + edit.IdText;
+  return edit;
+}
+
+TInstrumentCommandResult FinishInstrumentEdit(TTrackerTab& tab, int gridRow, const TInstrumentEdit& edit) {
+  if (!IsDataRow(tab.Model, gridRow)) return {};
+  WriteInstrumentRow(tab.Model, gridRow, edit.Record, edit.Name);
+  MarkModified(tab);
+  return {"Edited instrument " + edit.IdText, std::nullopt, true};
 }
 
 TSongInstrumentSpec DialogInstrument(const TSongInstrumentSpec& record) {

@@ -30,6 +30,17 @@ struct TKeyboardInstrument {
 // The rows whose Id is an integer >= 0, in grid order.
 std::vector<TKeyboardInstrument> KeyboardInstruments(const TMusicTabModel& model);
 
+// A tab's keyboard instrument list as its chooser shows it (the chosen index
+// is the chooser's).
+struct TKeyboardInstrumentList {
+  std::vector<TKeyboardInstrument> Items;
+  // Rebuilds the items; the index to choose: the item of `keep` when it is
+  // still there, else the first, else -1 (an empty list).
+  int Refresh(const TMusicTabModel& model, std::optional<int32_t> keep);
+  // The id of an item; nothing outside the list or for a negative id.
+  std::optional<int32_t> IdAt(int index) const;
+};
+
 // The outcome of an instrument command: the status text and the grid row
 // the instrument grid's cursor goes to (its Name column).
 struct TInstrumentCommandResult {
@@ -63,6 +74,21 @@ TSongInstrumentSpec ReadInstrumentRow(const TMusicTabModel& model, int gridRow);
 TSongInstrumentSpec ReadInstrumentTexts(const TInstrumentRowTexts& row);
 // Writes a record and its name into a row; the Id cell is kept.
 void WriteInstrumentRow(TMusicTabModel& model, int gridRow, const TSongInstrumentSpec& record, const std::string& name);
+
+// What the instrument dialog edits of the selected row: its record, its name
+// (the trimmed Name, or "Instrument " and the trimmed Id text) and the Id text.
+struct TInstrumentEdit {
+  TSongInstrumentSpec Record;
+  std::string Name;
+  std::string IdText;
+};
+// Nothing without a selected data row (the status then says kSelectInstrumentToEdit).
+std::optional<TInstrumentEdit> BeginInstrumentEdit(const TMusicTabModel& model, std::optional<int> gridRow);
+inline constexpr const char* kSelectInstrumentToEdit = "Select an instrument to edit";
+// The dialog's accepted record and name written into the row, the tab marked
+// modified: "Edited instrument %s" with the Id text. Nothing is written when
+// the row is no longer there.
+TInstrumentCommandResult FinishInstrumentEdit(TTrackerTab& tab, int gridRow, const TInstrumentEdit& edit);
 // The instrument the instrument dialog's record sounds as: id and decay
 // ticks at their defaults, only the fields of its kind (a noise record keeps
 // its mode and slide, a tone record its wave, vibrato and PWM).
