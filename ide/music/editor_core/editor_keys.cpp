@@ -1,5 +1,7 @@
 #include "ide/music/editor_core/editor_keys.h"
 
+#include <algorithm>
+
 namespace {
 
 TMusicKeyAction Do(TMusicKey command, int channel = 0, int amount = 0) { return {command, channel, amount}; }
@@ -96,4 +98,22 @@ bool IsMusicWindowKey(int key, Qt::KeyboardModifiers modifiers) {
     case Qt::Key_1: case Qt::Key_2: case Qt::Key_3: case Qt::Key_4: return alt;
     default: return false;
   }
+}
+
+bool TNoteEntry::SetInputOctave(int octave) {
+  octave = std::clamp(octave, 0, kMaxInputOctave);
+  if (octave == inputOctave_) return false;
+  inputOctave_ = octave;
+  return true;
+}
+
+TNoteEntry::TPress TNoteEntry::KeyDown(int key, Qt::KeyboardModifiers modifiers, bool gridEditing, bool autoRepeat) {
+  if (modifiers & (Qt::ControlModifier | Qt::AltModifier)) return {};
+  if (gridEditing) return {};
+  const std::optional<int> offset = NoteKeyOffset(key);
+  if (!offset) return {};
+  if (autoRepeat || held_.IsHolding(key)) return {true, std::nullopt};
+  const int note = NoteForKey(inputOctave_, *offset);
+  held_.Hold(key, note);
+  return {true, note};
 }

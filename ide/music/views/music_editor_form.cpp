@@ -17,18 +17,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <exception>
-
 #include "ide/icons/icons.h"
-#include "ide/music/core/song_mapping.h"
-#include "ide/music/core/tracker/instrument_commands.h"
 #include "ide/music/core/tracker/note_keys.h"
 #include "ide/music/core/tracker/playback_texts.h"
 #include "ide/music/core/tracker/tab_files.h"
 #include "ide/music/core/tracker/tracker_cells.h"
 #include "ide/music/core/tracker/tracker_history.h"
 #include "ide/music/core/tracker/tracker_rows.h"
-#include "ide/music/preview/music_preview.h"
 #include "ide/music/views/instrument_grid_view.h"
 #include "ide/music/views/music_status_bar.h"
 #include "ide/music/views/tracker_grid_view.h"
@@ -89,7 +84,7 @@ TFormMusicEditor::TFormMusicEditor(TProjectManager& project, ExplorerLookup expl
   buildControls();
   connect(&transport_.PreviewTimer(), &QTimer::timeout, this,
           [this] { RunGuarded([this] { PreviewTimerTick(); }, guardReport_); });
-  inputOctave_ = octaveEdit_->value();
+  noteEntry_.SetInputOctave(octaveEdit_->value());
   UpdatePauseButton(true);
   UpdateRecordButton();
   UpdateSaveButton();
@@ -607,23 +602,9 @@ void TFormMusicEditor::MarkModified(TMusicEditorTabData& tab) {
   if (&tab == ActiveTabData()) UpdateSaveButton();
 }
 
-void TFormMusicEditor::MarkModified() {
-  if (TMusicEditorTabData* tab = ActiveTabData()) MarkModified(*tab);
-}
-
-void TFormMusicEditor::PushUndo(TMusicEditorTabData& tab) { ::PushUndo(tab.Tab); }
-
-void TFormMusicEditor::PushUndo() {
-  if (TMusicEditorTabData* tab = ActiveTabData()) PushUndo(*tab);
-}
-
 void TFormMusicEditor::ValidateAll(TMusicEditorTabData& tab) {
   ::ValidateAll(tab.Tab);
   UpdateValidationLabel(tab);
-}
-
-void TFormMusicEditor::ValidateAll() {
-  if (TMusicEditorTabData* tab = ActiveTabData()) ValidateAll(*tab);
 }
 
 void TFormMusicEditor::UpdateValidationLabel(TMusicEditorTabData& tab) {
@@ -633,16 +614,7 @@ void TFormMusicEditor::UpdateValidationLabel(TMusicEditorTabData& tab) {
 }
 
 void TFormMusicEditor::ApplySongJson(TMusicEditorTabData& tab, const MusicJson& song) {
-  tab.Tab.Updating = true;
-  try {
-    ::ApplySongJson(song, tab.Tab.Model);
-  } catch (...) {
-    tab.Tab.Updating = false;
-    throw;
-  }
-  if (tab.Tab.SongRowCount() == 0) tab.Tab.Model.Rows.push_back(EmptyTrackerRow());
-  SetCursor(tab.Tab, 1, kTrackerHeaderRows);
-  tab.Tab.Updating = false;
+  ApplySongToTab(tab.Tab, song);
   SyncTab(tab);
   RefreshKeyboardInstruments(tab);
   ValidateAll(tab);
@@ -654,7 +626,7 @@ void TFormMusicEditor::UpdateStatus() {
     SetStatusText(QStringLiteral("Ready"));
     return;
   }
-  SetStatusText(QString::fromStdString(CursorStatusText(tab->Tab, inputOctave_, PianoView())));
+  SetStatusText(QString::fromStdString(CursorStatusText(tab->Tab, InputOctave(), PianoView())));
 }
 
 void TFormMusicEditor::UpdateSaveButton() {
@@ -689,9 +661,7 @@ void TFormMusicEditor::ToggleSolo(TMusicEditorTabData& tab, int channel) {
 }
 
 void TFormMusicEditor::SetInputOctave(int octave) {
-  octave = std::clamp(octave, 0, kMaxInputOctave);
-  if (octave == inputOctave_) return;
-  inputOctave_ = octave;
+  if (!noteEntry_.SetInputOctave(octave)) return;
   RefreshKeyLabels();
   UpdateStatus();
 }
@@ -699,7 +669,7 @@ void TFormMusicEditor::SetInputOctave(int octave) {
 void TFormMusicEditor::RefreshKeyLabels() {
   for (const auto& tab : tabs_) {
     tab->Keyboard->ClearKeyLabels();
-    for (const auto& [note, letter] : NoteKeyLabels(inputOctave_)) tab->Keyboard->SetKeyLabel(note, QString::fromStdString(letter));
+    for (const auto& [note, letter] : NoteKeyLabels(InputOctave())) tab->Keyboard->SetKeyLabel(note, QString::fromStdString(letter));
   }
 }
 
@@ -716,16 +686,14 @@ void TFormMusicEditor::showSelection(TMusicEditorTabData& tab) {
 
 void TFormMusicEditor::gridMouseRows(TMusicEditorTabData& tab, int gridRow, bool shift, bool doubleClick) {
   if (&tab != ActiveTabData()) return;
+  const TRowNumberClick click = RowNumberClick(tab.Tab, gridRow, shift, doubleClick);
   if (doubleClick) {
-    tab.Tab.StartRow = gridRow - kTrackerHeaderRows;
     tab.TrackerGrid->viewport()->update();
-    SetValidationText(QStringLiteral("► start row %1").arg(tab.Tab.StartRow), kSuccessColor);
+    SetValidationText(QString::fromStdString(click.StartRowText), kSuccessColor);
     return;
   }
-  const int from = shift && tab.Tab.CursorRow >= kTrackerHeaderRows ? tab.Tab.CursorRow : gridRow;
-  const std::string status = ::SelectRows(tab.Tab, from, gridRow);
   showSelection(tab);
-  SetStatusText(QString::fromStdString(status));
+  SetStatusText(QString::fromStdString(click.Status));
 }
 
 void TFormMusicEditor::afterRowCommand(TMusicEditorTabData& tab, const std::optional<std::string>& status) {

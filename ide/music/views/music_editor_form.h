@@ -135,13 +135,8 @@ class TFormMusicEditor : public QWidget,
   // Unless the tab is Updating: marks it modified, refreshes its caption and
   // the Save button and (unless Restoring) takes one undo snapshot.
   void MarkModified(TMusicEditorTabData& tab);
-  void MarkModified();  // the active tab
-  // Appends the tab's current state to its undo history.
-  void PushUndo(TMusicEditorTabData& tab);
-  void PushUndo();  // the active tab
   // Rebuilds the cell errors and the validation text.
   void ValidateAll(TMusicEditorTabData& tab);
-  void ValidateAll();  // the active tab
   // Replaces the tab's song with a document (a MIDI import); the grids,
   // settings and keyboard list follow. Not marked modified here.
   void ApplySongJson(TMusicEditorTabData& tab, const MusicJson& song);
@@ -164,7 +159,7 @@ class TFormMusicEditor : public QWidget,
   void ToggleMute(TMusicEditorTabData& tab, int channel);
   void ToggleSolo(TMusicEditorTabData& tab, int channel);
   void SetInputOctave(int octave);
-  int InputOctave() const { return inputOctave_; }
+  int InputOctave() const { return noteEntry_.InputOctave(); }
   void RefreshKeyLabels();
 
   // ---- Instruments panel ----
@@ -229,12 +224,10 @@ class TFormMusicEditor : public QWidget,
   unsigned ValidationColor() const { return validationColor_; }
   void SetStatusText(const QString& text);
   void SetValidationText(const QString& text, unsigned color) override;
-  TMusicStatusBar* StatusBar() const { return statusBar_; }
 
   // Controls the tests reach.
   QTabWidget* Pages() const { return pageControl_; }
   QToolButton* Button(const QString& objectName) const;
-  QSpinBox* OctaveEdit() const { return octaveEdit_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -280,8 +273,7 @@ class TFormMusicEditor : public QWidget,
   InstrumentDialog instrumentDialog_;
   std::function<void()> midiImport_;
   bool settingCells_ = false;
-  int inputOctave_ = 3;
-  THeldNoteKeys heldKeys_;
+  TNoteEntry noteEntry_;
   QString statusText_ = QStringLiteral("Ready");
   QString validationText_;
   unsigned validationColor_ = 0x8AD66B;

@@ -57,7 +57,7 @@ void TFormMusicEditor::ImportMidi() {
       return ShowMidiImportDialog(fileName, title, overview, options);
     };
     steps.stopPreviewPlayer = [this] { StopPreviewPlayer(); };
-    steps.pushUndo = [this, tab] { PushUndo(*tab); };
+    steps.pushUndo = [tab] { PushUndo(tab->Tab); };
     steps.applySongJson = [this, tab](const MusicJson& song) { ApplySongJson(*tab, song); };
     // The state before the refused song is put back; the history and the
     // tab's Modified flag stay as they were.

@@ -146,27 +146,23 @@ void TFormMusicEditor::DialogStopPreview() { transport_.DialogStopPreview(); }
 // ---- Keys ----
 
 bool TFormMusicEditor::NoteKeyDown(TMusicEditorTabData& tab, int key, Qt::KeyboardModifiers modifiers, bool autoRepeat) {
-  if (modifiers & (Qt::ControlModifier | Qt::AltModifier)) return false;
-  if (tab.TrackerGrid->IsEditing()) return false;
-  const std::optional<int> offset = NoteKeyOffset(key);
-  if (!offset) return false;
-  if (autoRepeat || heldKeys_.IsHolding(key)) return true;
-  const int note = NoteForKey(inputOctave_, *offset);
-  PlayOrRecordNote(tab, note);
-  tab.Keyboard->SetKeyState(note, true);
-  heldKeys_.Hold(key, note);
-  return true;
+  const TNoteEntry::TPress press = noteEntry_.KeyDown(key, modifiers, tab.TrackerGrid->IsEditing(), autoRepeat);
+  if (press.Strike) {
+    PlayOrRecordNote(tab, *press.Strike);
+    tab.Keyboard->SetKeyState(*press.Strike, true);
+  }
+  return press.Used;
 }
 
 bool TFormMusicEditor::NoteKeyUp(TMusicEditorTabData& tab, int key) {
-  const std::optional<int> note = heldKeys_.Release(key);
+  const std::optional<int> note = noteEntry_.KeyUp(key);
   if (note) tab.Keyboard->SetKeyState(*note, false);
   return note.has_value();
 }
 
 void TFormMusicEditor::ReleaseHeldKeys() {
   TMusicEditorTabData* tab = ActiveTabData();
-  for (int note : heldKeys_.ReleaseAll()) {
+  for (int note : noteEntry_.ReleaseAll()) {
     if (tab != nullptr) tab->Keyboard->SetKeyState(note, false);
   }
 }
@@ -193,8 +189,8 @@ bool TFormMusicEditor::runKey(const TMusicKeyAction& action) {
     case TMusicKey::Pause: btnPauseClick(); break;
     case TMusicKey::PianoViewDown: SetPianoView(PianoView() - 1); break;
     case TMusicKey::PianoViewUp: SetPianoView(PianoView() + 1); break;
-    case TMusicKey::InputOctaveUp: SetInputOctave(inputOctave_ + 1); break;
-    case TMusicKey::InputOctaveDown: SetInputOctave(inputOctave_ - 1); break;
+    case TMusicKey::InputOctaveUp: SetInputOctave(InputOctave() + 1); break;
+    case TMusicKey::InputOctaveDown: SetInputOctave(InputOctave() - 1); break;
     case TMusicKey::Undo: Undo(); break;
     case TMusicKey::Redo: Redo(); break;
     case TMusicKey::ToggleLoop:

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 namespace {
 
 constexpr Qt::KeyboardModifiers kNone = Qt::NoModifier;
@@ -124,6 +128,60 @@ TEST(MusicEditorKeys, TheWindowKeepsItsKeysFromTheIdesShortcuts) {
       {Qt::Key_A, kNone, false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsMusicWindowKey(c.key, c.modifiers), c.kept) << c.key;
+}
+
+TEST(MusicEditorKeys, NoteKeysStrikeOnceUntilLetGo) {
+  TNoteEntry entry;
+  struct Press {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    bool editing;
+    bool repeat;
+    bool used;
+    std::optional<int> strike;
+  };
+  const std::vector<Press> presses = {
+      {Qt::Key_Z, kNone, false, false, true, 48},
+      {Qt::Key_Z, kNone, false, false, true, std::nullopt},  // held: not again
+      {Qt::Key_Z, kNone, false, true, true, std::nullopt},
+      {Qt::Key_X, kNone, false, true, true, std::nullopt},   // a repeat strikes nothing
+      {Qt::Key_U, kShift, false, false, true, 71},
+      {Qt::Key_Q, kCtrl, false, false, false, std::nullopt},
+      {Qt::Key_Q, kAlt, false, false, false, std::nullopt},
+      {Qt::Key_Q, kNone, true, false, false, std::nullopt},  // a cell is being edited
+      {Qt::Key_A, kNone, false, false, false, std::nullopt},
+      {Qt::Key_2, kNone, false, false, true, 61},
+  };
+  for (size_t i = 0; i < presses.size(); i++) {
+    const Press& p = presses[i];
+    const TNoteEntry::TPress press = entry.KeyDown(p.key, p.modifiers, p.editing, p.repeat);
+    EXPECT_EQ(press.Used, p.used) << "press " << i;
+    EXPECT_EQ(press.Strike, p.strike) << "press " << i;
+  }
+  EXPECT_EQ(entry.KeyUp(Qt::Key_Z), 48);
+  EXPECT_EQ(entry.KeyUp(Qt::Key_Z), std::nullopt);
+  EXPECT_EQ(entry.KeyUp(Qt::Key_Q), std::nullopt);
+  EXPECT_EQ(entry.KeyDown(Qt::Key_Z, kNone, false, false).Strike, 48);
+  std::vector<int> released = entry.ReleaseAll();
+  std::sort(released.begin(), released.end());
+  EXPECT_EQ(released, (std::vector<int>{48, 61, 71}));
+  EXPECT_TRUE(entry.ReleaseAll().empty());
+}
+
+TEST(MusicEditorKeys, TheInputOctaveStaysWithinZeroToSeven) {
+  TNoteEntry entry;
+  EXPECT_EQ(entry.InputOctave(), 3);
+  EXPECT_FALSE(entry.SetInputOctave(3));
+  EXPECT_TRUE(entry.SetInputOctave(4));
+  EXPECT_EQ(entry.KeyDown(Qt::Key_Z, kNone, false, false).Strike, 60);
+  EXPECT_TRUE(entry.SetInputOctave(9));
+  EXPECT_EQ(entry.InputOctave(), 7);
+  EXPECT_FALSE(entry.SetInputOctave(8));
+  EXPECT_TRUE(entry.SetInputOctave(-1));
+  EXPECT_EQ(entry.InputOctave(), 0);
+  EXPECT_FALSE(entry.SetInputOctave(0));
+  // A key held across the change gives back the note it struck.
+  EXPECT_EQ(entry.KeyUp(Qt::Key_Z), 60);
 }
 
 }  // namespace

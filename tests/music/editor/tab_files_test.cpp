@@ -144,4 +144,27 @@ TEST(TabTextsTest, Questions) {
   EXPECT_NE(UnreadableNotSavedText("a.zms").find("\"a.zms\""), std::string::npos);
 }
 
+// A MIDI import's song in an open tab: not marked, the cursor home, never
+// without a row.
+TEST(ApplySongToTabTest, ReplacesTheSongWithoutMarkingTheTab) {
+  TTrackerTab tab;
+  FillDefaultSong(tab);
+  FinishTabLoad(tab, false);
+  SetCursor(tab, 5, 4);
+  const size_t steps = tab.UndoStack.size();
+  ApplySongToTab(tab, MusicJson::parse(R"({"tickMs":40,"rowTicks":6,"rows":[]})"));
+  EXPECT_EQ(tab.SongRowCount(), 1);
+  EXPECT_EQ(tab.Model.TempoMs(), 40);
+  EXPECT_EQ(tab.Model.RowTicks(), 6);
+  EXPECT_EQ(tab.CursorCol, 1);
+  EXPECT_EQ(tab.CursorRow, 2);
+  EXPECT_FALSE(tab.Modified);
+  EXPECT_FALSE(tab.Updating);
+  EXPECT_EQ(tab.UndoStack.size(), steps);
+
+  ApplySongToTab(tab, MusicJson::parse(MusicTemplateJson(2)));
+  EXPECT_EQ(tab.SongRowCount(), 10);
+  EXPECT_FALSE(tab.Modified);
+}
+
 }  // namespace

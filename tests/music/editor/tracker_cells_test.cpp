@@ -197,4 +197,30 @@ TEST(CursorStatusTest, PiecesInOrder) {
   EXPECT_EQ(tab.Selection.Bottom, 5);
 }
 
+TEST(RowNumberClickTest, SelectsRowsOrSetsTheStartRow) {
+  TTrackerTab tab = TabWithRows(6);
+  SetCursor(tab, 5, 4);
+  TRowNumberClick click = RowNumberClick(tab, 6, false, false);
+  EXPECT_EQ(click.Status, "Selected row 004 to 004");
+  EXPECT_TRUE(click.StartRowText.empty());
+  EXPECT_EQ(tab.CursorRow, 6);
+  // Shift: from the cursor's row to the clicked one.
+  click = RowNumberClick(tab, 3, true, false);
+  EXPECT_EQ(click.Status, "Selected row 001 to 004");
+  EXPECT_EQ(tab.Selection.Top, 3);
+  EXPECT_EQ(tab.Selection.Bottom, 6);
+  // A cursor in a header row: the clicked row alone.
+  SetCursor(tab, 1, 1);
+  EXPECT_EQ(RowNumberClick(tab, 5, true, false).Status, "Selected row 003 to 003");
+
+  const TGridRect selection = tab.Selection;
+  click = RowNumberClick(tab, 7, false, true);
+  EXPECT_EQ(click.StartRowText, "► start row 5");
+  EXPECT_TRUE(click.Status.empty());
+  EXPECT_EQ(tab.StartRow, 5);
+  EXPECT_EQ(tab.Selection.Top, selection.Top);
+  EXPECT_EQ(tab.Selection.Bottom, selection.Bottom);
+  EXPECT_FALSE(tab.Modified);
+}
+
 }  // namespace

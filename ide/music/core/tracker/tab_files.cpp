@@ -108,3 +108,17 @@ std::string ReplaceUnreadableQuestionText(const std::string& nodeName) {
 std::string UnreadableNotSavedText(const std::string& nodeName) {
   return "Not saved: \"" + nodeName + "\" could not be opened as tracker data; use Save to replace it";
 }
+
+void ApplySongToTab(TTrackerTab& tab, const MusicJson& song) {
+  const bool updating = tab.Updating;
+  tab.Updating = true;
+  try {
+    ApplySongJson(song, tab.Model);
+  } catch (...) {
+    tab.Updating = updating;
+    throw;
+  }
+  if (tab.SongRowCount() == 0) tab.Model.Rows.push_back(EmptyTrackerRow());
+  SetCursor(tab, 1, kTrackerHeaderRows);
+  tab.Updating = updating;
+}

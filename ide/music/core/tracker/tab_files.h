@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "ide/music/core/music_text.h"
 #include "ide/music/core/tracker/tracker_tab.h"
 
 // The tab's defaults: the starter instruments and rows, tempo 72, volume
@@ -36,6 +37,12 @@ inline constexpr const char* kLoadWarningAdvice =
 // (not modified, cursor home, every cell checked, the only undo entry).
 bool ApplySongText(TMusicTabModel& model, std::string_view text, std::string& error);
 void FinishTabLoad(TTrackerTab& tab, bool failed);
+
+// A song document put into an open tab (a MIDI import) without marking it:
+// at least one row, the cursor home. Throws what ApplySongJson throws for a
+// song it refuses, the model then holding what was applied (the caller puts
+// the last state back).
+void ApplySongToTab(TTrackerTab& tab, const MusicJson& song);
 
 // What Save writes: BuildSongJson and CR LF.
 std::string SongFileText(const TMusicTabModel& model);

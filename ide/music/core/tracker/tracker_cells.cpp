@@ -209,3 +209,12 @@ std::string SelectRows(TTrackerTab& tab, int gridRowA, int gridRowB) {
   return FormatText("Selected row %.3d to %.3d", std::min(gridRowA, gridRowB) - kTrackerHeaderRows,
                    std::max(gridRowA, gridRowB) - kTrackerHeaderRows);
 }
+
+TRowNumberClick RowNumberClick(TTrackerTab& tab, int gridRow, bool shift, bool doubleClick) {
+  if (doubleClick) {
+    tab.StartRow = gridRow - kTrackerHeaderRows;
+    return {{}, FormatText("► start row %d", tab.StartRow)};
+  }
+  const int from = shift && tab.CursorRow >= kTrackerHeaderRows ? tab.CursorRow : gridRow;
+  return {SelectRows(tab, from, gridRow), {}};
+}

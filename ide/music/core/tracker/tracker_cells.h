@@ -55,3 +55,12 @@ std::string EditTextOf(const TTrackerTab& tab, int column, int gridRow);
 std::string CursorStatusText(const TTrackerTab& tab, int inputOctave, int pianoView);
 // "Selected row %.3d to %.3d"; selects columns 1..21 of grid rows a..b.
 std::string SelectRows(TTrackerTab& tab, int gridRowA, int gridRowB);
+// A click on a row number: a double click makes the row Play's start row
+// (StartRowText, "► start row %d", a validation text); a click selects the
+// whole row, a shift-click the rows from the cursor's data row to it
+// (Status, SelectRows' text).
+struct TRowNumberClick {
+  std::string Status;
+  std::string StartRowText;
+};
+TRowNumberClick RowNumberClick(TTrackerTab& tab, int gridRow, bool shift, bool doubleClick);
