@@ -75,6 +75,11 @@ void TMusicDocuments::RenameMusicNode(int32_t nodeId) {
   Rename(*document, node->FullPath);
 }
 
+bool TMusicDocuments::SaveMusicNode(int32_t nodeId) {
+  TSongDocument* song = Find(nodeId);
+  return song == nullptr || !song->Tab.Modified || SaveMusicTab(*song);
+}
+
 bool TMusicDocuments::SaveAllModified(QStringList* notSaved) {
   NoteTabEdits();
   for (const auto& document : Documents()) {

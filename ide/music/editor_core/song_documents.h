@@ -77,6 +77,9 @@ class TMusicDocuments : public TDocumentSet<TSongDocument>, private TSongDocumen
   // shown. After a save, wherever it came from, the node's size and the
   // project file follow.
   bool SaveMusicTab(TSongDocument& document) { return Save(document); }
+  // Saves the node's song when it is open and its tab holds an edit; true
+  // when there is nothing to save.
+  bool SaveMusicNode(int32_t nodeId);
   // Saves every modified song whose file loaded; the names of those left
   // alone go to `notSaved`. False when a save failed.
   bool SaveAllModified(QStringList* notSaved);

@@ -526,10 +526,7 @@ bool TFormMusicEditor::QueryCloseAll() { return documents_.QueryCloseAll(); }
 
 bool TFormMusicEditor::HasUnsavedChanges() const { return documents_.HasUnsavedChanges(); }
 
-bool TFormMusicEditor::SaveDocument(int32_t nodeId) {
-  TMusicEditorTabData* tab = TabOfNode(nodeId);
-  return tab == nullptr || !tab->Tab.Modified || SaveMusicTab(*tab);
-}
+bool TFormMusicEditor::SaveDocument(int32_t nodeId) { return documents_.SaveMusicNode(nodeId); }
 
 bool TFormMusicEditor::SaveAllModified() {
   QStringList notSaved;

@@ -65,11 +65,7 @@ QWidget* TFormMusicEditor::buildInstrumentsPanel(TMusicEditorTabData& tab) {
   TMusicEditorTabData* raw = &tab;
   tab.InstrumentGrid->OnTestClick = [this, raw](int gridRow) {
     RunGuarded([this, raw, gridRow] {
-      if (raw != ActiveTabData()) return;
-      const auto& rows = raw->Tab.Model.Instruments;
-      const size_t index = static_cast<size_t>(gridRow - kInstrumentHeaderRows);
-      const int32_t id = index < rows.size() ? InstrumentRowId(rows[index]).value_or(-1) : -1;
-      PreviewInstrument(raw, id, -1, false);
+      if (raw == ActiveTabData()) PreviewInstrument(raw, InstrumentIdAtRow(raw->Tab.Model, gridRow), -1, false);
     }, guardReport_);
   };
   connect(tab.InstrumentModel, &TInstrumentGridModel::instrumentsChanged, this, [this, raw] {

@@ -8,13 +8,10 @@
 #include <QSpinBox>
 #include <QToolButton>
 
-#include <algorithm>
-
 #include "ide/icons/icons.h"
 #include "ide/music/core/tracker/note_keys.h"
 #include "ide/music/core/tracker/playback_texts.h"
 #include "ide/music/core/tracker/tracker_cells.h"
-#include "ide/music/core/tracker/tracker_timing.h"
 #include "ide/music/editor_core/editor_keys.h"
 #include "ide/music/synth/preview_source.h"
 #include "ide/music/views/music_editor_form.h"
@@ -96,18 +93,17 @@ void TFormMusicEditor::btnStopClick() { transport_.Stop(); }
 void TFormMusicEditor::CopyMsClick() {
   TMusicEditorTabData* tab = ActiveTabData();
   if (tab == nullptr) return;
-  const int row = std::max(tab->Tab.CursorRow, kTrackerHeaderRows);
-  const int64_t ms = RowStartMs(tab->Tab.Model, row);
-  QApplication::clipboard()->setText(QString::number(ms));
-  SetStatusText(QString::fromStdString(CopyMsText(ms, row - kTrackerHeaderRows)));
+  const TCopyMs copied = CopyMsOfCursor(tab->Tab);
+  QApplication::clipboard()->setText(QString::number(copied.Ms));
+  SetStatusText(QString::fromStdString(copied.Status));
 }
 
 void TFormMusicEditor::KeyboardWriteButtonClick() {
   TMusicEditorTabData* tab = ActiveTabData();
   if (tab == nullptr) return;
-  tab->Tab.StepRecord = !tab->Tab.StepRecord;
+  const std::string status = ToggleStepRecord(tab->Tab);
   UpdateRecordButton();
-  SetStatusText(tab->Tab.StepRecord ? QStringLiteral("Keyboard step recording on") : QStringLiteral("Keyboard preview only"));
+  SetStatusText(QString::fromStdString(status));
 }
 
 // ---- Notes ----

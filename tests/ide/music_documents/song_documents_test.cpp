@@ -162,4 +162,20 @@ TEST_F(SongDocumentsTest, RenameFollowsTheNodeAndKeepsTheChanges) {
   EXPECT_EQ(project.read("Music/old.zms").toStdString(), MusicTemplateJson(1));
 }
 
+TEST_F(SongDocumentsTest, SavingANodeWritesOnlyAnEditedSong) {
+  // Spaced out, so that any write would change the bytes.
+  const QByteArray original = QByteArray::fromStdString(MusicTemplateJson(0)).replace(",", ", ");
+  TProjectNode* node = AddSong("song.zms", original.constData());
+  EXPECT_TRUE(documents.SaveMusicNode(node->Id));  // not open
+  TSongDocument& song = *documents.OpenMusicNode(node->Id);
+  EXPECT_TRUE(documents.SaveMusicNode(node->Id));
+  EXPECT_EQ(project.read("Music/song.zms"), original);
+  Edit(song);
+  EXPECT_TRUE(documents.SaveMusicNode(node->Id));
+  EXPECT_EQ(project.read("Music/song.zms").toStdString(), SongFileText(song.Tab.Model));
+  EXPECT_FALSE(song.Tab.Modified);
+  EXPECT_FALSE(documents.HasUnsavedChanges());
+  EXPECT_TRUE(project.prompter.prompts().empty());
+}
+
 }  // namespace

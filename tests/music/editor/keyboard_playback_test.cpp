@@ -1,6 +1,8 @@
 // The virtual keyboard's geometry and highlights, and the transport's rules and texts.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "ide/music/core/tracker/keyboard_state.h"
 #include "ide/music/core/tracker/playback_texts.h"
 
@@ -116,6 +118,24 @@ TEST(PlaybackRulesTest, Texts) {
   EXPECT_NE(summary.find("\r\n\r\nNote entry: Z S X D C V G B H N J M\r\n            Q 2 W 3 E R 5 T 6 Y 7 U"),
             std::string::npos);
   EXPECT_EQ(summary.substr(summary.size() - 3), "7 U");
+}
+
+TEST(PlaybackRulesTest, CopyMsTakesTheCursorsRowAndAHeaderAsTheFirst) {
+  TTrackerTab tab;
+  tab.Model.Rows.assign(6, EmptyTrackerRow());
+  struct Case {
+    int cursorRow;
+    int64_t ms;
+    const char* status;
+  };
+  for (const Case& c : std::vector<Case>{{0, 0, "Copied 0 ms (row 000) to clipboard for Sound.seekMusic"},
+                                         {2, 0, "Copied 0 ms (row 000) to clipboard for Sound.seekMusic"},
+                                         {4, 1152, "Copied 1152 ms (row 002) to clipboard for Sound.seekMusic"}}) {
+    tab.CursorRow = c.cursorRow;
+    const TCopyMs copied = CopyMsOfCursor(tab);
+    EXPECT_EQ(copied.Ms, c.ms) << c.cursorRow;
+    EXPECT_EQ(copied.Status, c.status) << c.cursorRow;
+  }
 }
 
 }  // namespace

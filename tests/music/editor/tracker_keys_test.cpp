@@ -195,6 +195,28 @@ TEST(InstrumentCommandsTest, KeyboardListSkipsRowsWithoutAnId) {
   EXPECT_EQ(items[1].Id, 2);
 }
 
+TEST(StepRecordTest, TheRecButtonSwitchesItOnAndOff) {
+  TTrackerTab tab = StarterTab(1);
+  EXPECT_EQ(ToggleStepRecord(tab), "Keyboard step recording on");
+  EXPECT_TRUE(tab.StepRecord);
+  EXPECT_EQ(ToggleStepRecord(tab), "Keyboard preview only");
+  EXPECT_FALSE(tab.StepRecord);
+  EXPECT_FALSE(tab.Modified);
+}
+
+TEST(InstrumentCommandsTest, TheTestColumnsIdOfARow) {
+  TTrackerTab tab = StarterTab(1);
+  tab.Model.Instruments[1][icId] = "x";
+  tab.Model.Instruments[2][icId] = " 7 ";
+  struct Case {
+    int gridRow;
+    int32_t id;
+  };
+  for (const Case& c : std::vector<Case>{{0, -1}, {1, 0}, {2, -1}, {3, 7}, {4, 3}, {5, -1}, {-3, -1}}) {
+    EXPECT_EQ(InstrumentIdAtRow(tab.Model, c.gridRow), c.id) << c.gridRow;
+  }
+}
+
 TEST(InstrumentCommandsTest, KeyboardListKeepsItsChoiceWhileTheInstrumentStays) {
   TTrackerTab tab = StarterTab(1);
   TKeyboardInstrumentList list;

@@ -27,6 +27,11 @@ std::string NameOrDefault(const TInstrumentRowTexts& row, int32_t id) {
 
 std::optional<int32_t> InstrumentRowId(const TInstrumentRowTexts& row) { return ParseTrimmedInt32(row[icId]); }
 
+int32_t InstrumentIdAtRow(const TMusicTabModel& model, int gridRow) {
+  if (!IsDataRow(model, gridRow)) return -1;
+  return InstrumentRowId(model.Instruments[static_cast<size_t>(gridRow - kInstrumentHeaderRows)]).value_or(-1);
+}
+
 int32_t NextInstrumentId(const TMusicTabModel& model) {
   int64_t highest = -1;
   for (const TInstrumentRowTexts& row : model.Instruments) {

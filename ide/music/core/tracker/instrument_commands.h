@@ -13,6 +13,9 @@
 
 // The row's Id as an integer, when it is one.
 std::optional<int32_t> InstrumentRowId(const TInstrumentRowTexts& row);
+// The id of an instrument grid row (the Test column's click); -1 for a row
+// that is no instrument or whose Id is no integer.
+int32_t InstrumentIdAtRow(const TMusicTabModel& model, int gridRow);
 // The highest integer id plus one; 0 when no row has one.
 int32_t NextInstrumentId(const TMusicTabModel& model);
 // The grid row of the first instrument with that id.

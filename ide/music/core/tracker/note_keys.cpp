@@ -87,3 +87,8 @@ std::vector<int> THeldNoteKeys::ReleaseAll() {
   }
   return notes;
 }
+
+std::string ToggleStepRecord(TTrackerTab& tab) {
+  tab.StepRecord = !tab.StepRecord;
+  return tab.StepRecord ? "Keyboard step recording on" : "Keyboard preview only";
+}

@@ -44,6 +44,10 @@ class THeldNoteKeys {
   std::array<int, 256> notes_;
 };
 
+// The REC button: step recording on or off; "Keyboard step recording on" or
+// "Keyboard preview only".
+std::string ToggleStepRecord(TTrackerTab& tab);
+
 // Writes a struck note into the cursor's note cell (and every selected row
 // of that column), the keyboard instrument into its Inst cell when the
 // instrument suits the channel, then moves the cursor down. Nothing (and no

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ide/music/core/tracker/tracker_timing.h"
+
 int PlayStartRow(int32_t startRow, int songRowCount) { return startRow >= 1 && startRow < songRowCount ? startRow : 0; }
 
 TLoopRange LoopSelectionRange(const TGridRect& selection) {
@@ -60,4 +62,10 @@ std::string ShortcutSummaryText() {
     text += line;
   }
   return text;
+}
+
+TCopyMs CopyMsOfCursor(const TTrackerTab& tab) {
+  const int row = std::max(tab.CursorRow, kTrackerHeaderRows);
+  const int64_t ms = RowStartMs(tab.Model, row);
+  return {ms, CopyMsText(ms, row - kTrackerHeaderRows)};
 }

@@ -39,6 +39,13 @@ inline constexpr const char* kStoppedText = "■ stopped";
 std::string PlayRefusedText(int cellErrors);  // "● %d cell error(s) — fix to play"
 std::string InstrumentPlayingText(int32_t id, const std::string& name, int sampleRate);
 std::string CopyMsText(int64_t ms, int songRow);
+// Copy ms: the start of the cursor's row (a header row counts as the first
+// song row) for the clipboard, and the status text.
+struct TCopyMs {
+  int64_t Ms = 0;
+  std::string Status;
+};
+TCopyMs CopyMsOfCursor(const TTrackerTab& tab);
 inline constexpr const char* kPlayHint = "Play preview (F5)";
 
 // The shortcut summary of every tab's settings column, lines joined by CR LF.
