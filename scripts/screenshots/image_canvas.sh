@@ -6,5 +6,5 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 out=$(realpath -m "${1:-build/screenshots}")
-"$here/from_test.sh" test_ide_image_editor "$out"
+"$here/from_test.sh" test_ide_image_editor_window "$out" "ImageCanvas.Screenshot"
 for picture in image_canvas.png; do echo "$out/$picture"; done
