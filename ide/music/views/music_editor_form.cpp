@@ -99,7 +99,8 @@ TFormMusicEditor::TFormMusicEditor(TProjectManager& project, ExplorerLookup expl
 TFormMusicEditor::~TFormMusicEditor() {
   documents_.RemoveObserver(this);
   qApp->removeEventFilter(this);
-  // The transport stops the output as it goes, after the tabs. The pages go with the tab widget; the tab states after them.
+  // The pages go with the tab widget, the tab states after them; the
+  // transport, destroyed next, stops the output and forgets the player.
   if (pageControl_ != nullptr) {
     while (pageControl_->count() > 0) delete pageControl_->widget(0);
   }

@@ -272,7 +272,6 @@ class TFormMusicEditor : public QWidget,
   TMusicTransport transport_;
   InstrumentDialog instrumentDialog_;
   std::function<void()> midiImport_;
-  bool settingCells_ = false;
   TNoteEntry noteEntry_;
   QString statusText_ = QStringLiteral("Ready");
   QString validationText_;
