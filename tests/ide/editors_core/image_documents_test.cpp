@@ -11,7 +11,7 @@
 #include "ide/support/temp_project.h"
 #include "support/hostile_files.h"
 
-namespace {
+namespace image_documents_test {
 
 QImage Filled(int width, int height, QRgb colour) {
   QImage image(width, height, QImage::Format_ARGB32);
@@ -261,4 +261,4 @@ TEST(ImageDocuments, SaveChangesRoundWithEveryAnswer) {
   }
 }
 
-}  // namespace
+}  // namespace image_documents_test

@@ -12,7 +12,7 @@
 #include "ide/support/temp_project.h"
 #include "support/hostile_files.h"
 
-namespace {
+namespace map_documents_test {
 
 struct Maps {
   TempProject project;
@@ -249,4 +249,4 @@ TEST(MapDocuments, RenameFollowsOnlyTheOpenMapsNodeAndCloseForgetsIt) {
   EXPECT_EQ(m.maps.Documents().size(), 1u);
 }
 
-}  // namespace
+}  // namespace map_documents_test

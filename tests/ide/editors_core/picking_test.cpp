@@ -6,7 +6,7 @@
 
 #include "ide/editors/core/sprite_picking.h"
 
-namespace {
+namespace picking_test {
 
 constexpr QRgb kMagenta = 0xFFFF00FF;
 constexpr uint32_t kMagentaT = 0xFF00FF;  // the same as a TColor
@@ -146,4 +146,4 @@ TEST(SpritePicking, ExtractClipsToTheImage) {
   EXPECT_TRUE(ExtractImageRect(image, QRect(10, 0, 4, 4)).isNull());
 }
 
-}  // namespace
+}  // namespace picking_test

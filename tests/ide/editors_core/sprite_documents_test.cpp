@@ -15,7 +15,7 @@
 #include "ide/support/temp_project.h"
 #include "support/hostile_files.h"
 
-namespace {
+namespace sprite_documents_test {
 
 struct Sprites {
   TempProject project;
@@ -244,4 +244,4 @@ TEST(SpriteDocuments, NewSpriteMakesTheFileAndTheNodeOrSaysWhyNot) {
   }
 }
 
-}  // namespace
+}  // namespace sprite_documents_test

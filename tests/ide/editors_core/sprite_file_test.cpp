@@ -11,7 +11,7 @@
 #include "ide/support/log_recorder.h"
 #include "ide/support/temp_project.h"
 
-namespace {
+namespace sprite_file_test {
 
 // A project with a 32 x 16 image: left half red, right half blue.
 class SpriteFileTest : public ::testing::Test {
@@ -327,4 +327,4 @@ TEST_F(SpriteFileTest, CopyTabToNodeFillsTheSpritesFields) {
   EXPECT_EQ(image->FPS, 15);
 }
 
-}  // namespace
+}  // namespace sprite_file_test

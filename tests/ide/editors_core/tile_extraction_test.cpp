@@ -9,7 +9,7 @@
 #include "ide/editors/core/tile_extraction.h"
 #include "ide/tilemap_editor/tile_sheets.h"
 
-namespace {
+namespace tile_extraction_test {
 
 TEST(TileExtraction, FindsEdgeTouchingTilesOnAPlainBackground) {
   const QImage sheet = TileSheet(64, 16, {{0, 0}, {16, 0}, {32, 0}, {48, 0}}, kFigure);
@@ -102,4 +102,4 @@ TEST(TileExtraction, NamesExtractedFilesWithTheFirstFreeNumber) {
   EXPECT_EQ(ExtractedFileName(dir.path(), "Forest", 16, 8), QDir(dir.path()).filePath("Forest_extracted_16x8_002.png"));
 }
 
-}  // namespace
+}  // namespace tile_extraction_test

@@ -4,7 +4,7 @@
 
 #include "ide/editors/core/tilemap_file.h"
 
-namespace {
+namespace tilemap_file_test {
 
 TTilemap Read(const char* text) {
   TTilemap map;
@@ -213,4 +213,4 @@ TEST(TilemapFile, FindsTilesTheGridExportCannotHold) {
   EXPECT_EQ(FindUnexportableTiles(map).count, 0);
 }
 
-}  // namespace
+}  // namespace tilemap_file_test

@@ -6,7 +6,7 @@
 
 #include "ide/editors/core/tilemap.h"
 
-namespace {
+namespace tilemap_model_test {
 
 TEST(TilemapModel, StartsAsTheEditorsEmptyMap) {
   TTilemap map;
@@ -138,4 +138,4 @@ TEST(TilemapModel, BucketFillAgreesWithAPlainSearchOnRandomMaps) {
   }
 }
 
-}  // namespace
+}  // namespace tilemap_model_test

@@ -20,7 +20,7 @@
 #include "ide/support/temp_project.h"
 #include "support/hostile_files.h"
 
-namespace {
+namespace editors_readers {
 
 // What a reader made of a file: whether it took it, and the problem it told.
 struct Outcome {
@@ -133,4 +133,4 @@ TEST(EditorsReaders, HostileFilesAreRefusedOrReadQuickly) {
   }
 }
 
-}  // namespace
+}  // namespace editors_readers

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
-#include <QDir>
 #include <QString>
 
 #include <functional>
@@ -26,20 +25,6 @@
 #include "temp_folder.h"
 
 namespace esp32_readers {
-
-enum Hostile { DeepNesting, ManyMembers, Fifo, LinkToDevZero, kHostileKinds };
-
-const char* const kHostileNames[kHostileKinds] = {"deep nesting", "many members", "FIFO", "link to /dev/zero"};
-
-void MakeHostile(Hostile kind, const std::string& path) {
-  switch (kind) {
-    case DeepNesting: WriteDeeplyNestedJson(path); break;
-    case ManyMembers: WriteManyMembersJson(path); break;
-    case Fifo: MakeFifo(path); break;
-    case LinkToDevZero: MakeLinkToDevZero(path); break;
-    case kHostileKinds: break;
-  }
-}
 
 // What a reader made of a file: whether it took it, and the problem it told.
 struct Outcome {
@@ -62,7 +47,7 @@ struct Reader {
   const char* name;
   const char* fileName;  // where the hostile file goes, below the test's folder
   std::function<Outcome(const QString& folder, const QString& path)> read;
-  Expected expected[kHostileKinds];
+  Expected expected[std::size(kHostileFiles)];  // in the order of kHostileFiles
 };
 
 const Reader kReaders[] = {
@@ -158,15 +143,15 @@ const Reader kReaders[] = {
 
 TEST(Esp32Readers, HostileFilesAreRefusedOrReadQuickly) {
   for (const Reader& reader : kReaders) {
-    for (int kind = 0; kind < kHostileKinds; ++kind) {
-      const Expected& expected = reader.expected[kind];
+    for (size_t index = 0; index < std::size(kHostileFiles); ++index) {
+      const HostileFile kind = kHostileFiles[index];
+      const Expected& expected = reader.expected[index];
       if (!expected.applies) continue;
-      const std::string what = std::string(reader.name) + " / " + kHostileNames[kind];
+      const std::string what = std::string(reader.name) + " / " + HostileFileName(kind);
       TestTempFolder temp("esp32-readers");
       const QString folder = QString::fromStdString(temp.str());
       const QString path = folder + QLatin1Char('/') + QLatin1String(reader.fileName);
-      ASSERT_TRUE(QDir().mkpath(path.section(QLatin1Char('/'), 0, -2))) << what;
-      MakeHostile(static_cast<Hostile>(kind), path.toStdString());
+      MakeHostileFile(kind, path.toStdString());
       std::optional<Outcome> outcome;
       ASSERT_TRUE(FinishesWithin(10, [&] { outcome = reader.read(folder, path); })) << what << " hangs";
       EXPECT_EQ(outcome->read, expected.read) << what << ": " << outcome->problem.toStdString();

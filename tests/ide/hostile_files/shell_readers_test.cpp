@@ -18,7 +18,7 @@
 #include "ide/support/temp_project.h"
 #include "support/hostile_files.h"
 
-namespace {
+namespace shell_readers {
 
 // What a reader made of a file: whether it took the file's content, and the
 // problem it told (a message, an error text or the log).
@@ -158,4 +158,4 @@ TEST(ShellReaders, ABuildNamesThePictureItCouldNotRead) {
       << Text(outcome.problem);
 }
 
-}  // namespace
+}  // namespace shell_readers
