@@ -78,6 +78,9 @@ inline void MakeHostileFile(HostileFile kind, const std::string& path) {
 
 // Runs body on a thread of its own; false when it has not finished after
 // `seconds` (a hang: the thread is left behind, blocked, and the test fails).
+// A finished body's thread is joined, so the test goes on single-threaded
+// (a fork() while a thread is still ending can leave the child stuck on a
+// lock that thread held).
 inline bool FinishesWithin(double seconds, std::function<void()> body) {
   struct State {
     std::mutex lock;
@@ -85,12 +88,20 @@ inline bool FinishesWithin(double seconds, std::function<void()> body) {
     bool finished = false;
   };
   auto state = std::make_shared<State>();
-  std::thread([state, body = std::move(body)] {
+  std::thread worker([state, body = std::move(body)] {
     body();
     std::lock_guard<std::mutex> guard(state->lock);
     state->finished = true;
     state->done.notify_all();
-  }).detach();
-  std::unique_lock<std::mutex> guard(state->lock);
-  return state->done.wait_for(guard, std::chrono::duration<double>(seconds), [&] { return state->finished; });
+  });
+  bool finished = false;
+  {
+    std::unique_lock<std::mutex> guard(state->lock);
+    finished = state->done.wait_for(guard, std::chrono::duration<double>(seconds), [&] { return state->finished; });
+  }
+  if (finished)
+    worker.join();
+  else
+    worker.detach();
+  return finished;
 }

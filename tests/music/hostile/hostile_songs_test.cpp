@@ -10,13 +10,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ide/music/core/music_compiler.h"
@@ -84,7 +88,8 @@ long WaitForPeak(pid_t pid, int& status) {
 }
 
 // Peak memory (KiB) of `body` run in a forked child, above that of a child
-// that does nothing.
+// that does nothing. A child still running after two minutes is killed and
+// counts as unbounded.
 long PeakGrowthInChild(const std::function<void()>& body) {
   auto peak = [](const std::function<void()>& run) {
     const pid_t pid = fork();
@@ -92,8 +97,18 @@ long PeakGrowthInChild(const std::function<void()>& body) {
       run();
       _exit(0);
     }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    struct rusage usage {};
     int status = 0;
-    return WaitForPeak(pid, status);
+    while (wait4(pid, &status, WNOHANG, &usage) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(pid, SIGKILL);
+        wait4(pid, &status, 0, &usage);
+        return std::numeric_limits<long>::max() / 2;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return usage.ru_maxrss;
   };
   return peak(body) - peak([] {});
 }
