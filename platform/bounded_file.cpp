@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -19,22 +20,32 @@ struct Descriptor {
   }
 };
 
+// Opens `path` for reading when it names a regular file, without waiting on
+// a FIFO or taking a controlling terminal. Otherwise -1, and errno tells why:
+// EISDIR for a folder, EINVAL for anything else that is not a regular file.
+int OpenRegularDescriptor(const char* path, struct stat& info) {
+  Descriptor file{::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
+  if (file.fd < 0) {
+    // A socket cannot be opened at all: still "not a regular file".
+    const int openError = errno;
+    errno = ::stat(path, &info) == 0 && !S_ISREG(info.st_mode) ? (S_ISDIR(info.st_mode) ? EISDIR : EINVAL) : openError;
+    return -1;
+  }
+  if (::fstat(file.fd, &info) != 0) return -1;
+  if (!S_ISREG(info.st_mode)) {
+    errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    return -1;
+  }
+  ::fcntl(file.fd, F_SETFL, ::fcntl(file.fd, F_GETFL) & ~O_NONBLOCK);
+  return std::exchange(file.fd, -1);
+}
+
 }  // namespace
 
 FILE* OpenRegularFile(const char* path) {
-  Descriptor file{::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
   struct stat info {};
-  if (file.fd < 0) {
-    // A socket cannot be opened at all: still "not a regular file".
-    if (errno == ENXIO && ::stat(path, &info) == 0 && !S_ISREG(info.st_mode)) errno = EINVAL;
-    return nullptr;
-  }
-  if (::fstat(file.fd, &info) != 0) return nullptr;
-  if (!S_ISREG(info.st_mode)) {
-    errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-    return nullptr;
-  }
-  ::fcntl(file.fd, F_SETFL, ::fcntl(file.fd, F_GETFL) & ~O_NONBLOCK);
+  Descriptor file{OpenRegularDescriptor(path, info)};
+  if (file.fd < 0) return nullptr;
   FILE* stream = ::fdopen(file.fd, "rb");
   if (stream != nullptr) file.fd = -1;
   return stream;
@@ -43,18 +54,12 @@ FILE* OpenRegularFile(const char* path) {
 FileReadStatus ReadRegularFile(const std::string& path, uint64_t maxBytes, std::string& bytes) {
   bytes.clear();
   FileReadStatus status;
-  // Non-blocking: opening a FIFO would otherwise wait for a writer. No
-  // controlling terminal from a terminal device either.
-  Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
   struct stat info {};
+  Descriptor file{OpenRegularDescriptor(path.c_str(), info)};
   if (file.fd < 0) {
-    const int openError = errno;
-    // A socket cannot be opened at all: still "not a regular file".
-    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return {FileReadStatus::NotRegular, 0, 0};
-    return {openError == ENOENT ? FileReadStatus::NotFound : FileReadStatus::CannotRead, 0, openError};
+    if (errno == EISDIR || errno == EINVAL) return {FileReadStatus::NotRegular, 0, 0};
+    return {errno == ENOENT ? FileReadStatus::NotFound : FileReadStatus::CannotRead, 0, errno};
   }
-  if (::fstat(file.fd, &info) != 0) return {FileReadStatus::CannotRead, 0, errno};
-  if (!S_ISREG(info.st_mode)) return {FileReadStatus::NotRegular, 0, 0};
   const uint64_t size = static_cast<uint64_t>(info.st_size);
   if (size > maxBytes) return {FileReadStatus::TooLarge, size, 0};
   // The size may change while reading: one byte past the limit tells a file
