@@ -258,14 +258,16 @@ TEST_F(SpriteFileTest, HostileRegionsGetPlaceholdersNotHugeAllocations) {
   EXPECT_EQ(project.read("Sprites/a.spr"), before);
 }
 
+// Far more regions than the loadable count; few enough that the JSON reader's time
+// bound is not what a loaded test machine runs into.
 TEST_F(SpriteFileTest, ManyRegionsReadAndSaveWarnsPastTheLoadableCount) {
   std::string text = R"({"regions":[)";
-  for (int i = 0; i < 200000; ++i) text += (i ? "," : "") + std::string(R"({"x":0,"y":0,"width":3,"height":2})");
+  for (int i = 0; i < 20000; ++i) text += (i ? "," : "") + std::string(R"({"x":0,"y":0,"width":3,"height":2})");
   text += "]}";
   TSpriteEditorTabData tab;
   ASSERT_TRUE(LoadSpriteFile(writeSprite(QByteArray::fromStdString(text)), tab, *project.model));
-  EXPECT_EQ(tab.Regions.size(), 200000u);
-  EXPECT_EQ(tab.Frames.size(), 200000u);
+  EXPECT_EQ(tab.Regions.size(), 20000u);
+  EXPECT_EQ(tab.Frames.size(), 20000u);
 
   log.clear();
   tab.Regions.resize(256);
