@@ -73,6 +73,7 @@ struct AgentOutput {
   QByteArray whole;
   QByteArray pending;  // the start of a line not yet ended
   QByteArray reply;
+  QString lastProgress;  // null before the first progress line
   bool replied = false;
   bool overflowed = false;
 
@@ -107,7 +108,9 @@ struct AgentOutput {
       return;
     }
     const QString text = ProgressText(line);
-    if (!text.isNull() && progress) progress(text);
+    if (text.isNull()) return;
+    lastProgress = text;
+    if (progress) progress(text);
   }
 };
 
@@ -231,15 +234,19 @@ bool RunI2CAgent(const TI2CAgentSettings& settings, const TZorvI2CAgentRequest& 
       if (response.Ok) KeepLibraryFileName(response, request.Name);
       return response.Ok;
     }
+    if (!exited) {
+      // Still running at the deadline: a timeout, whatever it wrote before.
+      // The last progress line says how far it got.
+      QString message = QStringLiteral("No response received from ZORV I2C agent before timeout (") +
+                        timeoutSeconds(timeoutMs) + QStringLiteral(" seconds).");
+      if (!output.lastProgress.isNull()) message += QStringLiteral("\r\nLast progress: ") + output.lastProgress;
+      response.RawOutput = QString::fromUtf8(output.whole);
+      fail(response, kAgentTimeout, message);
+      return false;
+    }
     if (TrimControls(output.whole).isEmpty()) {
-      if (exited) {
-        fail(response, kAgentExited,
-             QStringLiteral("ZORV I2C agent ended without a response (") + exitText + QStringLiteral(")."));
-        return false;
-      }
-      fail(response, kAgentTimeout,
-           QStringLiteral("No response received from ZORV I2C agent before timeout (") + timeoutSeconds(timeoutMs) +
-               QStringLiteral(" seconds)."));
+      fail(response, kAgentExited,
+           QStringLiteral("ZORV I2C agent ended without a response (") + exitText + QStringLiteral(")."));
       return false;
     }
     response.RawOutput = QString::fromUtf8(output.whole);

@@ -61,9 +61,11 @@ bool ResolveI2CAgentLaunch(const TI2CAgentSettings& settings, TZorvI2CAgentLaunc
 
 // Runs the agent on the request: true when a reply was read and its ok is
 // true. Otherwise the response's ErrorCode and ErrorMessage tell why (the
-// agent's own, or agent_not_found, agent_timeout (no reply, or a reply not
-// read, before the deadline), agent_exited (the agent ended with no output:
-// its exit code), agent_output_error, agent_process_error). Setting *cancel (from any thread) ends the agent
+// agent's own, or agent_not_found, agent_timeout (the agent still ran at the
+// deadline without a reply, or its reply was not read by then; the message
+// ends with the last progress line, when there was one), agent_exited (the
+// agent ended with no output: its exit code), agent_output_error (it ended
+// with output but no reply), agent_process_error). Setting *cancel (from any thread) ends the agent
 // within a tenth of a second: agent_process_error "Cancelled.".
 bool RunI2CAgent(const TI2CAgentSettings& settings, const TZorvI2CAgentRequest& request,
                  TZorvI2CAgentResponse& response, int timeoutMs, const TI2CAgentProgress& progress,

@@ -107,6 +107,17 @@ TEST_F(I2CAgentTest, ProgressOnlyIsAnOutputError) {
   EXPECT_FALSE(response_.CommandLine.isEmpty());
 }
 
+// An agent that reported progress and then hangs has timed out, not
+// answered wrongly: the message says how far it got.
+TEST_F(I2CAgentTest, AnAgentHangingAfterProgressTimesOutWithItsLastProgress) {
+  EXPECT_FALSE(run(QStringLiteral("mode=progress_hang"), 2000));
+  EXPECT_EQ(progress_, (QStringList{"connecting", "searching"}));
+  EXPECT_EQ(response_.ErrorCode, QStringLiteral("agent_timeout"));
+  EXPECT_EQ(text(response_.ErrorMessage),
+            "No response received from ZORV I2C agent before timeout (2 seconds).\r\nLast progress: searching");
+  EXPECT_EQ(text(response_.RawOutput), "@progress connecting\na line that is not progress\n@progress searching\n");
+}
+
 // An agent that ends at once without a word has not timed out: its ending
 // and exit status are what the user needs to see.
 TEST_F(I2CAgentTest, ASilentExitIsReportedWithItsExitStatus) {
@@ -150,7 +161,7 @@ TEST_F(I2CAgentTest, ALargeReplyIsReadWithinTheDeadline) {
   JsonLimits noTime;
   noTime.maxTime = std::chrono::milliseconds(0);
   EXPECT_FALSE(ReadI2CAgentReply(line, late, &error, noTime));
-  EXPECT_EQ(text(error), "Agent response is not valid JSON: JSON took longer than 0 ms to read");
+  EXPECT_EQ(text(error), "Agent response is not valid JSON: JSON could not be read within 0 ms");
 }
 
 TEST_F(I2CAgentTest, AReplyInTwoPiecesIsParsedOnceComplete) {
@@ -267,9 +278,11 @@ TEST_F(I2CAgentTest, AChattyAgentIsEndedAtTheDeadline) {
   timer.start();
   EXPECT_FALSE(run(QStringLiteral("mode=chatty"), 1500));
   EXPECT_LT(timer.elapsed(), 8000);
-  EXPECT_EQ(response_.ErrorCode, QStringLiteral("agent_output_error"));
-  EXPECT_FALSE(progress_.isEmpty());
+  EXPECT_EQ(response_.ErrorCode, QStringLiteral("agent_timeout"));
+  ASSERT_FALSE(progress_.isEmpty());
   EXPECT_LT(progress_.size(), 600);
+  EXPECT_TRUE(response_.ErrorMessage.endsWith(QStringLiteral("\r\nLast progress: ") + progress_.last()))
+      << text(response_.ErrorMessage);
 }
 
 TEST_F(I2CAgentTest, TheAgentIsTakenOnlyFromTheSettingOrTheInstallation) {
