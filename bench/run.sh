@@ -186,6 +186,12 @@ if [ -x "$bin/output_log" ]; then
   QT_QPA_PLATFORM=offscreen "$bin/output_log"
 fi
 
+# 8d. The JSON reader on the worst files at each size limit (time with freeing, peak memory).
+if [ -x "$bin/json_reader_bench" ]; then
+  echo
+  "$bin/json_reader_bench"
+fi
+
 # 9. A game's frame rate: Coin Run's scene with N sprites, update and draw,
 #    run from the folder where the build made Coin Run's assets.
 assets=$(realpath -m "$bin/../examples")

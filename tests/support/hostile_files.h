@@ -1,18 +1,23 @@
 // Files a hostile sender would hand the tools: JSON nested far deeper than
 // any stack allows, objects with very many members, a FIFO where a file is
 // expected (opening it would wait for a writer for ever), a link to
-// /dev/zero (reading it never ends). Header only, no Qt.
+// /dev/zero (reading it never ends). With them, a guard against hangs and a
+// probe of the memory a reader takes. Header only, no Qt.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -104,4 +109,31 @@ inline bool FinishesWithin(double seconds, std::function<void()> body) {
   else
     worker.detach();
   return finished;
+}
+
+// Peak memory (KiB) of `body` run in a forked child, above that of a child
+// that does nothing. A child still running after two minutes is killed and
+// counts as unbounded. Call it with no other thread running (see
+// FinishesWithin).
+inline long PeakGrowthInChild(const std::function<void()>& body) {
+  auto peak = [](const std::function<void()>& run) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      run();
+      _exit(0);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    struct rusage usage {};
+    int status = 0;
+    while (wait4(pid, &status, WNOHANG, &usage) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(pid, SIGKILL);
+        wait4(pid, &status, 0, &usage);
+        return std::numeric_limits<long>::max() / 2;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return usage.ru_maxrss;
+  };
+  return peak(body) - peak([] {});
 }

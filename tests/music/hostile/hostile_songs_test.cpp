@@ -87,32 +87,6 @@ long WaitForPeak(pid_t pid, int& status) {
   return usage.ru_maxrss;
 }
 
-// Peak memory (KiB) of `body` run in a forked child, above that of a child
-// that does nothing. A child still running after two minutes is killed and
-// counts as unbounded.
-long PeakGrowthInChild(const std::function<void()>& body) {
-  auto peak = [](const std::function<void()>& run) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-      run();
-      _exit(0);
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    struct rusage usage {};
-    int status = 0;
-    while (wait4(pid, &status, WNOHANG, &usage) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        kill(pid, SIGKILL);
-        wait4(pid, &status, 0, &usage);
-        return std::numeric_limits<long>::max() / 2;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return usage.ru_maxrss;
-  };
-  return peak(body) - peak([] {});
-}
-
 struct ToolRun {
   int exitCode = -1;
   std::string errors;
