@@ -13,6 +13,7 @@
 #include "ide/music/core/gm_sound_set.h"
 #include "ide/music/core/midi_event_index.h"
 #include "ide/music/core/note_names.h"
+#include "ide/music/core/song_document.h"
 
 namespace {
 
@@ -585,6 +586,10 @@ bool MidiConverter::AddToneSlide(int64_t row, int64_t tick, int voice, int32_t t
   rows_[row].commands.push_back({atTick, ickToneSlide, voice, target, slideTicks, order});
   return true;
 }
+
+// Every program and drum sound fits in one song, each under its own id.
+static_assert(kGmProgramCount + kGmDrumCount <= kMaxSongInstruments);
+static_assert(kGmFirstDrumId + kGmDrumCount - 1 <= kHighestInstrumentId);
 
 MusicJson MidiConverter::Instruments() {
   std::array<int32_t, kGmProgramCount> peaks{};

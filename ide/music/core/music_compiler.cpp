@@ -25,11 +25,11 @@ struct CompileFailure {
 
 [[noreturn]] void Fail(std::string text) { throw CompileFailure{std::move(text)}; }
 
-int32_t StrictInt(const MusicJson& object, const char* key, int32_t fallback, int32_t min, int32_t max,
+int32_t StrictInt(const MusicJson& object, const char* key, int32_t fallback, TSongRange range,
                   const std::string& label) {
   int32_t value = 0;
   std::string error;
-  if (!ReadSongIntField(object, key, fallback, min, max, label, value, error)) Fail(error);
+  if (!ReadSongIntField(object, key, fallback, range, label, value, error)) Fail(error);
   return value;
 }
 
@@ -72,8 +72,8 @@ class MusicCompiler {
   uint32_t streamBase_ = 0;
   bool loop_ = true;
   int32_t loopStartRow_ = 0;
-  std::array<std::optional<TSongInstrumentSpec>, 256> instruments_;
-  std::array<int, 256> instrumentIndex_{};
+  std::array<std::optional<TSongInstrumentSpec>, kHighestInstrumentId + 1> instruments_;
+  std::array<int, kHighestInstrumentId + 1> instrumentIndex_{};
 
   // Writer state: per channel the last volume written, the pending wait and the last note event.
   std::array<int32_t, kChannels> lastVolume_{};
@@ -166,11 +166,11 @@ std::vector<uint8_t> MusicCompiler::Compile(std::string_view jsonText) {
   if (LowerText(format && format->is_string() ? format->get_ref<const std::string&>() : "") != "tracker") {
     Fail("music file format must be \"tracker\"");
   }
-  const int32_t tickMs = StrictInt(document, "tickMs", 72, 1, 255, "song");
-  const int32_t volume = StrictInt(document, "volume", 185, 0, 255, "song");
+  const int32_t tickMs = StrictInt(document, "tickMs", 72, kSongTickMsRange, "song");
+  const int32_t volume = StrictInt(document, "volume", 185, kSongVolumeRange, "song");
   const MusicJson* loop = JsonMember(document, "loop");
   loop_ = loop == nullptr || !loop->is_boolean() || loop->get<bool>();
-  loopStartRow_ = StrictInt(document, "loopStartRow", 0, 0, 65535, "song");
+  loopStartRow_ = StrictInt(document, "loopStartRow", 0, kSongLoopStartRowRange, "song");
   ReadInstruments(document);
 
   PutByte(loop_ ? 0x11 : 0x10);
@@ -200,7 +200,7 @@ void MusicCompiler::ReadInstruments(const MusicJson& document) {
 
 void MusicCompiler::WriteInstrumentSection() {
   const auto count = std::count_if(instruments_.begin(), instruments_.end(), [](const auto& entry) { return entry.has_value(); });
-  if (count > 255) Fail("music file has more than 255 instruments");
+  if (count > kMaxSongInstruments) Fail(TooManyInstrumentsText());
   PutByte(count);
   int next = 0;
   for (size_t id = 0; id < instruments_.size(); id++) {
@@ -228,7 +228,7 @@ void MusicCompiler::WriteInstrumentSection() {
 }
 
 void MusicCompiler::CompileRows(const MusicJson& document) {
-  const int32_t rowTicks = StrictInt(document, "rowTicks", 8, 1, 65535, "song");
+  const int32_t rowTicks = StrictInt(document, "rowTicks", 8, kSongRowTicksRange, "song");
   const MusicJson* rows = JsonMember(document, "rows");
   if (rows == nullptr || !rows->is_array()) Fail("music file must contain a rows array");
   if (rows->empty()) Fail("music file must contain at least one row");
@@ -336,7 +336,7 @@ void MusicCompiler::SelectInstrument(int channel, const MusicJson& inst, const s
   if (!inst.is_number() && !inst.is_string()) Fail(label + ": \"inst\" must be a number");
   const int32_t id = JsonTextInt32(inst).value_or(-1);
   const std::string prefix = label + ": instrument " + std::to_string(id);
-  if (id < 0 || id > 255 || !instruments_[id]) Fail(prefix + " does not exist");
+  if (id < 0 || id > kHighestInstrumentId || !instruments_[id]) Fail(prefix + " does not exist");
   const TSongInstrumentSpec& spec = *instruments_[id];
   if (channel < kNoiseChannel && spec.Kind == skNoise) Fail(prefix + " is not a tone instrument");
   if (channel == kNoiseChannel && spec.Kind != skNoise) Fail(prefix + " is not a noise instrument");
@@ -350,8 +350,8 @@ void MusicCompiler::SelectInstrument(int channel, const MusicJson& inst, const s
 CellResult MusicCompiler::CompileCell(int channel, const MusicJson& cell, const std::string& label,
                                       int64_t& durationTicks) {
   if (const MusicJson* inst = JsonMember(cell, "inst")) SelectInstrument(channel, *inst, label);
-  if (JsonMember(cell, "volume") != nullptr) ChannelVolume(channel, StrictInt(cell, "volume", 255, 0, 255, label));
-  if (JsonMember(cell, "dur") != nullptr) durationTicks = kZmuStandardWaits[StrictInt(cell, "dur", 1, 1, 15, label) - 1];
+  if (JsonMember(cell, "volume") != nullptr) ChannelVolume(channel, StrictInt(cell, "volume", 255, kSongVolumeRange, label));
+  if (JsonMember(cell, "dur") != nullptr) durationTicks = kZmuStandardWaits[StrictInt(cell, "dur", 1, kWaitCodeRange, label) - 1];
   if (const MusicJson* off = JsonMember(cell, "off"); off && off->is_boolean() && off->get<bool>()) {
     NoteEvent(channel, 0);
     return CellResult::NoteOff;
@@ -361,7 +361,7 @@ CellResult MusicCompiler::CompileCell(int channel, const MusicJson& cell, const 
   if (noise && JsonMember(cell, "period") != nullptr) value = JsonMember(cell, "period");
   if (value == nullptr) return CellResult::Nothing;
 
-  const int32_t highest = noise ? 255 : 127;
+  const int32_t highest = noise ? kCellPeriodRange.Max : kNoteRange.Max;
   const std::string invalid = label + (noise ? ": invalid noise period" : ": invalid note");
   int32_t data = 0;
   if (value->is_number()) {
@@ -403,12 +403,12 @@ bool MusicCompiler::CompileCommand(const MusicJson& command, const std::string& 
   if (type.empty()) Fail(label + ": command type is empty");
   bool ended = false;
   if (type == "jump") {
-    const int32_t offset = StrictInt(command, "offset", 0, 0, 65535, label);
+    const int32_t offset = StrictInt(command, "offset", 0, kJumpOffsetRange, label);
     Event({0xC3, offset & 0xFF, offset >> 8});
     jumps_.emplace_back(label, offset);
   } else if (type == "transpose" && JsonMember(command, "ch") != nullptr) {
-    const int32_t channel = StrictInt(command, "ch", 0, 0, 4, label);
-    const int32_t value = StrictInt(command, "value", 0, -128, 127, label);
+    const int32_t channel = StrictInt(command, "ch", 0, kChannelRange, label);
+    const int32_t value = StrictInt(command, "value", 0, kTransposeRange, label);
     Event({0xE4, channel, value & 0xFF});
   } else {
     switch (ReadSongCommand(command, 72, 255).Kind) {
@@ -417,58 +417,61 @@ bool MusicCompiler::CompileCommand(const MusicJson& command, const std::string& 
         ended = true;
         break;
       case sckTempo:
-        Event({0xC2, StrictInt(command, "tickMs", 72, 1, 255, label)});
+        Event({0xC2, StrictInt(command, "tickMs", 72, kSongTickMsRange, label)});
         break;
       case sckVolume:
-        Event({0xC1, StrictInt(command, "volume", 255, 0, 255, label)});
+        Event({0xC1, StrictInt(command, "volume", 255, kSongVolumeRange, label)});
         break;
       case sckStopAll:
         Event({0xC4});
         scheduledOff_.fill(-1);
         break;
       case sckTranspose:
-        Event({0xC5, StrictInt(command, "value", 0, -128, 127, label) & 0xFF});
+        Event({0xC5, StrictInt(command, "value", 0, kTransposeRange, label) & 0xFF});
         break;
       case sckChannelStop: {
-        const int32_t channel = StrictInt(command, "ch", 0, 0, 4, label);
+        const int32_t channel = StrictInt(command, "ch", 0, kChannelRange, label);
         Event({0xE3, channel});
         scheduledOff_[channel] = -1;
         break;
       }
       case sckDuty: {
-        const int32_t channel = StrictInt(command, "ch", 0, 0, 3, label);
-        Event({0xE2, channel, StrictInt(command, "value", 50, 1, 99, label)});
+        const int32_t channel = StrictInt(command, "ch", 0, kToneChannelRange, label);
+        Event({0xE2, channel, StrictInt(command, "value", 50, kDutyRange, label)});
         break;
       }
       case sckToneSlide: {
-        const int32_t channel = StrictInt(command, "ch", 0, 0, 3, label);
+        const int32_t channel = StrictInt(command, "ch", 0, kToneChannelRange, label);
         const uint32_t target = ToneSlideTargetMilliHz(command);
-        if (target < 1 || target > 65535000) {
+        if (target < static_cast<uint32_t>(kToneSlideTargetRange.Min) ||
+            target > static_cast<uint32_t>(kToneSlideTargetRange.Max)) {
           Fail(label + ": tone-slide target must resolve to 0.001..65535 Hz "
                        "(\"targetMilliHz\", \"targetNote\" or legacy \"targetFrequency\")");
         }
-        const int32_t ticks = StrictInt(command, "ticks", 0, 0, 255, label);
+        const int32_t ticks = StrictInt(command, "ticks", 0, kSongByteRange, label);
         Event({0xE9, channel, target & 0xFF, (target >> 8) & 0xFF, (target >> 16) & 0xFF, target >> 24, ticks});
         break;
       }
       case sckNoiseMode: {
         int32_t mode = 0;
         std::string error;
-        if (!ReadSongNamedField(command, "mode", 0, kNoiseModeNames, 3, label, mode, error)) Fail(error);
-        if (mode < 0 || mode > 3) Fail(label + ": noise mode must be between 0 and 3");
+        if (!ReadSongNamedField(command, "mode", 0, kNoiseModeNames, kNoiseModeRange.Max, label, mode, error)) {
+          Fail(error);
+        }
+        if (!kNoiseModeRange.Holds(mode)) Fail(label + ": noise mode must be between 0 and 3");
         Event({0xE5, kNoiseChannel, mode});
         break;
       }
       case sckNoiseEnvelope:
-        Event({0xE6, kNoiseChannel, StrictInt(command, "decayTicks", 0, 0, 255, label)});
+        Event({0xE6, kNoiseChannel, StrictInt(command, "decayTicks", 0, kSongByteRange, label)});
         break;
       case sckNoiseSlide: {
-        const int32_t target = StrictInt(command, "targetPeriod", 1, 1, 255, label);
-        Event({0xE7, kNoiseChannel, target, StrictInt(command, "ticks", 0, 0, 255, label)});
+        const int32_t target = StrictInt(command, "targetPeriod", 1, kNoisePeriodRange, label);
+        Event({0xE7, kNoiseChannel, target, StrictInt(command, "ticks", 0, kSongByteRange, label)});
         break;
       }
       case sckNoisePeriod:
-        Event({0xE8, kNoiseChannel, StrictInt(command, "period", 1, 1, 255, label)});
+        Event({0xE8, kNoiseChannel, StrictInt(command, "period", 1, kNoisePeriodRange, label)});
         break;
       case sckUnknown:
         Fail(label + ": unknown command \"" + type + "\"");

@@ -7,7 +7,36 @@
 const std::vector<std::string> kWaveNames = {"square", "triangle", "saw", "pulse", "sine"};
 const std::vector<std::string> kNoiseModeNames = {"white", "periodic", "short", "dark"};
 
+const std::vector<TSongInstrumentField> kSongInstrumentFields = {
+    {"volume", &TSongInstrumentSpec::Volume, 192, kSongVolumeRange, TInstrumentFieldUse::Both, nullptr},
+    {"noiseMode", &TSongInstrumentSpec::NoiseMode, 0, kNoiseModeRange, TInstrumentFieldUse::Noise, &kNoiseModeNames},
+    {"decayTicks", &TSongInstrumentSpec::DecayTicks, 0, kSongByteRange, TInstrumentFieldUse::Noise, nullptr},
+    {"slideTargetPeriod", &TSongInstrumentSpec::SlideTargetPeriod, 0, kSongByteRange, TInstrumentFieldUse::Noise,
+     nullptr},
+    {"slideTicks", &TSongInstrumentSpec::SlideTicks, 0, kSongByteRange, TInstrumentFieldUse::Noise, nullptr},
+    {"wave", &TSongInstrumentSpec::Wave, 0, kWaveRange, TInstrumentFieldUse::Tone, &kWaveNames},
+    {"duty", &TSongInstrumentSpec::Duty, 50, kDutyRange, TInstrumentFieldUse::Tone, nullptr},
+    {"attackMs", &TSongInstrumentSpec::AttackMs, 0, kSongMillisecondsRange, TInstrumentFieldUse::Both, nullptr},
+    {"decayMs", &TSongInstrumentSpec::DecayMs, 0, kSongMillisecondsRange, TInstrumentFieldUse::Both, nullptr},
+    {"sustain", &TSongInstrumentSpec::Sustain, 0, kSongByteRange, TInstrumentFieldUse::Both, nullptr},
+    {"releaseMs", &TSongInstrumentSpec::ReleaseMs, 0, kSongMillisecondsRange, TInstrumentFieldUse::Both, nullptr},
+    {"vibratoDepth", &TSongInstrumentSpec::VibratoDepth, 0, kSongByteRange, TInstrumentFieldUse::Tone, nullptr},
+    {"vibratoRate", &TSongInstrumentSpec::VibratoRate, 0, kSongByteRange, TInstrumentFieldUse::Tone, nullptr},
+    {"vibratoDelay", &TSongInstrumentSpec::VibratoDelay, 0, kSongMillisecondsRange, TInstrumentFieldUse::Tone, nullptr},
+    {"pwmDepth", &TSongInstrumentSpec::PwmDepth, 0, kSongByteRange, TInstrumentFieldUse::Tone, nullptr},
+    {"pwmRate", &TSongInstrumentSpec::PwmRate, 0, kSongByteRange, TInstrumentFieldUse::Tone, nullptr},
+    {"pwmDelay", &TSongInstrumentSpec::PwmDelay, 0, kSongMillisecondsRange, TInstrumentFieldUse::Tone, nullptr},
+    {"tremoloDepth", &TSongInstrumentSpec::TremoloDepth, 0, kSongByteRange, TInstrumentFieldUse::Both, nullptr},
+    {"tremoloRate", &TSongInstrumentSpec::TremoloRate, 0, kSongByteRange, TInstrumentFieldUse::Both, nullptr},
+    {"tremoloDelay", &TSongInstrumentSpec::TremoloDelay, 0, kSongMillisecondsRange, TInstrumentFieldUse::Both,
+     nullptr},
+};
+
 namespace {
+
+std::string RangeError(const std::string& label, const char* key, int32_t min, int32_t max) {
+  return label + ": \"" + key + "\" must be between " + std::to_string(min) + " and " + std::to_string(max);
+}
 
 int32_t NameIndex(const std::vector<std::string>& names, std::string_view name) {
   std::string lower = LowerText(TrimText(name));
@@ -36,10 +65,15 @@ bool ReadSongIntField(const MusicJson& object, const char* key, int32_t fallback
     value = JsonTextInt32(*member).value_or(std::numeric_limits<int32_t>::min());
   }
   if (value < min || value > max) {
-    error = label + ": \"" + key + "\" must be between " + std::to_string(min) + " and " + std::to_string(max);
+    error = RangeError(label, key, min, max);
     return false;
   }
   return true;
+}
+
+bool ReadSongIntField(const MusicJson& object, const char* key, int32_t fallback, TSongRange range,
+                      const std::string& label, int32_t& value, std::string& error) {
+  return ReadSongIntField(object, key, fallback, range.Min, range.Max, label, value, error);
 }
 
 bool ReadSongNamedField(const MusicJson& object, const char* key, int32_t fallback,
@@ -78,52 +112,33 @@ bool ReadSongNamedField(const MusicJson& object, const char* key, int32_t fallba
 bool ReadSongInstrument(const MusicJson& object, int index, TSongInstrumentSpec& spec, std::string& error) {
   const std::string label = "instrument #" + std::to_string(index);
   spec = InitInstrumentSpec();
-  auto field = [&](const char* key, int32_t fallback, int32_t max, int32_t& value) {
-    return ReadSongIntField(object, key, fallback, 0, max, label, value, error);
-  };
-  if (!field("id", -1, 255, spec.Id)) return false;
+  if (!ReadSongIntField(object, "id", -1, kInstrumentIdRange, label, spec.Id, error)) return false;
   std::string type;
   if (const MusicJson* member = JsonMember(object, "type")) type = LowerText(TrimText(JsonTextForm(*member)));
   if (type != "tone" && type != "noise") {
     error = label + ": \"type\" must be \"tone\" or \"noise\"";
     return false;
   }
-  if (!field("volume", 192, 255, spec.Volume)) return false;
-  if (type == "noise") {
-    spec.Kind = skNoise;
-    spec.Wave = 0;
-    spec.Duty = 50;
-    if (!ReadSongNamedField(object, "noiseMode", 0, kNoiseModeNames, 3, label, spec.NoiseMode, error)) return false;
-    if (spec.NoiseMode < 0 || spec.NoiseMode > 3) {
-      error = label + ": \"noiseMode\" must be between 0 and 3";
+  // The fields of the other kind keep the fresh record's values (a noise
+  // instrument has wave 0 and duty 50, a tone one no noise settings).
+  spec.Kind = type == "noise" ? skNoise : skTone;
+  const TInstrumentFieldUse skipped = spec.Kind == skNoise ? TInstrumentFieldUse::Tone : TInstrumentFieldUse::Noise;
+  for (const TSongInstrumentField& field : kSongInstrumentFields) {
+    if (field.Use == skipped) continue;
+    int32_t& value = spec.*field.Member;
+    if (field.Names == nullptr) {
+      if (!ReadSongIntField(object, field.Key, field.Default, field.Range, label, value, error)) return false;
+      continue;
+    }
+    if (!ReadSongNamedField(object, field.Key, field.Default, *field.Names, field.Range.Max, label, value, error)) {
       return false;
     }
-    if (!field("decayTicks", 0, 255, spec.DecayTicks) || !field("slideTargetPeriod", 0, 255, spec.SlideTargetPeriod) ||
-        !field("slideTicks", 0, 255, spec.SlideTicks)) {
-      return false;
-    }
-  } else {
-    spec.Kind = skTone;
-    if (!ReadSongNamedField(object, "wave", 0, kWaveNames, 4, label, spec.Wave, error)) return false;
-    if (spec.Wave < 0 || spec.Wave > 4) {
-      error = label + ": \"wave\" must be between 0 and 4";
-      return false;
-    }
-    if (!ReadSongIntField(object, "duty", 50, 1, 99, label, spec.Duty, error)) return false;
-  }
-  if (!field("attackMs", 0, 65535, spec.AttackMs) || !field("decayMs", 0, 65535, spec.DecayMs) ||
-      !field("sustain", 0, 255, spec.Sustain) || !field("releaseMs", 0, 65535, spec.ReleaseMs)) {
-    return false;
-  }
-  if (spec.Kind == skTone) {
-    if (!field("vibratoDepth", 0, 255, spec.VibratoDepth) || !field("vibratoRate", 0, 255, spec.VibratoRate) ||
-        !field("vibratoDelay", 0, 65535, spec.VibratoDelay) || !field("pwmDepth", 0, 255, spec.PwmDepth) ||
-        !field("pwmRate", 0, 255, spec.PwmRate) || !field("pwmDelay", 0, 65535, spec.PwmDelay)) {
+    if (!field.Range.Holds(value)) {
+      error = RangeError(label, field.Key, field.Range.Min, field.Range.Max);
       return false;
     }
   }
-  return field("tremoloDepth", 0, 255, spec.TremoloDepth) && field("tremoloRate", 0, 255, spec.TremoloRate) &&
-         field("tremoloDelay", 0, 65535, spec.TremoloDelay);
+  return true;
 }
 
 TSongInstrumentSpec MakeInstrumentSpec(std::string_view typeName, std::string_view waveName,

@@ -39,6 +39,50 @@ struct TSongInstrumentSpec {
 
 TSongInstrumentSpec InitInstrumentSpec();
 
+// The range of a number of the song document: the strict reading (the
+// compiler) refuses a value outside it, the player's lenient reading clamps
+// into it (or ignores what a range does not fit, such as a channel).
+struct TSongRange {
+  int32_t Min;
+  int32_t Max;
+  constexpr int32_t Clamp(int32_t value) const { return value < Min ? Min : value > Max ? Max : value; }
+  constexpr bool Holds(int32_t value) const { return value >= Min && value <= Max; }
+};
+
+inline constexpr TSongRange kSongTickMsRange{1, 255};          // the song's and a tempo command's "tickMs"
+inline constexpr TSongRange kSongVolumeRange{0, 255};          // every volume: song, instrument, cell, command
+inline constexpr TSongRange kSongRowTicksRange{1, 65535};
+inline constexpr TSongRange kSongLoopStartRowRange{0, 65535};
+inline constexpr TSongRange kInstrumentIdRange{0, 255};
+inline constexpr TSongRange kSongByteRange{0, 255};            // tick counts, slide periods, sustain, LFO depths and rates
+inline constexpr TSongRange kSongMillisecondsRange{0, 65535};  // envelope times, LFO delays
+inline constexpr TSongRange kDutyRange{1, 99};
+inline constexpr TSongRange kWaveRange{0, 4};
+inline constexpr TSongRange kNoiseModeRange{0, 3};
+inline constexpr TSongRange kNoteRange{0, 127};
+inline constexpr TSongRange kCellPeriodRange{0, 255};          // a noise cell's period; 0 is a note-off
+inline constexpr TSongRange kNoisePeriodRange{1, 255};         // the period of noiseperiod and noiseslide commands
+inline constexpr TSongRange kWaitCodeRange{1, 15};
+inline constexpr TSongRange kTransposeRange{-128, 127};
+inline constexpr TSongRange kChannelRange{0, 4};
+inline constexpr TSongRange kToneChannelRange{0, 3};
+inline constexpr TSongRange kToneSlideTargetRange{1, 65535000};  // milli-hertz
+inline constexpr TSongRange kJumpOffsetRange{0, 65535};
+
+// The numbers of an instrument object other than "id" and "type", in the
+// order the strict reader checks them. A member read by name or number
+// ("wave", "noiseMode") has its names.
+enum class TInstrumentFieldUse { Both, Tone, Noise };
+struct TSongInstrumentField {
+  const char* Key;
+  int32_t TSongInstrumentSpec::*Member;
+  int32_t Default;
+  TSongRange Range;
+  TInstrumentFieldUse Use;
+  const std::vector<std::string>* Names;
+};
+extern const std::vector<TSongInstrumentField> kSongInstrumentFields;
+
 // Names by index: "square" 0 .. "sine" 4, and "white" 0 .. "dark" 3.
 extern const std::vector<std::string> kWaveNames;
 extern const std::vector<std::string> kNoiseModeNames;
@@ -49,6 +93,8 @@ int32_t NoiseModeNameToIndex(std::string_view name);
 // Strict integer member: absent gives `fallback`; a value whose text form is
 // no 32-bit decimal integer fails the range check.
 bool ReadSongIntField(const MusicJson& object, const char* key, int32_t fallback, int32_t min, int32_t max,
+                      const std::string& label, int32_t& value, std::string& error);
+bool ReadSongIntField(const MusicJson& object, const char* key, int32_t fallback, TSongRange range,
                       const std::string& label, int32_t& value, std::string& error);
 // Strict name-or-number member; the caller range-checks the index.
 bool ReadSongNamedField(const MusicJson& object, const char* key, int32_t fallback,

@@ -42,8 +42,10 @@ void StartRamp(TPlayerVoice& voice, int32_t target, int32_t units, const TVoiceR
   if (voice.RampTotal <= 0) voice.Level = target;
 }
 
+// Both volumes 0..255, so a level never passes full scale.
 int32_t NoteLevel(int32_t songVolume, int32_t volume) {
-  return static_cast<int32_t>(static_cast<int64_t>(songVolume) * volume * kFullLevel / 65025);
+  return static_cast<int32_t>(static_cast<int64_t>(kSongVolumeRange.Clamp(songVolume)) *
+                              kSongVolumeRange.Clamp(volume) * kFullLevel / 65025);
 }
 
 // Steps 1 (remembered start level) and 5-7 shared by tone and noise notes:

@@ -10,11 +10,11 @@
 #include "ide/music/core/song_mapping.h"
 #include "ide/music/core/song_reader.h"
 #include "ide/music/core/zmu_decoder.h"
+#include "ide/music/synth/player_voice.h"
 
 namespace {
 
 constexpr const char* kCellKeys[kSongChannels] = {"ch0", "ch1", "ch2", "ch3", "noise"};
-constexpr int32_t kHighestInstrumentId = 255;
 
 // A number or a numeric string, as the compiler reads it; else `fallback`.
 int32_t NumberOr(const MusicJson& object, const char* key, int32_t fallback) {
@@ -34,6 +34,15 @@ std::string NamedMember(const MusicJson& object, const char* key, const std::vec
     return fallback;
   }
   return member->is_string() ? member->get<std::string>() : fallback;
+}
+
+// What the compiler would refuse, clamped into its ranges; a duty below 1
+// is first the player's default 50.
+void ClampToSongRanges(TSongInstrument& instrument) {
+  instrument.Duty = NormalDuty(instrument.Duty);
+  for (const TSongInstrumentField& field : kSongInstrumentFields) {
+    instrument.*field.Member = field.Range.Clamp(instrument.*field.Member);
+  }
 }
 
 TSongInstrument ReadInstrument(const MusicJson& object) {
@@ -61,11 +70,12 @@ TSongInstrument ReadInstrument(const MusicJson& object) {
   instrument.TremoloDepth = NumberOr(object, "tremoloDepth", 0);
   instrument.TremoloRate = NumberOr(object, "tremoloRate", 0);
   instrument.TremoloDelay = NumberOr(object, "tremoloDelay", 0);
+  ClampToSongRanges(instrument);
   return instrument;
 }
 
 // Ids outside 0..255 are skipped (the strict reading refuses them), so the
-// table never has more than 256 slots.
+// table never has more than kHighestInstrumentId + 1 slots.
 std::vector<TSongInstrument> ReadInstruments(const MusicJson& document) {
   std::vector<TSongInstrument> table;
   const MusicJson* list = JsonMember(document, "instruments");
@@ -102,15 +112,49 @@ TSongCell ReadCell(const MusicJson& cell, bool noise) {
       }
     }
     if (noise) {
-      result.Period = number.value_or(1);
+      result.Period = kCellPeriodRange.Clamp(number.value_or(1));
     } else {
       result.Note = number.value_or(-1);
     }
   }
+  // A note, instrument or wait code out of range is ignored when played.
   result.Inst = NumberOr(cell, "inst", -1);
-  result.Volume = NumberOr(cell, "volume", -1);
+  const int32_t volume = NumberOr(cell, "volume", -1);
+  result.Volume = volume < 0 ? -1 : kSongVolumeRange.Clamp(volume);
   result.Dur = NumberOr(cell, "dur", -1);
   return result;
+}
+
+// A command's amounts clamped into the compiler's ranges. A channel, mode,
+// duty or tone-slide target out of range, and a period or slide length below
+// 1, are left as read: the player ignores such a command.
+void ClampToSongRanges(TSongTimedCmd& command) {
+  switch (command.Kind) {
+    case sckTempo:
+      command.A = kSongTickMsRange.Clamp(command.A);
+      break;
+    case sckVolume:
+      command.A = kSongVolumeRange.Clamp(command.A);
+      break;
+    case sckTranspose:
+      command.A = kTransposeRange.Clamp(command.A);
+      break;
+    case sckToneSlide:
+      command.C = kSongByteRange.Clamp(command.C);
+      break;
+    case sckNoiseEnvelope:
+      command.A = kSongByteRange.Clamp(command.A);
+      break;
+    case sckNoiseSlide:
+      command.A = std::min(command.A, kNoisePeriodRange.Max);
+      command.B = std::min(command.B, kSongByteRange.Max);
+      break;
+    case sckNoisePeriod:
+      command.A = std::min(command.A, kNoisePeriodRange.Max);
+      break;
+    default:
+      break;
+  }
 }
 
 TSongTimedCmd ReadCommand(const MusicJson& command, int32_t tick, int32_t tickMs, int32_t volume) {
@@ -121,7 +165,7 @@ TSongTimedCmd ReadCommand(const MusicJson& command, int32_t tick, int32_t tickMs
   if (type == "transpose" && JsonMember(command, "ch") != nullptr) {
     result.Kind = kSongCmdChannelTranspose;
     result.A = JsonNumberOr(command, "ch", 0);
-    result.B = JsonNumberOr(command, "value", 0);
+    result.B = kTransposeRange.Clamp(JsonNumberOr(command, "value", 0));
     return result;
   }
   const TSongCommand read = ReadSongCommand(command, tickMs, volume);
@@ -129,6 +173,7 @@ TSongTimedCmd ReadCommand(const MusicJson& command, int32_t tick, int32_t tickMs
   result.A = read.A;
   result.B = read.B;
   result.C = read.C;
+  ClampToSongRanges(result);
   return result;
 }
 
@@ -177,15 +222,16 @@ TSongDef SongDefFromJson(std::string_view jsonText) {
   if (!document.is_object()) throw std::runtime_error("Generated music JSON is not an object");
 
   TSongDef song;
+  // Below 1 the defaults (72 and 185), above the compiler's range its highest.
   song.TickMs = JsonNumberOr(document, "tickMs", 72);
-  if (song.TickMs < 1) song.TickMs = 72;
+  song.TickMs = song.TickMs < 1 ? 72 : kSongTickMsRange.Clamp(song.TickMs);
   song.Volume = JsonNumberOr(document, "volume", 185);
-  if (song.Volume < 1) song.Volume = 185;
+  song.Volume = song.Volume < 1 ? 185 : kSongVolumeRange.Clamp(song.Volume);
   // 8 as in the compiler, so that the preview and the game agree.
-  song.RowTicks = JsonNumberOr(document, "rowTicks", 8);
+  song.RowTicks = kSongRowTicksRange.Clamp(JsonNumberOr(document, "rowTicks", 8));
   const MusicJson* loop = JsonMember(document, "loop");
   song.Loop = loop == nullptr || !loop->is_boolean() || loop->get<bool>();
-  song.LoopStartRow = JsonNumberOr(document, "loopStartRow", 0);
+  song.LoopStartRow = kSongLoopStartRowRange.Clamp(JsonNumberOr(document, "loopStartRow", 0));
   song.Instruments = ReadInstruments(document);
   if (const MusicJson* rows = JsonMember(document, "rows"); rows && rows->is_array()) {
     song.Rows.reserve(rows->size());

@@ -1,6 +1,8 @@
 // TSongDef: the in-memory song that the tracker player plays, read leniently
-// from a song document (nothing is refused but text that is no JSON object).
-// The editor builds it from a tab with BuildSongDef.
+// from a song document (nothing is refused but text that is no JSON object;
+// a number the compiler would refuse is clamped into the compiler's range,
+// song_reader.h, or left where the player ignores it). The editor builds it
+// from a tab with BuildSongDef.
 #pragma once
 
 #include <array>

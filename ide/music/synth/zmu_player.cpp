@@ -25,7 +25,7 @@ bool ValidVoice(int voice) { return voice >= 0 && voice < kPlayerVoices; }
 
 TZmuPlayer::TZmuPlayer(std::shared_ptr<TSongDef> song, uint32_t sampleRate)
     : song_(song ? std::move(song) : std::make_shared<TSongDef>()), rate_(MakeVoiceRate(sampleRate)) {
-  songVolume_ = song_->Volume < 1 ? 185 : song_->Volume;
+  songVolume_ = song_->Volume < 1 ? 185 : kSongVolumeRange.Clamp(song_->Volume);
   Restart();
 }
 
@@ -53,7 +53,7 @@ void TZmuPlayer::Restart() {
   commandIndex_ = 0;
   jump_ = false;
   rowTicksLeft_ = 0;
-  tickMs_ = song_->TickMs < 1 ? 72 : song_->TickMs;
+  tickMs_ = song_->TickMs < 1 ? 72 : kSongTickMsRange.Clamp(song_->TickMs);
   ComputeSamplesPerTick();
   samplesLeft_ = samplesPerTick_;
   started_ = false;
@@ -113,7 +113,7 @@ void TZmuPlayer::SetVoiceSolo(int voice, bool flag) {
   if (ValidVoice(voice)) soloed_[voice].store(flag);
 }
 
-int32_t TZmuPlayer::GetPlayingRow() const { return std::max(currentRowShown_.load() - 1, 0); }
+int32_t TZmuPlayer::GetPlayingRow() const { return std::max(currentRowShown_.load(), 1) - 1; }
 
 int32_t TZmuPlayer::GetVoiceNote(int voice) const { return ValidVoice(voice) ? notesShown_[voice].load() : -1; }
 
@@ -385,11 +385,11 @@ void TZmuPlayer::ApplyCommand(const TSongTimedCmd& command) {
       }
       break;
     case sckTempo:
-      tickMs_ = std::max(a, 1);
+      tickMs_ = kSongTickMsRange.Clamp(a);
       ComputeSamplesPerTick();
       break;
     case sckVolume:
-      songVolume_ = std::clamp(a, 0, 255);
+      songVolume_ = kSongVolumeRange.Clamp(a);
       break;
     case sckStopAll:
       StopAllVoices();

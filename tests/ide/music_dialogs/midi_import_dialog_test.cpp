@@ -318,6 +318,16 @@ TEST(MidiImportSteps, FailuresLeaveTheTabUntouched) {
          s.importFile = generated("{\"instruments\":[],\"rows\":[" + rows + "]}");
        },
        QStringLiteral("MIDI import failed"), QStringLiteral("music file has more than 65536 rows"), {"dialog"}},
+      {"song past the instrument limit",
+       [fixture, generated](TMidiImportSteps& s, EditorLog&, ScriptedPrompter& p) {
+         p.answerText(fixture);
+         std::string instruments;
+         for (int id = 0; id <= 255; id++) {
+           instruments += (id ? "," : "") + std::string("{\"id\":") + std::to_string(id) + ",\"type\":\"tone\"}";
+         }
+         s.importFile = generated("{\"instruments\":[" + instruments + "],\"rows\":[{}]}");
+       },
+       QStringLiteral("MIDI import failed"), QStringLiteral("music file has more than 255 instruments"), {"dialog"}},
       {"song refused by the tab",
        [fixture](TMidiImportSteps&, EditorLog& e, ScriptedPrompter& p) {
          p.answerText(fixture);

@@ -45,7 +45,7 @@ struct HostileCase {
 const HostileCase kCases[] = {
     {Hostile::DeepNesting, "deep nesting", "JSON nested deeper than 256 levels"},
     {Hostile::ManyMembers, "many members", ""},
-    {Hostile::ManyInstruments, "a million instruments", "music file has more than 256 instruments (ids 0..255)"},
+    {Hostile::ManyInstruments, "a million instruments", "music file has more than 255 instruments"},
     {Hostile::ManyRows, "a million rows", "music file has more than 65536 rows"},
     {Hostile::Fifo, "FIFO", "is not a regular file"},
     {Hostile::LinkToDevZero, "link to /dev/zero", "is not a regular file"},

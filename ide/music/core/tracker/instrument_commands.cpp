@@ -1,8 +1,10 @@
 #include "ide/music/core/tracker/instrument_commands.h"
 
 #include <algorithm>
+#include <bitset>
 
 #include "ide/music/core/music_text.h"
+#include "ide/music/core/song_document.h"
 #include "ide/music/core/song_mapping.h"
 #include "ide/music/core/tracker/tracker_cells.h"
 #include "ide/music/core/tracker/tracker_history.h"
@@ -34,10 +36,30 @@ int32_t InstrumentIdAtRow(const TMusicTabModel& model, int gridRow) {
 
 int32_t NextInstrumentId(const TMusicTabModel& model) {
   int64_t highest = -1;
+  std::bitset<kHighestInstrumentId + 1> used;
   for (const TInstrumentRowTexts& row : model.Instruments) {
-    if (auto id = InstrumentRowId(row)) highest = std::max<int64_t>(highest, *id);
+    auto id = InstrumentRowId(row);
+    if (!id) continue;
+    highest = std::max<int64_t>(highest, *id);
+    if (*id >= 0 && *id <= kHighestInstrumentId) used.set(static_cast<size_t>(*id));
   }
-  return highest < 0 ? 0 : static_cast<int32_t>(std::min<int64_t>(highest + 1, INT32_MAX));
+  if (highest < kHighestInstrumentId) return static_cast<int32_t>(highest + 1);
+  for (int32_t id = 0; id <= kHighestInstrumentId; id++) {
+    if (!used.test(static_cast<size_t>(id))) return id;
+  }
+  return static_cast<int32_t>(std::min<int64_t>(highest + 1, INT32_MAX));
+}
+
+int SongInstrumentCount(const TMusicTabModel& model) {
+  TSongInstrumentCount count;
+  for (const TInstrumentRowTexts& row : model.Instruments) {
+    if (!TrimText(row[icId]).empty()) count.Add(InstrumentRowId(row));
+  }
+  return count.Count();
+}
+
+std::string InstrumentLimitText() {
+  return "A song holds at most " + std::to_string(kMaxSongInstruments) + " instruments";
 }
 
 std::optional<int> FindInstrumentRow(const TMusicTabModel& model, int32_t id) {
@@ -91,6 +113,7 @@ std::optional<int32_t> TKeyboardInstrumentList::IdAt(int index) const {
 }
 
 TInstrumentCommandResult AddInstrument(TTrackerTab& tab) {
+  if (SongInstrumentCount(tab.Model) >= kMaxSongInstruments) return {InstrumentLimitText(), std::nullopt, false};
   const int32_t id = NextInstrumentId(tab.Model);
   TInstrumentRowTexts row;
   row[icId] = std::to_string(id);
@@ -107,6 +130,7 @@ TInstrumentCommandResult AddInstrument(TTrackerTab& tab) {
 
 TInstrumentCommandResult DuplicateInstrument(TTrackerTab& tab, std::optional<int> gridRow) {
   if (!IsDataRow(tab.Model, gridRow)) return {"Select an instrument to duplicate", std::nullopt, false};
+  if (SongInstrumentCount(tab.Model) >= kMaxSongInstruments) return {InstrumentLimitText(), std::nullopt, false};
   const int32_t id = NextInstrumentId(tab.Model);
   TInstrumentRowTexts row = RowAt(tab.Model, *gridRow);
   row[icId] = std::to_string(id);

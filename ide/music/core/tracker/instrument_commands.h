@@ -16,8 +16,14 @@ std::optional<int32_t> InstrumentRowId(const TInstrumentRowTexts& row);
 // The id of an instrument grid row (the Test column's click); -1 for a row
 // that is no instrument or whose Id is no integer.
 int32_t InstrumentIdAtRow(const TMusicTabModel& model, int gridRow);
-// The highest integer id plus one; 0 when no row has one.
+// The highest integer id plus one; 0 when no row has one. Past the highest
+// id a song can hold (kHighestInstrumentId), the lowest id no row has.
 int32_t NextInstrumentId(const TMusicTabModel& model);
+// The instruments of the tab's song as it is saved and read again
+// (TSongInstrumentCount; a row with a blank Id is not saved).
+int SongInstrumentCount(const TMusicTabModel& model);
+// Add's and Dup's status when the song holds kMaxSongInstruments already.
+std::string InstrumentLimitText();
 // The grid row of the first instrument with that id.
 std::optional<int> FindInstrumentRow(const TMusicTabModel& model, int32_t id);
 // The row's trimmed Name, or "Instrument " and the id.
@@ -51,6 +57,7 @@ struct TInstrumentCommandResult {
   std::optional<int> CursorRow;
   bool Changed = false;
 };
+// Add and Dup change nothing when the song is full (InstrumentLimitText).
 TInstrumentCommandResult AddInstrument(TTrackerTab& tab);
 // `gridRow`: the instrument grid's selected row, if any.
 TInstrumentCommandResult DuplicateInstrument(TTrackerTab& tab, std::optional<int> gridRow);
