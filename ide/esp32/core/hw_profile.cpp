@@ -18,12 +18,21 @@ namespace {
 const QString kOwner = QStringLiteral("Hardware profile");
 constexpr int kIndent = 2;
 
-// The file's JSON; nothing with *error when it cannot be read or parsed.
-std::optional<OrderedJson> readJsonFile(const QString& path, QString* error) {
+// The file's JSON; nothing, with the reason in error, for a file that does
+// not exist (fileMissing set) or one the JSON reader refuses (the reason
+// names the file).
+std::optional<OrderedJson> readProfileFile(const QString& path, QString& error, bool& fileMissing) {
+  if (!QFileInfo::exists(path)) {
+    error = QStringLiteral("Hardware profile file not found: ") + path;
+    fileMissing = true;
+    return std::nullopt;
+  }
   OrderedJson root;
-  if (!ReadJsonFileAt(path, root, *error)) return std::nullopt;
+  if (!ReadJsonFileAt(path, root, error)) return std::nullopt;
   return root;
 }
+
+const QString kRootNotObject = QStringLiteral("Hardware profile root is not a JSON object.");
 
 }  // namespace
 
@@ -76,11 +85,14 @@ std::vector<HWProfileEntry> ScanHWProfiles(const QString& folder) {
   return entries;
 }
 
-QString HWProfileSummary(const QString& path) {
-  if (!QFileInfo(path).isFile()) return QString();
+QString HWProfileSummary(const QString& path, QString* problem) {
   QString error;
-  const std::optional<OrderedJson> root = readJsonFile(path, &error);
-  if (!root || !root->is_object()) return QString();
+  bool fileMissing = false;
+  const std::optional<OrderedJson> root = readProfileFile(path, error, fileMissing);
+  if (!root || !root->is_object()) {
+    if (problem != nullptr) *problem = root ? path + QStringLiteral(": ") + kRootNotObject : error;
+    return QString();
+  }
 
   const QString chip = JsonText(*root, "target_chip", QStringLiteral("Unknown chip"));
   QString display = QStringLiteral("Display: not configured");
@@ -133,15 +145,10 @@ Esp32ApplyResult ApplyHWProfileJSON(Esp32Settings& settings, const OrderedJson& 
 
 Esp32ApplyResult ApplyHWProfileFile(Esp32Settings& settings, const QString& path) {
   Esp32ApplyResult result;
-  if (!QFileInfo::exists(path)) {
-    result.error = QStringLiteral("Hardware profile file not found: ") + path;
-    result.fileMissing = true;
-    return result;
-  }
-  const std::optional<OrderedJson> root = readJsonFile(path, &result.error);
+  const std::optional<OrderedJson> root = readProfileFile(path, result.error, result.fileMissing);
   if (!root) return result;
   if (!root->is_object()) {
-    result.error = QStringLiteral("Hardware profile root is not a JSON object.");
+    result.error = kRootNotObject;
     return result;
   }
   return ApplyHWProfileJSON(settings, *root);

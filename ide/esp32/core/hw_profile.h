@@ -39,8 +39,10 @@ std::vector<HWProfileEntry> ScanHWProfiles(const QString& folder);
 // "chip | Display: type WxH BUS | SD: on/off | Audio: backend/off", e.g.
 // "ESP32-P4 | Display: ST7701 480x800 MIPI_DSI | SD: off | Audio: i2s".
 // Empty for a missing or unreadable file, one that is not JSON, or a root
-// that is not an object.
-QString HWProfileSummary(const QString& path);
+// that is not an object; then *problem (when given) says why and names the
+// file: "Hardware profile file not found: PATH", the JSON reader's reason,
+// or "PATH: Hardware profile root is not a JSON object.".
+QString HWProfileSummary(const QString& path, QString* problem = nullptr);
 
 // A profile into the settings: target_chip (the flash modes refilled when the
 // MCU changes), boot_config (without it the flash mode and baud rate stay),

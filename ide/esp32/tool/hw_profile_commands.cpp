@@ -24,9 +24,10 @@ void logWarnings(const QStringList& warnings) {
 }
 
 int summary(const QString& file) {
-  const QString line = HWProfileSummary(file);
+  QString problem;
+  const QString line = HWProfileSummary(file, &problem);
   if (line.isEmpty()) {
-    PrintError(QStringLiteral("Unable to read profile summary."));
+    PrintError(QStringLiteral("Unable to read profile summary: ") + problem);
     return 1;
   }
   PrintLine(line);

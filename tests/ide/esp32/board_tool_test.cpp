@@ -95,9 +95,40 @@ TEST_F(Esp32BoardToolTest, ExportAndSummary) {
   EXPECT_EQ(profile["tft"]["aux_ldo_chan"], 4);
   EXPECT_EQ(profile["tft"]["spi_host_text"], "SPI2");
 
-  const ToolRun unreadable = run({"zhp", "summary", project() + "/Demo.zpr.missing"});
-  EXPECT_EQ(unreadable.exitCode, 1);
-  EXPECT_EQ(Text(unreadable.err), "zorv-esp32: Unable to read profile summary.\n");
+}
+
+// A profile without a summary: the message says why and names the file,
+// quoting at most a short piece of what it read.
+TEST_F(Esp32BoardToolTest, SummaryRefusalsSayWhy) {
+  auto write = [&](const QString& name, const QByteArray& content) {
+    QFile file(path(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    return path(name);
+  };
+  const QString missing = path("missing.zhp");
+  const QString array = write("array.zhp", "[1,2]");
+  const QString cut = write("cut.zhp", "{\"target_chip\":");
+  const QString huge = write("huge.zhp", "{\"target_chip\":" + QByteArray(1 << 20, '7') + "}");
+  const QString fifo = path("fifo.zhp");
+  MakeFifo(fifo.toStdString());
+  const struct {
+    QString file;
+    QString reason;  // after "zorv-esp32: Unable to read profile summary: "
+  } cases[] = {
+      {missing, "Hardware profile file not found: " + missing},
+      {array, array + ": Hardware profile root is not a JSON object."},
+      {cut, cut + ": [json.exception.parse_error.101] parse error at line 1, column 16: syntax error while parsing "
+                  "value - unexpected end of input; expected '[', '{', or a literal"},
+      {huge, huge + ": [json.exception.out_of_range.406] number overflow parsing '" + QString(40, QLatin1Char('7')) + "…'"},
+      {fifo, "JSON file is not a regular file: " + fifo},
+  };
+  for (const auto& c : cases) {
+    const ToolRun summary = run({"zhp", "summary", c.file});
+    EXPECT_EQ(summary.exitCode, 1) << Text(c.file);
+    EXPECT_EQ(Text(summary.err), Text("zorv-esp32: Unable to read profile summary: " + c.reason + "\n"));
+    EXPECT_TRUE(summary.out.isEmpty()) << Text(summary.out);
+  }
 }
 
 // Export writes a regular file only: a FIFO or a folder in its place is
