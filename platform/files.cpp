@@ -6,9 +6,14 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
+#include "platform/contained_path.h"
 #include "platform/staged_file.h"
 
 bool RenameNoReplace(const char* from, const char* to) { return RenameNoReplaceAt(AT_FDCWD, from, AT_FDCWD, to); }
@@ -24,4 +29,138 @@ bool RenameNoReplaceAt(int fromFolder, const char* from, int toFolder, const cha
 bool WriteFileAtomically(const char* path, const void* data, unsigned long size, unsigned mode) {
   StagedFile file(path);
   return file.open(mode) && file.write(data, size) && file.commit(true);
+}
+
+namespace {
+
+constexpr mode_t kGroupAndOthers = S_IRWXG | S_IRWXO;
+
+std::string reason(int error) { return std::strerror(error); }
+
+}  // namespace
+
+OwnerOnlyFolder::~OwnerOnlyFolder() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool OwnerOnlyFolder::fail(const std::string& text) {
+  error_ = text;
+  return false;
+}
+
+std::string OwnerOnlyFolder::entryPath(const std::string& name) const {
+  return path_ == "/" ? "/" + name : path_ + "/" + name;
+}
+
+bool OwnerOnlyFolder::open(const std::string& folder, int guarded) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  error_.clear();
+  // A relative path starts at the current folder, which holds no link.
+  std::string full = folder;
+  if (full.empty() || full[0] != '/') {
+    char current[PATH_MAX];
+    if (::getcwd(current, sizeof current) == nullptr) return fail("cannot find the current folder: " + reason(errno));
+    full = std::string(current) + "/" + full;
+  }
+  std::vector<std::string> parts;
+  for (size_t start = 0; start <= full.size();) {
+    size_t end = full.find('/', start);
+    if (end == std::string::npos) end = full.size();
+    const std::string part = full.substr(start, end - start);
+    if (!part.empty() && part != ".") parts.push_back(part);
+    start = end + 1;
+  }
+  if (parts.empty()) return fail("the folder / does not hold secrets");
+  const size_t first = parts.size() - std::min(parts.size(), (size_t)std::max(guarded, 1));
+  // The place above the guarded folders, created when missing.
+  std::string reached;
+  for (size_t i = 0; i < first; i++) {
+    reached += "/" + parts[i];
+    if (::mkdir(reached.c_str(), 0777) != 0 && errno != EEXIST) {
+      return fail("cannot create the folder " + reached + ": " + reason(errno));
+    }
+  }
+  FdCloser current(::open(reached.empty() ? "/" : reached.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (current.get() < 0) return fail("cannot open the folder " + (reached.empty() ? "/" : reached) + ": " + reason(errno));
+  bool created = false;
+  for (size_t i = first; i < parts.size(); i++) {
+    const bool last = i + 1 == parts.size();
+    const char* name = parts[i].c_str();
+    reached += "/" + parts[i];
+    created = ::mkdirat(current.get(), name, last ? 0700 : 0777) == 0;
+    if (!created && errno != EEXIST) return fail("cannot create the folder " + reached + ": " + reason(errno));
+    const int next = ::openat(current.get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0) {
+      const int cause = errno;
+      struct stat info {};
+      if (::fstatat(current.get(), name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode)) {
+        return fail(reached + " is a symbolic link (refused for secrets)");
+      }
+      if (cause == ENOTDIR) return fail(reached + " is not a folder");
+      return fail("cannot open the folder " + reached + ": " + reason(cause));
+    }
+    current.reset(next);
+  }
+  path_ = reached;
+  struct stat info {};
+  if (::fstat(current.get(), &info) != 0) return fail("cannot examine the folder " + path_ + ": " + reason(errno));
+  if (info.st_uid != ::geteuid()) return fail("the folder " + path_ + " belongs to another user");
+  // Through the descriptor: the folder that was checked, never a link's target.
+  const mode_t wanted = created ? 0700 : (info.st_mode & 07777 & ~kGroupAndOthers);
+  if (wanted != (info.st_mode & 07777) && ::fchmod(current.get(), wanted) != 0) {
+    return fail("cannot close the folder " + path_ + " to others: " + reason(errno));
+  }
+  if (::fstat(current.get(), &info) != 0 || (info.st_mode & kGroupAndOthers) != 0) {
+    return fail("the folder " + path_ + " stays open to others");
+  }
+  fd_ = current.release();
+  return true;
+}
+
+bool OwnerOnlyFolder::checkEntry(const std::string& name) {
+  struct stat info {};
+  if (::fstatat(fd_, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    return errno == ENOENT || fail("cannot examine " + entryPath(name) + ": " + reason(errno));
+  }
+  if (S_ISLNK(info.st_mode)) return fail(entryPath(name) + " is a symbolic link (refused for secrets)");
+  if (S_ISDIR(info.st_mode)) return fail(entryPath(name) + " is a folder");
+  if (!S_ISREG(info.st_mode)) return fail(entryPath(name) + " is not a regular file");
+  return true;
+}
+
+bool OwnerOnlyFolder::removeEntry(const std::string& name) {
+  if (::unlinkat(fd_, name.c_str(), 0) == 0 || errno == ENOENT) return true;
+  return fail("cannot remove " + entryPath(name) + ": " + reason(errno));
+}
+
+bool OwnerOnlyFolder::makeEntryOwnerOnly(const std::string& name) {
+  struct stat info {};
+  if (::fstatat(fd_, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    return fail(errno == ENOENT ? entryPath(name) + " was not written" : "cannot examine " + entryPath(name) + ": " + reason(errno));
+  }
+  if (!checkEntry(name)) return false;
+  // O_NONBLOCK: what took its place meanwhile may be a FIFO.
+  FdCloser file(::openat(fd_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat opened {};
+  if (file.get() < 0 || ::fstat(file.get(), &opened) != 0 || opened.st_ino != info.st_ino ||
+      opened.st_dev != info.st_dev) {
+    return fail(entryPath(name) + " changed while it was made readable by its owner only");
+  }
+  if (::fchmod(file.get(), kOwnerOnlyFileMode) != 0) {
+    return fail("cannot make " + entryPath(name) + " readable by its owner only: " + reason(errno));
+  }
+  if (::fstat(file.get(), &opened) != 0 || (opened.st_mode & 07777) != kOwnerOnlyFileMode ||
+      opened.st_uid != ::geteuid()) {
+    return fail(entryPath(name) + " stays readable by others");
+  }
+  return true;
+}
+
+bool WriteOwnerOnlyFile(const std::string& path, const void* data, unsigned long size, int guardedFolders,
+                        std::string* error) {
+  StagedFile file(path);
+  const bool written = file.openOwnerOnly(guardedFolders) && file.write(data, size) && file.commit(true);
+  if (!written && error != nullptr) *error = file.errorText();
+  return written;
 }

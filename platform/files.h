@@ -1,6 +1,8 @@
 // File operations the C library does not offer.
 #pragma once
 
+#include <string>
+
 // Renames without ever replacing an existing target; false when the target
 // exists or the rename fails.
 bool RenameNoReplace(const char* from, const char* to);
@@ -11,3 +13,58 @@ bool RenameNoReplaceAt(int fromFolder, const char* from, int toFolder, const cha
 // it into place, so the target is never half-written. False on any failure
 // (the old file, if any, is left as it was). The new file gets exactly `mode`.
 bool WriteFileAtomically(const char* path, const void* data, unsigned long size, unsigned mode = 0644);
+
+// Files only their owner may read: secrets (passwords, API keys) and what is
+// built from them. Such a file is created with exactly this mode, never
+// wider for an instant.
+inline constexpr unsigned kOwnerOnlyFileMode = 0600;
+
+// The folder of an owner-only file, held by a descriptor so that what was
+// checked is what gets written to.
+//
+// open() walks the folder's path. The part above its last `guarded`
+// components is taken as it is, links included: the place the user chose
+// (a project, the settings folder). Each guarded component is opened without
+// following a link: a link is refused, naming it, and a missing folder is
+// created. The last one, the file's own folder, must belong to the user and
+// is then closed to group and others through its descriptor and checked. No
+// permission change ever goes through a link.
+class OwnerOnlyFolder {
+ public:
+  OwnerOnlyFolder() = default;
+  ~OwnerOnlyFolder();
+  OwnerOnlyFolder(const OwnerOnlyFolder&) = delete;
+  OwnerOnlyFolder& operator=(const OwnerOnlyFolder&) = delete;
+
+  // False with error() set; at least the last component is guarded.
+  bool open(const std::string& folder, int guarded);
+  int descriptor() const { return fd_; }
+  // The folder's path as given (no trailing '/'; "." for the current one).
+  const std::string& path() const { return path_; }
+  // Why the last call failed, naming the file or folder.
+  const std::string& error() const { return error_; }
+
+  // True when the entry `name` is missing or a regular file; a link, a
+  // folder or anything else is refused.
+  bool checkEntry(const std::string& name);
+  // Removes the entry (a link itself, never what it names); true when it is
+  // gone or was missing.
+  bool removeEntry(const std::string& name);
+  // Sets the regular file `name`, opened without following a link, to
+  // exactly kOwnerOnlyFileMode and checks it; false (error() set) when it is
+  // missing, a link, not a regular file or keeps another mode.
+  bool makeEntryOwnerOnly(const std::string& name);
+
+ private:
+  bool fail(const std::string& text);
+  std::string entryPath(const std::string& name) const;
+
+  int fd_ = -1;
+  std::string path_;
+  std::string error_;
+};
+
+// Writes a secret through StagedFile::openOwnerOnly (see there): durable,
+// false with the reason in *error.
+bool WriteOwnerOnlyFile(const std::string& path, const void* data, unsigned long size, int guardedFolders,
+                        std::string* error);

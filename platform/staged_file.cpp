@@ -35,24 +35,59 @@ bool StagedFile::open(unsigned mode) {
   if (!checkTarget()) return false;
   const size_t slash = target_.find_last_of('/');
   const std::string folder = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
-  const std::string base = target_.substr(folder.size());
+  return createTemporary(folder, target_.substr(folder.size()), mode);
+}
+
+bool StagedFile::openOwnerOnly(int guardedFolders) {
+  if (fd_ >= 0) return true;
+  target_ = path_;
+  const size_t slash = path_.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path_.substr(0, slash);
+  const std::string name = path_.substr(slash == std::string::npos ? 0 : slash + 1);
+  if (name.empty()) {
+    error_ = EISDIR;
+    return false;
+  }
+  if (!folder_.open(folder, guardedFolders) || !folder_.checkEntry(name)) return refuse();
+  return createTemporary(folder_.path() + "/", name, kOwnerOnlyFileMode);
+}
+
+bool StagedFile::createTemporary(const std::string& folder, const std::string& base, unsigned mode) {
+  // Owner-only files are made relative to their folder's descriptor.
+  const int at = folder_.descriptor() >= 0 ? folder_.descriptor() : AT_FDCWD;
   // Unique names among the process's writers, whichever thread they run on.
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100 && fd_ < 0; attempt++) {
     const std::string suffix = ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
     // A long name is shortened so that the temporary one fits the name limit.
     const size_t room = NAME_MAX - 1 - suffix.size();
-    temporaryPath_ = folder + "." + base.substr(0, room) + suffix;
-    fd_ = ::open(temporaryPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    temporaryName_ = "." + base.substr(0, room) + suffix;
+    temporaryPath_ = folder + temporaryName_;
+    // The mode asked for is given here, so the file is never wider than it
+    // (the umask may only take bits away).
+    fd_ = ::openat(at, (at == AT_FDCWD ? temporaryPath_ : temporaryName_).c_str(),
+                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode != 0 ? (mode_t)mode : 0666);
     if (fd_ < 0 && errno != EEXIST) break;
   }
   if (fd_ < 0) {
     error_ = errno;
     temporaryPath_.clear();
+    temporaryName_.clear();
     return false;
   }
-  if (mode != 0) ::fchmod(fd_, (mode_t)mode);
+  // Then exactly that mode, whatever the umask took.
+  if (mode != 0 && ::fchmod(fd_, (mode_t)mode) != 0) {
+    error_ = errno;
+    discard();
+    return false;
+  }
   return true;
+}
+
+bool StagedFile::refuse() {
+  error_ = kRefused;
+  refusal_ = folder_.error();
+  return false;
 }
 
 bool StagedFile::write(const void* data, size_t size) {
@@ -80,27 +115,44 @@ bool StagedFile::commit(bool durable) {
     done = false;
   }
   fd_ = -1;
-  // The target may have become something else since open().
-  if (done && !checkTarget()) done = false;
-  if (done && std::rename(temporaryPath_.c_str(), target_.c_str()) != 0) {
-    error_ = errno;
-    done = false;
+  if (folder_.descriptor() >= 0) {
+    // The name may have become a link or a folder since open(): refused.
+    const std::string name = path_.substr(path_.find_last_of('/') + 1);
+    if (done && !folder_.checkEntry(name)) done = refuse();
+    if (done && ::renameat(folder_.descriptor(), temporaryName_.c_str(), folder_.descriptor(), name.c_str()) != 0) {
+      error_ = errno;
+      done = false;
+    }
+  } else {
+    // The target may have become something else since open().
+    if (done && !checkTarget()) done = false;
+    if (done && std::rename(temporaryPath_.c_str(), target_.c_str()) != 0) {
+      error_ = errno;
+      done = false;
+    }
   }
   if (!done) {
     discard();
     return false;
   }
   temporaryPath_.clear();
+  temporaryName_.clear();
   return true;
 }
 
 std::string StagedFile::errorText() const {
+  if (error_ == kRefused) return refusal_;
   return error_ == kNotRegularFile ? "not a regular file" : std::strerror(error_);
 }
 
 void StagedFile::discard() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  if (!temporaryPath_.empty()) ::unlink(temporaryPath_.c_str());
+  if (folder_.descriptor() >= 0 && !temporaryName_.empty()) {
+    ::unlinkat(folder_.descriptor(), temporaryName_.c_str(), 0);
+  } else if (!temporaryPath_.empty()) {
+    ::unlink(temporaryPath_.c_str());
+  }
   temporaryPath_.clear();
+  temporaryName_.clear();
 }

@@ -6,10 +6,19 @@
 // FIFO or a socket is refused (open() and commit() fail, nothing is touched).
 // A link to a regular file is written through: its target gets the content
 // and the link stays.
+//
+// An owner-only file (a secret, openOwnerOnly) is never written through a
+// link: its folder is held by a descriptor (OwnerOnlyFolder: no link among
+// the guarded folders, the file's folder closed to group and others before
+// anything is written), the file itself must not be a link, and the
+// temporary file is created, renamed and removed relative to that
+// descriptor, so a link put in place meanwhile is never followed.
 #pragma once
 
 #include <cstddef>
 #include <string>
+
+#include "platform/files.h"
 
 class StagedFile {
  public:
@@ -18,10 +27,16 @@ class StagedFile {
   StagedFile(const StagedFile&) = delete;
   StagedFile& operator=(const StagedFile&) = delete;
 
-  // Creates the temporary file (mode 0666 less the umask, or exactly mode when
-  // it is not 0) beside the file the path names. False on failure, with
+  // Creates the temporary file beside the file the path names: mode 0666
+  // less the umask, or, when mode is not 0, created with mode (never wider
+  // for an instant) and then set to exactly mode. False on failure, with
   // error() set.
   bool open(unsigned mode = 0);
+  // Creates the temporary file of a secret: exactly kOwnerOnlyFileMode from
+  // its creation, in the path's folder opened as OwnerOnlyFolder with the
+  // last `guardedFolders` folders of the path guarded. A link as the file or
+  // as a guarded folder is refused (errorText() names it).
+  bool openOwnerOnly(int guardedFolders);
   bool isOpen() const { return fd_ >= 0; }
   // Appends everything; false (error() set) on failure.
   bool write(const void* data, size_t size);
@@ -34,20 +49,27 @@ class StagedFile {
   const std::string& path() const { return path_; }
   const std::string& temporaryPath() const { return temporaryPath_; }
   // errno of the last failure; kNotRegularFile when the path names something
-  // that is not a regular file.
+  // that is not a regular file, kRefused when an owner-only write was refused.
   int error() const { return error_; }
-  // The last failure as text ("not a regular file", or the errno's text).
+  // The last failure as text ("not a regular file", the refusal naming the
+  // link or folder, or the errno's text).
   std::string errorText() const;
 
   static constexpr int kNotRegularFile = -1;
+  static constexpr int kRefused = -2;
 
  private:
   // False, with error_ set, when the target exists and is not a regular file.
   bool checkTarget();
+  bool createTemporary(const std::string& folder, const std::string& base, unsigned mode);
+  bool refuse();
 
   std::string path_;
   std::string target_;  // the file the content goes to: path_, or the file a link names
   std::string temporaryPath_;
+  std::string temporaryName_;  // owner-only: the temporary file's name in folder_
+  OwnerOnlyFolder folder_;     // owner-only: the folder, else not open
+  std::string refusal_;
   int fd_ = -1;
   int error_ = 0;
 };

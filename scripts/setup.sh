@@ -20,7 +20,8 @@ ide_pkgs=(
 )
 # The MIDI import tests read real files (openttd-openmsx, and planetblupi's
 # music fetched below), generate fixtures with mido and count with midicsv.
-test_pkgs=( mosquitto mosquitto-clients socat git clang libclang-rt-14-dev sox midicsv python3-mido openttd-openmsx )
+# The owner-only file tests watch each secret being created under strace.
+test_pkgs=( mosquitto mosquitto-clients socat strace git clang libclang-rt-14-dev sox midicsv python3-mido openttd-openmsx )
 bench_pkgs=( lua5.4 luajit lua-cjson hyperfine libbox2d-dev time )
 # Screenshots of the windows for a person to look at (scripts/screenshots/).
 screenshot_pkgs=( xvfb xauth imagemagick x11-utils )

@@ -27,8 +27,9 @@ constexpr const char* kPasswordMask = "********";
 // boot.cfg is a settings file of a few hundred bytes; anything beyond this is
 // not one, and is refused before it is read.
 constexpr long kMaxBootConfigBytes = 64 * 1024;
-// It holds the MQTT password: readable by its owner only.
-constexpr unsigned kBootConfigMode = 0600;
+// It holds the MQTT password: owner-only, from its creation, in the
+// program's folder closed to others; neither it nor that folder may be a link.
+constexpr int kBootConfigSecretFolders = 1;
 constexpr JsonSerializeOptions kFileOptions = {JSON_MODE_MULTILINE, JSON_OPT_CRLF, 4};
 constexpr JsonSerializeOptions kEchoOptions = {JSON_MODE_MULTILINE, 0, 4};
 
@@ -272,8 +273,9 @@ bool SaveBootConfig() {
   std::string shown = JsonToText(echo, kEchoOptions);
   JsonValueFree(document);
   JsonValueFree(echo);
-  if (!WriteFileAtomically(BootConfigPath().c_str(), text.data(), text.size(), kBootConfigMode)) {
-    printf("Failed to save configuration (could not open file)\n");
+  std::string error;
+  if (!WriteOwnerOnlyFile(BootConfigPath(), text.data(), text.size(), kBootConfigSecretFolders, &error)) {
+    printf("Failed to save configuration (could not open file)\n%s\n", error.c_str());
     return false;
   }
   printf("Configuration saved successfully\n");

@@ -54,15 +54,11 @@ bool WriteBootConfigFromActiveProfile(const QString& projectFolder, const QStrin
 
   const QString path = GetBootConfigPath(projectFolder);
   QString error;
-  if (!EnsureBuildFlashFolder(projectFolder)) {
-    return fail(QStringLiteral("Error: could not create the folder ") + GetBuildFlashFolder(projectFolder));
-  }
-  // The file holds the Wi-Fi and MQTT passwords.
-  if (!CloseFolderToOthers(GetBuildFlashFolder(projectFolder), error)) return fail(QStringLiteral("Error: ") + error);
-  if (!WriteFileStaged(path, QByteArray::fromStdString(JsonLine(config)), &error, kSecretFileMode)) {
+  // The file holds the Wi-Fi and MQTT passwords: Build and Flash are made
+  // here, never through a link.
+  if (!WriteOwnerOnlyFileStaged(path, QByteArray::fromStdString(JsonLine(config)), kProjectSecretFolders, &error)) {
     return fail(QStringLiteral("Error: could not write ") + path + QStringLiteral(": ") + error);
   }
-  if (!MakeSecretFile(path, error)) return fail(QStringLiteral("Error: ") + error);
   LogOutput(QStringLiteral("Deployment configuration generated from active device profile: ") + path,
             LogColors::BrightGreen);
   return true;

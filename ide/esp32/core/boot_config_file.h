@@ -16,8 +16,9 @@
 void RemoveIdeOnlyKeys(OrderedJson& config);
 
 // Writes boot.cfg from the stored configuration of the profile activeId names
-// in store (loaded by the caller): one line of JSON, UTF-8, staged, mode 0600
-// (checked), Build/Flash closed to group and others,
+// in store (loaded by the caller): one line of JSON, UTF-8, owner-only
+// (secret_files.h: 0600 from its creation, Build/Flash closed to group and
+// others first, a link as the file, Flash or Build refused),
 // logging "Deployment configuration generated from active device profile: "
 // + path in green. Controls are not consulted: what is written is what was
 // last saved. False, with one red log line and nothing written, for: no active

@@ -11,13 +11,11 @@
 #include "ide/esp32/core/esp32_json.h"
 #include "ide/esp32/core/esp32_paths.h"
 #include "ide/esp32/core/esp32_text.h"
+#include "ide/esp32/core/secret_files.h"
 #include "ide/shell/core/staged_write.h"
 #include "platform/files.h"
 
 namespace {
-
-// Owner read and write only: the configurations hold passwords.
-constexpr unsigned kFileMode = 0600;
 
 const char* const kTextKeys[] = {"profile_id", "name", "last_com_port", "chip", "flash_size", "source_hw_profile"};
 
@@ -147,7 +145,10 @@ QString TESP32DeviceStore::UnreadableAsideName() const {
 
 bool TESP32DeviceStore::writeDocument(QString* error) {
   QString writeError;
-  if (WriteFileStaged(fileName_, QByteArray::fromStdString(JsonLine(document_)), &writeError, kFileMode)) return true;
+  if (WriteOwnerOnlyFileStaged(fileName_, QByteArray::fromStdString(JsonLine(document_)), kProjectSecretFolders,
+                               &writeError)) {
+    return true;
+  }
   if (error != nullptr) *error = QStringLiteral("Could not write ") + fileName_ + QStringLiteral(": ") + writeError;
   return false;
 }

@@ -8,7 +8,9 @@
 // disk before Save.
 //
 // The configurations hold Wi-Fi and MQTT passwords in clear, so the file is
-// written for its owner only (0600), through a staged write. A file that
+// owner-only (0600 from its creation, WriteOwnerOnlyFileStaged): its folder
+// is closed to group and others first, and neither the file nor its two
+// folders below the project (Config, ESP32) may be links. A file that
 // exists but could not be loaded is never written over by Save: the caller
 // has to ask for SaveReplacingUnreadable, which keeps the old file beside
 // the new one.

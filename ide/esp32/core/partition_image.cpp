@@ -17,6 +17,25 @@ void logError(const Esp32BoardAction& action, const QString& text) { action.log(
 
 QString upperHex(int64_t value) { return QStringLiteral("0x") + QString::number(value, 16).toUpper(); }
 
+// A file an external program makes must not pass for a new one when the
+// program writes none: the file of an earlier run goes first.
+bool removeEarlierOutput(const Esp32BoardAction& action, const QString& path) {
+  const QFileInfo file(path);
+  if (!file.exists() && !file.isSymLink()) return true;
+  if (action.remove(path)) return true;
+  logError(action, QStringLiteral("Error: could not remove the earlier ") + path);
+  return false;
+}
+
+// After a run that succeeded: false (logged) when the program wrote nothing.
+bool wroteOutput(const Esp32BoardAction& action, const QString& program, const QString& path) {
+  const QFileInfo file(path);
+  if (file.exists() || file.isSymLink()) return true;
+  logError(action, QStringLiteral("Error: ") + QFileInfo(program).fileName() + QStringLiteral(" ended without writing ") +
+                       path);
+  return false;
+}
+
 }  // namespace
 
 int64_t DetectedFlashBytes(const TESP32ChipInfo& info) {
@@ -129,11 +148,13 @@ bool GeneratePartitionBinary(Esp32BoardAction& action) {
     logError(action, QStringLiteral("Error: partitions.csv not found: ") + csv);
     return false;
   }
-  // An old table must not pass for the new one.
-  action.remove(bin);
+  if (!removeEarlierOutput(action, bin)) {
+    logError(action, QStringLiteral("Error generating partition binary."));
+    return false;
+  }
   action.runner->SetLog(action.log);
   const ToolRunResult result = action.runner->RunToolAndLog(ProgramCommand(generator, {csv, bin}, kImageToolTimeLimitMs));
-  if (result.Succeeded() && QFileInfo(bin).isFile()) {
+  if (result.Succeeded() && wroteOutput(action, generator, bin) && QFileInfo(bin).isFile()) {
     action.log(QStringLiteral("Partition binary generated successfully: ") + bin, Esp32Colors::Detail, true);
     return true;
   }
@@ -181,23 +202,27 @@ bool BuildLittleFSImage(Esp32BoardAction& action) {
   }
   EnsureBuildFlashFolder(action.projectFolder);
   // The image packs boot.cfg with its passwords: nobody else may read it,
-  // not even while the tool writes it.
+  // not even while the tool writes it, and an image of an earlier run must
+  // not pass for this one.
   const QString image = GetLittleFSImagePath(action.projectFolder);
+  ToolMadeSecret secret;
   QString error;
-  if (!CloseFolderToOthers(GetBuildDeployFolder(action.projectFolder), error)) {
+  if (!secret.Prepare(image, error)) {
     logError(action, QStringLiteral("Error: ") + error);
+    logError(action, QStringLiteral("Error creating LittleFS."));
     return false;
   }
   action.runner->SetLog(action.log);
-  const ToolRunResult result = action.runner->RunToolAndLog(
-      ProgramCommand(mklittlefs, MkLittleFSArguments(flashFolder, size, image), kImageToolTimeLimitMs));
-  // Whatever mode the tool gave it, also after a failed run.
-  if (QFileInfo::exists(image) && !MakeSecretFile(image, error)) {
+  ToolCommand command = ProgramCommand(mklittlefs, MkLittleFSArguments(flashFolder, size, image), kImageToolTimeLimitMs);
+  command.ownerOnlyFiles = true;
+  bool made = action.runner->RunToolAndLog(command).Succeeded() && wroteOutput(action, mklittlefs, image);
+  if (made && !secret.Finish(error)) {
     logError(action, QStringLiteral("Error: ") + error);
-    action.remove(image);
-    return false;
+    made = false;
   }
-  if (!result.Succeeded()) {
+  if (!made) {
+    // Half an image, or one that is not the user's alone, is not kept.
+    secret.Remove();
     logError(action, QStringLiteral("Error creating LittleFS."));
     return false;
   }

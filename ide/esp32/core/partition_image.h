@@ -32,13 +32,16 @@ bool GeneratePartitionTable(Esp32BoardAction& action, int64_t flashBytes);
 // Why a storage partition at offset leaves too little of a flash of
 // flashBytes; for an offset past the end of the flash, by how much.
 QString LittleFSSizeTooSmallMessage(int64_t flashBytes, int64_t offset);
-// partitions.bin from partitions.csv through the partition generator.
+// partitions.bin from partitions.csv through the partition generator. The
+// table of an earlier run is removed first: a run that writes none fails.
 bool GeneratePartitionBinary(Esp32BoardAction& action);
 // Flash size, partitions.csv, partitions.bin, then littlefs.bin of
 // Build/Flash (its .zxd files deleted first), as large as the storage
-// partition. The image packs boot.cfg: Build/Deploy is closed to others
-// before the image builder runs and the image is made 0600 after it ends
-// (secret_files.h); an image whose mode cannot be set is deleted.
+// partition. The image packs boot.cfg, so it is owner-only
+// (secret_files.h): Build/Deploy is closed to others and the earlier image
+// removed before mklittlefs runs with the umask 077, and the image it
+// leaves, no link, is set to exactly 0600. A run that fails, writes no image
+// or leaves one whose mode cannot be set fails, and its image is removed.
 bool BuildLittleFSImage(Esp32BoardAction& action);
 
 // The mklittlefs arguments of an image of folder, size bytes, written to image.

@@ -1,17 +1,39 @@
-// Files built from the board's secrets: boot.cfg holds the Wi-Fi and MQTT
-// passwords, and littlefs.bin packs it. Each is for its owner only (mode
-// 0600, checked after it is written, whoever wrote it), and the folder it
-// lives in is closed to group and others, so that nobody else can read it
-// even while it is being written.
+// Files built from the board's secrets: device_profiles.json keeps the Wi-Fi
+// and MQTT passwords, Build/Flash/boot.cfg holds them for the firmware and
+// Build/Deploy/littlefs.bin packs boot.cfg. Each is owner-only
+// (platform/files.h): readable by its owner alone from its first byte, in a
+// folder closed to group and others before anything is written, and never
+// reached through a link, neither as the file nor as one of its two folders
+// below the project.
 #pragma once
 
 #include <QString>
 
-inline constexpr unsigned kSecretFileMode = 0600;
+#include <string>
 
-// Takes every group and other permission off an existing folder, then checks
-// that none is left. False with the reason.
-bool CloseFolderToOthers(const QString& folder, QString& error);
-// Sets a regular file to kSecretFileMode, then checks that it holds. False
-// with the reason (a file that is not regular, a mode that did not hold).
-bool MakeSecretFile(const QString& path, QString& error);
+#include "platform/files.h"
+
+// Config/ESP32, Build/Flash, Build/Deploy: the folders of a project's
+// secrets, none of which may be a link.
+inline constexpr int kProjectSecretFolders = 2;
+
+// A secret that an external program writes by its path (the image builder):
+// Prepare holds its folder and removes the file of an earlier run, so that
+// nothing old can pass for the new one; the program then runs with
+// ToolCommand::ownerOnlyFiles; Finish checks what it left. Main thread only.
+class ToolMadeSecret {
+ public:
+  // False with the reason: a folder or a file that is a link, a folder that
+  // cannot be closed, an earlier file that cannot be removed.
+  bool Prepare(const QString& path, QString& error);
+  // The file must be there, a regular file and no link; it is then set to
+  // exactly owner read and write. False with the reason (a file that "was
+  // not written", a link, a mode that did not hold).
+  bool Finish(QString& error);
+  // Removes what a failed run left.
+  void Remove();
+
+ private:
+  OwnerOnlyFolder folder_;
+  std::string name_;
+};

@@ -98,7 +98,7 @@ ToolRunResult ToolProcess::Run(const ToolCommand& command) {
   connect(&limit, &QTimer::timeout, this, [this] { Stop(ToolRunResult::Status::TimedOut); });
 
   QString startError;
-  if (!StartToolProcess(process, command.program, command.arguments, startError)) {
+  if (!StartToolProcess(process, command.program, command.arguments, startError, command.ownerOnlyFiles)) {
     result_.status = ToolRunResult::Status::NotStarted;
     result_.error = startError;
     ended_ = true;

@@ -31,6 +31,7 @@ struct ToolCommand {
   QString program;  // the executable
   QStringList arguments;
   bool pythonEnvironment = false;  // exactly PYTHONUNBUFFERED=1, else the IDE's environment
+  bool ownerOnlyFiles = false;     // umask 077: what it writes is built from secrets
   int timeLimitMs = kImageToolTimeLimitMs;
 };
 

@@ -28,16 +28,18 @@ bool ResolveToolProgram(const QString& program, QString& path, QString& error) {
   return true;
 }
 
-bool StartToolProcess(QProcess& process, const QString& program, const QStringList& arguments, QString& error) {
+bool StartToolProcess(QProcess& process, const QString& program, const QStringList& arguments, QString& error,
+                      bool ownerOnlyFiles) {
   const QString reaper = ToolReaperPath();
   if (reaper.isEmpty()) {
-    StartInOwnProcessGroup(process, program, arguments);
+    StartInOwnProcessGroup(process, program, arguments, ownerOnlyFiles);
     return true;
   }
   // The reaper runs the path as it is: resolved here, with the IDE's search
   // path, as QProcess would (a tool's own environment may have none).
   QString path;
   if (!ResolveToolProgram(program, path, error)) return false;
-  StartInOwnProcessGroup(process, reaper, QStringList{path} + arguments);
+  // The umask passes on through the reaper to the program.
+  StartInOwnProcessGroup(process, reaper, QStringList{path} + arguments, ownerOnlyFiles);
   return true;
 }

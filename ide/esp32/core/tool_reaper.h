@@ -31,4 +31,7 @@ bool ResolveToolProgram(const QString& program, QString& path, QString& error);
 // does, below the reaper when there is one. The caller has set the working
 // folder, environment and channels. False with the reason when the program
 // cannot be run (nothing is started then).
-bool StartToolProcess(QProcess& process, const QString& program, const QStringList& arguments, QString& error);
+// With ownerOnlyFiles the program's files are its owner's alone from their
+// creation (umask 077).
+bool StartToolProcess(QProcess& process, const QString& program, const QStringList& arguments, QString& error,
+                      bool ownerOnlyFiles = false);

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -11,13 +12,15 @@
 #include <cstring>
 #include <thread>
 
-void StartInOwnProcessGroup(QProcess& process, const QString& program, const QStringList& arguments) {
+void StartInOwnProcessGroup(QProcess& process, const QString& program, const QStringList& arguments,
+                            bool ownerOnlyFiles) {
   process.setProgram(program);
   process.setArguments(arguments);
   // Runs in the child between fork and exec: async-signal-safe calls only.
-  process.setChildProcessModifier([] {
+  process.setChildProcessModifier([ownerOnlyFiles] {
     setpgid(0, 0);
     prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (ownerOnlyFiles) umask(077);
   });
   process.start();
 }

@@ -7,8 +7,11 @@
 #include <QStringList>
 
 // Starts program with its argument vector (no shell) as the leader of a new
-// process group. The child also gets SIGTERM when the IDE dies first.
-void StartInOwnProcessGroup(QProcess& process, const QString& program, const QStringList& arguments);
+// process group. The child also gets SIGTERM when the IDE dies first. With
+// ownerOnlyFiles it runs with the umask 077, so every file it creates is its
+// owner's alone from the first byte.
+void StartInOwnProcessGroup(QProcess& process, const QString& program, const QStringList& arguments,
+                            bool ownerOnlyFiles = false);
 
 // Number of live (not zombie) processes in the group.
 int LiveProcessGroupMembers(qint64 groupId);

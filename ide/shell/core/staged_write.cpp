@@ -8,13 +8,22 @@
 #include <cstring>
 
 #include "platform/bounded_file.h"
+#include "platform/files.h"
 #include "platform/staged_file.h"
 
-bool WriteFileStaged(const QString& path, const QByteArray& data, QString* error, unsigned mode) {
+bool WriteFileStaged(const QString& path, const QByteArray& data, QString* error) {
   QDir().mkpath(QFileInfo(path).absolutePath());
   StagedFile file(QFile::encodeName(path).toStdString());
-  bool written = file.open(mode) && file.write(data.constData(), static_cast<size_t>(data.size())) && file.commit();
+  bool written = file.open() && file.write(data.constData(), static_cast<size_t>(data.size())) && file.commit();
   if (!written && error != nullptr) *error = QString::fromStdString(file.errorText());
+  return written;
+}
+
+bool WriteOwnerOnlyFileStaged(const QString& path, const QByteArray& data, int guardedFolders, QString* error) {
+  std::string reason;
+  const bool written = WriteOwnerOnlyFile(QFile::encodeName(path).toStdString(), data.constData(),
+                                          static_cast<unsigned long>(data.size()), guardedFolders, &reason);
+  if (!written && error != nullptr) *error = QFile::decodeName(QByteArray::fromStdString(reason));
   return written;
 }
 

@@ -6,9 +6,17 @@
 #include <QByteArray>
 #include <QString>
 
-// Writes data to path, creating the folder when missing. mode 0 gives the
-// usual permissions; secrets pass 0600. False with a message on failure.
-bool WriteFileStaged(const QString& path, const QByteArray& data, QString* error = nullptr, unsigned mode = 0);
+// Writes data to path, creating the folder when missing, with the usual
+// permissions. False with a message on failure.
+bool WriteFileStaged(const QString& path, const QByteArray& data, QString* error = nullptr);
+
+// Writes a secret (passwords, API keys): readable and writable by its owner
+// only from its first byte, in its folder closed to group and others before
+// anything is written, never through a link; the last guardedFolders folders
+// of the path are created when missing and may not be links either
+// (StagedFile::openOwnerOnly). False with a message naming what was refused.
+bool WriteOwnerOnlyFileStaged(const QString& path, const QByteArray& data, int guardedFolders,
+                              QString* error = nullptr);
 
 enum class ReadStatus { Ok, Failed, NotRegular, TooLarge };
 

@@ -49,6 +49,18 @@ inline void ExpectDeployGolden(const QString& name, const std::string& actual) {
   EXPECT_EQ(actual + "\n", ReadBytes(DeployFixturePath(name)).toStdString()) << name.toStdString();
 }
 
+// A project "Demo" in the folder whose active device profile, "board-1",
+// stores the settings, as zorv-esp32's board commands find it.
+inline void WriteProjectWithActiveProfile(const QString& project, const Esp32Settings& settings) {
+  WriteFileBytes(project + "/Demo.zpr",
+                 R"({"projectname":"Demo","active_esp32_chip":"ESP32","active_esp32_profile_id":"board-1"})");
+  TESP32Device device = BuildDeviceRecord(settings, nullptr, QString(), QString());
+  device.profile_id = "board-1";
+  TESP32DeviceStore store(GetDeviceProfilesPath(project));
+  store.AddOrUpdate(device);
+  EXPECT_TRUE(store.Save());
+}
+
 // An esptool scenario of a board: the chip reads of chipScenario and, for
 // "write-flash", the default steps of writeScenario.
 inline QByteArray BoardScenario(const QString& chipScenario, const QString& writeScenario) {

@@ -37,18 +37,12 @@ class DeployToolTest : public ::testing::Test {
       ide.PathPython = esptool_.path();
       ide.SaveConfig();
     }
-    WriteFileBytes(project() + "/Demo.zpr",
-                   R"({"projectname":"Demo","active_esp32_chip":"ESP32","active_esp32_profile_id":"board-1"})");
     Esp32Settings settings;
     ApplyDefaults(settings);
     settings.comPort = port_.path();
     settings.flashSize.setText("4 MB");
     settings.devId = "ESP32BENCH";
-    TESP32Device device = BuildDeviceRecord(settings, nullptr, QString(), QString());
-    device.profile_id = "board-1";
-    TESP32DeviceStore store(GetDeviceProfilesPath(project()));
-    store.AddOrUpdate(device);
-    EXPECT_TRUE(store.Save());
+    WriteProjectWithActiveProfile(project(), settings);
   }
 
   void SetUp() override { ASSERT_TRUE(port_.Ready()) << "socat made no pseudo-terminal"; }
@@ -190,6 +184,21 @@ TEST_F(DeployToolTest, StorageAndImageAndFirmware) {
   EXPECT_TRUE(result.out.contains("ZORV VM firmware successfully saved.")) << Text(result.out);
   esptool_.SetScenario(BoardScenario("chip_4mb", "failure"));
   EXPECT_EQ(run({"firmware", "--project", project()}).exitCode, 1);
+}
+
+// An image builder that ends well but writes nothing: the command fails
+// with the reason, and the image of an earlier run is gone, so that no
+// upload can send it.
+TEST_F(DeployToolTest, AnImageBuilderThatWritesNothingFailsTheImage) {
+  const QString image = GetLittleFSImagePath(project());
+  WriteFileBytes(image, "image of an earlier run");
+  mklittlefs_.SetScenario(R"({"default": [{"exit": 0}]})");
+  const ToolRun result = run({"image", "--project", project()});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_TRUE(result.out.endsWith("Error: mklittlefs ended without writing " + image + "\nError creating LittleFS.\n"))
+      << Text(result.out);
+  EXPECT_FALSE(result.out.contains("created successfully")) << Text(result.out);
+  EXPECT_FALSE(QFile::exists(image));
 }
 
 TEST_F(DeployToolTest, PortsLogsTheScan) {

@@ -138,11 +138,26 @@ TEST_F(PartitionImageTest, PartitionBinaryThroughTheGenerator) {
             "<C0C0C0>Parsing CSV input...\n<C0C0C0>Verifying table...\n"
             "<C0C0C0>Partition binary generated successfully: <tmp>/project/Build/Deploy/partitions.bin");
 
-  // A run that leaves no table fails, even with an old table in place.
+  // A run that leaves no table fails, even with an old table in place, and
+  // says why; the old table is gone.
   generator_.SetScenario(R"({"default": [{"exit": 0}]})");
   log_.pieces.clear();
   EXPECT_FALSE(GeneratePartitionBinary(action_));
-  EXPECT_EQ(Log(), "<FF0000>Error generating partition binary.");
+  EXPECT_EQ(Log(),
+            "<FF0000>Error: gen_esp32part ended without writing <tmp>/project/Build/Deploy/partitions.bin\n"
+            "<FF0000>Error generating partition binary.");
+  EXPECT_FALSE(QFile::exists(GetPartitionsBinPath(project())));
+
+  // An old table that cannot be removed stops the step before the generator.
+  WriteFileBytes(GetPartitionsBinPath(project()), "old table");
+  action_.removeFile = [](const QString&) { return false; };
+  log_.pieces.clear();
+  EXPECT_FALSE(GeneratePartitionBinary(action_));
+  EXPECT_EQ(Log(),
+            "<FF0000>Error: could not remove the earlier <tmp>/project/Build/Deploy/partitions.bin\n"
+            "<FF0000>Error generating partition binary.");
+  EXPECT_EQ(generator_.Calls().size(), 2u);
+  action_.removeFile = nullptr;
 
   // A generator that cannot be started fails the step, logged.
   QFile(generator_.path()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -195,6 +210,21 @@ TEST_F(PartitionImageTest, DebugFileThatCannotBeDeletedIsPacked) {
   EXPECT_EQ(ReadBytes(GetLittleFSImagePath(project())).toStdString(), "a.zxd 1\n");
 }
 
+// An image builder that ends well but writes nothing: the image of an
+// earlier run must not pass for a new one.
+TEST_F(PartitionImageTest, AnImageBuilderThatWritesNothingFails) {
+  settings_.comPort = "None";
+  WriteFileBytes(GetLittleFSImagePath(project()), "image of an earlier run");
+  mklittlefs_.SetScenario(R"({"default": [{"exit": 0}]})");
+  EXPECT_FALSE(BuildLittleFSImage(action_));
+  EXPECT_TRUE(QString::fromStdString(Log()).endsWith(
+      "<FF0000>Error: mklittlefs ended without writing <tmp>/project/Build/Deploy/littlefs.bin\n"
+      "<FF0000>Error creating LittleFS."))
+      << Log();
+  EXPECT_FALSE(log_.golden().contains("created successfully")) << Log();
+  EXPECT_FALSE(QFile::exists(GetLittleFSImagePath(project())));
+}
+
 TEST_F(PartitionImageTest, ImageFailures) {
   settings_.comPort = "None";
   // An image of an earlier run, readable by all, in a folder open to all.
@@ -204,8 +234,16 @@ TEST_F(PartitionImageTest, ImageFailures) {
   mklittlefs_.SetScenario(R"({"default": [{"err": "cannot pack\n"}, {"exit": 3}]})");
   EXPECT_FALSE(BuildLittleFSImage(action_));
   EXPECT_TRUE(log_.golden().endsWith("<F5DEB3>cannot pack\n<FF0000>Error creating LittleFS.")) << Log();
-  EXPECT_EQ(ModeOf(GetLittleFSImagePath(project())), 0600u);
+  // The old image went before the run, and the folder was closed.
+  EXPECT_FALSE(QFile::exists(GetLittleFSImagePath(project())));
   EXPECT_EQ(ModeOf(GetBuildDeployFolder(project())), 0700u);
+
+  // A half image of a failed run is not kept either.
+  mklittlefs_.SetScenario(R"({"default": [{"write_last": "half"}, {"exit": 3}]})");
+  log_.pieces.clear();
+  EXPECT_FALSE(BuildLittleFSImage(action_));
+  EXPECT_TRUE(log_.golden().endsWith("<FF0000>Error creating LittleFS.")) << Log();
+  EXPECT_FALSE(QFile::exists(GetLittleFSImagePath(project())));
 
   QFile::remove(mklittlefs_.path());
   log_.pieces.clear();

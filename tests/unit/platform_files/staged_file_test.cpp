@@ -1,6 +1,8 @@
 // A staged write replaces only a regular file: a folder, a FIFO or a socket
 // named by the path stays what it was, and a link keeps pointing at a file
-// that gets the new content.
+// that gets the new content. An owner-only file (a secret) is never wider
+// than 0600, lives in a folder closed to others, and is never written
+// through a link.
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
@@ -10,6 +12,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <sstream>
 
 #include "platform/files.h"
@@ -119,6 +123,121 @@ TEST_F(StagedFileTarget, ATargetThatBecomesAFolderBeforeCommitIsLeftAlone) {
   EXPECT_EQ(file.errorText(), "Is a directory");
   EXPECT_TRUE(fs::is_directory(Path("late")));
   ExpectOnly({"late"});
+}
+
+// The permission bits of a path itself (a link is not followed).
+unsigned StagedModeOf(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777u : 07777u;
+}
+
+// Every entry below a folder with its mode and, for a file, its content.
+std::map<std::string, std::string> StagedSnapshot(const fs::path& folder) {
+  std::map<std::string, std::string> entries{{".", std::to_string(StagedModeOf(folder))}};
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    std::string value = std::to_string(StagedModeOf(entry.path()));
+    if (entry.is_regular_file()) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      value += " " + std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    entries[fs::relative(entry.path(), folder).string()] = value;
+  }
+  return entries;
+}
+
+TEST_F(StagedFileTarget, AnOwnerOnlyFileIsOwnerOnlyFromItsCreationInAClosedFolder) {
+  // No umask takes bits off: the temporary file is as its creation made it.
+  const mode_t savedMask = ::umask(0);
+  fs::create_directories(Path("project/Build/Flash"));
+  fs::permissions(Path("project/Build/Flash"), fs::perms(01777));
+  StagedFile file(Path("project/Build/Flash/boot.cfg"));
+  ASSERT_TRUE(file.openOwnerOnly(2)) << file.errorText();
+  EXPECT_EQ(StagedModeOf(file.temporaryPath()), 0600u);
+  EXPECT_EQ(StagedModeOf(Path("project/Build/Flash")), 01700u);
+  ASSERT_TRUE(file.write("secret", 6) && file.commit());
+  EXPECT_EQ(Read(Path("project/Build/Flash/boot.cfg")), "secret");
+  EXPECT_EQ(StagedModeOf(Path("project/Build/Flash/boot.cfg")), 0600u);
+
+  // Missing folders are made; the file's own is closed from the start.
+  std::string error;
+  ASSERT_TRUE(WriteOwnerOnlyFile(Path("fresh/Config/ESP32/profiles.json"), "{}", 2, 2, &error)) << error;
+  EXPECT_EQ(StagedModeOf(Path("fresh/Config/ESP32")), 0700u);
+  EXPECT_EQ(StagedModeOf(Path("fresh/Config/ESP32/profiles.json")), 0600u);
+  ::umask(savedMask);
+
+  // A folder of another user may be opened to others again by that user.
+  fs::create_directories(Path("shared/Flash"));
+  ASSERT_EQ(::chown(Path("shared/Flash").c_str(), 65534, 65534), 0);
+  EXPECT_FALSE(WriteOwnerOnlyFile(Path("shared/Flash/boot.cfg"), "secret", 6, 1, &error));
+  EXPECT_EQ(error, "the folder " + Path("shared/Flash") + " belongs to another user");
+  EXPECT_FALSE(fs::exists(Path("shared/Flash/boot.cfg")));
+}
+
+TEST_F(StagedFileTarget, AnOwnerOnlyFileIsNeverWrittenThroughALink) {
+  const std::string outside = Path("outside");
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& project)> makeLink;
+    const char* link;  // below the project
+  };
+  const Case cases[] = {
+      {"the file", [&](const std::string& project) {
+         fs::create_directories(project + "/Build/Flash");
+         fs::create_symlink(outside + "/boot.cfg", project + "/Build/Flash/boot.cfg");
+       }, "Build/Flash/boot.cfg"},
+      {"a link to no file", [&](const std::string& project) {
+         fs::create_directories(project + "/Build/Flash");
+         fs::create_symlink(outside + "/missing.cfg", project + "/Build/Flash/boot.cfg");
+       }, "Build/Flash/boot.cfg"},
+      {"its folder", [&](const std::string& project) {
+         fs::create_directories(project + "/Build");
+         fs::create_directory_symlink(outside, project + "/Build/Flash");
+       }, "Build/Flash"},
+      {"a folder above it", [&](const std::string& project) {
+         fs::create_directories(project);
+         fs::create_directory_symlink(outside, project + "/Build");
+       }, "Build"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(outside);
+    fs::create_directories(outside + "/Flash");
+    std::ofstream(outside + "/boot.cfg") << "untouched";
+    fs::permissions(outside + "/boot.cfg", fs::perms(0644));
+    fs::permissions(outside + "/Flash", fs::perms(0755));
+    fs::permissions(outside, fs::perms(01777));
+    const std::string project = Path(std::string("project-") + c.name);
+    c.makeLink(project);
+    const auto before = StagedSnapshot(outside);
+    std::string error;
+    EXPECT_FALSE(WriteOwnerOnlyFile(project + "/Build/Flash/boot.cfg", "secret", 6, 2, &error)) << c.name;
+    EXPECT_EQ(error, project + "/" + c.link + " is a symbolic link (refused for secrets)") << c.name;
+    EXPECT_EQ(StagedSnapshot(outside), before) << c.name;
+  }
+}
+
+TEST_F(StagedFileTarget, AnOwnerOnlyTargetThatBecomesALinkBeforeCommitIsRefused) {
+  fs::create_directories(Path("project/Flash"));
+  std::ofstream(Path("outside.txt")) << "untouched";
+  StagedFile file(Path("project/Flash/boot.cfg"));
+  ASSERT_TRUE(file.openOwnerOnly(1)) << file.errorText();
+  ASSERT_TRUE(file.write("secret", 6));
+  fs::create_symlink(Path("outside.txt"), Path("project/Flash/boot.cfg"));
+  EXPECT_FALSE(file.commit());
+  EXPECT_EQ(file.error(), StagedFile::kRefused);
+  EXPECT_EQ(file.errorText(), Path("project/Flash/boot.cfg") + " is a symbolic link (refused for secrets)");
+  EXPECT_EQ(Read(Path("outside.txt")), "untouched");
+  EXPECT_EQ(fs::directory_iterator(Path("project/Flash"))->path().filename(), "boot.cfg");  // no temporary file
+}
+
+// Above the guarded folders the path is the user's choice: a link there is
+// followed.
+TEST_F(StagedFileTarget, ALinkAboveTheGuardedFoldersIsFollowed) {
+  fs::create_directories(Path("real/Build/Flash"));
+  fs::create_directory_symlink(Path("real"), Path("project"));
+  std::string error;
+  ASSERT_TRUE(WriteOwnerOnlyFile(Path("project/Build/Flash/boot.cfg"), "secret", 6, 2, &error)) << error;
+  EXPECT_EQ(Read(Path("real/Build/Flash/boot.cfg")), "secret");
+  EXPECT_EQ(StagedModeOf(Path("real/Build/Flash")), 0700u);
 }
 
 }  // namespace

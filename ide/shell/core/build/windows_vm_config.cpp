@@ -16,7 +16,11 @@ namespace {
 
 using ordered_json = nlohmann::ordered_json;
 
-constexpr unsigned kOwnerOnly = 0600;
+// The files hold the MQTT password: owner-only. windows.cfg's folder Config
+// and mqtt_defaults.json's, the configuration folder, may not be links; nor
+// Build and Flash above boot.cfg.
+constexpr int kFolderSecretFolders = 1;
+constexpr int kBootConfigSecretFolders = 2;
 
 QString slashed(const QString& folder) {
   return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
@@ -41,7 +45,7 @@ void readInt(const ordered_json& object, const char* key, int32_t* field) {
 
 }  // namespace
 
-MqttDefaults MqttDefaults::Load(const QString& configFolder) {
+MqttDefaults MqttDefaults::Load(const QString& configFolder, QString* writeError) {
   MqttDefaults defaults;
   QString path = slashed(configFolder.isEmpty() ? ApplicationConfigFolder() : configFolder) +
                  QStringLiteral("mqtt_defaults.json");
@@ -50,7 +54,12 @@ MqttDefaults MqttDefaults::Load(const QString& configFolder) {
                          {"user", text(defaults.user)},
                          {"password", text(defaults.password)},
                          {"device_name", text(defaults.deviceName)}};
-    WriteFileStaged(path, QByteArray::fromStdString(file.dump(2)), nullptr, kOwnerOnly);
+    QString error;
+    if (!WriteOwnerOnlyFileStaged(path, QByteArray::fromStdString(file.dump(2)), kFolderSecretFolders, &error)) {
+      LogOutput(QStringLiteral("Warning: could not write ") + path + QStringLiteral(": ") + error, LogColors::Yellow,
+                true);
+      if (writeError != nullptr) *writeError = error;
+    }
     return defaults;
   }
   ordered_json file;
@@ -173,7 +182,7 @@ bool TWindowsVMConfigManager::SaveConfig(const QString& projectFolder, bool over
     return false;
   }
   QString error;
-  if (!WriteFileStaged(path, ToJson(), &error, kOwnerOnly)) {
+  if (!WriteOwnerOnlyFileStaged(path, ToJson(), kFolderSecretFolders, &error)) {
     LogOutput(QStringLiteral("Error: Failed to save ") + path + QStringLiteral(": ") + error, LogColors::Red, true);
     return false;
   }
@@ -190,10 +199,12 @@ bool TWindowsVMConfigManager::DeployBootConfig(const QString& projectFolder) {
     SaveConfig(projectFolder);
   }
   QString target = BootConfigPath(projectFolder);
-  QDir().mkpath(QFileInfo(target).absolutePath());
   QByteArray data;
-  if (!ReadWholeFile(source, &data) || !WriteFileStaged(target, data, nullptr, kOwnerOnly)) {
-    LogOutput(QStringLiteral("Error: Failed to copy configuration to ") + target, LogColors::Red, true);
+  QString error;
+  if (!ReadWholeFile(source, &data, &error) ||
+      !WriteOwnerOnlyFileStaged(target, data, kBootConfigSecretFolders, &error)) {
+    LogOutput(QStringLiteral("Error: Failed to copy configuration to ") + target + QStringLiteral(": ") + error,
+              LogColors::Red, true);
     return false;
   }
   LogOutput(QStringLiteral("Deployment configuration generated at: ") + target, LogColors::BrightGreen, true);

@@ -1,7 +1,10 @@
 // The board configuration the VM uses when a project's program runs on the
 // desktop: a device name and the MQTT settings. Kept per project as
 // Config/windows.cfg and copied to Build/Flash/boot.cfg before every run.
-// The files hold the MQTT password, so they are written for the user only.
+// The files hold the MQTT password, so they are owner-only
+// (WriteOwnerOnlyFileStaged): 0600 from their creation, Config and
+// Build/Flash closed to group and others first, never written through a
+// link (the file, Config, Build or Flash as a link is refused).
 #pragma once
 
 #include <QString>
@@ -18,9 +21,10 @@ struct MqttDefaults {
   QString password = QStringLiteral("pqxw8067");
   QString deviceName = QStringLiteral("ZORVWin11_01");
 
-  // Reads the file, creating it with the values above when missing; a file
-  // that cannot be read leaves the values above.
-  static MqttDefaults Load(const QString& configFolder);
+  // Reads the file, creating it with the values above when missing (owner-
+  // only; a write that fails is logged as a warning, with the reason in
+  // *writeError); a file that cannot be read leaves the values above.
+  static MqttDefaults Load(const QString& configFolder, QString* writeError = nullptr);
 };
 
 class TWindowsVMConfigManager {

@@ -17,6 +17,10 @@ using ordered_json = nlohmann::ordered_json;
 
 const char* const kProviderNames[] = {"openai", "gemini"};
 
+// Agents, the file's folder, may not be a link; the configuration folder
+// above it is where the user keeps it.
+constexpr int kAgentsSecretFolders = 1;
+
 // The file's object: empty for a missing file, nothing for one that cannot
 // be read or is not JSON (error: the path and why). A JSON value other than
 // an object counts as empty.
@@ -139,9 +143,11 @@ bool TZorvAgentsSettings::SaveAgentsSettings(QString* error) {
   } else {
     i2c.erase("model");
   }
-  // The folder and the file are the user's alone: the file holds API keys.
-  QString folder = QFileInfo(ConfigPath).absolutePath();
-  QDir().mkpath(folder);
-  QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  return WriteFileStaged(ConfigPath, QByteArray::fromStdString(document.dump()), error, 0600);
+  // The file holds API keys: owner-only, in Agents closed to others.
+  QString reason;
+  if (WriteOwnerOnlyFileStaged(ConfigPath, QByteArray::fromStdString(document.dump()), kAgentsSecretFolders, &reason)) {
+    return true;
+  }
+  if (error != nullptr) *error = QStringLiteral("could not write ") + ConfigPath + QStringLiteral(": ") + reason;
+  return false;
 }

@@ -1,7 +1,9 @@
 // The AI agent settings (Agents/zorv-agents.json in the IDE's configuration
 // folder), read by the I2C driver agent. The file holds API keys: it is
-// written for the user only (0600, in a 0700 folder) and its keys are never
-// logged. Members the IDE does not know survive a save.
+// owner-only (WriteOwnerOnlyFileStaged: 0600 from its creation, Agents
+// closed to group and others first, a link as the file or as Agents
+// refused) and its keys are never logged. Members the IDE does not know
+// survive a save.
 #pragma once
 
 #include <QString>

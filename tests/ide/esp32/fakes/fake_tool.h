@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <ostream>
+#include <utility>
 #include <vector>
 
 // Argument lists show as text when a comparison fails.
@@ -33,6 +34,7 @@ class FakeTool {
     EXPECT_TRUE(QFile::copy(source, path_)) << path_.toStdString();
     QFile(path_).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QFile::remove(callsPath());
+    QFile::remove(path_ + ".created");
   }
 
   const QString& path() const { return path_; }
@@ -54,6 +56,18 @@ class FakeTool {
   qint64 DaemonPid() const {
     QFile file(path_ + ".daemon");
     return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : 0;
+  }
+
+  // The files it wrote, each with its mode right at creation (octal text).
+  std::vector<std::pair<QString, QString>> CreatedFiles() const {
+    QFile file(path_ + ".created");
+    std::vector<std::pair<QString, QString>> created;
+    if (!file.open(QIODevice::ReadOnly)) return created;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+      const qsizetype space = line.lastIndexOf(' ');
+      if (space > 0) created.emplace_back(QString::fromUtf8(line.left(space)), QString::fromUtf8(line.mid(space + 1)));
+    }
+    return created;
   }
 
   std::vector<FakeToolCall> Calls() const {

@@ -28,6 +28,10 @@ the n-th call of that key (the last list again after the end). Steps:
                                   follows that argument, "relative/path size" a
                                   line, sorted, to the file named by the last
                                   argument (what an image builder would pack)
+
+Each file it writes is created as programs usually do (mode 0666 less the
+umask), and its mode right at creation is appended to NAME.created beside
+itself, "path mode" (octal) a line.
 """
 import json
 import os
@@ -114,6 +118,14 @@ def daemon(seconds):
         time.sleep(0.01)
 
 
+def write_file(path, text):
+    with open(path, "w", encoding="utf-8") as out:
+        mode = os.fstat(out.fileno()).st_mode & 0o7777
+        with open(os.path.join(HERE, NAME + ".created"), "a", encoding="utf-8") as created:
+            created.write("%s %o\n" % (path, mode))
+        out.write(text)
+
+
 def play(steps, arguments):
     for step in steps:
         if "out" in step:
@@ -138,12 +150,10 @@ def play(steps, arguments):
         elif "exit" in step:
             return step["exit"]
         elif "write_last" in step:
-            with open(arguments[-1], "w", encoding="utf-8") as out:
-                out.write(step["write_last"])
+            write_file(arguments[-1], step["write_last"])
         elif "list_folder" in step:
             folder = arguments[arguments.index(step["list_folder"]) + 1]
-            with open(arguments[-1], "w", encoding="utf-8") as out:
-                out.write(list_folder(folder))
+            write_file(arguments[-1], list_folder(folder))
         elif step.get("hang"):
             while True:
                 time.sleep(60)
