@@ -1,5 +1,6 @@
 #include "vm/debugger/debug_info.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <unordered_set>
@@ -13,6 +14,12 @@ constexpr size_t kMaxDebugText = 10000;
 
 // Far above the debug file of any program the compiler writes.
 constexpr uint64_t kMaxDebugFileBytes = uint64_t(512) << 20;
+
+// json-parser's tree of a debug file the compiler writes takes about 5.5
+// times its text; a text of tiny values ("[{},{},…]") takes 16 to 24 times,
+// gigabytes at the size limit. The tree is held to 8 times the text.
+constexpr uint64_t kMaxTreeBytesPerTextByte = 8;
+constexpr uint64_t kMinTreeBytes = uint64_t(1) << 20;
 
 std::string ReadTextFile(const std::string& path) {
   std::string text;
@@ -165,8 +172,17 @@ bool DebugLoadText(const std::string& text, DebugInfo* info) {
   info->Clear();
   if (text.empty()) return Fail("Error: No se pudo leer el archivo JSON");
 
-  ParsedJson root = ParseJson(text);
-  if (root == nullptr || root->type != json_object) return Fail("Error: JSON inválido o mal formado");
+  const uint64_t maxTree = std::max<uint64_t>(kMinTreeBytes, kMaxTreeBytesPerTextByte * text.size());
+  std::string parseError;
+  ParsedJson root = ParseJson(text, static_cast<unsigned long>(maxTree), &parseError);
+  if (root == nullptr || root->type != json_object) {
+    Fail("Error: JSON inválido o mal formado");
+    if (root == nullptr && parseError == "Memory allocation failure") {
+      std::fprintf(stderr, "Debug file JSON would take more than %llu bytes of memory\n",
+                   static_cast<unsigned long long>(maxTree));
+    }
+    return false;
+  }
 
   const json_value* header = JsonMember(root.get(), "header");
   if (header == nullptr) return Fail("Error: No se encontró la cabecera en el JSON");

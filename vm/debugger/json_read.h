@@ -13,7 +13,17 @@ struct ParsedJsonFree {
 };
 using ParsedJson = std::unique_ptr<json_value, ParsedJsonFree>;
 
-inline ParsedJson ParseJson(const std::string& text) { return ParsedJson(json_parse(text.data(), text.size())); }
+// The tree of text; null when it is not JSON or (maxMemory > 0) when the tree
+// would take more than maxMemory bytes, with the parser's message in *error
+// ("Memory allocation failure" for the latter).
+inline ParsedJson ParseJson(const std::string& text, unsigned long maxMemory = 0, std::string* error = nullptr) {
+  json_settings settings = {};
+  settings.max_memory = maxMemory;
+  char message[json_error_max] = "";
+  ParsedJson root(json_parse_ex(&settings, text.data(), text.size(), message));
+  if (root == nullptr && error != nullptr) *error = message;
+  return root;
+}
 
 // The first member of an object named key exactly, or none.
 inline const json_value* JsonMember(const json_value* object, const char* key) {

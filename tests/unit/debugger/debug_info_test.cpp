@@ -146,6 +146,37 @@ TEST(DebugInfo, OversizedLineTablesAreRefusedNotAllocated) {
   EXPECT_EQ(info.FunctionById(2)->lineTable.size(), 2u);
 }
 
+// json-parser's tree is held to 8 times the text: a debug file of tiny values
+// (gigabytes of tree at the 512 MiB size limit) is refused with the reason,
+// one as the compiler writes it, or written without spaces, loads.
+TEST(DebugInfo, TheTreeOfADebugFileIsHeldToEightTimesItsText) {
+  std::string tiny = "[{}";
+  for (int i = 0; i < 200000; i++) tiny += ",{}";
+  tiny += "]";
+  std::string spaced, dense;
+  for (int i = 0; i < 20000; i++) {
+    const std::string offset = std::to_string(i);
+    spaced += std::string(i ? ", " : "") + "{ \"offset\": " + offset + ", \"line\": 3, \"fileIndex\": 0 }";
+    dense += std::string(i ? "," : "") + "{\"offset\":" + offset + ",\"line\":3,\"fileIndex\":0}";
+  }
+  const auto function = [](const std::string& mappings) {
+    return "[{ \"id\": 1, \"name\": \"f\", \"mappings\": [" + mappings + "], \"locals\": [] }]";
+  };
+  DebugInfo info;
+  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(DebugLoader(WriteDebugFile("tiny.zxd", Document(tiny, "[]")), &info));
+  testing::internal::GetCapturedStdout();
+  const std::string printed = testing::internal::GetCapturedStderr();
+  EXPECT_NE(printed.find("Error: JSON inválido o mal formado\nDebug file JSON would take more than "),
+            std::string::npos)
+      << printed;
+  for (const std::string& mappings : {spaced, dense}) {
+    ASSERT_TRUE(Load(Document("[\"main.zrv\"]", function(mappings)), &info)) << mappings.substr(0, 60);
+    EXPECT_EQ(info.FunctionById(1)->lineTable.size(), 20000u);
+  }
+}
+
 TEST(DebugInfo, DebugPathReplacesOnlyTheFileExtension) {
   const std::pair<const char*, const char*> cases[] = {
       {"Build/Flash/main.zxr", "Build/Flash/main.zxd"},
