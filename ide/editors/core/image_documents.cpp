@@ -66,6 +66,8 @@ TDocumentTexts TImageDocuments::EditorTexts() {
   texts.Close = {QStringLiteral("Save Changes"),
                  QStringLiteral("The image \"{name}\" has unsaved changes.\nDo you want to save them before closing?"),
                  TCloseButtons::YesNoCancel, QString(), QString()};
+  texts.ChangedOnDisk = ChangedOnDiskQuestion(QStringLiteral("Image"));
+  texts.ChangedOnDiskCaption = kImageCaption;
   return texts;
 }
 
@@ -134,6 +136,8 @@ bool TImageDocuments::SaveImage(TImageDocument& document, bool saveAs) {
     const QString chosen = GetPrompter().saveFile(QStringLiteral("Save Image As"), path, kSaveFilter);
     if (chosen.isEmpty()) return false;
     path = chosen;
+    // A copy over the tab's own file is its save.
+    if (!apply && SameFilePath(path, document.FilePath())) apply = true;
   }
   if (!WriteImage(document, path, apply)) return false;
   if (apply && saveAs && !projectPath.isEmpty() && !SameFilePath(path, projectPath)) relink(document, -1, path);
@@ -172,13 +176,11 @@ bool TImageDocuments::WriteImage(TImageDocument& document, const QString& path, 
     ShowError(failure + error);
     return false;
   }
-  const QString oldPath = document.FilePath();
-  if (path != oldPath) Rename(document, path);
   document.written_ = std::move(result);
-  if (Write(document, error)) return true;
+  if (WriteAs(document, path, error)) return true;
   document.written_ = QImage();
-  if (path != oldPath) Rename(document, oldPath);
-  ShowError(failure + error);
+  // No message: the user chose not to write over a file changed on disk.
+  if (!error.isEmpty()) ShowError(failure + error);
   return false;
 }
 
@@ -200,15 +202,6 @@ void TImageDocuments::DocumentSaved(TImageDocument& document) {
   pixels.SetModified(false);
   document.quiet_ = false;
   StoreNodeSettings(document);
-}
-
-bool TImageDocuments::SaveAllModified() {
-  // Saving may not add or remove documents; they are walked by index all the same.
-  for (size_t i = 0; i < Documents().size(); ++i) {
-    TImageDocument& document = *Documents()[i];
-    if (document.Data.Document->Modified() && !SaveImage(document, false)) return false;
-  }
-  return true;
 }
 
 void TImageDocuments::relink(TImageDocument& document, int32_t nodeId, const QString& path) {
@@ -297,21 +290,6 @@ void TImageDocuments::StoreNodeSettings(TImageDocument& document) {
   if (TProjectNode* node = NodeOf(document)) document.Data.StoreNodeSettings(*node);
 }
 
-TUnsavedDocument TImageDocuments::unsaved(TImageDocument& document) {
-  TUnsavedDocument unsaved = Unsaved(document);
-  unsaved.Save = [this, &document](QString&) { return SaveImage(document, false); };
-  return unsaved;
-}
+bool TImageDocuments::HoldsUnsavedWork(const TImageDocument& document) const { return document.Data.Document->Modified(); }
 
-bool TImageDocuments::QueryClose(TImageDocument& document) {
-  if (!document.Data.Document->Modified()) return true;
-  return TCloseRound().AskDocument(Texts().Close, unsaved(document)).Run();
-}
-
-bool TImageDocuments::QueryCloseAll() {
-  TCloseRound round;
-  for (const auto& document : Documents()) {
-    if (document->Data.Document->Modified()) round.AskDocument(Texts().Close, unsaved(*document));
-  }
-  return round.Run();
-}
+bool TImageDocuments::SaveDocument(TImageDocument& document, QString&) { return SaveImage(document, false); }

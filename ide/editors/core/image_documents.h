@@ -7,9 +7,10 @@
 // new images, Save and Save As (the question about a project image, the
 // crop and output size, the frames of a GIF replaced, a tab leaving the
 // project), importing a tab into the project's "Images" folder, renaming,
-// the node settings, closing and the "Save Changes" round through the shared
-// close loop are here; TFormImageEditorFinal shows each document in a tab
-// and forwards to this set.
+// the node settings, closing, save-all and the "Save Changes" round through
+// the shared close loop are here; TFormImageEditorFinal shows each document
+// in a tab and forwards to this set. A save asks before it writes over a file
+// changed on disk since it was read or written.
 //
 // A document may be a project image, an external file or a new image with no
 // file. The tab data's FilePath and ProjectNodeId are the document's path and
@@ -62,7 +63,11 @@ class TImageDocument : public TDocument {
 using TImageDocumentObserver = TDocumentObserverOf<TImageDocument>;
 
 // Also, of TDocumentSet: Find (by node), Documents (in the order opened),
-// Close (without asking), beforeQuestion, the observers.
+// Close (without asking), SaveAll and SaveNode (SaveImage of each modified
+// image; false at the first that fails or is cancelled), QueryClose and
+// QueryCloseAll ("Save Changes", Save saving with SaveImage; false on Cancel
+// or a failed or cancelled save; closing nothing), beforeQuestion, the
+// observers. The pixels' own mark is what counts as unsaved.
 class TImageDocuments : public TDocumentSet<TImageDocument>, private TImageDocumentObserver {
  public:
   // The image editor's texts: the read failure and "Save Changes" with its
@@ -82,16 +87,15 @@ class TImageDocuments : public TDocumentSet<TImageDocument>, private TImageDocum
 
   // Save (not Save As) writes a project image to its node's file; Save As,
   // or a document without a file, asks: for a project image whether to keep
-  // the tab linked ("Save As"), then the file. False when nothing was
-  // written (cancelled or failed, the failure shown).
+  // the tab linked ("Save As"), then the file (a copy over its own file is
+  // its save). False when nothing was written (cancelled, declined or
+  // failed, the failure shown).
   bool SaveImage(TImageDocument& document, bool saveAs);
   // Writes the document's picture to path; applied to the document (its
   // pixels become what was written, its file that path, not modified) when
-  // asked, else a copy. False with the failure shown.
+  // asked, else a copy. Over its own file changed on disk only on the user's
+  // Yes. False with the failure shown.
   bool WriteImage(TImageDocument& document, const QString& path, bool apply);
-  // Save of every modified document in order; false at the first that fails
-  // or is cancelled.
-  bool SaveAllModified();
   // An external document written into the project's "Images" folder as a
   // BMP file of the user's choice and made a project image; the new node, or
   // null (refusals told).
@@ -109,19 +113,16 @@ class TImageDocuments : public TDocumentSet<TImageDocument>, private TImageDocum
   void LoadNodeSettings(TImageDocument& document);
   void StoreNodeSettings(TImageDocument& document);
 
-  // "Save Changes" for the document (each modified one, in order), Save
-  // saving it; false on Cancel or a failed or cancelled save. Closes nothing.
-  bool QueryClose(TImageDocument& document);
-  bool QueryCloseAll();
-
  protected:
   void WarnRead(TDocumentRead read, const QString& path, const QString& problem) const override;
+  bool HoldsUnsavedWork(const TImageDocument& document) const override;
+  // SaveImage (not Save As); it tells its failures itself.
+  bool SaveDocument(TImageDocument& document, QString& error) override;
 
  private:
   void DocumentSaved(TImageDocument& document) override;
   // The document's node and file change (joining or leaving the project).
   void relink(TImageDocument& document, int32_t nodeId, const QString& path);
-  TUnsavedDocument unsaved(TImageDocument& document);
 
   TProjectManager& project_;
   int32_t nextUntitledNumber_ = 1;

@@ -1,24 +1,8 @@
 #include "ide/editors/core/image_editor_tab.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include "ide/shell/core/project/project_node.h"
-
-namespace {
-
-QString expandedPath(const QString& path) {
-  const QFileInfo info(path);
-  const QString canonical = info.canonicalFilePath();
-  return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
-}
-
-}  // namespace
-
-bool SameFilePath(const QString& a, const QString& b) {
-  if (a.trimmed().isEmpty() || b.trimmed().isEmpty()) return false;
-  return expandedPath(a) == expandedPath(b);
-}
 
 QString TImageEditorTabData::DisplayName() const {
   if (!FilePath.trimmed().isEmpty()) return QFileInfo(FilePath).fileName();

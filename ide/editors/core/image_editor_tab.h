@@ -11,6 +11,7 @@
 
 #include "ide/editors/core/image_document.h"
 #include "ide/editors/core/image_editor_view_math.h"
+#include "ide/shell/core/ide_utils.h"  // SameFilePath
 
 class TProjectNode;
 
@@ -43,7 +44,3 @@ struct TImageEditorTabData {
   // paths compared exactly); the file size from the disk.
   void StoreNodeSettings(TProjectNode& node) const;
 };
-
-// Both paths' canonical forms (or cleaned absolute paths for files that do
-// not exist) compared exactly: Linux file names are case-sensitive.
-bool SameFilePath(const QString& a, const QString& b);

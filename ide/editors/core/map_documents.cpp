@@ -51,6 +51,8 @@ TDocumentTexts TMapDocuments::EditorTexts() {
   texts.Close = {QStringLiteral("Save Changes"),
                  QStringLiteral("The map \"{name}\" has unsaved changes. Do you want to save the changes?"),
                  TCloseButtons::YesNoCancel, kTilemapCaption, QStringLiteral("Error saving map: {error}")};
+  texts.ChangedOnDisk = ChangedOnDiskQuestion(QStringLiteral("Map"));
+  texts.ChangedOnDiskCaption = kTilemapCaption;
   return texts;
 }
 
@@ -116,33 +118,21 @@ bool TMapDocuments::RenameMapNode(int32_t nodeId) {
 
 bool TMapDocuments::ConfirmSaveChanges() {
   if (confirming_) return false;
-  TMapDocument& open = Map();
-  if (!open.Modified()) return true;
   confirming_ = true;
-  TUnsavedDocument unsaved;
-  unsaved.Name = open.Name();
-  unsaved.Path = open.FilePath();
-  unsaved.Save = [this, &open](QString& error) { return open.FilePath().isEmpty() ? saveMapAs(error) : Write(open, error); };
-  unsaved.Discard = [&open] { open.NoteDiscarded(); };
-  const bool agreed = TCloseRound().AskDocument(Texts().Close, std::move(unsaved)).Run();
+  const bool agreed = QueryClose(Map());
   confirming_ = false;
   return agreed;
 }
 
-bool TMapDocuments::SaveIfModified() {
-  TMapDocument& open = Map();
-  if (!open.Modified() || open.FilePath().isEmpty()) return true;
-  return Save(open);
+bool TMapDocuments::SaveDocument(TMapDocument& map, QString& error) {
+  return map.FilePath().isEmpty() ? saveMapAs(error) : Write(map, error);
 }
 
-bool TMapDocuments::SaveMap() {
-  TMapDocument& open = Map();
-  if (!open.FilePath().isEmpty()) return Save(open);
-  QString error;
-  if (saveMapAs(error)) return true;
-  ReportSaveFailure(Texts().Close, open.Name(), open.FilePath(), error);
-  return false;
+bool TMapDocuments::LeftToExplicitSave(const TMapDocument& map) const {
+  return map.FilePath().isEmpty() || TDocumentSet::LeftToExplicitSave(map);
 }
+
+void TMapDocuments::Discarded(TMapDocument& map) { map.NoteDiscarded(); }
 
 bool TMapDocuments::saveMapAs(QString& error) {
   TMapDocument& open = Map();
@@ -151,12 +141,7 @@ bool TMapDocuments::saveMapAs(QString& error) {
   QString path = GetPrompter().saveFile(QStringLiteral("Save Map"), folder, QStringLiteral("Tile Map (*.map)"));
   if (path.isEmpty()) return false;
   if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".map");
-  const QString oldPath = open.FilePath();
-  Rename(open, path);
-  if (!Write(open, error)) {
-    Rename(open, oldPath);
-    return false;
-  }
+  if (!WriteAs(open, path, error)) return false;
   // A file saved in a folder of the project tree becomes a node there.
   const QString dir = QDir::cleanPath(QFileInfo(path).absolutePath());
   int32_t folderId = -2;

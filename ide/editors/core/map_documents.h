@@ -1,9 +1,10 @@
 // The tile map editor's one open map as a document of the shell's document
 // model (ide/shell/core/documents/): which node and file it is bound to,
 // whether it holds unsaved edits, its revision, reading it (into a fresh map
-// that replaces the editor's only when the whole file read), staged saves,
-// Save As into the project's "Maps" folder, renaming, closing, and the
-// "Save Changes" question through the shared close round. The map itself is
+// that replaces the editor's only when the whole file read), staged saves
+// (over a file changed on disk since it was read or written only on the
+// user's Yes), Save As into the project's "Maps" folder, renaming, closing,
+// and the "Save Changes" question through the shared close round. The map itself is
 // the editor's TilemapEditorState, which the window's views paint and its
 // tools change; TFormTilemapEditor forwards to this set.
 //
@@ -52,11 +53,13 @@ class TMapDocument : public TDocument {
 
 using TMapDocumentObserver = TDocumentObserverOf<TMapDocument>;
 
-// Also, of TDocumentSet: Save (a failure shown), Reload, the observers.
+// Also, of TDocumentSet: Save (a failure shown; a map without a file asks
+// for one), SaveAll, Reload, the observers.
 class TMapDocuments : public TDocumentSet<TMapDocument> {
  public:
   // The tile map editor's texts: the read failure, "Save Changes" and its
-  // question, what a failed save says.
+  // question, the question before writing over a file changed on disk, what
+  // a failed save says.
   static TDocumentTexts EditorTexts();
 
   // Starts with a new map without a file.
@@ -85,10 +88,10 @@ class TMapDocuments : public TDocumentSet<TMapDocument> {
   // Cancel, a cancelled or failed save, and at once while the question is
   // already showing.
   bool ConfirmSaveChanges();
-  // Saves a modified map that has a file; false when the write failed.
-  bool SaveIfModified();
+  // Saves a modified map that has a file (SaveAll); false when it was not written.
+  bool SaveIfModified() { return SaveAll(); }
   // The Save button: the map's file, or a file asked for.
-  bool SaveMap();
+  bool SaveMap() { return Save(Map()); }
 
   // After Save As added the map's node to the project (the explorer rebuilds
   // its tree).
@@ -96,6 +99,12 @@ class TMapDocuments : public TDocumentSet<TMapDocument> {
 
  protected:
   void WarnRead(TDocumentRead read, const QString& path, const QString& problem) const override;
+  // A map without a file asks for one (saveMapAs).
+  bool SaveDocument(TMapDocument& map, QString& error) override;
+  // Save-all leaves a map without a file alone.
+  bool LeftToExplicitSave(const TMapDocument& map) const override;
+  // No: the edits stay on screen, counted as saved.
+  void Discarded(TMapDocument& map) override;
 
  private:
   TMapDocument* openNew(int32_t nodeId, const QString& path, const QString& name);

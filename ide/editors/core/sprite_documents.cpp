@@ -57,6 +57,8 @@ TDocumentTexts TSpriteDocuments::EditorTexts() {
   texts.Close = {QStringLiteral("Unsaved changes"),
                  QStringLiteral("There are unsaved changes in the sprite \"{name}\". Do you want to save before closing?"),
                  TCloseButtons::YesNoCancel, QString(), QString()};
+  texts.ChangedOnDisk = ChangedOnDiskQuestion(QStringLiteral("Sprite"));
+  texts.ChangedOnDiskCaption = kSpriteCaption;
   return texts;
 }
 
@@ -110,58 +112,28 @@ void TSpriteDocuments::RenameSpriteNode(int32_t nodeId) {
 bool TSpriteDocuments::WriteSprite(TSpriteDocument& document) {
   if (beforeWrite) beforeWrite(document);
   if (document.LoadFailed() || document.FilePath().isEmpty()) return true;
-  QString error;
-  if (Write(document, error)) return true;
-  Message(QStringLiteral("Error saving the sprite file ") + document.FilePath() + QStringLiteral(": ") + error);
-  return false;
+  return writeTold(document);
 }
 
 bool TSpriteDocuments::SaveSprite(TSpriteDocument& document) {
   if (beforeWrite) beforeWrite(document);
-  QString error;
-  if (!Write(document, error)) {
-    // An empty error: the user chose not to replace a file that did not read.
-    if (!error.isEmpty()) {
-      Message(QStringLiteral("Error saving the sprite file ") + document.FilePath() + QStringLiteral(": ") + error);
-    }
-    return false;
-  }
+  if (!writeTold(document)) return false;
   CopyTabToNode(document.Data, project_);
   return true;
 }
 
-bool TSpriteDocuments::SaveSpriteNode(int32_t nodeId) {
-  TSpriteDocument* document = Find(nodeId);
-  if (document == nullptr || !document->Modified() || document->LoadFailed()) return true;
-  if (!WriteSprite(*document)) return false;
-  CopyTabToNode(document->Data, project_);
-  return true;
-}
-
-bool TSpriteDocuments::SaveAllModified() {
-  bool saved = true;
-  for (const auto& document : Documents()) saved = SaveSpriteNode(document->NodeId()) && saved;
-  return saved;
-}
-
-TUnsavedDocument TSpriteDocuments::unsaved(TSpriteDocument& document) {
-  TUnsavedDocument unsaved = Unsaved(document);
-  unsaved.Save = [this, &document](QString&) { return SaveSprite(document); };
-  return unsaved;
-}
-
-bool TSpriteDocuments::QueryClose(TSpriteDocument& document) {
-  if (!document.Modified()) return true;
-  return TCloseRound().AskDocument(Texts().Close, unsaved(document)).Run();
-}
-
-bool TSpriteDocuments::QueryCloseAll() {
-  TCloseRound round;
-  for (const auto& document : Documents()) {
-    if (document->Modified()) round.AskDocument(Texts().Close, unsaved(*document));
+bool TSpriteDocuments::writeTold(TSpriteDocument& document) {
+  QString error;
+  if (Write(document, error)) return true;
+  // An empty error: the user chose not to replace a file that did not read,
+  // or not to write over one changed on disk.
+  if (!error.isEmpty()) {
+    Message(QStringLiteral("Error saving the sprite file ") + document.FilePath() + QStringLiteral(": ") + error);
   }
-  return round.Run();
+  return false;
 }
+
+bool TSpriteDocuments::SaveDocument(TSpriteDocument& document, QString&) { return SaveSprite(document); }
 
 TProjectNode* TSpriteDocuments::NewSprite() {
   const std::optional<QString> entered =

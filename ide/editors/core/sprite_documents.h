@@ -4,9 +4,10 @@
 // document set with the sprite editor's texts. A sprite's file is read once,
 // when it is opened (a missing or empty file gets the new sprite written at
 // once; a file that cannot be read opens as the new sprite and is written
-// only when the user agrees); saves are staged and copy the settings into the
-// sprite's node; renames, closing, the New Sprite command and the
-// "Unsaved changes" round through the shared close loop are here too.
+// only when the user agrees); saves are staged, ask before writing over a
+// file changed on disk since it was read or written, and copy the settings
+// into the sprite's node; renames, closing, the New Sprite command, save-all
+// and the "Unsaved changes" round through the shared close loop are here too.
 // TFormSpriteEditor shows each document in a tab and forwards to this set.
 //
 // The tab data's Modified and ReadFailed mirror the document's Modified and
@@ -50,11 +51,14 @@ class TSpriteDocument : public TDocument {
 using TSpriteDocumentObserver = TDocumentObserverOf<TSpriteDocument>;
 
 // Also, of TDocumentSet: Find, Documents (in the order opened), Close
-// (without asking), the observers.
+// (without asking), SaveNode and SaveAll (SaveSprite of each modified sprite
+// whose file read), QueryClose and QueryCloseAll ("Unsaved changes", Yes
+// saving with SaveSprite; false on Cancel or a failed or declined save;
+// closing nothing), the observers.
 class TSpriteDocuments : public TDocumentSet<TSpriteDocument>, private TSpriteDocumentObserver {
  public:
-  // The sprite editor's texts: the question before closing, the question
-  // before replacing a file that did not read.
+  // The sprite editor's texts: the question before closing, the questions
+  // before replacing a file that did not read or one changed on disk.
   static TDocumentTexts EditorTexts();
 
   explicit TSpriteDocuments(TProjectManager& project);
@@ -68,20 +72,13 @@ class TSpriteDocuments : public TDocumentSet<TSpriteDocument>, private TSpriteDo
   void RenameSpriteNode(int32_t nodeId);
 
   // Writes the sprite's file unless it did not read (then true, nothing
-  // written): leaving a tab, the Save of another tab. A failure is shown.
+  // written): leaving a tab, the Save of another tab. A failure is shown;
+  // false also when the user chose not to write over a file changed on disk.
   bool WriteSprite(TSpriteDocument& document);
-  // Save and Yes at close: writes (asking first when the file did not read)
-  // and copies the settings into the node. False when nothing was written.
+  // Save, Yes at close and save-all: writes (asking first when the file did
+  // not read or changed on disk) and copies the settings into the node.
+  // False when nothing was written.
   bool SaveSprite(TSpriteDocument& document);
-  // The shell's save: a modified sprite whose file read; false when the write failed.
-  bool SaveSpriteNode(int32_t nodeId);
-  // SaveSpriteNode for every open sprite; false when a write failed.
-  bool SaveAllModified();
-
-  // "Unsaved changes" for the sprite (for each modified one), Yes saving it
-  // (SaveSprite); false on Cancel or a failed save. Closes nothing.
-  bool QueryClose(TSpriteDocument& document);
-  bool QueryCloseAll();
 
   // The New Sprite command: asks for a name and makes the file (the new
   // sprite) and its node in the project's "Sprites" folder; the refusals are
@@ -94,10 +91,13 @@ class TSpriteDocuments : public TDocumentSet<TSpriteDocument>, private TSpriteDo
 
  protected:
   void WarnRead(TDocumentRead read, const QString& path, const QString& problem) const override;
+  // SaveSprite; it tells its failures itself.
+  bool SaveDocument(TSpriteDocument& document, QString& error) override;
 
  private:
   void DocumentSaved(TSpriteDocument& document) override;
-  TUnsavedDocument unsaved(TSpriteDocument& document);
+  // Write with a failure shown (a warning box).
+  bool writeTold(TSpriteDocument& document);
 
   TProjectManager& project_;
 };

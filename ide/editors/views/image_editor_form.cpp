@@ -34,6 +34,7 @@
 #include "ide/shell/core/log_output.h"
 #include "ide/shell/core/project/project_manager.h"
 #include "ide/shell/core/prompter.h"
+#include "ide/widgets/flow_layout.h"
 
 namespace {
 
@@ -114,8 +115,8 @@ TFormImageEditorFinal::~TFormImageEditorFinal() {
 }
 
 void TFormImageEditorFinal::buildControls() {
-  auto* toolbar = new QHBoxLayout;
-  toolbar->setSpacing(4);
+  // The buttons wrap onto more rows rather than widen the window.
+  auto* toolbar = new FlowLayout;
   auto button = [&](const char* name, const QString& text, const QString& hint, auto action) {
     auto* widget = new QPushButton(text, this);
     widget->setObjectName(QLatin1String(name));
@@ -162,7 +163,6 @@ void TFormImageEditorFinal::buildControls() {
   button("btnZoomOut", QStringLiteral("-"), QString(), [this] { btnZoomOutClick(); });
   button("btnZoom100", QStringLiteral("100%"), QString(), [this] { btnZoom100Click(); });
   button("btnZoomIn", QStringLiteral("+"), QString(), [this] { btnZoomInClick(); });
-  toolbar->addStretch();
 
   auto* panelTools = new QScrollArea(this);
   panelTools->setObjectName(QStringLiteral("PanelTools"));
@@ -493,25 +493,9 @@ void TFormImageEditorFinal::CloseAllDocuments() {
   while (!tabs_.empty()) removeTab(*tabs_.front());
 }
 
-bool TFormImageEditorFinal::CloseAllTabs() {
-  bool closed = true;
-  while (Tab* tab = activeTabRecord()) {
-    if (!closeTabAsked(*tab)) {
-      closed = false;
-      break;
-    }
-  }
-  refreshEmptyState();
-  RefreshControls();
-  return closed;
-}
+bool TFormImageEditorFinal::SaveAllModifiedTabs() { return images_.SaveAll(); }
 
-bool TFormImageEditorFinal::SaveAllModifiedTabs() { return images_.SaveAllModified(); }
-
-bool TFormImageEditorFinal::SaveProjectImage(int32_t nodeId) {
-  Tab* tab = tabOfNode(nodeId);
-  return tab == nullptr || !tab->document().Modified() || images_.SaveImage(tab->image, false);
-}
+bool TFormImageEditorFinal::SaveProjectImage(int32_t nodeId) { return images_.SaveNode(nodeId); }
 
 bool TFormImageEditorFinal::QueryCloseAll() { return images_.QueryCloseAll(); }
 

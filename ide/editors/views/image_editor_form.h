@@ -58,16 +58,14 @@ class TFormImageEditorFinal : public QWidget, public DocumentEditorPort, private
   // Closes the node's tab without asking (the node was deleted or reloaded).
   void DiscardProjectImage(int32_t nodeId);
   void SaveAllModified() { SaveAllModifiedTabs(); }
-  // Closes the tabs one by one, asking for each modified one; false at the
-  // first Cancel or failed save.
-  bool CloseAllTabs();
-  // Saves every modified tab in creation order; false at the first failed or
-  // cancelled save.
+  // Saves every modified tab in creation order; false at the first failed,
+  // declined or cancelled save.
   bool SaveAllModifiedTabs();
   // Saves the node's tab when it is modified; false when that save failed.
   bool SaveProjectImage(int32_t nodeId);
   // Asks Save/Discard/Cancel for each modified tab (saving on Yes); false on
-  // Cancel or a failed save. Closes nothing.
+  // Cancel or a failed save. Closes nothing: closing the project then closes
+  // every tab (CloseAllDocuments).
   bool QueryCloseAll() override;
   bool HasUnsavedChanges() const override;
 

@@ -477,13 +477,13 @@ bool TFormSpriteEditor::SaveActiveTab() {
 }
 
 bool TFormSpriteEditor::SaveSpriteNode(int32_t nodeId) {
-  const bool saved = sprites_.SaveSpriteNode(nodeId);
+  const bool saved = sprites_.SaveNode(nodeId);
   UpdateSaveButton();
   return saved;
 }
 
 bool TFormSpriteEditor::SaveAllModifiedTabs() {
-  const bool saved = sprites_.SaveAllModified();
+  const bool saved = sprites_.SaveAll();
   UpdateSaveButton();
   return saved;
 }

@@ -517,10 +517,7 @@ bool TFormSourceCode::SaveFileCommand() {
 
 bool TFormSourceCode::SaveAllTabs() { return documents_.SaveAll(); }
 
-bool TFormSourceCode::SaveDocument(int32_t nodeId) {
-  TCodeDocument* document = documents_.Find(nodeId);
-  return document == nullptr || !document->Modified() || documents_.Save(*document);
-}
+bool TFormSourceCode::SaveDocument(int32_t nodeId) { return documents_.SaveNode(nodeId); }
 
 QFont TFormSourceCode::EditorFont() const {
   QFont font(project_ != nullptr ? project_->EditorFontName : QStringLiteral("Courier New"),

@@ -66,6 +66,8 @@ TDocumentTexts TCodeDocuments::EditorTexts() {
   texts.Close.Buttons = TCloseButtons::YesNoCancel;
   texts.Close.SaveFailedCaption = QStringLiteral("Save File");
   texts.Close.SaveFailed = QStringLiteral("Error saving {path}: {error}");
+  texts.ChangedOnDisk = ChangedOnDiskQuestion(QStringLiteral("File"));
+  texts.ChangedOnDiskCaption = QStringLiteral("Save File");
   return texts;
 }
 

@@ -81,9 +81,9 @@ class TCodeDocument : public TDocument {
 using TCodeDocumentObserver = TDocumentObserverOf<TCodeDocument>;
 
 // Also: Find, Documents (in the order opened), HasUnsavedChanges, Save
-// (staged; false with the error shown and the document still modified),
-// SaveAll (every modified one; false when any failed, the others still
-// written), Reload (false with a message and the text kept), Rename, Close
+// (staged; a file changed on disk is written over only on the user's Yes;
+// false with the error shown and the document still modified), SaveAll and
+// SaveNode, Reload (false with a message and the text kept), Rename, Close
 // (without asking), QueryClose and QueryCloseAll (Save / Discard / Cancel,
 // stopping at the first Cancel or failed save), beforeQuestion (the window
 // shows the document's tab) and the observers, all of TDocumentSet.
@@ -93,7 +93,8 @@ class TCodeDocuments : public TDocumentSet<TCodeDocument> {
   // would stall on it (the language services' own limit).
   static int64_t MaxFileBytes();
   // The code editor's texts: its caption, the question before closing a
-  // modified file and what a failed save says.
+  // modified file, the one before writing over a file changed on disk and
+  // what a failed save says.
   static TDocumentTexts EditorTexts();
 
   TCodeDocuments();

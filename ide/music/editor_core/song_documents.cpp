@@ -1,6 +1,5 @@
 #include "ide/music/editor_core/song_documents.h"
 
-#include <algorithm>
 #include <exception>
 #include <string_view>
 
@@ -13,10 +12,6 @@ TSongDocument::TSongDocument(int32_t nodeId, QString path, QString nodeName, QSt
     : TDocument(nodeId, std::move(path)), nodeName_(std::move(nodeName)), relativePath_(std::move(relativePath)) {
   Tab.Updating = true;
   FillDefaultSong(Tab);
-}
-
-void TSongDocument::NoteTabEdits() {
-  if (Tab.Modified && !Modified()) NoteEdited();
 }
 
 bool TSongDocument::Encode(QByteArray& bytes, QString&) const {
@@ -49,6 +44,8 @@ TDocumentTexts TMusicDocuments::EditorTexts() {
   texts.ReplaceUnreadable = QString::fromStdString(ReplaceUnreadableQuestionText("{name}"));
   texts.Close = {QLatin1String(kSaveMusicCaption), QString::fromStdString(CloseQuestionText("{name}")),
                  TCloseButtons::YesNoCancel, QLatin1String(kSaveMusicCaption), QStringLiteral("cannot write {path}: {error}")};
+  texts.ChangedOnDisk = ChangedOnDiskQuestion(QStringLiteral("Music"));
+  texts.ChangedOnDiskCaption = QLatin1String(kSaveMusicCaption);
   return texts;
 }
 
@@ -75,36 +72,8 @@ void TMusicDocuments::RenameMusicNode(int32_t nodeId) {
   Rename(*document, node->FullPath);
 }
 
-bool TMusicDocuments::SaveMusicNode(int32_t nodeId) {
-  TSongDocument* song = Find(nodeId);
-  return song == nullptr || !song->Tab.Modified || SaveMusicTab(*song);
-}
-
-bool TMusicDocuments::SaveAllModified(QStringList* notSaved) {
-  NoteTabEdits();
-  for (const auto& document : Documents()) {
-    if (document->Modified() && document->LoadFailed() && notSaved != nullptr) notSaved->push_back(document->Name());
-  }
-  return SaveAll();
-}
-
-bool TMusicDocuments::QueryClose(TSongDocument& document) {
-  document.NoteTabEdits();
-  return TDocumentSet<TSongDocument>::QueryClose(document);
-}
-
-bool TMusicDocuments::QueryCloseAll() {
-  NoteTabEdits();
-  return TDocumentSet<TSongDocument>::QueryCloseAll();
-}
-
-bool TMusicDocuments::HasUnsavedChanges() const {
-  return std::any_of(Documents().begin(), Documents().end(),
-                     [](const auto& document) { return document->Modified() || document->Tab.Modified; });
-}
-
-void TMusicDocuments::NoteTabEdits() {
-  for (const auto& document : Documents()) document->NoteTabEdits();
+bool TMusicDocuments::HoldsUnsavedWork(const TSongDocument& document) const {
+  return document.Modified() || document.Tab.Modified;
 }
 
 void TMusicDocuments::DocumentSaved(TSongDocument& document) {

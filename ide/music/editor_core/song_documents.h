@@ -4,14 +4,15 @@
 // document set with the music editor's texts. Reading a .zms file (a missing
 // file gives the starter song; a file that does not load opens with it too,
 // after a warning, and is written over only when the user agrees), staged
-// saves (the node's size and the project file follow), renaming, closing and
+// saves (the node's size and the project file follow; a file changed on disk
+// is written over only on the user's Yes), save-all, renaming, closing and
 // the Save / Discard / Cancel round are the model's
 // (ide/shell/core/documents/). TFormMusicEditor shows each document in a tab;
 // a test drives the same rules with no display.
 //
 // Edits. The tracker rules mark the tab (TTrackerTab::Modified); the set
-// takes those marks over before it asks or saves, and a save or load clears
-// them again. Errors as under documents/: results with the user told through
+// counts a marked tab as unsaved work as it counts a modified document, and a
+// save or load clears the mark again. Errors as under documents/: results with the user told through
 // the prompter, never exceptions. GUI thread only.
 #pragma once
 
@@ -37,10 +38,6 @@ class TSongDocument : public TDocument {
   // The song's texts and its editing state.
   TTrackerTab Tab;
 
-  // Takes over the tab's edit mark (a tracker rule marked it): the document
-  // is then modified too.
-  void NoteTabEdits();
-
  protected:
   bool Encode(QByteArray& bytes, QString& error) const override;
   bool Decode(const QByteArray& bytes, QString& error) override;
@@ -57,12 +54,15 @@ class TSongDocument : public TDocument {
 using TSongDocumentObserver = TDocumentObserverOf<TSongDocument>;
 
 // Also, of TDocumentSet: Find, Documents (in the order opened), Save, Write,
-// Rename, Close (without asking), beforeQuestion and the observers.
+// SaveNode (the node's song when its tab holds an edit), SaveAll (every song
+// with an edit whose file loaded; the names of those left alone go to its
+// list), HasUnsavedChanges, QueryClose and QueryCloseAll, Rename, Close
+// (without asking), beforeQuestion and the observers.
 class TMusicDocuments : public TDocumentSet<TSongDocument>, private TSongDocumentObserver {
  public:
   // The music editor's texts: the load warning, the question before closing
-  // a modified song, the question before replacing a file that did not load,
-  // and what a failed save says.
+  // a modified song, the questions before replacing a file that did not load
+  // or one changed on disk, and what a failed save says.
   static TDocumentTexts EditorTexts();
 
   explicit TMusicDocuments(TProjectManager& project);
@@ -77,21 +77,12 @@ class TMusicDocuments : public TDocumentSet<TSongDocument>, private TSongDocumen
   // shown. After a save, wherever it came from, the node's size and the
   // project file follow.
   bool SaveMusicTab(TSongDocument& document) { return Save(document); }
-  // Saves the node's song when it is open and its tab holds an edit; true
-  // when there is nothing to save.
-  bool SaveMusicNode(int32_t nodeId);
-  // Saves every modified song whose file loaded; the names of those left
-  // alone go to `notSaved`. False when a save failed.
-  bool SaveAllModified(QStringList* notSaved);
 
-  // The questions take over the tabs' edit marks first.
-  bool QueryClose(TSongDocument& document);
-  bool QueryCloseAll();
-  // A song is modified, or its tab holds an edit not yet taken over.
-  bool HasUnsavedChanges() const;
+ protected:
+  // The song is modified, or its tab holds an edit of the tracker rules.
+  bool HoldsUnsavedWork(const TSongDocument& document) const override;
 
  private:
-  void NoteTabEdits();
   void DocumentSaved(TSongDocument& document) override;
 
   TProjectManager& project_;

@@ -515,23 +515,15 @@ void TFormMusicEditor::CloseAllDocuments() {
   while (!tabs_.empty()) removeTab(*tabs_.front());
 }
 
-bool TFormMusicEditor::CloseAllTabs() {
-  std::vector<int32_t> ids;
-  for (const auto& tab : tabs_) ids.push_back(tab->NodeId);
-  bool all = true;
-  for (int32_t id : ids) all = CloseMusicNode(id) && all;
-  return all;
-}
-
 bool TFormMusicEditor::QueryCloseAll() { return documents_.QueryCloseAll(); }
 
 bool TFormMusicEditor::HasUnsavedChanges() const { return documents_.HasUnsavedChanges(); }
 
-bool TFormMusicEditor::SaveDocument(int32_t nodeId) { return documents_.SaveMusicNode(nodeId); }
+bool TFormMusicEditor::SaveDocument(int32_t nodeId) { return documents_.SaveNode(nodeId); }
 
 bool TFormMusicEditor::SaveAllModified() {
   QStringList notSaved;
-  const bool all = documents_.SaveAllModified(&notSaved);
+  const bool all = documents_.SaveAll(&notSaved);
   for (const QString& name : notSaved) SetStatusText(QString::fromStdString(UnreadableNotSavedText(name.toStdString())));
   return all;
 }

@@ -84,10 +84,9 @@ class TFormMusicEditor : public QWidget,
   // Closes the node's tab, asking Save / No / Cancel when modified; false when it stays.
   bool CloseMusicNode(int32_t nodeId);
   // Saves every modified tab (a tab whose file failed to load is left alone
-  // and reported); false when a write failed.
+  // and reported); false when one was not written. Closing the project asks
+  // through QueryCloseAll and then closes every tab (CloseAllDocuments).
   bool SaveAllModified();
-  // Closes every tab, asking for each modified one; false when one stayed.
-  bool CloseAllTabs();
   // Writes the tab to its file; false when the write failed (reported) or
   // the user declined to replace a file that failed to load.
   bool SaveMusicTab(TMusicEditorTabData& tab);

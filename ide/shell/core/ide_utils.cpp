@@ -1,5 +1,18 @@
 #include "ide/shell/core/ide_utils.h"
 
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+QString ExpandedPath(const QString& path) {
+  const QFileInfo info(path);
+  const QString canonical = info.canonicalFilePath();
+  return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+}  // namespace
+
 uint32_t RGBToBGR(uint32_t colour) {
   return ((colour & 0x0000FFu) << 16) | (colour & 0x00FF00u) | ((colour & 0xFF0000u) >> 16);
 }
@@ -43,4 +56,9 @@ bool IsValidFileName(const QString& name) {
     if (name.compare(QLatin1String(reserved), Qt::CaseInsensitive) == 0) return false;
   }
   return true;
+}
+
+bool SameFilePath(const QString& a, const QString& b) {
+  if (a.trimmed().isEmpty() || b.trimmed().isEmpty()) return false;
+  return ExpandedPath(a) == ExpandedPath(b);
 }

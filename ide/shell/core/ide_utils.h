@@ -1,5 +1,5 @@
 // Small helpers shared by the IDE's windows: sprite frame rectangles, colour
-// byte order, the serial baud-rate table and file-name checks.
+// byte order, the serial baud-rate table, file-name checks and comparing paths.
 #pragma once
 
 #include <QString>
@@ -45,3 +45,8 @@ void EnsureFileExtension(QString& name, const QString& extension);
 // characters, none of " * / : < > ? \ |, no control characters, not "." or
 // "..", and not CON, AUX, NUL or PRN in any case.
 bool IsValidFileName(const QString& name);
+
+// Both paths' canonical forms (or cleaned absolute paths for files that do
+// not exist) compared exactly: Linux file names are case-sensitive. A blank
+// path is no file.
+bool SameFilePath(const QString& a, const QString& b);

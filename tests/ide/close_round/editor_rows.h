@@ -21,6 +21,7 @@
 #include "ide/editors/views/image_editor_form.h"
 #include "ide/editors/views/sprite_editor_form.h"
 #include "ide/editors/views/tilemap_editor_form.h"
+#include "ide/language/editor/code_editor.h"
 #include "ide/language/editor/source_code_form.h"
 #include "ide/music/core/music_templates.h"
 #include "ide/music/preview/music_preview.h"

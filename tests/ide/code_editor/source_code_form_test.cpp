@@ -174,7 +174,10 @@ TEST_F(CodeEditorWindowTest, SaveAllWritesOnlyModifiedTabsAndQueryCloseAllStopsA
   EXPECT_EQ(window->Tabs().size(), 2u);
   project.prompter.answerYes();
   project.prompter.answerYes();
+  project.prompter.answerYes();  // b.zrv changed on disk: written over only on Yes
   EXPECT_TRUE(window->QueryCloseAll());
+  EXPECT_EQ(project.prompter.prompts().back().text,
+            QStringLiteral("File \"b.zrv\" has changed on disk. Do you want to overwrite it?"));
   EXPECT_EQ(project.read(QStringLiteral("Code/b.zrv")), QByteArray("var b = 1\nvar b2 = 2\n"));
 }
 

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "ide/shell/core/prompter.h"
+#include "ide/support/changed_on_disk_table.h"
 #include "ide/support/file_bytes.h"
 
 namespace {
@@ -313,6 +314,50 @@ TEST_F(CodeDocumentsTest, QueryCloseAllAsksEachModifiedDocumentInTurn) {
     EXPECT_EQ(answers.prompts().front().text,
               QStringLiteral("The file \"one.zrv\" has unsaved changes. Do you want to save them?"));
   }
+}
+
+// The code editor's documents, shown in a view as the editor shows them.
+class CodeChangedOnDiskRow : public ChangedOnDiskRow {
+ public:
+  explicit CodeChangedOnDiskRow(ScriptedPrompter& prompter) : prompter_(prompter) {
+    kindWord = QStringLiteral("File");
+    caption = QStringLiteral("Save File");
+  }
+  ~CodeChangedOnDiskRow() override {
+    if (document_ != nullptr) document_->ShowIn(nullptr);
+  }
+  void OpenAndEdit() override {
+    const QString path = dir_.filePath(QStringLiteral("Demo.zrv"));
+    ASSERT_TRUE(WriteBytes(path, "print(1)\n"));
+    document_ = documents_.Open(5, path, true, true);
+    ASSERT_NE(document_, nullptr);
+    document_->ShowIn(&view_);
+    document_->SetText("print(2)\n");
+  }
+  bool Save() override { return documents_.Save(*document_); }
+  bool SaveAll() override { return documents_.SaveAll(); }
+  bool CloseRound() override { return documents_.QueryCloseAll(); }
+  void Rename() override {
+    const QString path = dir_.filePath(QStringLiteral("Main.zrv"));
+    ASSERT_TRUE(QFile::rename(document_->FilePath(), path));
+    documents_.Rename(*document_, path);
+  }
+  QString Path() const override { return document_->FilePath(); }
+  QString Name() const override { return document_->Name(); }
+  bool StillUnsaved() const override { return document_->Modified(); }
+  bool FileHoldsEdits() const override { return ReadBytes(Path()) == "print(2)\n"; }
+  ScriptedPrompter& Prompter() override { return prompter_; }
+
+ private:
+  ScriptedPrompter& prompter_;
+  QTemporaryDir dir_;
+  TCodeDocuments documents_;
+  FakeView view_;
+  TCodeDocument* document_ = nullptr;
+};
+
+TEST_F(CodeDocumentsTest, AFileChangedOnDiskIsWrittenOverOnlyOnYes) {
+  CheckChangedOnDiskTable([this] { return std::make_unique<CodeChangedOnDiskRow>(prompter); });
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QDir>
 
 #include "ide/editors/core/image_documents.h"
+#include "ide/support/changed_on_disk_table.h"
 #include "ide/support/temp_project.h"
 #include "support/hostile_files.h"
 
@@ -259,6 +260,86 @@ TEST(ImageDocuments, SaveChangesRoundWithEveryAnswer) {
     EXPECT_EQ(revealed.first(), "a.png") << c.answer;
     EXPECT_EQ(i.images.Documents().size(), 2u) << c.answer;  // the round closes nothing
   }
+}
+
+// A project image with a pixel drawn, in the table every document set meets.
+class ImageChangedOnDiskRow : public ChangedOnDiskRow {
+ public:
+  ImageChangedOnDiskRow() {
+    kindWord = QStringLiteral("Image");
+    caption = QStringLiteral("Image Editor");
+  }
+  void OpenAndEdit() override {
+    node_ = i_.node("hero.png", Filled(4, 4, 0xFF0000FF));
+    image_ = &i_.open(node_);
+    Images::draw(*image_);
+  }
+  bool Save() override { return i_.images.SaveImage(*image_, false); }
+  bool SaveAll() override { return i_.images.SaveAll(); }
+  bool CloseRound() override { return i_.images.QueryCloseAll(); }
+  void Rename() override {
+    ASSERT_NE(i_.project.model->RenameNode(node_->Id, "villain.png"), nullptr);
+    i_.images.RenameProjectImage(node_->Id);
+  }
+  QString Path() const override { return image_->FilePath(); }
+  QString Name() const override { return image_->Name(); }
+  bool StillUnsaved() const override { return i_.images.HasUnsavedChanges() && image_->Modified(); }
+  bool FileHoldsEdits() const override {
+    const QImage saved = Read(Path());
+    return !saved.isNull() && saved.pixel(0, 0) == 0xFFFF0000u;
+  }
+  ScriptedPrompter& Prompter() override { return i_.project.prompter; }
+
+ private:
+  Images i_;
+  TProjectNode* node_ = nullptr;
+  TImageDocument* image_ = nullptr;
+};
+
+TEST(ImageDocuments, AFileChangedOnDiskIsWrittenOverOnlyOnYes) {
+  CheckChangedOnDiskTable([] { return std::make_unique<ImageChangedOnDiskRow>(); });
+}
+
+// Save As onto the image's own file is its save: asked about like Save; a
+// copy into another file is written as chosen.
+TEST(ImageDocuments, SaveAsOntoItsOwnChangedFileAsksFirst) {
+  for (bool keepLinked : {false, true}) {
+    SCOPED_TRACE(keepLinked ? "an external copy, the tab kept linked" : "the tab detached");
+    Images i;
+    TImageDocument& image = i.open(i.node("hero.png", Filled(4, 4, 0xFF0000FF)));
+    Images::draw(image);
+    const QByteArray outside = ReadBytes(image.FilePath()) + "appended outside";
+    ASSERT_TRUE(WriteBytes(image.FilePath(), outside));
+    if (keepLinked) {
+      i.project.prompter.answerYes();
+    } else {
+      i.project.prompter.answerNo();
+    }
+    i.project.prompter.answerText(image.FilePath());
+    i.project.prompter.answerNo();  // not over the change
+    EXPECT_FALSE(i.images.SaveImage(image, true));
+    EXPECT_EQ(ReadBytes(image.FilePath()), outside);
+    EXPECT_TRUE(image.Modified());
+    EXPECT_EQ(i.project.prompter.texts().last(), "Image \"hero.png\" has changed on disk. Do you want to overwrite it?");
+    EXPECT_EQ(i.project.prompter.pendingAnswers(), 0u);
+  }
+}
+
+// A caller that holds the set as the shared set gets the image editor's own
+// round and save-all: Save saves the picture as SaveImage does.
+TEST(ImageDocuments, TheSharedSetsRoundAndSaveAllAreTheEditors) {
+  Images i;
+  TImageDocument& image = i.open(i.node("hero.png", Filled(4, 4, 0xFF0000FF)));
+  TDocumentSet<TImageDocument>& shared = i.images;
+  Images::draw(image);
+  i.project.prompter.answerYes();
+  EXPECT_TRUE(shared.QueryCloseAll());
+  EXPECT_EQ(Read(image.FilePath()).pixel(0, 0), 0xFFFF0000u);
+  EXPECT_FALSE(shared.HasUnsavedChanges());
+  Images::draw(image, 0xFF00FF00);
+  EXPECT_TRUE(shared.SaveAll());
+  EXPECT_EQ(Read(image.FilePath()).pixel(0, 0), 0xFF00FF00u);
+  EXPECT_TRUE(i.messages().isEmpty());
 }
 
 }  // namespace image_documents_test

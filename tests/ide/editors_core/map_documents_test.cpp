@@ -9,6 +9,7 @@
 #include "ide/editors/core/map_documents.h"
 #include "ide/editors/core/new_asset_files.h"
 #include "ide/editors/core/tilemap_file.h"
+#include "ide/support/changed_on_disk_table.h"
 #include "ide/support/temp_project.h"
 #include "support/hostile_files.h"
 
@@ -247,6 +248,65 @@ TEST(MapDocuments, RenameFollowsOnlyTheOpenMapsNodeAndCloseForgetsIt) {
   EXPECT_FALSE(m.maps.Modified());
   EXPECT_EQ(m.state.Map.Tiles[0], -1);
   EXPECT_EQ(m.maps.Documents().size(), 1u);
+}
+
+// The open map with a tile painted, in the table every document set meets.
+class MapChangedOnDiskRow : public ChangedOnDiskRow {
+ public:
+  MapChangedOnDiskRow() {
+    kindWord = QStringLiteral("Map");
+    caption = QStringLiteral("Tilemap Editor");
+  }
+  void OpenAndEdit() override {
+    node_ = m_.node("level.map", Maps::mapText(4, 1));
+    ASSERT_TRUE(m_.maps.LoadMapNode(node_->Id));
+    m_.paint(7);
+  }
+  bool Save() override { return m_.maps.SaveMap(); }
+  bool SaveAll() override { return m_.maps.SaveIfModified(); }
+  bool CloseRound() override { return m_.maps.ConfirmSaveChanges(); }
+  void Rename() override {
+    ASSERT_NE(m_.project.model->RenameNode(node_->Id, "castle.map"), nullptr);
+    ASSERT_TRUE(m_.maps.RenameMapNode(node_->Id));
+  }
+  QString Path() const override { return m_.maps.Map().FilePath(); }
+  QString Name() const override { return m_.maps.Map().Name(); }
+  bool StillUnsaved() const override { return m_.maps.Modified(); }
+  bool FileHoldsEdits() const override {
+    TTilemap saved;
+    return ReadMapText(ReadBytes(Path()), saved, nullptr) && saved.Tiles[0] == 7;
+  }
+  ScriptedPrompter& Prompter() override { return m_.project.prompter; }
+
+ private:
+  Maps m_;
+  TProjectNode* node_ = nullptr;
+};
+
+TEST(MapDocuments, AFileChangedOnDiskIsWrittenOverOnlyOnYes) {
+  CheckChangedOnDiskTable([] { return std::make_unique<MapChangedOnDiskRow>(); });
+}
+
+// An unmodified map whose file was rewritten on disk, then renamed: the Save
+// button writes the map, but over that file only on the user's Yes.
+TEST(MapDocuments, AnUnmodifiedMapRewrittenOnDiskIsSavedOverItOnlyOnYes) {
+  for (bool yes : {false, true}) {
+    Maps m;
+    TProjectNode* node = m.node("level.map", Maps::mapText(4, 1));
+    ASSERT_TRUE(m.maps.LoadMapNode(node->Id));
+    const QByteArray rewritten = Maps::mapText(9, 3);
+    m.project.write("Maps/level.map", rewritten);
+    ASSERT_NE(m.project.model->RenameNode(node->Id, "castle.map"), nullptr);
+    ASSERT_TRUE(m.maps.RenameMapNode(node->Id));
+    if (yes) {
+      m.project.prompter.answerYes();
+    } else {
+      m.project.prompter.answerNo();
+    }
+    EXPECT_EQ(m.maps.SaveMap(), yes);
+    EXPECT_EQ(m.prompts(), QStringList{"Map \"castle.map\" has changed on disk. Do you want to overwrite it?"});
+    EXPECT_EQ(m.project.read("Maps/castle.map") == rewritten, !yes);
+  }
 }
 
 }  // namespace map_documents_test

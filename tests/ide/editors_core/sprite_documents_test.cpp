@@ -11,6 +11,7 @@
 #include "ide/editors/core/sprite_documents.h"
 #include "ide/editors/core/sprite_file.h"
 #include "ide/shell/core/json_text.h"
+#include "ide/support/changed_on_disk_table.h"
 #include "ide/support/log_recorder.h"
 #include "ide/support/temp_project.h"
 #include "support/hostile_files.h"
@@ -117,7 +118,7 @@ TEST(SpriteDocuments, EditsAndSavesMirrorTheirMarksIntoTheTabAndTheNode) {
   EXPECT_EQ(node->FPS, 24);  // copied into the node
   EXPECT_EQ(node->Regions.size(), 1u);
   // The shell's save writes only modified sprites.
-  EXPECT_TRUE(s.sprites.SaveSpriteNode(node->Id));
+  EXPECT_TRUE(s.sprites.SaveNode(node->Id));
   EXPECT_EQ(written, 1);
 }
 
@@ -129,7 +130,7 @@ TEST(SpriteDocuments, AFileThatDidNotReadIsWrittenOnlyWhenTheUserAgrees) {
     Sprites::addFrame(sprite);
     // Leaving the tab and the shell's save never write it.
     EXPECT_TRUE(s.sprites.WriteSprite(sprite));
-    EXPECT_TRUE(s.sprites.SaveAllModified());
+    EXPECT_TRUE(s.sprites.SaveAll());
     EXPECT_EQ(s.project.read("Sprites/a.spr"), "{broken");
     EXPECT_TRUE(s.project.prompter.prompts().empty());
     // The Save button asks.
@@ -242,6 +243,83 @@ TEST(SpriteDocuments, NewSpriteMakesTheFileAndTheNodeOrSaysWhyNot) {
       EXPECT_EQ(s.project.prompter.prompts().back().text, c.message);
     }
   }
+}
+
+// A sprite with a frame added, in the table every document set meets.
+class SpriteChangedOnDiskRow : public ChangedOnDiskRow {
+ public:
+  SpriteChangedOnDiskRow() {
+    kindWord = QStringLiteral("Sprite");
+    caption = QStringLiteral("Sprite Manager");
+  }
+  void OpenAndEdit() override {
+    node_ = s_.node("a.spr", NewAssetFileText(pnSprite));
+    sprite_ = s_.sprites.OpenSpriteNode(node_->Id);
+    ASSERT_NE(sprite_, nullptr);
+    Sprites::addFrame(*sprite_);
+  }
+  bool Save() override { return s_.sprites.SaveSprite(*sprite_); }
+  bool SaveAll() override { return s_.sprites.SaveAll(); }
+  bool CloseRound() override { return s_.sprites.QueryCloseAll(); }
+  void Rename() override {
+    ASSERT_NE(s_.project.model->RenameNode(node_->Id, "hero.spr"), nullptr);
+    s_.sprites.RenameSpriteNode(node_->Id);
+  }
+  QString Path() const override { return sprite_->FilePath(); }
+  QString Name() const override { return sprite_->Name(); }
+  bool StillUnsaved() const override { return sprite_->Modified() && sprite_->Data.Modified; }
+  bool FileHoldsEdits() const override { return s_.regionsOnDisk(QFileInfo(Path()).fileName()) == 1; }
+  ScriptedPrompter& Prompter() override { return s_.project.prompter; }
+
+ private:
+  Sprites s_;
+  TProjectNode* node_ = nullptr;
+  TSpriteDocument* sprite_ = nullptr;
+};
+
+TEST(SpriteDocuments, AFileChangedOnDiskIsWrittenOverOnlyOnYes) {
+  CheckChangedOnDiskTable([] { return std::make_unique<SpriteChangedOnDiskRow>(); });
+}
+
+// Leaving a tab writes its sprite, edited or not: over a file changed on
+// disk only on the user's Yes, and a No is no error.
+TEST(SpriteDocuments, LeavingATabAsksBeforeWritingOverAChangedFile) {
+  for (bool yes : {false, true}) {
+    Sprites s;
+    TSpriteDocument& sprite = *s.sprites.OpenSpriteNode(s.node("a.spr", NewAssetFileText(pnSprite))->Id);
+    const QByteArray outside = R"({"regions":[{"x":0,"y":0,"w":2,"h":2}]})";
+    s.project.write("Sprites/a.spr", outside);
+    if (yes) {
+      s.project.prompter.answerYes();
+    } else {
+      s.project.prompter.answerNo();
+    }
+    EXPECT_EQ(s.sprites.WriteSprite(sprite), yes);
+    EXPECT_EQ(s.project.prompter.texts(), QStringList{"Sprite \"a.spr\" has changed on disk. Do you want to overwrite it?"});
+    EXPECT_EQ(s.project.read("Sprites/a.spr") == outside, !yes);
+  }
+}
+
+// A caller that holds the set as the shared set gets the sprite editor's own
+// round and save-all: the window's controls are taken first and the settings
+// reach the node.
+TEST(SpriteDocuments, TheSharedSetsRoundAndSaveAllAreTheEditors) {
+  Sprites s;
+  TProjectNode* node = s.node("a.spr", NewAssetFileText(pnSprite));
+  TSpriteDocument& sprite = *s.sprites.OpenSpriteNode(node->Id);
+  TDocumentSet<TSpriteDocument>& shared = s.sprites;
+  int taken = 0;
+  s.sprites.beforeWrite = [&taken](TSpriteDocument&) { ++taken; };
+  Sprites::addFrame(sprite);
+  s.project.prompter.answerYes();
+  EXPECT_TRUE(shared.QueryCloseAll());
+  EXPECT_EQ(taken, 1);
+  EXPECT_EQ(s.regionsOnDisk("a.spr"), 1);
+  Sprites::addFrame(sprite);
+  EXPECT_TRUE(shared.SaveAll());
+  EXPECT_EQ(taken, 2);
+  EXPECT_EQ(s.regionsOnDisk("a.spr"), 2);
+  EXPECT_FALSE(shared.HasUnsavedChanges());
 }
 
 }  // namespace sprite_documents_test

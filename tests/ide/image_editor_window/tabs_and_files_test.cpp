@@ -165,20 +165,26 @@ TEST(ImageEditorTabs, SaveAllModifiedStopsAtACancelledDialog) {
   EXPECT_FALSE(w.form->HasUnsavedChanges());
 }
 
-TEST(ImageEditorTabs, CloseAllTabsStopsAtCancel) {
+// Closing the project: one round over the modified tabs, which stops at the
+// first Cancel and closes nothing; when it agrees, every tab closes.
+TEST(ImageEditorTabs, ClosingAllTabsStopsAtCancel) {
   ImageWindow w;
-  w.newImage();
   w.newImage();
   w.touch();
   w.newImage();
+  w.newImage();
+  w.touch();
   w.prompter().answerCancel();
-  EXPECT_FALSE(w.form->CloseAllTabs());
-  EXPECT_EQ(w.form->TabCount(), 2);  // the unmodified third went, the second stayed
-  EXPECT_EQ(w.caption(w.form->Pages()->currentIndex()), "* Untitled 2");
+  EXPECT_FALSE(w.form->QueryCloseAll());
+  EXPECT_EQ(w.form->TabCount(), 3);
+  EXPECT_EQ(w.prompter().prompts().size(), 1u) << "nothing is asked after the Cancel";
+  EXPECT_EQ(w.caption(0), "* Untitled 1");
   w.prompter().answerNo();
-  EXPECT_TRUE(w.form->CloseAllTabs());
+  w.prompter().answerNo();
+  EXPECT_TRUE(w.form->QueryCloseAll());
+  w.form->CloseAllDocuments();
   EXPECT_EQ(w.form->TabCount(), 0);
-  EXPECT_EQ(w.prompter().prompts().size(), 2u);
+  EXPECT_EQ(w.prompter().prompts().size(), 3u);
 }
 
 TEST(ImageEditorTabs, ClosingTheWindowAsks) {

@@ -12,6 +12,7 @@
 #include "ide/music/core/music_templates.h"
 #include "ide/music/core/tracker/tab_files.h"
 #include "ide/music/core/tracker/tracker_cells.h"
+#include "ide/support/changed_on_disk_table.h"
 #include "ide/support/temp_project.h"
 
 namespace {
@@ -74,7 +75,7 @@ TEST_F(SongDocumentsTest, AFileThatDoesNotLoadWarnsAndIsReplacedOnlyWhenAsked) {
   Edit(*song);
 
   QStringList notSaved;
-  EXPECT_TRUE(documents.SaveAllModified(&notSaved));
+  EXPECT_TRUE(documents.SaveAll(&notSaved));
   EXPECT_EQ(notSaved, QStringList{"list.zms"});
   EXPECT_EQ(project.read("Music/list.zms"), "[1, 2, 3]");
   project.prompter.answerNo();
@@ -166,16 +167,70 @@ TEST_F(SongDocumentsTest, SavingANodeWritesOnlyAnEditedSong) {
   // Spaced out, so that any write would change the bytes.
   const QByteArray original = QByteArray::fromStdString(MusicTemplateJson(0)).replace(",", ", ");
   TProjectNode* node = AddSong("song.zms", original.constData());
-  EXPECT_TRUE(documents.SaveMusicNode(node->Id));  // not open
+  EXPECT_TRUE(documents.SaveNode(node->Id));  // not open
   TSongDocument& song = *documents.OpenMusicNode(node->Id);
-  EXPECT_TRUE(documents.SaveMusicNode(node->Id));
+  EXPECT_TRUE(documents.SaveNode(node->Id));
   EXPECT_EQ(project.read("Music/song.zms"), original);
   Edit(song);
-  EXPECT_TRUE(documents.SaveMusicNode(node->Id));
+  EXPECT_TRUE(documents.SaveNode(node->Id));
   EXPECT_EQ(project.read("Music/song.zms").toStdString(), SongFileText(song.Tab.Model));
   EXPECT_FALSE(song.Tab.Modified);
   EXPECT_FALSE(documents.HasUnsavedChanges());
   EXPECT_TRUE(project.prompter.prompts().empty());
+}
+
+// A song edited through the tracker rules, in the table every document set meets.
+class SongChangedOnDiskRow : public ChangedOnDiskRow {
+ public:
+  SongChangedOnDiskRow() {
+    kindWord = QStringLiteral("Music");
+    caption = QStringLiteral("Save music");
+    project_.model->SaveToFile(project_.model->ProjectName + QStringLiteral(".zpr"));
+  }
+  void OpenAndEdit() override {
+    project_.write(QStringLiteral("Music/theme.zms"), QByteArray::fromStdString(MusicTemplateJson(1)));
+    node_ = project_.model->AddMusicNode(project_.path(QStringLiteral("Music/theme.zms")), project_.folder("Music")->Id);
+    song_ = documents_.OpenMusicNode(node_->Id);
+    ASSERT_NE(song_, nullptr);
+    WriteCellEdit(song_->Tab, 1, 2, "G-4");
+  }
+  bool Save() override { return documents_.SaveMusicTab(*song_); }
+  bool SaveAll() override { return documents_.SaveAll(); }
+  bool CloseRound() override { return documents_.QueryCloseAll(); }
+  void Rename() override {
+    ASSERT_NE(project_.model->RenameNode(node_->Id, QStringLiteral("intro.zms")), nullptr);
+    documents_.RenameMusicNode(node_->Id);
+  }
+  QString Path() const override { return song_->FilePath(); }
+  QString Name() const override { return song_->Name(); }
+  bool StillUnsaved() const override { return song_->Tab.Modified && documents_.HasUnsavedChanges(); }
+  bool FileHoldsEdits() const override { return ReadBytes(Path()).toStdString() == SongFileText(song_->Tab.Model); }
+  ScriptedPrompter& Prompter() override { return project_.prompter; }
+
+ private:
+  TempProject project_;
+  TMusicDocuments documents_{*project_.model};
+  TProjectNode* node_ = nullptr;
+  TSongDocument* song_ = nullptr;
+};
+
+TEST(SongDocumentsTable, AFileChangedOnDiskIsWrittenOverOnlyOnYes) {
+  CheckChangedOnDiskTable([] { return std::make_unique<SongChangedOnDiskRow>(); });
+}
+
+// A caller that holds the set as the shared set gets the music editor's own
+// round and save-all: an edit the tracker rules marked on the tab counts.
+TEST_F(SongDocumentsTest, TheSharedSetsRoundAndSaveAllAreTheEditors) {
+  TSongDocument& song = *documents.OpenMusicNode(AddSong("song.zms", MusicTemplateJson(1).c_str())->Id);
+  TDocumentSet<TSongDocument>& shared = documents;
+  Edit(song);
+  EXPECT_TRUE(shared.HasUnsavedChanges());
+  project.prompter.answerCancel();
+  EXPECT_FALSE(shared.QueryCloseAll());
+  EXPECT_EQ(project.prompter.texts(), QStringList{QString::fromStdString(CloseQuestionText("song.zms"))});
+  EXPECT_TRUE(shared.SaveAll());
+  EXPECT_EQ(project.read("Music/song.zms").toStdString(), SongFileText(song.Tab.Model));
+  EXPECT_FALSE(shared.HasUnsavedChanges());
 }
 
 }  // namespace

@@ -117,7 +117,7 @@ TEST(MusicEditorWindow, CloseAsksAndFollowsYesNoAndCancel) {
   EXPECT_EQ(window.open(node).Tab.Model.TrackerCell(1, 4), "G-4");
 }
 
-TEST(MusicEditorWindow, CloseAllTabsAsksForEachAndTheProjectCloseStopsAtCancel) {
+TEST(MusicEditorWindow, TheProjectCloseAsksForEachAndStopsAtCancel) {
   MusicWindow window;
   window.open(window.addSong("a.zms", nullptr));
   window.type(1, 4, "G-4");
@@ -125,18 +125,20 @@ TEST(MusicEditorWindow, CloseAllTabsAsksForEachAndTheProjectCloseStopsAtCancel) 
   window.type(1, 4, "A-4");
   EXPECT_TRUE(window.form->HasUnsavedChanges());
 
-  // The shell asks first: Cancel stops the close and nothing is lost.
+  // The shell asks first: Cancel stops the close, nothing after it is asked
+  // and nothing is lost.
   window.project.prompter.answerCancel();
   EXPECT_FALSE(window.form->QueryCloseAll());
   EXPECT_EQ(window.form->TabCount(), 2);
+  EXPECT_EQ(window.project.prompter.prompts().size(), 1u);
 
   window.project.prompter.clear();
-  window.project.prompter.answerCancel();
   window.project.prompter.answerNo();
-  EXPECT_FALSE(window.form->CloseAllTabs());
+  window.project.prompter.answerNo();
+  EXPECT_TRUE(window.form->QueryCloseAll());
   EXPECT_EQ(window.project.prompter.prompts().size(), 2u);
-  EXPECT_EQ(window.form->TabCount(), 1);
-  EXPECT_EQ(window.form->TabAt(0)->Document.Name(), "a.zms");
+  window.form->CloseAllDocuments();
+  EXPECT_EQ(window.form->TabCount(), 0);
 }
 
 TEST(MusicEditorWindow, AFileThatFailedToLoadIsNeverWrittenUnasked) {

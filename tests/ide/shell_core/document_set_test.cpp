@@ -15,6 +15,7 @@
 
 #include "ide/shell/core/documents/document_set.h"
 #include "ide/shell/core/prompter.h"
+#include "ide/support/changed_on_disk_table.h"
 #include "ide/support/file_bytes.h"
 
 namespace {
@@ -259,6 +260,180 @@ TEST_F(DocumentSetTest, ExternalFilesAreSeparateDocumentsAndProjectNodesAreOpene
   set.Close(7);
   EXPECT_EQ(set.Find(7), nullptr);
   EXPECT_EQ(set.Documents().size(), 2u);
+}
+
+// The shared set as every editor's set meets a file changed on disk.
+class NoteChangedOnDiskRow : public ChangedOnDiskRow {
+ public:
+  explicit NoteChangedOnDiskRow(ScriptedPrompter& prompter) : prompter_(prompter) {
+    kindWord = QStringLiteral("File");
+    caption = QStringLiteral("Save note");
+  }
+  void OpenAndEdit() override {
+    const QString path = dir_.filePath(QStringLiteral("a.note"));
+    ASSERT_TRUE(WriteBytes(path, "v1\nread"));
+    document_ = set_.Open(std::make_unique<TNoteDocument>(1, path), true);
+    ASSERT_NE(document_, nullptr);
+    document_->Edit(QStringLiteral("edited"));
+  }
+  bool Save() override { return set_.Save(*document_); }
+  bool SaveAll() override { return set_.SaveAll(); }
+  bool CloseRound() override { return set_.QueryCloseAll(); }
+  void Rename() override {
+    const QString path = dir_.filePath(QStringLiteral("renamed.note"));
+    ASSERT_TRUE(QFile::rename(document_->FilePath(), path));
+    set_.Rename(*document_, path);
+  }
+  QString Path() const override { return document_->FilePath(); }
+  QString Name() const override { return document_->Name(); }
+  bool StillUnsaved() const override { return document_->Modified(); }
+  bool FileHoldsEdits() const override { return ReadBytes(Path()) == "v1\nedited"; }
+  ScriptedPrompter& Prompter() override { return prompter_; }
+
+ private:
+  ScriptedPrompter& prompter_;
+  QTemporaryDir dir_;
+  TNoteSet set_{NoteTexts()};
+  TNoteDocument* document_ = nullptr;
+};
+
+TEST_F(DocumentSetTest, AFileChangedOnDiskIsWrittenOverOnlyOnYes) {
+  CheckChangedOnDiskTable([this] { return std::make_unique<NoteChangedOnDiskRow>(prompter); });
+}
+
+// What counts as a change a save would write over: the file's size or time
+// differ from what the document read, wrote or found when it opened, or a
+// file is there where there was none. A file that is gone is written anew; a
+// file chosen in a Save As dialog is written as it is.
+TEST_F(DocumentSetTest, WhatASaveAsksAboutBeforeWritingOverTheFile) {
+  struct Case {
+    const char* what;
+    std::function<void(TNoteSet&, TNoteDocument*&)> step;  // after opening a.note, before saving
+    bool asks;
+  };
+  const Case cases[] = {
+      {"nothing changed", [](TNoteSet&, TNoteDocument*&) {}, false},
+      {"a line appended",
+       [this](TNoteSet&, TNoteDocument*&) { Write(QStringLiteral("a.note"), "v1\nread\nmore"); },
+       true},
+      {"the same size, another time",
+       [](TNoteSet&, TNoteDocument*& d) {
+         QFile file(d->FilePath());
+         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+         ASSERT_TRUE(file.setFileTime(d->DiskTime().addSecs(-60), QFileDevice::FileModificationTime));
+       },
+       true},
+      {"the file deleted", [](TNoteSet&, TNoteDocument*& d) { QFile::remove(d->FilePath()); },
+       false},
+      {"reloaded after the change",
+       [this](TNoteSet& set, TNoteDocument*& d) {
+         Write(QStringLiteral("a.note"), "v1\nchanged outside");
+         ASSERT_TRUE(set.Reload(*d));
+         d->Edit(QStringLiteral("edited"));
+       },
+       false},
+      {"saved, then nothing changed",
+       [](TNoteSet& set, TNoteDocument*& d) {
+         ASSERT_TRUE(set.Save(*d));
+         d->Edit(QStringLiteral("edited"));
+       },
+       false},
+      {"renamed with the file, unchanged",
+       [this](TNoteSet& set, TNoteDocument*& d) {
+         ASSERT_TRUE(QFile::rename(d->FilePath(), dir.filePath(QStringLiteral("b.note"))));
+         set.Rename(*d, dir.filePath(QStringLiteral("b.note")));
+       },
+       false},
+      {"opened without reading, no file then, one made since",
+       [this](TNoteSet& set, TNoteDocument*& d) {
+         d = Open(set, 2, dir.filePath(QStringLiteral("new.note")));
+         Write(QStringLiteral("new.note"), "v1\nsomeone else's");
+         d->Edit(QStringLiteral("edited"));
+       },
+       true},
+      {"opened without reading a file that is there",
+       [this](TNoteSet& set, TNoteDocument*& d) {
+         Write(QStringLiteral("empty.note"), QByteArray());
+         d = Open(set, 2, dir.filePath(QStringLiteral("empty.note")), false);
+         d->Edit(QStringLiteral("edited"));
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(dir.filePath(QStringLiteral("b.note")));
+    QFile::remove(dir.filePath(QStringLiteral("new.note")));
+    Write(QStringLiteral("a.note"), "v1\nread");
+    TNoteSet set(NoteTexts());
+    TNoteDocument* document = Open(set, 1, dir.filePath(QStringLiteral("a.note")));
+    document->Edit(QStringLiteral("edited"));
+    c.step(set, document);
+    prompter.clear();
+    prompter.answerNo();
+    EXPECT_EQ(set.Save(*document), !c.asks);
+    EXPECT_EQ(prompter.pendingAnswers(), c.asks ? 0u : 1u);
+    EXPECT_EQ(document->Modified(), c.asks);
+    if (!c.asks) {
+      EXPECT_EQ(Read(document->FilePath()), QByteArray("v1\nedited"));
+    }
+  }
+}
+
+TEST_F(DocumentSetTest, SaveAsWritesTheChosenFileAndAsksOnlyAboutItsOwn) {
+  const QString path = Write(QStringLiteral("a.note"), "v1\nread");
+  const QString chosen = Write(QStringLiteral("chosen.note"), "v1\nthe user picked this file to replace");
+  TNoteSet set(NoteTexts());
+  TNoteDocument* document = Open(set, 1, path);
+  document->Edit(QStringLiteral("edited"));
+  Write(QStringLiteral("a.note"), "v1\nread\nand changed");
+  QString error;
+  // Another file: the save dialog asked already.
+  EXPECT_TRUE(set.WriteAs(*document, chosen, error));
+  EXPECT_TRUE(prompter.prompts().empty());
+  EXPECT_EQ(document->FilePath(), chosen);
+  EXPECT_EQ(Read(chosen), QByteArray("v1\nedited"));
+  EXPECT_EQ(Read(path), QByteArray("v1\nread\nand changed"));
+  // Its own file changed on disk: asked, and No leaves the document where it was.
+  document->Edit(QStringLiteral("again"));
+  Write(QStringLiteral("chosen.note"), "v1\nchanged since");
+  prompter.answerNo();
+  EXPECT_FALSE(set.WriteAs(*document, dir.filePath(QStringLiteral("./chosen.note")), error));
+  EXPECT_TRUE(error.isEmpty());
+  ASSERT_EQ(prompter.prompts().size(), 1u);
+  EXPECT_EQ(prompter.prompts()[0].text, QStringLiteral("File \"chosen.note\" has changed on disk. Do you want to overwrite it?"));
+  EXPECT_EQ(Read(chosen), QByteArray("v1\nchanged since"));
+  EXPECT_TRUE(document->Modified());
+  // A failed write to another file keeps the document's file.
+  const QString blocked = dir.filePath(QStringLiteral("blocked.note"));
+  ASSERT_TRUE(QDir().mkpath(blocked + QStringLiteral("/inside")));
+  EXPECT_FALSE(set.WriteAs(*document, blocked, error));
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_EQ(document->FilePath(), chosen);
+}
+
+// Save-all goes on past a failure it shows (the others are still written)
+// and ends where the user declined, as Cancel ends a close round.
+TEST_F(DocumentSetTest, SaveAllGoesOnPastAFailureAndEndsWhereTheUserDeclined) {
+  for (bool declined : {false, true}) {
+    SCOPED_TRACE(declined ? "declined" : "failed");
+    prompter.clear();
+    TNoteSet set(NoteTexts());
+    TNoteDocument* first = Open(set, 1, Write(QStringLiteral("first.note"), "v1\none"));
+    TNoteDocument* second = Open(set, 2, Write(QStringLiteral("second.note"), "v1\ntwo"));
+    first->Edit(QStringLiteral("first edited"));
+    second->Edit(QStringLiteral("second edited"));
+    if (declined) {
+      Write(QStringLiteral("first.note"), "v1\none, changed outside");
+      prompter.answerNo();
+    } else {
+      first->Edit(QStringLiteral("unwritable"));
+    }
+    EXPECT_FALSE(set.SaveAll());
+    EXPECT_TRUE(first->Modified());
+    EXPECT_EQ(Messages(MessageKind::Error).size(), declined ? 0 : 1);
+    EXPECT_EQ(second->Modified(), declined);
+    EXPECT_EQ(Read(second->FilePath()), declined ? QByteArray("v1\ntwo") : QByteArray("v1\nsecond edited"));
+  }
 }
 
 }  // namespace

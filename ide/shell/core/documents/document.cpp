@@ -10,9 +10,14 @@ TDocument::TDocument(int32_t nodeId, QString path) : nodeId_(nodeId), path_(std:
 QString TDocument::Name() const { return QFileInfo(path_).fileName(); }
 
 bool TDocument::ChangedOnDisk() const {
-  QFileInfo file(path_);
-  if (!diskTime_.isValid()) return file.exists();
-  return !file.exists() || file.size() != fileSize_ || file.lastModified() != diskTime_;
+  const QFileInfo file(path_);
+  const bool there = !path_.isEmpty() && file.exists();
+  if (!diskTime_.isValid()) return there;
+  return !there || file.size() != fileSize_ || file.lastModified() != diskTime_;
+}
+
+bool TDocument::SavingOverwritesChange() const {
+  return !path_.isEmpty() && QFileInfo(path_).isFile() && ChangedOnDisk();
 }
 
 void TDocument::NoteEdited() {
@@ -24,9 +29,10 @@ void TDocument::NoteEdited() {
 }
 
 void TDocument::RecordDisk() {
-  QFileInfo file(path_);
-  fileSize_ = file.exists() ? file.size() : 0;
-  diskTime_ = file.exists() ? file.lastModified() : QDateTime();
+  const QFileInfo file(path_);
+  const bool there = !path_.isEmpty() && file.exists();
+  fileSize_ = there ? file.size() : 0;
+  diskTime_ = there ? file.lastModified() : QDateTime();
 }
 
 void TDocument::LoadedEmpty() {
@@ -36,6 +42,11 @@ void TDocument::LoadedEmpty() {
 }
 
 TDocumentRead TDocument::ReadFromDisk(int64_t maxBytes, QString& problem) {
+  // Taken before the read: a change made while it reads is seen as a change
+  // (asked about), never taken for what was read.
+  const QFileInfo before(path_);
+  const int64_t sizeBefore = before.size();
+  const QDateTime timeBefore = before.lastModified();
   QByteArray bytes;
   switch (ReadRegularFile(path_, maxBytes, &bytes, &problem)) {
     case ReadStatus::Ok:
@@ -54,7 +65,8 @@ TDocumentRead TDocument::ReadFromDisk(int64_t maxBytes, QString& problem) {
   if (!decoded) return TDocumentRead::Undecodable;
   modified_ = false;
   loadFailed_ = false;
-  RecordDisk();
+  fileSize_ = sizeBefore;
+  diskTime_ = timeBefore;
   Loaded();
   return TDocumentRead::Read;
 }

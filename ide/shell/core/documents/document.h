@@ -72,12 +72,20 @@ class TDocument {
   // does only when the user agrees.
   bool LoadFailed() const { return loadFailed_; }
 
-  // Bytes of the file as last read or written; 0 when it was not read from a file.
+  // Bytes of the file as last read or written (as found when the document
+  // was opened without reading it); 0 when there was no file.
   int64_t FileSize() const { return fileSize_; }
-  // The file's modification time as last read or written (invalid when it was not).
+  // The file's modification time as last read or written, or as found when
+  // the document was opened without reading it; invalid when there was no file.
   const QDateTime& DiskTime() const { return diskTime_; }
-  // The file's size or time differ from what was last read or written.
+  // The file's size or time differ from those (it was changed, removed, or
+  // made where there was none).
   bool ChangedOnDisk() const;
+  // A save would write over a change made on disk since then: a regular
+  // file whose size or time differ, or one where there was none. The set's
+  // save asks first. A file that is gone (or is no longer a regular file)
+  // holds nothing to lose: the save writes it anew.
+  bool SavingOverwritesChange() const;
 
   // Called after every change of the content (by the view, or by code that
   // changed it): the document is modified and its set's observers are told.
@@ -126,6 +134,7 @@ class TDocument {
   // Encodes and writes through a staged write (the old file stays whole when
   // it fails). False with a message; the document is then still modified.
   bool WriteToDisk(QString& error);
+  // Takes the file's size and time as they are now (nothing there: 0, invalid).
   void RecordDisk();
   void SetPath(const QString& path) { path_ = path; }
 

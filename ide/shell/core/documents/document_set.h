@@ -1,8 +1,10 @@
 // The open documents of one editor area and the rules for them: opening
 // (reading the file within a size limit), saving (a staged write: a failed
-// save keeps the old file and the edits), reloading, renaming, closing, and
-// the Save / Discard / Cancel round before closing (close_round.h). Observers
-// hear of every edit, save, reload, rename and close, on the GUI thread.
+// save keeps the old file and the edits; a file changed on disk since it was
+// read or written is written over only when the user agrees), save-all,
+// reloading, renaming, closing, and the Save / Discard / Cancel round before
+// closing (close_round.h). Observers hear of every edit, save, reload, rename
+// and close, on the GUI thread.
 //
 // An editor area uses it with its own document type (a TDocument, document.h)
 // and its own texts:
@@ -17,7 +19,10 @@
 //   bool DocumentEditorPort::QueryCloseAll() { return songs.QueryCloseAll(); }
 //
 // The window keeps its widgets per document (a tab) and forwards its
-// operations here; a test drives the same rules without a display.
+// operations here; a test drives the same rules without a display. Where an
+// editor differs (what counts as unsaved work, what its Save does, what
+// save-all leaves alone, what Discard does) it overrides the hooks below, so
+// Save, SaveAll, SaveNode and the close round stay one for every editor.
 //
 // Results, not exceptions (close_round.h): Open answers null, Save, Reload and
 // the questions false, each after telling the user through the prompter with
@@ -26,6 +31,7 @@
 
 #include <QFileInfo>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <cstdint>
@@ -35,8 +41,17 @@
 
 #include "ide/shell/core/documents/close_round.h"
 #include "ide/shell/core/documents/document.h"
+#include "ide/shell/core/ide_utils.h"
 #include "ide/shell/core/prompter.h"
 #include "ide/shell/core/staged_write.h"
+
+// The question before a save writes over a file someone else changed, in the
+// words the shell uses for a file changed on disk: the kind word ("File",
+// "Image", ...), the name in double quotes, " has changed on disk." and the
+// question. {name} is the placeholder.
+inline QString ChangedOnDiskQuestion(const QString& kindWord) {
+  return kindWord + QStringLiteral(" \"{name}\" has changed on disk. Do you want to overwrite it?");
+}
 
 // An editor's texts for its documents. Placeholders: {path} the file, {name}
 // the document's name, {error} the reason, {limit} the size limit in MB.
@@ -50,6 +65,11 @@ struct TDocumentTexts {
   // document is never written.
   QString ReplaceUnreadable;
   QString ReplaceUnreadableCaption;
+  // Asked (Yes/No, with ChangedOnDiskCaption, else Close.Caption) before a
+  // save writes over a file that changed on disk since the document read or
+  // wrote it; No leaves the document unsaved.
+  QString ChangedOnDisk = ChangedOnDiskQuestion(QStringLiteral("File"));
+  QString ChangedOnDiskCaption;
   // The question before closing and what a failed save says.
   TCloseTexts Close;
 };
@@ -96,6 +116,8 @@ class TDocumentSet : private TDocumentEvents {
     const bool fromDisk = load && QFileInfo::exists(document->FilePath());
     QString problem;
     const TDocumentRead read = fromDisk ? document->ReadFromDisk(maxFileBytes_, problem) : TDocumentRead::Read;
+    // Not read: what is there now is what a later change is told from.
+    if (!fromDisk || read != TDocumentRead::Read) document->RecordDisk();
     if (!fromDisk) document->LoadedEmpty();
     if (read != TDocumentRead::Read) {
       // An unreadable file is not opened as an empty document that a save
@@ -119,34 +141,69 @@ class TDocumentSet : private TDocumentEvents {
   // In the order they were opened.
   const std::vector<std::unique_ptr<Doc>>& Documents() const { return documents_; }
   bool HasUnsavedChanges() const {
-    return std::any_of(documents_.begin(), documents_.end(), [](const auto& document) { return document->Modified(); });
+    return std::any_of(documents_.begin(), documents_.end(),
+                       [this](const auto& document) { return HoldsUnsavedWork(*document); });
   }
 
-  // Writes the document. False, with the failure shown (Close.SaveFailed)
-  // and the document still modified, when it was not written.
+  // The editor's Save of the document (SaveDocument). False, with the
+  // failure shown (Close.SaveFailed) and the document still unsaved, when it
+  // was not written.
   bool Save(Doc& document) {
     QString error;
-    if (Write(document, error)) return true;
-    ReportSaveFailure(texts_.Close, document.Name(), document.FilePath(), error);
-    return false;
+    return SaveReported(document, error);
   }
-  // Save without showing a failure: false with its message (empty when the
-  // user declined to replace an unreadable file).
+  // Writes the document to its file, without showing a failure: false with
+  // its message, or with none when the user declined (to replace a file that
+  // did not read, or to write over a file changed on disk since it was read
+  // or written).
   bool Write(Doc& document, QString& error) {
     if (document.LoadFailed() && !AgreeToReplaceUnreadable(document)) return false;
-    if (!document.WriteToDisk(error)) return false;
-    Tell(&Observer::DocumentSaved, document);
-    return true;
+    if (document.SavingOverwritesChange() && !AgreeToOverwriteChanged(document)) return false;
+    return Written(document, error);
   }
-  // Saves every modified document that was read whole (one that failed to
-  // load is left to an explicit Save); false when a save failed, the others
-  // are still written.
-  bool SaveAll() {
+  // Save As: writes the document to path, which becomes its file. Onto its
+  // own file this is Write; another file was chosen in a save dialog and is
+  // written as it is. False with the message (or none, as Write) and the
+  // document's file as it was.
+  bool WriteAs(Doc& document, const QString& path, QString& error) {
+    if (SameFilePath(path, document.FilePath())) return Write(document, error);
+    const QString oldPath = document.FilePath();
+    Rename(document, path);
+    if (Written(document, error)) return true;
+    Rename(document, oldPath);
+    return false;
+  }
+  // Saves every document with unsaved work in order (SaveDocument), except
+  // those left to an explicit Save (a file that did not read), whose names go
+  // to `leftAlone`. A failure with a message is shown and the others are
+  // still saved; a save that ends without one (the user declined or
+  // cancelled a step, or the editor told its failure itself) ends the pass,
+  // as Cancel ends a close round. False when anything was not saved.
+  bool SaveAll(QStringList* leftAlone = nullptr) {
     bool saved = true;
-    for (const auto& document : documents_) {
-      if (document->Modified() && !document->LoadFailed()) saved = Save(*document) && saved;
+    // By index: an editor's save may not add or remove documents, but a
+    // dialog it shows must not invalidate the walk.
+    for (size_t i = 0; i < documents_.size(); ++i) {
+      Doc& document = *documents_[i];
+      if (!HoldsUnsavedWork(document)) continue;
+      if (LeftToExplicitSave(document)) {
+        if (leftAlone != nullptr) leftAlone->push_back(document.Name());
+        continue;
+      }
+      QString error;
+      if (SaveReported(document, error)) continue;
+      if (error.isEmpty()) return false;
+      saved = false;
     }
     return saved;
+  }
+  // The shell's save of one node: its document is saved when it holds
+  // unsaved work and is not left to an explicit Save. True when there was
+  // nothing to save.
+  bool SaveNode(int32_t nodeId) {
+    Doc* document = nodeId >= 0 ? Find(nodeId) : nullptr;
+    if (document == nullptr || !HoldsUnsavedWork(*document) || LeftToExplicitSave(*document)) return true;
+    return Save(*document);
   }
   // Reads the file again, dropping unsaved edits. False, with a warning and
   // the content kept, when it cannot be read.
@@ -178,18 +235,18 @@ class TDocumentSet : private TDocumentEvents {
     if (it != documents_.end()) documents_.erase(it);
   }
 
-  // The question before closing a modified document (saving on Save); true
-  // to go on closing, false on Cancel or a failed save.
+  // The question before closing a document with unsaved work (saving on
+  // Save); true to go on closing, false on Cancel or a failed or declined save.
   bool QueryClose(Doc& document) {
-    if (!document.Modified()) return true;
+    if (!HoldsUnsavedWork(document)) return true;
     return TCloseRound().AskDocument(texts_.Close, Unsaved(document)).Run();
   }
-  // The question for each modified document in turn, stopping at the first
-  // Cancel or failed save. Closes nothing.
+  // The question for each document with unsaved work in turn, stopping at the
+  // first Cancel or failed or declined save. Closes nothing.
   bool QueryCloseAll() {
     TCloseRound round;
     for (const auto& document : documents_) {
-      if (document->Modified()) round.AskDocument(texts_.Close, Unsaved(*document));
+      if (HoldsUnsavedWork(*document)) round.AskDocument(texts_.Close, Unsaved(*document));
     }
     return round.Run();
   }
@@ -201,7 +258,8 @@ class TDocumentSet : private TDocumentEvents {
     unsaved.Reveal = [this, &document] {
       if (beforeQuestion) beforeQuestion(document);
     };
-    unsaved.Save = [this, &document](QString& error) { return Write(document, error); };
+    unsaved.Save = [this, &document](QString& error) { return SaveDocument(document, error); };
+    unsaved.Discard = [this, &document] { Discarded(document); };
     return unsaved;
   }
   // Called before the question about a document (the window shows its tab).
@@ -213,6 +271,21 @@ class TDocumentSet : private TDocumentEvents {
   void RemoveObserver(Observer* observer) { std::erase(observers_, observer); }
 
  protected:
+  // ---- Where an editor differs ----
+  // The document holds work that closing would lose: asked about before
+  // closing, saved by SaveAll and SaveNode. The document's own mark unless
+  // the editor keeps one of its own.
+  virtual bool HoldsUnsavedWork(const Doc& document) const { return document.Modified(); }
+  // The editor's Save (its button, the close round's Save, save-all): false
+  // when nothing was written, with the message to show, or none when the
+  // user declined or cancelled a step or the save told its failure itself.
+  virtual bool SaveDocument(Doc& document, QString& error) { return Write(document, error); }
+  // Save-all and SaveNode leave the document alone (only an explicit Save
+  // writes it): one whose file did not read.
+  virtual bool LeftToExplicitSave(const Doc& document) const { return document.LoadFailed(); }
+  // The user answered Discard in the close round (the caller closes).
+  virtual void Discarded(Doc&) {}
+
   // A file that could not be read (Open, Reload): a warning box with the
   // texts. An editor that reports its read problems elsewhere (the output
   // console) or with another icon tells them its own way.
@@ -236,12 +309,30 @@ class TDocumentSet : private TDocumentEvents {
     }
   }
 
+  // SaveDocument with its failure shown.
+  bool SaveReported(Doc& document, QString& error) {
+    if (SaveDocument(document, error)) return true;
+    ReportSaveFailure(texts_.Close, document.Name(), document.FilePath(), error);
+    return false;
+  }
+
+  bool Written(Doc& document, QString& error) {
+    if (!document.WriteToDisk(error)) return false;
+    Tell(&Observer::DocumentSaved, document);
+    return true;
+  }
+
   bool AgreeToReplaceUnreadable(Doc& document) {
     if (texts_.ReplaceUnreadable.isEmpty()) return false;
-    return GetPrompter().confirm(texts_.ReplaceUnreadableCaption.isEmpty() ? texts_.Close.Caption
-                                                                           : texts_.ReplaceUnreadableCaption,
-                                 FillDocumentText(texts_.ReplaceUnreadable,
-                                                  {{"name", document.Name()}, {"path", document.FilePath()}}));
+    return Confirm(texts_.ReplaceUnreadableCaption, texts_.ReplaceUnreadable, document);
+  }
+  bool AgreeToOverwriteChanged(Doc& document) {
+    return Confirm(texts_.ChangedOnDiskCaption, texts_.ChangedOnDisk, document);
+  }
+  // Yes/No with the caption (Close.Caption when empty) and the question about the document.
+  bool Confirm(const QString& caption, const QString& question, Doc& document) {
+    return GetPrompter().confirm(caption.isEmpty() ? texts_.Close.Caption : caption,
+                                 FillDocumentText(question, {{"name", document.Name()}, {"path", document.FilePath()}}));
   }
 
   TDocumentTexts texts_;
