@@ -34,6 +34,8 @@
 #include "ide/shell/core/log_output.h"
 #include "ide/shell/core/project/project_manager.h"
 #include "ide/shell/core/prompter.h"
+#include "ide/widgets/flow_layout.h"
+#include "ide/widgets/scrolling_area.h"
 
 namespace {
 
@@ -103,7 +105,8 @@ TFormSpriteEditor::~TFormSpriteEditor() {
 }
 
 void TFormSpriteEditor::buildControls() {
-  auto* top = new QHBoxLayout;
+  // The buttons wrap onto more rows rather than widen the window.
+  auto* top = new FlowLayout;
   btnNewSprite_ = new QPushButton(QStringLiteral("New Sprite"), this);
   btnClose_ = new QPushButton(QStringLiteral("Close"), this);
   btnSave_ = new QPushButton(QStringLiteral("Save"), this);
@@ -127,7 +130,6 @@ void TFormSpriteEditor::buildControls() {
                           static_cast<QWidget*>(zoomIn), static_cast<QWidget*>(cbImageSelect1_)}) {
     top->addWidget(widget);
   }
-  top->addStretch(1);
 
   stack_ = new QStackedWidget(this);
   pnBackgroundTab_ = new QWidget(stack_);
@@ -220,6 +222,12 @@ void TFormSpriteEditor::buildControls() {
   options->addWidget(cbClearBackground_);
   side->addWidget(pnOptions_);
   side->addStretch(1);
+  // The column scrolls when the window is low rather than make it taller.
+  auto* sidePanel = new QWidget(this);
+  sidePanel->setLayout(side);
+  side->setContentsMargins(0, 0, 0, 0);
+  QScrollArea* sideScroll = NewScrollingColumn(sidePanel, this);
+  sideScroll->setObjectName(QStringLiteral("sbOptions"));
 
   strip_ = new TSpriteFrameStrip;
   stripArea_ = new QScrollArea(this);
@@ -232,7 +240,7 @@ void TFormSpriteEditor::buildControls() {
 
   auto* middle = new QHBoxLayout;
   middle->addWidget(stack_, 1);
-  middle->addLayout(side);
+  middle->addWidget(sideScroll);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addLayout(middle, 1);

@@ -30,6 +30,8 @@
 #include "ide/shell/core/project/project_manager.h"
 #include "ide/shell/core/prompter.h"
 #include "ide/shell/core/staged_write.h"
+#include "ide/widgets/flow_layout.h"
+#include "ide/widgets/scrolling_area.h"
 
 namespace {
 
@@ -105,6 +107,8 @@ void TFormTilemapEditor::buildControls() {
   auto* paletteLayout = new QVBoxLayout(paletteBox);
   auto* tilesetBox = new QGroupBox(QStringLiteral("Tileset"));
   auto* tilesetForm = new QFormLayout(tilesetBox);
+  // A narrow window puts the labels above their fields.
+  tilesetForm->setRowWrapPolicy(QFormLayout::WrapLongRows);
   cbTilesetSelect_ = new QComboBox;
   cbTilesetSelect_->setObjectName(QStringLiteral("cbTilesetSelect"));
   tilesetForm->addRow(QStringLiteral("Image:"), cbTilesetSelect_);
@@ -147,12 +151,12 @@ void TFormTilemapEditor::buildControls() {
   auto* generate = button("btGenerateTileset", QStringLiteral("Generate Tileset"),
                           QStringLiteral("Generate a tileset image from the tiles used in the map"));
   auto* closeButton = button("btClose", QStringLiteral("Close"), QStringLiteral("Close the tilemap editor"));
-  auto* tools = new QHBoxLayout;
+  // The tools wrap onto more rows rather than widen the window.
+  auto* tools = new FlowLayout;
   for (QWidget* widget : std::initializer_list<QWidget*>{btToolBrush_, btToolEraser_, btToolBucket_, btUndo_, btRedo_,
                                                           zoomOut, lblZoom_, zoomIn, btSave_, generate, closeButton}) {
     tools->addWidget(widget);
   }
-  tools->addStretch(1);
   mapView_ = new TilemapMapView(state_);
   mapView_->setObjectName(QStringLiteral("pbMap"));
   mapScroll_ = new QScrollArea;
@@ -160,6 +164,7 @@ void TFormTilemapEditor::buildControls() {
   mapScroll_->setWidget(mapView_);
   lblStatus_ = new QLabel;
   lblStatus_->setObjectName(QStringLiteral("lblStatus"));
+  lblStatus_->setWordWrap(true);  // a narrow window shows the status on more lines
   lblTileInfo_ = new QLabel(QStringLiteral("Tile: 0, 0"));
   lblTileInfo_->setObjectName(QStringLiteral("lblTileInfo"));
   auto* statusRow = new QHBoxLayout;
@@ -167,7 +172,6 @@ void TFormTilemapEditor::buildControls() {
   statusRow->addWidget(lblTileInfo_);
   auto* mapBox = new QGroupBox(QStringLiteral("Map"));
   auto* centre = new QVBoxLayout(mapBox);
-  centre->addLayout(tools);
   centre->addWidget(mapScroll_, 1);
   centre->addLayout(statusRow);
 
@@ -175,6 +179,7 @@ void TFormTilemapEditor::buildControls() {
   auto* options = new QVBoxLayout;
   auto* sizeBox = new QGroupBox(QStringLiteral("Map"));
   auto* sizeForm = new QFormLayout(sizeBox);
+  sizeForm->setRowWrapPolicy(QFormLayout::WrapLongRows);
   edMapWidth_ = spin("edMapWidth", kMinMapSide, kMaxMapSide, 20);
   edMapHeight_ = spin("edMapHeight", kMinMapSide, kMaxMapSide, 15);
   auto* mapSize = new QHBoxLayout;
@@ -198,6 +203,7 @@ void TFormTilemapEditor::buildControls() {
   auto* valuesBox = new QGroupBox(QStringLiteral("Cell Values"));
   cellValuesGroup_ = valuesBox;
   auto* valuesForm = new QFormLayout(valuesBox);
+  valuesForm->setRowWrapPolicy(QFormLayout::WrapLongRows);
   lbCellValues_ = new QListWidget;
   lbCellValues_->setObjectName(QStringLiteral("lbCellValues"));
   valuesForm->addRow(new QLabel(QStringLiteral("Defined Values:")));
@@ -234,11 +240,21 @@ void TFormTilemapEditor::buildControls() {
   }
   options->addWidget(viewBox);
   options->addStretch(1);
+  // The options scroll when the window is low rather than make it taller.
+  auto* optionsPanel = new QWidget;
+  optionsPanel->setLayout(options);
+  options->setContentsMargins(0, 0, 0, 0);
+  QScrollArea* optionsScroll = NewScrollingColumn(optionsPanel);
+  optionsScroll->setObjectName(QStringLiteral("sbOptions"));
 
-  auto* layout = new QHBoxLayout(this);
-  layout->addWidget(paletteBox, 1);
-  layout->addWidget(mapBox, 3);
-  layout->addLayout(options);
+  // The tools above the three columns, as wide as the window.
+  auto* columns = new QHBoxLayout;
+  columns->addWidget(paletteBox, 1);
+  columns->addWidget(mapBox, 3);
+  columns->addWidget(optionsScroll);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(tools);
+  layout->addLayout(columns, 1);
 
   // Handlers. Slots never let an exception out: the work they call reports
   // its own failures.

@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
@@ -30,6 +31,8 @@
 #include "ide/music/views/tracker_models.h"
 #include "ide/music/views/virtual_keyboard.h"
 #include "ide/shell/core/prompter.h"
+#include "ide/widgets/flow_layout.h"
+#include "ide/widgets/scrolling_area.h"
 
 namespace {
 
@@ -59,6 +62,7 @@ void AddSeparator(QWidget* parent, QLayout* layout, const char* name) {
   auto* line = new QFrame(parent);
   line->setObjectName(QLatin1String(name));
   line->setFrameShape(QFrame::VLine);
+  line->setFixedHeight(32);
   line->setStyleSheet(QStringLiteral("color: #4A4A4A;"));
   layout->addWidget(line);
 }
@@ -124,8 +128,9 @@ void TFormMusicEditor::buildControls() {
 
   auto* top = new QWidget(pnMain);
   top->setObjectName(QStringLiteral("TopPanel"));
-  top->setFixedHeight(56);
-  auto* bar = new QHBoxLayout(top);
+  // The buttons wrap onto more rows rather than widen the window.
+  top->setMinimumHeight(56);
+  auto* bar = new FlowLayout(top);
   bar->setContentsMargins(6, 4, 6, 4);
   auto action = [this](QToolButton* button, void (TFormMusicEditor::*handler)()) {
     connect(button, &QToolButton::clicked, this, [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }, guardReport_); });
@@ -191,13 +196,16 @@ void TFormMusicEditor::buildControls() {
     }, guardReport_);
   });
   bar->addWidget(octaveEdit_);
-  bar->addStretch(1);
   main->addWidget(top);
 
   pageControl_ = new QTabWidget(pnMain);
   pageControl_->setObjectName(QStringLiteral("PageControl1"));
   connect(pageControl_, &QTabWidget::currentChanged, this, [this](int) { RunGuarded([this] { PageControlChange(); }, guardReport_); });
-  main->addWidget(pageControl_, 1);
+  // A tab scrolls as a whole when the window is smaller than its panels;
+  // the toolbar above stays in view.
+  QScrollArea* pages = NewScrollingArea(pageControl_, pnMain);
+  pages->setObjectName(QStringLiteral("PageScroll"));
+  main->addWidget(pages, 1);
 
   statusBar_ = new TMusicStatusBar(
       [this] {

@@ -8,9 +8,12 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
 
 #include "ide/language/core/analysis/error_manager.h"
 #include "ide/shell/core/debug/debug_manager.h"
@@ -129,16 +132,27 @@ TMainIDEForm::TMainIDEForm(std::unique_ptr<IdeContext> owned, IdeContext* contex
   setWindowIcon(ZorvIcon(QStringLiteral("zorv")));
   CopyShippedLibraries(context_.executableFolder(), context_.configFolder());
 
-  // Every window is a dock; there is no central widget, so docks share the site.
+  // Every window is a dock: the tool windows around the centre, the editors in it.
   setDockNestingEnabled(true);
   setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks | QMainWindow::AllowTabbedDocks);
   setCorner(Qt::TopLeftCorner, Qt::LeftDockWidgetArea);
+  setCorner(Qt::TopRightCorner, Qt::RightDockWidgetArea);
   setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
   setCorner(Qt::BottomRightCorner, Qt::RightDockWidgetArea);
+  // The editor site: a dock site of its own in the centre, where the
+  // document editors share one tab group (a main window gives the room its
+  // columns do not need to its central widget only).
+  editorSite_ = new QMainWindow;
+  editorSite_->setWindowFlags(Qt::Widget);  // a main window is a window of its own otherwise
+  editorSite_->setObjectName(QStringLiteral("EditorSite"));
+  editorSite_->setDockNestingEnabled(true);
+  editorSite_->setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks | QMainWindow::AllowTabbedDocks);
+  setCentralWidget(editorSite_);
   buildRibbon();
   projectLabel_ = new QLabel(QStringLiteral("No project loaded"));
   statusBar()->addWidget(projectLabel_, 1);
   resize(1400, 860);
+  FitToScreen();
 
   if (!forms_.knows(QLatin1String(FormNames::OutputWin))) {
     forms_.registerForm(QLatin1String(FormNames::OutputWin), [](QWidget* parent) { return new TOutputWin(parent); });
@@ -530,7 +544,13 @@ QDockWidget* TMainIDEForm::dockOf(const QString& name) const {
 QDockWidget* TMainIDEForm::dockForm(QWidget* form) {
   QString name = form->objectName();
   if (QDockWidget* existing = dockOf(name)) return existing;
-  auto* dock = new FormDock(form->windowTitle().isEmpty() ? name : form->windowTitle(), this);
+  // The document editors dock in the editor site, the window's centre, which
+  // takes the room the side and bottom columns leave; the other windows dock
+  // around it.
+  const bool editor = DocumentEditorForms().contains(name);
+  QMainWindow* site = editor ? editorSite_ : this;
+  const Qt::DockWidgetArea area = editor ? Qt::TopDockWidgetArea : defaultArea(name);
+  auto* dock = new FormDock(form->windowTitle().isEmpty() ? name : form->windowTitle(), site);
   dock->setObjectName(name);
   dock->setWidget(form);
   dock->setAllowedAreas(Qt::AllDockWidgetAreas);
@@ -538,7 +558,18 @@ QDockWidget* TMainIDEForm::dockForm(QWidget* form) {
   if (name == QLatin1String(FormNames::FormExplorer)) dock->setFeatures(dock->features() & ~QDockWidget::DockWidgetClosable);
   // A window that frees itself when closed takes its dock along.
   connect(form, &QObject::destroyed, dock, &QObject::deleteLater);
-  addDockWidget(defaultArea(name), dock);
+  site->addDockWidget(area, dock);
+  // A window shares its area's tab group with those already there, so that
+  // opening windows never adds their widths (or heights) together.
+  QDockWidget* neighbour = nullptr;
+  for (const auto& [otherName, other] : docks_) {
+    if (other == nullptr || other->isHidden() || other->isFloating() || other->parentWidget() != site ||
+        site->dockWidgetArea(other) != area) {
+      continue;
+    }
+    if (neighbour == nullptr || otherName == QLatin1String(FormNames::FormSourceCode)) neighbour = other;
+  }
+  if (neighbour != nullptr) site->tabifyDockWidget(neighbour, dock);
   docks_[name] = dock;
   return dock;
 }
@@ -558,7 +589,30 @@ QWidget* TMainIDEForm::ShowToolWindow(const QString& name) {
   dock->show();
   dock->raise();
   form->setFocus();
+  FitToScreen();
   return form;
+}
+
+void TMainIDEForm::FitToScreen() {
+  QScreen* shown = screen();
+  if (shown == nullptr) return;
+  const QRect available = shown->availableGeometry();
+  // The frame's own margins are known once the window is shown.
+  const QSize frame = isVisible() ? frameGeometry().size() - geometry().size() : QSize(0, 0);
+  const QSize room = available.size() - frame;
+  if (width() > room.width() || height() > room.height()) resize(size().boundedTo(room));
+  if (!isVisible()) return;
+  QRect placed = frameGeometry();
+  placed.moveRight(std::min(placed.right(), available.right()));
+  placed.moveBottom(std::min(placed.bottom(), available.bottom()));
+  placed.moveLeft(std::max(placed.left(), available.left()));
+  placed.moveTop(std::max(placed.top(), available.top()));
+  if (placed.topLeft() != frameGeometry().topLeft()) move(placed.topLeft());
+}
+
+void TMainIDEForm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  FitToScreen();
 }
 
 void TMainIDEForm::applyDefaultLayout() {
@@ -600,6 +654,7 @@ bool TMainIDEForm::LoadLayout(const QString& path) {
   }
   restoreGeometry(layout.geometry);
   restoreState(layout.state);
+  FitToScreen();
   return true;
 }
 

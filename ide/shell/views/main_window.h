@@ -78,6 +78,9 @@ class TMainIDEForm : public QMainWindow, public BuildRunHost, public IdeWindows 
   // Makes the window when missing, docks it and brings it to the front.
   QWidget* ShowToolWindow(const QString& name);
   QDockWidget* dockOf(const QString& name) const;
+  // Keeps the window, frame included, within its screen's available area
+  // (smaller and moved when needed; never below its minimum size).
+  void FitToScreen();
 
   // The dock layout (layout.xml): restore and save. LoadLayout copies the
   // default beside the executable when the file is missing.
@@ -137,6 +140,7 @@ class TMainIDEForm : public QMainWindow, public BuildRunHost, public IdeWindows 
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   // Either the owned context or the given one.
@@ -157,6 +161,7 @@ class TMainIDEForm : public QMainWindow, public BuildRunHost, public IdeWindows 
   IdeContext& context_;
   FormRegistry& forms_;
   Ribbon* ribbon_ = nullptr;
+  QMainWindow* editorSite_ = nullptr;  // the document editors' docks
   QLabel* projectLabel_ = nullptr;
   QActionGroup* platformGroup_ = nullptr;
   TProjectManager* projectManager_ = nullptr;

@@ -26,6 +26,8 @@
 #include "ide/shell/core/prompter.h"
 #include "ide/icons/icons.h"
 #include "ide/icons/colours.h"
+#include "ide/widgets/flow_layout.h"
+#include "ide/widgets/scrolling_area.h"
 
 namespace {
 
@@ -103,9 +105,10 @@ TSourceControlForm::TSourceControlForm(TProjectManager& project, QWidget* parent
   setWindowTitle(QStringLiteral("Version Control"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
-  views_ = new QStackedWidget(this);
-  layout->addWidget(views_);
-  auto addButton = [](QWidget* parent, QBoxLayout* row, const QString& text, auto handler, QObject* context) {
+  views_ = new QStackedWidget;
+  // The views scroll when the column is low rather than make it taller.
+  layout->addWidget(NewScrollingArea(views_, this));
+  auto addButton = [](QWidget* parent, QLayout* row, const QString& text, auto handler, QObject* context) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(text);
     QObject::connect(button, &QPushButton::clicked, context, handler);
@@ -131,7 +134,8 @@ TSourceControlForm::TSourceControlForm(TProjectManager& project, QWidget* parent
   // Main view.
   mainView_ = new QWidget(views_);
   auto* mainLayout = new QVBoxLayout(mainView_);
-  auto* top = new QHBoxLayout;
+  // The commands wrap onto more rows rather than widen the column.
+  auto* top = new FlowLayout;
   branchCombo_ = new QComboBox(mainView_);
   branchCombo_->setMinimumWidth(160);
   connect(branchCombo_, &QComboBox::activated, this, &TSourceControlForm::BranchChosen);
@@ -145,7 +149,6 @@ TSourceControlForm::TSourceControlForm(TProjectManager& project, QWidget* parent
   refresh->setObjectName(QStringLiteral("Refresh"));
   refresh->setIcon(ZorvIcon(QStringLiteral("refresh")));
   refresh->setToolTip(QStringLiteral("Refresh"));
-  top->addStretch(1);
   mainLayout->addLayout(top);
 
   auto statusMenu = [this](QTreeWidget* list) {
@@ -203,6 +206,7 @@ TSourceControlForm::TSourceControlForm(TProjectManager& project, QWidget* parent
   remoteLayout->addStretch(1);
   auto* remoteTitle = new QLabel(QStringLiteral("Connect a remote repository (origin) and push this project to it."), remoteView_);
   remoteTitle->setAlignment(Qt::AlignCenter);
+  remoteTitle->setWordWrap(true);
   remoteLayout->addWidget(remoteTitle);
   remoteUrl_ = new QLineEdit(remoteView_);
   remoteUrl_->setPlaceholderText(QStringLiteral("https://host/owner/project.git"));

@@ -15,6 +15,7 @@
 #include "ide/shell/core/prompter.h"
 #include "ide/shell/core/build/windows_vm_config.h"
 #include "ide/icons/icons.h"
+#include "ide/widgets/scrolling_area.h"
 
 TFormWindowsCfg::TFormWindowsCfg(TWindowsVMConfigManager& manager, std::function<QString()> projectFolder, QWidget* parent)
     : QWidget(parent), manager_(manager), projectFolder_(std::move(projectFolder)) {
@@ -38,7 +39,12 @@ TFormWindowsCfg::TFormWindowsCfg(TWindowsVMConfigManager& manager, std::function
   SpinEditMQTTInterval->setSingleStep(1000);
 
   btSaveConfig = new QPushButton(ZorvIcon(QStringLiteral("save")), QStringLiteral(" Save Config"));
-  auto* layout = new QVBoxLayout(this);
+  // The settings scroll when the column is low rather than make it taller.
+  auto* content = new QWidget;
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(NewScrollingArea(content, this));
+  auto* layout = new QVBoxLayout(content);
   layout->addWidget(title);
   layout->addWidget(identity);
   layout->addWidget(mqtt);

@@ -51,7 +51,9 @@ TEST(Program, TakesAScreenshotOfTheMainWindow) {
   EXPECT_EQ(ide.exitCode(), 0) << ide.readAllStandardError().toStdString();
   QImage image(picture);
   EXPECT_FALSE(image.isNull());
-  EXPECT_GE(image.width(), 800);
+  // The window as large as the offscreen screen (800 pixels wide) allows, frame included.
+  EXPECT_GE(image.width(), 700);
+  EXPECT_LE(image.width(), 800);
 }
 
 TEST(Icons, EveryIconDrawsSomething) {

@@ -1,0 +1,266 @@
+// The main window with the IDE's real windows on a screen of a given size
+// (screen_fit_screen.h): opening editors and tool windows, one by one and all
+// together, never makes the window larger than the screen's available area,
+// docks never draw over each other, and each editor's Save and Close buttons
+// stay on screen, inside the window and unclipped.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QDockWidget>
+#include <QImage>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+#include "ide/app/forms.h"
+#include "ide/editors/core/new_asset_files.h"
+#include "ide/music/views/music_tools.h"
+#include "ide/shell/core/document_editors.h"
+#include "ide/shell/core/form_names.h"
+#include "ide/shell/core/ide_context.h"
+#include "ide/shell/core/project/explorer_commands.h"
+#include "ide/shell/core/project/project_manager.h"
+#include "ide/shell/core/prompter.h"
+#include "ide/shell/core/tool_ports.h"
+#include "ide/shell/views/form_registry.h"
+#include "ide/shell/views/main_window.h"
+#include "ide/shell/views/widget_utils.h"
+#include "screen_fit_screen.h"
+
+namespace screen_fit_test {
+
+QString RectText(const QRect& rect) {
+  return QStringLiteral("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+}
+
+QString RegionText(const QRegion& region) {
+  QStringList parts;
+  for (const QRect& rect : region) parts << RectText(rect);
+  return parts.isEmpty() ? QStringLiteral("nothing") : parts.join(QStringLiteral(" + "));
+}
+
+// The editors with the object names of their Save and Close buttons.
+struct EditorButtons {
+  const char* form;
+  const char* save;
+  const char* close;
+};
+const EditorButtons kEditors[] = {
+    {FormNames::FormSourceCode, "BCBSave", "BCBClose"},
+    {FormNames::FormImageEditorFinal, "btnSave", "btnCloseTab"},
+    {FormNames::FormSpriteEditor, "btnSave", "BCButton2"},
+    {FormNames::FormTilemapEditor, "btSave", "btClose"},
+    {FormNames::FormMusicEditor, "btnSave", "btnCloseMusicTab"},
+};
+
+// The other windows that dock in the main window.
+const char* const kToolWindows[] = {
+    FormNames::FormESP32,       FormNames::frmZorvSim,        FormNames::FormI2CDriverManager,
+    FormNames::FormWindowsCfg,  FormNames::SourceControlForm, FormNames::FormTodoWindow,
+    FormNames::FormWatch,       FormNames::FormErrorWindow,   FormNames::OutputWin,
+};
+
+// The IDE as ZorvIDE makes it, over a project with one file of every kind.
+class ScreenFitIde {
+ public:
+  ScreenFitIde() {
+    InstallMusicTools();
+    QDir(dir_.path()).mkpath(QStringLiteral("config"));
+    QDir(dir_.path()).mkpath(QStringLiteral("exe"));
+    context_ = std::make_unique<IdeContext>(dir_.filePath(QStringLiteral("config")), dir_.filePath(QStringLiteral("exe")));
+    RegisterIdeForms(forms_);
+    window = std::make_unique<TMainIDEForm>(*context_, forms_);
+    window->show();
+    settle();
+    makeProject();
+  }
+  ~ScreenFitIde() {
+    window.reset();
+    forms_.forgetWindows();
+  }
+
+  // Opens the project's file of that kind in its editor.
+  void open(int32_t nodeType) {
+    int32_t id = nodes_.at(static_cast<size_t>(nodeType));
+    const char* form = DocumentEditorFormFor(nodeType);
+    auto* editor = context_->show<DocumentEditorPort>(QLatin1String(form));
+    ASSERT_NE(editor, nullptr) << form;
+    editor->OpenDocument(id);
+    settle();
+  }
+  void show(const char* form) {
+    ASSERT_NE(window->ShowToolWindow(QLatin1String(form)), nullptr) << form;
+    settle();
+  }
+
+  static void settle() {
+    for (int round = 0; round < 5; ++round) {
+      QCoreApplication::sendPostedEvents();
+      QApplication::processEvents();
+    }
+    QTest::qWait(20);
+    QApplication::processEvents();
+  }
+
+  // The frame lies within the screen's available area and no two shown docks
+  // overlap.
+  void expectFits(const QString& when) const {
+    const QRect available = window->screen()->availableGeometry();
+    EXPECT_TRUE(available.contains(window->frameGeometry()))
+        << when.toStdString() << ": window " << RectText(window->frameGeometry()).toStdString() << " on "
+        << RectText(available).toStdString();
+    // Docks of the editor site too, in the window's coordinates; a dock of a
+    // tab group that is not in front lies outside.
+    std::vector<std::pair<QString, QRect>> shown;
+    for (QDockWidget* dock : window->findChildren<QDockWidget*>()) {
+      const QRect placed(dock->mapTo(window.get(), QPoint(0, 0)), dock->size());
+      if (dock->isVisible() && !dock->isFloating() && placed.intersects(window->rect())) {
+        shown.emplace_back(dock->objectName(), placed);
+      }
+    }
+    for (size_t a = 0; a < shown.size(); ++a) {
+      EXPECT_TRUE(window->rect().contains(shown[a].second))
+          << when.toStdString() << ": " << shown[a].first.toStdString() << " at "
+          << RectText(shown[a].second).toStdString() << " outside " << RectText(window->rect()).toStdString();
+      for (size_t b = a + 1; b < shown.size(); ++b) {
+        EXPECT_FALSE(shown[a].second.intersects(shown[b].second))
+            << when.toStdString() << ": " << shown[a].first.toStdString() << " "
+            << RectText(shown[a].second).toStdString() << " overlaps " << shown[b].first.toStdString() << " "
+            << RectText(shown[b].second).toStdString();
+      }
+    }
+  }
+
+  // The editor's Save and Close buttons, with its dock in front, are shown
+  // whole: nothing of them is cut off by the window, the dock or a scroll area.
+  void expectButtonsShown(const EditorButtons& editor, const QString& when) const {
+    QDockWidget* dock = window->dockOf(QLatin1String(editor.form));
+    ASSERT_NE(dock, nullptr) << editor.form;
+    dock->raise();
+    settle();
+    for (const char* name : {editor.save, editor.close}) {
+      auto* button = dock->widget()->findChild<QAbstractButton*>(QLatin1String(name));
+      ASSERT_NE(button, nullptr) << editor.form << " " << name;
+      EXPECT_TRUE(button->isVisible()) << when.toStdString() << ": " << editor.form << " " << name;
+      const QRect inWindow(button->mapTo(window.get(), QPoint(0, 0)), button->size());
+      EXPECT_TRUE(window->rect().contains(inWindow))
+          << when.toStdString() << ": " << editor.form << " " << name << " at " << RectText(inWindow).toStdString()
+          << " in " << RectText(window->rect()).toStdString();
+      EXPECT_EQ(button->visibleRegion(), QRegion(button->rect()))
+          << when.toStdString() << ": " << editor.form << " " << name << " shows "
+          << RegionText(button->visibleRegion()).toStdString() << " of "
+          << RectText(button->rect()).toStdString();
+    }
+  }
+
+  std::unique_ptr<TMainIDEForm> window;
+
+ private:
+  void makeProject() {
+    TProjectManager& project = context_->projectManager();
+    const QString folder = dir_.filePath(QStringLiteral("Fit"));
+    QDir().mkpath(folder);
+    project.ClearProject();
+    project.ProjectDir = folder;
+    project.ProjectName = QStringLiteral("Fit");
+    project.EnsureBaseFolders();
+    auto write = [&](const QString& relative, const QByteArray& bytes) {
+      const QString path = folder + QLatin1Char('/') + relative;
+      QFile file(path);
+      EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+      file.write(bytes);
+      return path;
+    };
+    nodes_.assign(6, -1);
+    auto base = [&](const char* name) { return project.FindFolderByName(QLatin1String(name))->Id; };
+    nodes_[pnCode] = project.AddCodeNode(write(QStringLiteral("Code/Main.zrv"), "print(\"fits\")\n"), base("Code"))->Id;
+    QImage tiles(128, 64, QImage::Format_ARGB32);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 128; ++x) tiles.setPixel(x, y, qRgb(30 + (x / 16) * 25, 60 + (y / 16) * 40, 120));
+    const QString image = folder + QStringLiteral("/Images/tiles.png");
+    EXPECT_TRUE(tiles.save(image));
+    nodes_[pnImage] = project.AddImageNode(image, base("Images"))->Id;
+    nodes_[pnSprite] =
+        project.AddSpriteNode(write(QStringLiteral("Sprites/hero.spr"), NewAssetFileText(pnSprite)), base("Sprites"))->Id;
+    nodes_[pnTileMap] =
+        project.AddTileMapNode(write(QStringLiteral("Maps/level.map"), NewAssetFileText(pnTileMap)), base("Maps"))->Id;
+    nodes_[pnMusic] = project
+                          .AddMusicNode(write(QStringLiteral("Music/theme.zms"), InstalledMusicTemplateText(0).toUtf8()),
+                                        base("Music"))
+                          ->Id;
+    project.SaveProject();
+    const QString file = project.ProjectFilePath();
+    ASSERT_TRUE(window->OpenProject(file)) << file.toStdString();
+    settle();
+  }
+
+  QTemporaryDir dir_;
+  ScriptedPrompter prompter_;
+  ScopedPrompter installed_{&prompter_};
+  std::unique_ptr<IdeContext> context_;
+  FormRegistry forms_;
+  std::vector<int32_t> nodes_;
+};
+
+QString ScreenText() {
+  const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+  return QStringLiteral("%1x%2").arg(available.width()).arg(available.height());
+}
+
+bool OffscreenScreen() { return QGuiApplication::platformName() == QLatin1String("offscreen"); }
+
+TEST(ScreenFit, TheScreenIsTheOneAskedFor) {
+  if (!OffscreenScreen()) GTEST_SKIP() << "screen of the platform " << QGuiApplication::platformName().toStdString();
+  EXPECT_EQ(QGuiApplication::primaryScreen()->geometry().size(), ScreenFitExpectedScreen());
+}
+
+TEST(ScreenFit, EachEditorAloneFitsAndShowsItsButtons) {
+  for (const EditorButtons& editor : kEditors) {
+    ScreenFitIde ide;
+    ide.expectFits(QStringLiteral("started on ") + ScreenText());
+    const DocumentKind* kind = nullptr;
+    for (int32_t type : {pnCode, pnImage, pnSprite, pnTileMap, pnMusic}) {
+      if (QLatin1String(DocumentEditorFormFor(type)) == QLatin1String(editor.form)) kind = DocumentKindOf(type);
+    }
+    ASSERT_NE(kind, nullptr) << editor.form;
+    ide.open(kind->nodeType);
+    const QString when = QLatin1String(editor.form) + QStringLiteral(" open on ") + ScreenText();
+    ide.expectFits(when);
+    ide.expectButtonsShown(editor, when);
+  }
+}
+
+TEST(ScreenFit, AllEditorsAndToolWindowsTogetherFit) {
+  ScreenFitIde ide;
+  for (int32_t type : {pnCode, pnImage, pnSprite, pnTileMap, pnMusic}) {
+    ide.open(type);
+    ide.expectFits(QLatin1String(DocumentEditorFormFor(type)) + QStringLiteral(" added on ") + ScreenText());
+  }
+  for (const char* form : kToolWindows) {
+    ide.show(form);
+    ide.expectFits(QLatin1String(form) + QStringLiteral(" added on ") + ScreenText());
+  }
+  for (const EditorButtons& editor : kEditors) {
+    ide.expectButtonsShown(editor, QStringLiteral("everything open on ") + ScreenText());
+  }
+  ide.expectFits(QStringLiteral("everything open on ") + ScreenText());
+}
+
+TEST(ScreenFit, EachToolWindowAloneFits) {
+  ScreenFitIde ide;
+  for (const char* form : kToolWindows) {
+    ide.show(form);
+    ide.expectFits(QLatin1String(form) + QStringLiteral(" shown on ") + ScreenText());
+    if (QDockWidget* dock = ide.window->dockOf(QLatin1String(form)); dock != nullptr && form != FormNames::OutputWin) {
+      dock->close();
+      ScreenFitIde::settle();
+    }
+  }
+}
+
+}  // namespace screen_fit_test
