@@ -96,6 +96,7 @@ TFormSpriteEditor::TFormSpriteEditor(TProjectManager& project, ExplorerLookup ex
   setWindowTitle(kSpriteCaption);
   buildControls();
   showEmptyState();
+  projectChanges_ = project_.Observe(SpriteGuarded([this](const TProjectChange& change) { projectChanged(change); }));
 }
 
 TFormSpriteEditor::~TFormSpriteEditor() {
@@ -660,6 +661,15 @@ void TFormSpriteEditor::FillImageCombo() {
   const TSpriteEditorTabData* data = GetActiveTabData();
   cbImageSelect1_->setCurrentIndex(data != nullptr && data->ImageNodeID > 0 ? cbImageSelect1_->findData(data->ImageNodeID)
                                                                             : -1);
+}
+
+void TFormSpriteEditor::projectChanged(const TProjectChange& change) {
+  if (!change.Touches(pnImage)) return;
+  for (const auto& tab : tabs_) {
+    const TProjectNode* image = tab->data->ImageNodeID > 0 ? project_.FindNodeById(tab->data->ImageNodeID) : nullptr;
+    if (image != nullptr && image->NodeType == pnImage) tab->data->ImageRelativePath = image->RelativePath;
+  }
+  FillImageCombo();
 }
 
 void TFormSpriteEditor::ImageSelectChange(int comboIndex) {

@@ -23,6 +23,7 @@
 
 #include "ide/editors/core/sprite_documents.h"
 #include "ide/editors/core/sprite_tab_data.h"
+#include "ide/shell/core/project/project_manager.h"
 #include "ide/shell/core/tool_ports.h"
 
 class QButtonGroup;
@@ -125,6 +126,8 @@ class TFormSpriteEditor : public QWidget, public DocumentEditorPort {
   void pageChanged(int index);
   void showEmptyState();
   void FillImageCombo();
+  // The project's images changed: the list and the image paths of the tabs follow.
+  void projectChanged(const TProjectChange& change);
   void ImageSelectChange(int comboIndex);
   void RegionSelected(const QImage& frame);
   void stripRightClicked(std::optional<size_t> frame);
@@ -168,5 +171,7 @@ class TFormSpriteEditor : public QWidget, public DocumentEditorPort {
   QLabel* pnInfoSelection_ = nullptr;
   QScrollArea* stripArea_ = nullptr;
   TSpriteFrameStrip* strip_ = nullptr;
+  // Last: it stops before anything it reaches goes.
+  TProjectObservation projectChanges_;
   TSpritePreview* preview_ = nullptr;
 };

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <utility>
 
 #include "ide/editors/core/image_size.h"
 #include "ide/editors/core/project_images.h"
@@ -97,6 +98,9 @@ TFormTilemapEditor::TFormTilemapEditor(TProjectManager& project, std::function<E
   loading_ = false;
   showModified();
   lblStatus_->setText(QStringLiteral("Tool: Brush | Layer: Tiles | Selected Tile: 0"));
+  projectChanges_ = project_.Observe([this](const TProjectChange& change) {
+    if (change.Touches(pnImage)) FillTilesetCombo();
+  });
 }
 
 TFormTilemapEditor::~TFormTilemapEditor() = default;
@@ -470,7 +474,8 @@ void TFormTilemapEditor::showMapInControls() {
 }
 
 void TFormTilemapEditor::FillTilesetCombo() {
-  fillingControls_ = true;
+  // Also while other controls are being filled (a project change told meanwhile).
+  const bool filling = std::exchange(fillingControls_, true);
   cbTilesetSelect_->clear();
   for (const TProjectNode* node : ProjectImageNodes(project_)) {
     cbTilesetSelect_->addItem(QStringLiteral("%1 (%2)").arg(node->Name).arg(node->Id), node->Id);
@@ -481,7 +486,7 @@ void TFormTilemapEditor::FillTilesetCombo() {
   if (state_.Map.TilesetNodeID <= 0 || cbTilesetSelect_->findData(state_.Map.TilesetNodeID) < 0) {
     cbTilesetSelect_->setCurrentIndex(-1);
   }
-  fillingControls_ = false;
+  fillingControls_ = filling;
 }
 
 void TFormTilemapEditor::FillValueList() {

@@ -14,6 +14,7 @@
 
 #include "ide/editors/core/map_documents.h"
 #include "ide/editors/core/tilemap_editor_state.h"
+#include "ide/shell/core/project/project_manager.h"
 #include "ide/shell/core/tool_ports.h"
 
 class QCheckBox;
@@ -177,4 +178,7 @@ class TFormTilemapEditor : public QWidget, public DocumentEditorPort {
   QCheckBox* cbShowTileNumbers_ = nullptr;
   QCheckBox* cbSaveToData_ = nullptr;
   TilemapSwatch* shBackgroundColor_ = nullptr;
+  // The tileset list follows the project's images. Last: it stops before
+  // anything it reaches goes.
+  TProjectObservation projectChanges_;
 };

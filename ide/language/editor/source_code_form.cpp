@@ -604,6 +604,7 @@ void TFormSourceCode::UpdateTabAfterRename(int32_t nodeId) {
   if (tab == nullptr || node == nullptr) return;
   documents_.Rename(*tab->Document, node->FullPath);
   pageControl_->setTabText(pageControl_->indexOf(tab->Sheet), node->Name);
+  MarkTabModified(tab, tab->Document->Modified());  // unsaved changes keep their mark
   if (tab == GetActiveTabData()) statusPath_->setText(QStringLiteral("  ") + tab->Document->FilePath());
 }
 

@@ -21,6 +21,7 @@
 #include "ide/shell/core/debug/debug_manager.h"
 #include "ide/shell/views/widget_utils.h"
 #include "ide/support/temp_project.h"
+#include "ide/support/window_explorer.h"
 
 namespace {
 
@@ -93,6 +94,25 @@ TEST_F(CodeEditorWindowTest, EditMarksTheTabOnceAndSaveWritesAndClearsTheMark) {
   EXPECT_EQ(node->FileSize, 36);
   EXPECT_EQ(tab->Editor->MarkerLines(TCodeEditor::SavedLineMarker), (std::vector<int32_t>{2, 3}));
   EXPECT_TRUE(tab->Editor->MarkerLines(TCodeEditor::ModifiedLineMarker).empty());
+}
+
+// Renamed in the explorer with unsaved changes: the tab shows the new name
+// and still the mark; a save writes the new file.
+TEST_F(CodeEditorWindowTest, ARenamedTabKeepsItsUnsavedMark) {
+  TProjectNode* node = AddFile(QStringLiteral("main.zrv"), "var a = 1\n");
+  TCodeEditorTabData* tab = Open(node);
+  ASSERT_NE(tab, nullptr);
+  Append(tab, QStringLiteral("var b = 2\n"));
+  ASSERT_EQ(window->TabCaption(tab), QStringLiteral("main.zrv *"));
+  WindowExplorer explorer(*project.model, {{QStringLiteral("FormSourceCode"), window.get()}});
+  explorer.selected = node;
+  project.prompter.answerText(QStringLiteral("game"));
+  ASSERT_NE(explorer.commands.RenameSelected(), nullptr);
+  EXPECT_EQ(window->TabCaption(tab), QStringLiteral("game.zrv *"));
+  EXPECT_EQ(window->StatusPath(), QStringLiteral("  ") + node->FullPath);
+  ASSERT_TRUE(window->SaveDocument(node->Id));
+  EXPECT_EQ(window->TabCaption(tab), QStringLiteral("game.zrv"));
+  EXPECT_EQ(project.read(QStringLiteral("Code/game.zrv")), "var a = 1\nvar b = 2\n");
 }
 
 TEST_F(CodeEditorWindowTest, InsertAtCaretIsOneUndoStepAndLeavesTheCaretBeforeTheText) {

@@ -1,9 +1,11 @@
 // The project model's tree operations, against a project in a temporary
-// folder: what they change on disk and in the tree, and what they tell the
-// user when they refuse.
+// folder: what they change on disk and in the tree, what they tell the user
+// when they refuse, and what they tell the model's observers.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "ide/support/temp_project.h"
 
@@ -505,6 +507,57 @@ TEST(ProjectModel, OperationMessages) {
     EXPECT_EQ(Text(prompt.caption), c.caption) << c.what;
     EXPECT_EQ(Text(prompt.text), c.text) << c.what;
   }
+}
+
+// What observers hear: every change of the tree, once, after it is made; a
+// refusal tells nothing; an observation ends with its object, whichever of
+// it and the model goes first.
+TEST(ProjectModel, ObserversHearEveryChangeOfTheTree) {
+  TempProject p;
+  std::vector<std::string> heard;
+  auto record = [&heard](const TProjectChange& change) {
+    const char* kinds[] = {"added", "renamed", "removed", "replaced"};
+    heard.push_back(std::string(kinds[static_cast<int>(change.kind)]) + " " + std::to_string(change.nodeId) + " " +
+                    std::to_string(change.nodeType));
+  };
+  TProjectObservation observation = p.model->Observe(record);
+  auto heardSince = [&heard](auto step) {
+    heard.clear();
+    step();
+    return heard;
+  };
+  using Heard = std::vector<std::string>;
+  const int32_t code = p.folder("Code")->Id;
+
+  auto id = [](const TProjectNode* node) { return std::to_string(node->Id); };
+  TProjectNode* main = nullptr;
+  Heard told = heardSince([&] { main = p.model->AddCodeNode(p.write("Code/main.zrv"), code); });
+  EXPECT_EQ(told, (Heard{"added " + id(main) + " 1"}));
+  TProjectNode* lib = nullptr;
+  told = heardSince([&] { lib = p.model->AddFolderNode("lib", code); });
+  EXPECT_EQ(told, (Heard{"added " + id(lib) + " 0"}));
+  TProjectNode* util = p.model->AddCodeNode(p.write("Code/util.zrv"), code);
+  EXPECT_EQ(heardSince([&] { p.model->RenameNode(main->Id, "game"); }), (Heard{"renamed " + id(main) + " 1"}));
+  EXPECT_EQ(heardSince([&] { p.model->RenameNode(main->Id, "util.zrv"); }), Heard{});  // refused: the name is taken
+  EXPECT_EQ(heardSince([&] { p.model->MoveNode(util->Id, lib->Id); }), (Heard{"renamed " + id(util) + " 1"}));
+  const Heard removed{"removed " + id(util) + " 1", "removed " + id(lib) + " 0"};
+  EXPECT_EQ(heardSince([&] { p.model->DeleteNode(lib->Id); }), removed);
+  p.model->SaveProject();
+  EXPECT_EQ(heardSince([&] { p.model->OpenProject(p.model->ProjectFilePath()); }), (Heard{"replaced -1 -1", "replaced -1 -1"}));
+  EXPECT_EQ(heardSince([&] { p.model->ClearProject(); }), Heard{"replaced -1 -1"});
+
+  // An observer that ends another's observation while told: the other is not told.
+  TProjectObservation second;
+  int secondHeard = 0;
+  TProjectObservation first = p.model->Observe([&second](const TProjectChange&) { second.Stop(); });
+  second = p.model->Observe([&secondHeard](const TProjectChange&) { ++secondHeard; });
+  observation.Stop();
+  p.model->ClearProject();
+  EXPECT_EQ(secondHeard, 0);
+
+  // The model goes first: the observations end quietly later.
+  p.model.reset();
+  first.Stop();
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // Choosing the sprite's image and its background colour in the window: the
-// image list, a picture that cannot be decoded, the eyedropper and the swatch.
+// image list (also while the project's images change), a picture that cannot
+// be decoded, the eyedropper and the swatch.
 #include <QComboBox>
 #include <QLineEdit>
 
+#include "ide/support/window_explorer.h"
 #include "sprite_window.h"
 
 namespace {
@@ -62,6 +64,46 @@ TEST(SpriteEditorImages, EyedropperSetsTheSwatchAndAddsNoFrame) {
   EXPECT_EQ(w.tab().Regions.size(), 1u);
   w.form->ChooseBackgroundColor();
   EXPECT_EQ(w.tab().BackgroundColor, picked);
+}
+
+// The image list while the explorer changes the project's images (it tells
+// only the image editor of them, which is not open here).
+TEST(SpriteEditorImages, TheImageListFollowsTheProjectsImages) {
+  SpriteWindow w;
+  WindowExplorer explorer(*w.project.model, {{QStringLiteral("FormSpriteEditor"), w.form.get()}});
+  TProjectNode* node = w.addSprite("hero.spr", w.spriteText());
+  w.form->OpenSpriteNode(node->Id);
+  auto* images = w.child<QComboBox>("cbImageSelect1");
+  ASSERT_EQ(images->count(), 1);
+  ASSERT_EQ(images->currentText(), "sheet.png");
+
+  // Renamed: the list, and the path the tab writes into the sprite file.
+  explorer.selected = w.image;
+  w.project.prompter.answerText(QStringLiteral("hero_sheet.png"));
+  ASSERT_NE(explorer.commands.RenameSelected(), nullptr);
+  EXPECT_EQ(images->currentText(), "hero_sheet.png");
+  EXPECT_EQ(images->currentData().toInt(), w.image->Id);
+  EXPECT_EQ(w.tab().ImageRelativePath, w.image->RelativePath);
+
+  // Imported: listed without dropping the list down; the choice stays.
+  QImage other(8, 8, QImage::Format_ARGB32);
+  other.fill(0xFF00FF00);
+  ASSERT_TRUE(other.save(w.project.root() + "/green.png"));
+  explorer.selected = w.project.folder("Images");
+  w.project.prompter.answerText(w.project.root() + "/green.png");
+  TProjectNode* green = explorer.commands.ImportImage();
+  ASSERT_NE(green, nullptr);
+  ASSERT_EQ(images->count(), 2);
+  EXPECT_EQ(images->itemText(1), "green.bmp");
+  EXPECT_EQ(images->currentData().toInt(), w.image->Id);
+  EXPECT_EQ(w.tab().ImageNodeID, w.image->Id);
+
+  // Deleted.
+  explorer.selected = green;
+  w.project.prompter.answerYes();
+  ASSERT_TRUE(explorer.commands.DeleteSelected());
+  EXPECT_EQ(images->count(), 1);
+  EXPECT_EQ(images->currentData().toInt(), w.image->Id);
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // The window as the shell reaches it: the document-editor port, through the
-// explorer's editor access (open, rename, delete) and the close flow's calls.
+// explorer's editor access (open, rename, delete) and the close flow's calls;
+// its tileset list while the project's images change.
 #include <gtest/gtest.h>
 
 #include "ide/editors/core/tilemap_file.h"
 #include "ide/shell/core/form_names.h"
 #include "ide/shell/views/explorer_editor_ports.h"
+#include "ide/support/window_explorer.h"
 #include "tilemap_window.h"
 
 namespace {
@@ -64,6 +66,53 @@ TEST(TilemapEditorPort, RenameSaveAndCloseFlow) {
   TTilemap saved;
   ASSERT_TRUE(ReadMapText(w.project.read("Maps/renamed.map"), saved, nullptr));
   EXPECT_EQ(saved.Tiles[1], 0);
+}
+
+// The tileset list with a map open, while the explorer changes the project's
+// images (it tells only the image editor of them, which is not open here).
+TEST(TilemapEditorPort, TheTilesetListFollowsTheProjectsImages) {
+  TilemapWindow w;
+  WindowExplorer explorer(*w.project.model, {{QStringLiteral("FormTilemapEditor"), w.form.get()}});
+  w.form->LoadMapNode(w.mapNode->Id);
+  ASSERT_TRUE(w.form->LoadTileset(w.tileset->Id));
+  auto* list = w.child<QComboBox>("cbTilesetSelect");
+  auto items = [list] {
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i) texts << list->itemText(i);
+    return texts;
+  };
+  const QString tiles = QStringLiteral("tiles.png (%1)").arg(w.tileset->Id);
+  ASSERT_EQ(items(), QStringList{tiles});
+
+  // Imported.
+  ASSERT_TRUE(TestTileset(2, 1).save(w.project.root() + "/grass.png"));
+  explorer.selected = w.project.folder("Images");
+  w.project.prompter.answerText(w.project.root() + "/grass.png");
+  TProjectNode* grass = explorer.commands.ImportImage();
+  ASSERT_NE(grass, nullptr);
+  const QString grassItem = QStringLiteral("grass.bmp (%1)").arg(grass->Id);
+  EXPECT_EQ(items(), (QStringList{tiles, grassItem}));
+  EXPECT_EQ(list->currentText(), tiles);
+
+  // Renamed: the map's own tileset too, which stays chosen.
+  const bool modified = w.form->Modified();
+  explorer.selected = w.tileset;
+  w.project.prompter.answerText(QStringLiteral("forest.png"));
+  ASSERT_NE(explorer.commands.RenameSelected(), nullptr);
+  const QString forest = QStringLiteral("forest.png (%1)").arg(w.tileset->Id);
+  EXPECT_EQ(items(), (QStringList{forest, grassItem}));
+  EXPECT_EQ(list->currentText(), forest);
+  EXPECT_EQ(w.form->Modified(), modified);
+
+  // Deleted.
+  explorer.selected = grass;
+  w.project.prompter.answerYes();
+  ASSERT_TRUE(explorer.commands.DeleteSelected());
+  EXPECT_EQ(items(), QStringList{forest});
+
+  // The project closed: no images are left to choose.
+  w.project.model->ClearProject();
+  EXPECT_TRUE(items().isEmpty());
 }
 
 }  // namespace

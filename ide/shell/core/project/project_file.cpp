@@ -254,4 +254,5 @@ void TProjectManager::TakeProjectFrom(TProjectManager& other) {
   ActiveEsp32ProfileId = other.ActiveEsp32ProfileId;
   ActiveEsp32Chip = other.ActiveEsp32Chip;
   projectFilePath_ = other.projectFilePath_;
+  Tell({TProjectChange::Kind::TreeReplaced});
 }

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include "ide/shell/core/settings/ide_paths.h"
 #include "ide/shell/core/log_output.h"
 #include "ide/shell/core/ide_utils.h"
@@ -41,6 +43,46 @@ TProjectNode* Search(const std::vector<std::unique_ptr<TProjectNode>>& roots, TP
 }
 
 }  // namespace
+
+// The observers of one model; observations hold it weakly, so either may go first.
+class TProjectObserverList {
+ public:
+  std::vector<std::shared_ptr<TProjectObserver>> observers;
+};
+
+TProjectObservation& TProjectObservation::operator=(TProjectObservation&& other) noexcept {
+  if (this != &other) {
+    Stop();
+    list_ = std::move(other.list_);
+    observer_ = std::move(other.observer_);
+  }
+  return *this;
+}
+
+TProjectObservation::~TProjectObservation() { Stop(); }
+
+void TProjectObservation::Stop() {
+  if (std::shared_ptr<TProjectObserverList> list = list_.lock()) std::erase(list->observers, observer_);
+  list_.reset();
+  observer_.reset();
+}
+
+TProjectObservation TProjectManager::Observe(TProjectObserver observer) {
+  if (observers_ == nullptr) observers_ = std::make_shared<TProjectObserverList>();
+  auto entry = std::make_shared<TProjectObserver>(std::move(observer));
+  observers_->observers.push_back(entry);
+  return TProjectObservation(observers_, std::move(entry));
+}
+
+void TProjectManager::Tell(const TProjectChange& change) {
+  if (observers_ == nullptr) return;
+  // An observer may stop observing (its window closing) while told.
+  const std::shared_ptr<TProjectObserverList> list = observers_;
+  const std::vector<std::shared_ptr<TProjectObserver>> observers = list->observers;
+  for (const auto& observer : observers) {
+    if (std::find(list->observers.begin(), list->observers.end(), observer) != list->observers.end()) (*observer)(change);
+  }
+}
 
 TProjectManager::TProjectManager(const QString& configFolder, const QString& ideFolder)
     : configFolder_(configFolder) {
@@ -83,6 +125,7 @@ void TProjectManager::ClearProject() {
   MainFileId = 0;
   ActiveEsp32Chip = QStringLiteral("ESP32");
   CreateBaseFolders();
+  Tell({TProjectChange::Kind::TreeReplaced});
 }
 
 void TProjectManager::OpenProject(const QString& zprPath) {
@@ -266,6 +309,7 @@ TProjectNode* TProjectManager::AddFileNode(int32_t kind, const QString& fullPath
     added = AddChildNode(folder, node);
     RegisterNode(added);
   }
+  Tell({TProjectChange::Kind::NodeAdded, added->Id, added->NodeType});
   SaveProject();
   return added;
 }
@@ -314,6 +358,7 @@ TProjectNode* TProjectManager::AddFolderNode(const QString& name, int32_t parent
     added = AddChildNode(parent, node);
     RegisterNode(added);
   }
+  Tell({TProjectChange::Kind::NodeAdded, added->Id, added->NodeType});
   SaveProject();
   return added;
 }
@@ -369,6 +414,7 @@ TProjectNode* TProjectManager::RenameNode(int32_t id, const QString& requestedNa
   node->FullPath = newPath;
   node->RelativePath = JoinRelative(node->Parent->RelativePath, newName);
   if (MainFileId == node->Id) MainFileName = newName;
+  Tell({TProjectChange::Kind::NodeRenamed, node->Id, node->NodeType});
   SaveProject();
   return node;
 }
@@ -405,6 +451,7 @@ bool TProjectManager::MoveNode(int32_t id, int32_t destinationId) {
   node->FullPath = newPath;
   node->RelativePath = JoinRelative(destination->RelativePath, node->FileName);
   RebaseDescendants(node);
+  Tell({TProjectChange::Kind::NodeRenamed, node->Id, node->NodeType});
   SaveProject();
   return true;
 }
@@ -434,8 +481,10 @@ void TProjectManager::DeleteSubtree(TProjectNode* node, bool onDisk) {
   }
   UnregisterNode(node);
   ParsedCodeNodes.clear();
+  const TProjectChange removed{TProjectChange::Kind::NodeRemoved, node->Id, node->NodeType};
   auto& siblings = node->Parent == nullptr ? Roots : node->Parent->Children;
   std::erase_if(siblings, [&](const std::unique_ptr<TProjectNode>& sibling) { return sibling.get() == node; });
+  Tell(removed);
 }
 
 // --- code analysis ---------------------------------------------------------------

@@ -16,6 +16,11 @@
 //   - no node's FullPath leaves the project folder.
 // Failed operations throw ProjectError with the text the user is shown;
 // RenameNode and MoveNode show their refusals themselves (Prompter).
+//
+// Observers (Observe) hear of every change of the tree after the model made
+// it, whoever asked for it: the explorer, an editor's Save As or import, the
+// tile map's tile extraction, opening or closing a project. Windows that list
+// project nodes keep their lists with it.
 #pragma once
 
 #include <QString>
@@ -40,6 +45,45 @@ class ProjectError : public std::exception {
  private:
   QString message_;
   std::string utf8_;
+};
+
+// A change of the project tree, told to the observers after the model made it.
+struct TProjectChange {
+  enum class Kind {
+    NodeAdded,     // the node joined the tree
+    NodeRenamed,   // the node got a new name or folder (the paths below it changed too)
+    NodeRemoved,   // the node left the tree; told for each node of a removed subtree, the deepest first
+    TreeReplaced,  // a project was opened or closed: any node may be gone or new
+  };
+  Kind kind;
+  int32_t nodeId = -1;    // -1 for TreeReplaced; a removed node's id names nothing any more
+  int32_t nodeType = -1;  // the node's TProjectNodeType; -1 for TreeReplaced
+
+  // Whether a list of the project's nodes of that kind may have to change.
+  bool Touches(int32_t listedType) const {
+    return kind == Kind::TreeReplaced || nodeType == listedType || (kind != Kind::NodeAdded && nodeType == pnFolder);
+  }
+};
+
+using TProjectObserver = std::function<void(const TProjectChange&)>;
+class TProjectObserverList;
+
+// An observer's place in a model's list: the observer is told while this
+// lives, never after it is destroyed; either may go first. Observers are told
+// on the GUI thread and must not throw.
+class TProjectObservation {
+ public:
+  TProjectObservation() = default;
+  TProjectObservation(std::weak_ptr<TProjectObserverList> list, std::shared_ptr<TProjectObserver> observer)
+      : list_(std::move(list)), observer_(std::move(observer)) {}
+  TProjectObservation(TProjectObservation&&) noexcept = default;
+  TProjectObservation& operator=(TProjectObservation&& other) noexcept;
+  ~TProjectObservation();
+  void Stop();
+
+ private:
+  std::weak_ptr<TProjectObserverList> list_;
+  std::shared_ptr<TProjectObserver> observer_;
 };
 
 // The language services see the project through TCodeProject: its source
@@ -68,6 +112,9 @@ class TProjectManager : public TCodeProject {
   // project. The code analysis is not run (ParseAllAndInfer).
   void OpenProject(const QString& zprPath);
   bool HasProject() const { return !ProjectName.isEmpty(); }
+
+  // Tells observer of every change of the tree while the result lives.
+  [[nodiscard]] TProjectObservation Observe(TProjectObserver observer);
 
   void LoadConfig();
   void SaveConfig();
@@ -217,6 +264,10 @@ class TProjectManager : public TCodeProject {
   QString ProjectRoot() const;
   void WriteProjectFile(const QString& path);
 
+  // Tells every observer, those that stop while told excepted.
+  void Tell(const TProjectChange& change);
+
+  std::shared_ptr<TProjectObserverList> observers_;
   QString configFolder_;
   QString configError_;
   TErrorManager* diagnostics_ = nullptr;
