@@ -45,9 +45,10 @@ QSize FlowLayout::minimumSize() const {
   for (QLayoutItem* item : items_) {
     if (!IsGap(item) && IsShown(item)) size = size.expandedTo(item->minimumSize());
   }
+  size.setHeight(std::max(size.height(), minimumRowHeight_));
   const QMargins margins = contentsMargins();
   size += QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
-  return size.expandedTo(QSize(0, laidOutHeight_));
+  return size.expandedTo(QSize(sizeHint().width() / 3, laidOutHeight_));
 }
 
 QSize FlowLayout::sizeHint() const {
@@ -61,6 +62,7 @@ QSize FlowLayout::sizeHint() const {
     height = std::max(height, hint.height());
     first = false;
   }
+  height = std::max(height, minimumRowHeight_);
   const QMargins margins = contentsMargins();
   return QSize(width + margins.left() + margins.right(), height + margins.top() + margins.bottom());
 }
@@ -112,7 +114,7 @@ int FlowLayout::arrange(const QRect& rect, bool place) const {
     const int at = rowEmpty ? x : x + horizontalSpacing_;
     row.append({item, QPoint(at, y)});
     x = at + size.width();
-    rowHeight = std::max(rowHeight, size.height());
+    rowHeight = std::max({rowHeight, size.height(), minimumRowHeight_});
     rowEmpty = false;
   }
   finishRow();

@@ -1,16 +1,19 @@
 // A row of tool buttons that wraps onto more rows when its window is narrow,
 // so that an editor's toolbar never forces its dock (and the main window)
-// wider than the screen and no button ever goes out of reach. It is as wide
-// as its widest item at least and asks for one row when there is room. At
-// the width it got, the rows it needs are its minimum height (a change is
-// passed up, so the window keeps room for every row); a vertical box layout
-// also gets them as its height for width.
+// wider than the screen and no button ever goes out of reach. It asks for one
+// row when there is room and is at least as wide as its widest item and a
+// third of that row, so it never needs more than a few rows. At the width it
+// got, the rows it needs are its minimum height (a change is passed up, so the
+// window keeps room for every row); a vertical box layout also gets them as
+// its height for width.
 #pragma once
 
 #include <QLayout>
 #include <QList>
 
 class FlowLayout : public QLayout {
+  Q_OBJECT
+
  public:
   explicit FlowLayout(QWidget* parent = nullptr, int horizontalSpacing = 4, int verticalSpacing = 4);
   ~FlowLayout() override;
@@ -18,6 +21,8 @@ class FlowLayout : public QLayout {
   // A gap of that width between two groups of buttons; at a row's start it
   // takes no room.
   void addSpacing(int width);
+  // Each row at least this high (a toolbar of a fixed look), items centred in it.
+  void setMinimumRowHeight(int height) { minimumRowHeight_ = height; }
 
   void addItem(QLayoutItem* item) override;
   int count() const override;
@@ -36,6 +41,7 @@ class FlowLayout : public QLayout {
 
   QList<QLayoutItem*> items_;
   int laidOutHeight_ = 0;  // the rows' height at the width last laid out
+  int minimumRowHeight_ = 0;
   int horizontalSpacing_;
   int verticalSpacing_;
 };

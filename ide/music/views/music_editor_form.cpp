@@ -128,10 +128,10 @@ void TFormMusicEditor::buildControls() {
 
   auto* top = new QWidget(pnMain);
   top->setObjectName(QStringLiteral("TopPanel"));
-  // The buttons wrap onto more rows rather than widen the window.
-  top->setMinimumHeight(56);
+  // The buttons wrap onto more rows (56 pixels for one) rather than widen the window.
   auto* bar = new FlowLayout(top);
   bar->setContentsMargins(6, 4, 6, 4);
+  bar->setMinimumRowHeight(48);
   auto action = [this](QToolButton* button, void (TFormMusicEditor::*handler)()) {
     connect(button, &QToolButton::clicked, this, [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }, guardReport_); });
   };

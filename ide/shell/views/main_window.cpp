@@ -615,6 +615,14 @@ void TMainIDEForm::showEvent(QShowEvent* event) {
   FitToScreen();
 }
 
+bool TMainIDEForm::event(QEvent* event) {
+  const bool handled = QMainWindow::event(event);
+  // A new minimum (a window docked, a toolbar that wraps otherwise) may have
+  // made the window larger; it goes back as far as its minimum allows.
+  if (event->type() == QEvent::LayoutRequest) FitToScreen();
+  return handled;
+}
+
 void TMainIDEForm::applyDefaultLayout() {
   for (const char* name : {FormNames::FormExplorer, FormNames::FormSourceCode, FormNames::OutputWin,
                            FormNames::FormErrorWindow}) {

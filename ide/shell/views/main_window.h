@@ -141,6 +141,7 @@ class TMainIDEForm : public QMainWindow, public BuildRunHost, public IdeWindows 
  protected:
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   // Either the owned context or the given one.

@@ -7,6 +7,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QMainWindow>
+#include <QMouseEvent>
 #include <QDir>
 #include <QDockWidget>
 #include <QImage>
@@ -18,6 +21,9 @@
 #include <vector>
 
 #include "ide/app/forms.h"
+#include "ide/editors/views/sprite_editor_form.h"
+#include "ide/editors/views/sprite_image_grid.h"
+#include "ide/editors/views/tilemap_editor_form.h"
 #include "ide/editors/core/new_asset_files.h"
 #include "ide/music/views/music_tools.h"
 #include "ide/shell/core/document_editors.h"
@@ -30,6 +36,7 @@
 #include "ide/shell/views/form_registry.h"
 #include "ide/shell/views/main_window.h"
 #include "ide/shell/views/widget_utils.h"
+#include "ide/widgets/flow_layout.h"
 #include "screen_fit_screen.h"
 
 namespace screen_fit_test {
@@ -136,29 +143,46 @@ class ScreenFitIde {
     }
   }
 
-  // The editor's Save and Close buttons, with its dock in front, are shown
-  // whole: nothing of them is cut off by the window, the dock or a scroll area.
+  // The editor's Save and Close buttons, and every button of its wrapping
+  // toolbars, with its dock in front, are shown whole: nothing of them is cut
+  // off by the window, the dock, a scroll area or a neighbour.
   void expectButtonsShown(const EditorButtons& editor, const QString& when) const {
     QDockWidget* dock = window->dockOf(QLatin1String(editor.form));
     ASSERT_NE(dock, nullptr) << editor.form;
     dock->raise();
     settle();
+    std::vector<QAbstractButton*> buttons;
     for (const char* name : {editor.save, editor.close}) {
       auto* button = dock->widget()->findChild<QAbstractButton*>(QLatin1String(name));
       ASSERT_NE(button, nullptr) << editor.form << " " << name;
-      EXPECT_TRUE(button->isVisible()) << when.toStdString() << ": " << editor.form << " " << name;
+      buttons.push_back(button);
+    }
+    for (FlowLayout* toolbar : dock->widget()->findChildren<FlowLayout*>()) {
+      for (int i = 0; i < toolbar->count(); ++i) {
+        auto* button = qobject_cast<QAbstractButton*>(toolbar->itemAt(i)->widget());
+        if (button != nullptr && !button->isHidden()) buttons.push_back(button);
+      }
+    }
+    for (QAbstractButton* button : buttons) {
+      const std::string name = (QLatin1String(editor.form) + QLatin1Char(' ') + button->objectName() +
+                                QLatin1Char(' ') + button->text()).toStdString();
+      EXPECT_TRUE(button->isVisible()) << when.toStdString() << ": " << name;
       const QRect inWindow(button->mapTo(window.get(), QPoint(0, 0)), button->size());
       EXPECT_TRUE(window->rect().contains(inWindow))
-          << when.toStdString() << ": " << editor.form << " " << name << " at " << RectText(inWindow).toStdString()
-          << " in " << RectText(window->rect()).toStdString();
+          << when.toStdString() << ": " << name << " at " << RectText(inWindow).toStdString() << " in "
+          << RectText(window->rect()).toStdString();
       EXPECT_EQ(button->visibleRegion(), QRegion(button->rect()))
-          << when.toStdString() << ": " << editor.form << " " << name << " shows "
-          << RegionText(button->visibleRegion()).toStdString() << " of "
-          << RectText(button->rect()).toStdString();
+          << when.toStdString() << ": " << name << " shows " << RegionText(button->visibleRegion()).toStdString()
+          << " of " << RectText(button->rect()).toStdString();
     }
   }
 
   std::unique_ptr<TMainIDEForm> window;
+  int32_t nodeOf(int32_t nodeType) const { return nodes_.at(static_cast<size_t>(nodeType)); }
+  template <typename Form>
+  Form* form(const char* name) const {
+    return dynamic_cast<Form*>(window->findForm(QLatin1String(name)));
+  }
 
  private:
   void makeProject() {
@@ -178,7 +202,16 @@ class ScreenFitIde {
     };
     nodes_.assign(6, -1);
     auto base = [&](const char* name) { return project.FindFolderByName(QLatin1String(name))->Id; };
-    nodes_[pnCode] = project.AddCodeNode(write(QStringLiteral("Code/Main.zrv"), "print(\"fits\")\n"), base("Code"))->Id;
+    const QByteArray code =
+        "// The sample game's main loop.\n"
+        "import Display\n\n"
+        "var score = 0\n"
+        "Display.open(320, 240)\n"
+        "while Display.update() {\n"
+        "  score = score + 1\n"
+        "  print(\"score: \" + score)\n"
+        "}\n";
+    nodes_[pnCode] = project.AddCodeNode(write(QStringLiteral("Code/Main.zrv"), code), base("Code"))->Id;
     QImage tiles(128, 64, QImage::Format_ARGB32);
     for (int y = 0; y < 64; ++y)
       for (int x = 0; x < 128; ++x) tiles.setPixel(x, y, qRgb(30 + (x / 16) * 25, 60 + (y / 16) * 40, 120));
@@ -190,7 +223,7 @@ class ScreenFitIde {
     nodes_[pnTileMap] =
         project.AddTileMapNode(write(QStringLiteral("Maps/level.map"), NewAssetFileText(pnTileMap)), base("Maps"))->Id;
     nodes_[pnMusic] = project
-                          .AddMusicNode(write(QStringLiteral("Music/theme.zms"), InstalledMusicTemplateText(0).toUtf8()),
+                          .AddMusicNode(write(QStringLiteral("Music/theme.zms"), InstalledMusicTemplateText(2).toUtf8()),
                                         base("Music"))
                           ->Id;
     project.SaveProject();
@@ -249,6 +282,75 @@ TEST(ScreenFit, AllEditorsAndToolWindowsTogetherFit) {
     ide.expectButtonsShown(editor, QStringLiteral("everything open on ") + ScreenText());
   }
   ide.expectFits(QStringLiteral("everything open on ") + ScreenText());
+}
+
+// The main window as a person sees it with the code, sprite, tile map and
+// music editors open at once, side by side in the editor site (saved only
+// when ZORV_SCREENSHOT_DIR is set, as main_window_WIDTHxHEIGHT.png).
+TEST(ScreenFit, Screenshot) {
+  const QString folder = qEnvironmentVariable("ZORV_SCREENSHOT_DIR");
+  if (folder.isEmpty()) GTEST_SKIP() << "no ZORV_SCREENSHOT_DIR";
+  ApplyDarkTheme(*qApp);  // as ZorvIDE starts
+  ScreenFitIde ide;
+  const QRect available = ide.window->screen()->availableGeometry();
+  const QRect frame = ide.window->frameGeometry();
+  const QRect inner = ide.window->geometry();
+  ide.window->setGeometry(available.marginsRemoved(QMargins(inner.left() - frame.left(), inner.top() - frame.top(),
+                                                            frame.right() - inner.right(), frame.bottom() - inner.bottom())));
+  for (int32_t type : {pnCode, pnSprite, pnTileMap, pnMusic}) ide.open(type);
+
+  // The sprite: its image, four frames cut from it.
+  auto* sprites = ide.form<TFormSpriteEditor>(FormNames::FormSpriteEditor);
+  ASSERT_NE(sprites, nullptr);
+  auto* images = sprites->findChild<QComboBox*>(QStringLiteral("cbImageSelect1"));
+  images->setCurrentIndex(images->findData(ide.nodeOf(pnImage)));
+  for (int frame = 0; frame < 4; ++frame) {
+    const QPoint at(frame * 16 + 8, 8);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent event(type, QPointF(at), sprites->ActiveGrid()->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(sprites->ActiveGrid(), &event);
+    }
+  }
+  // The tile map: painted with the project's tiles.
+  auto* maps = ide.form<TFormTilemapEditor>(FormNames::FormTilemapEditor);
+  ASSERT_NE(maps, nullptr);
+  ASSERT_TRUE(maps->LoadTileset(ide.nodeOf(pnImage)));
+  TTilemap& map = maps->State().Map;
+  for (int y = 0; y < map.MapHeight; ++y)
+    for (int x = 0; x < map.MapWidth; ++x) map.Tiles[static_cast<size_t>(x + y * map.MapWidth)] = (x / 3 + y / 2) % 32;
+  maps->SetMapZoom(2.0);
+
+  // Side by side: code and music on the left, sprite and tile map on the right
+  // (out of their tab group first: a dock split off a tabbed one joins its tabs).
+  auto dock = [&ide](const char* name) { return ide.window->dockOf(QLatin1String(name)); };
+  QDockWidget* code = dock(FormNames::FormSourceCode);
+  QDockWidget* sprite = dock(FormNames::FormSpriteEditor);
+  QDockWidget* tiles = dock(FormNames::FormTilemapEditor);
+  QDockWidget* music = dock(FormNames::FormMusicEditor);
+  auto* site = qobject_cast<QMainWindow*>(code->parentWidget());
+  ASSERT_NE(site, nullptr);
+  for (QDockWidget* each : {code, sprite, tiles, music}) site->removeDockWidget(each);
+  site->addDockWidget(Qt::TopDockWidgetArea, code);
+  site->splitDockWidget(code, sprite, Qt::Horizontal);
+  site->splitDockWidget(code, music, Qt::Vertical);
+  site->splitDockWidget(sprite, tiles, Qt::Vertical);
+  for (QDockWidget* each : {code, sprite, tiles, music}) each->show();
+  site->resizeDocks({code, music}, {250, 480}, Qt::Vertical);
+  site->resizeDocks({sprite, tiles}, {360, 370}, Qt::Vertical);
+  site->resizeDocks({sprite}, {660}, Qt::Horizontal);
+  ide.window->resizeDocks({dock(FormNames::FormExplorer)}, {240}, Qt::Horizontal);
+  ide.window->resizeDocks({ide.window->dockOf(QLatin1String(FormNames::OutputWin))}, {130}, Qt::Vertical);
+  ScreenFitIde::settle();
+  QTest::qWait(300);
+  ScreenFitIde::settle();
+  const QString when = QStringLiteral("four editors side by side on ") + ScreenText();
+  ide.expectFits(when);
+  for (const EditorButtons& editor : kEditors) {
+    if (QLatin1String(editor.form) != QLatin1String(FormNames::FormImageEditorFinal)) ide.expectButtonsShown(editor, when);
+  }
+  const QString name = QStringLiteral("main_window_%1x%2.png").arg(available.width()).arg(available.height());
+  ASSERT_TRUE(SaveWidgetPicture(ide.window.get(), QDir(folder).filePath(name)));
 }
 
 TEST(ScreenFit, EachToolWindowAloneFits) {
