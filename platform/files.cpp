@@ -123,6 +123,10 @@ bool OwnerOnlyFolder::checkEntry(const std::string& name) {
   if (::fstatat(fd_, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
     return errno == ENOENT || fail("cannot examine " + entryPath(name) + ": " + reason(errno));
   }
+  return regularEntry(name, info);
+}
+
+bool OwnerOnlyFolder::regularEntry(const std::string& name, const struct stat& info) {
   if (S_ISLNK(info.st_mode)) return fail(entryPath(name) + " is a symbolic link (refused for secrets)");
   if (S_ISDIR(info.st_mode)) return fail(entryPath(name) + " is a folder");
   if (!S_ISREG(info.st_mode)) return fail(entryPath(name) + " is not a regular file");
@@ -139,7 +143,7 @@ bool OwnerOnlyFolder::makeEntryOwnerOnly(const std::string& name) {
   if (::fstatat(fd_, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
     return fail(errno == ENOENT ? entryPath(name) + " was not written" : "cannot examine " + entryPath(name) + ": " + reason(errno));
   }
-  if (!checkEntry(name)) return false;
+  if (!regularEntry(name, info)) return false;
   // O_NONBLOCK: what took its place meanwhile may be a FIFO.
   FdCloser file(::openat(fd_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   struct stat opened {};

@@ -3,6 +3,8 @@
 
 #include <string>
 
+struct stat;
+
 // Renames without ever replacing an existing target; false when the target
 // exists or the rename fails.
 bool RenameNoReplace(const char* from, const char* to);
@@ -58,6 +60,8 @@ class OwnerOnlyFolder {
  private:
   bool fail(const std::string& text);
   std::string entryPath(const std::string& name) const;
+  // False (error() set) unless `info`, the entry's own, is a regular file's.
+  bool regularEntry(const std::string& name, const struct stat& info);
 
   int fd_ = -1;
   std::string path_;

@@ -85,13 +85,10 @@ int FlowLayout::arrange(const QRect& rect, bool place) const {
   int rowHeight = 0;
   bool rowEmpty = true;
   // Each row's items share the row's height, centred in it.
-  QList<QPair<QLayoutItem*, QPoint>> row;
+  QList<QPair<QLayoutItem*, QRect>> row;
   auto finishRow = [&] {
     if (place) {
-      for (const auto& [item, at] : row) {
-        const QSize size = item->sizeHint().boundedTo(item->maximumSize()).expandedTo(item->minimumSize());
-        item->setGeometry(QRect(QPoint(at.x(), at.y() + (rowHeight - size.height()) / 2), size));
-      }
+      for (const auto& [item, placed] : row) item->setGeometry(placed.translated(0, (rowHeight - placed.height()) / 2));
     }
     row.clear();
   };
@@ -112,7 +109,7 @@ int FlowLayout::arrange(const QRect& rect, bool place) const {
       rowEmpty = true;
     }
     const int at = rowEmpty ? x : x + horizontalSpacing_;
-    row.append({item, QPoint(at, y)});
+    row.append({item, QRect(QPoint(at, y), size)});
     x = at + size.width();
     rowHeight = std::max({rowHeight, size.height(), minimumRowHeight_});
     rowEmpty = false;

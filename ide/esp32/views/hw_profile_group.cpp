@@ -9,6 +9,7 @@
 
 #include "ide/esp32/core/hw_profile.h"
 #include "ide/shell/core/guarded_call.h"
+#include "ide/shell/core/ide_utils.h"
 #include "ide/shell/core/prompter.h"
 #include "ide/esp32/views/page_layout.h"
 
@@ -20,14 +21,6 @@ constexpr const char* kAppliedReason = "Hardware profile applied.";
 constexpr const char* kAppliedLog = "Hardware profile applied. Use Save Profile to persist it.";
 
 QString Caption() { return QLatin1String(kEsp32ToolsCaption); }
-
-// The file's canonical path; for a file that does not exist, its absolute
-// path with "." and ".." resolved.
-QString ExpandedPath(const QString& path) {
-  const QFileInfo info(path);
-  const QString canonical = info.canonicalFilePath();
-  return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
-}
 
 }  // namespace
 
@@ -108,9 +101,8 @@ bool Esp32HWProfileGroup::ApplyHWProfileFile(const QString& path) {
 }
 
 void Esp32HWProfileGroup::SelectHWProfileByPath(const QString& path) {
-  const QString wanted = ExpandedPath(path);
   for (int i = 0; i < files_.size(); ++i) {
-    if (ExpandedPath(files_[i]) != wanted) continue;
+    if (!SameFilePath(files_[i], path)) continue;
     {
       const QSignalBlocker blocker(controls_.CbHWProfiles);
       controls_.CbHWProfiles->setCurrentIndex(i);

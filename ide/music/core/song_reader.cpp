@@ -34,8 +34,8 @@ const std::vector<TSongInstrumentField> kSongInstrumentFields = {
 
 namespace {
 
-std::string RangeError(const std::string& label, const char* key, int32_t min, int32_t max) {
-  return label + ": \"" + key + "\" must be between " + std::to_string(min) + " and " + std::to_string(max);
+std::string RangeError(const std::string& label, const char* key, TSongRange range) {
+  return label + ": \"" + key + "\" must be between " + std::to_string(range.Min) + " and " + std::to_string(range.Max);
 }
 
 int32_t NameIndex(const std::vector<std::string>& names, std::string_view name) {
@@ -53,7 +53,7 @@ TSongInstrumentSpec InitInstrumentSpec() { return TSongInstrumentSpec{}; }
 int32_t WaveNameToIndex(std::string_view name) { return NameIndex(kWaveNames, name); }
 int32_t NoiseModeNameToIndex(std::string_view name) { return NameIndex(kNoiseModeNames, name); }
 
-bool ReadSongIntField(const MusicJson& object, const char* key, int32_t fallback, int32_t min, int32_t max,
+bool ReadSongIntField(const MusicJson& object, const char* key, int32_t fallback, TSongRange range,
                       const std::string& label, int32_t& value, std::string& error) {
   const MusicJson* member = JsonMember(object, key);
   if (member == nullptr) {
@@ -64,16 +64,11 @@ bool ReadSongIntField(const MusicJson& object, const char* key, int32_t fallback
   } else {
     value = JsonTextInt32(*member).value_or(std::numeric_limits<int32_t>::min());
   }
-  if (value < min || value > max) {
-    error = RangeError(label, key, min, max);
+  if (!range.Holds(value)) {
+    error = RangeError(label, key, range);
     return false;
   }
   return true;
-}
-
-bool ReadSongIntField(const MusicJson& object, const char* key, int32_t fallback, TSongRange range,
-                      const std::string& label, int32_t& value, std::string& error) {
-  return ReadSongIntField(object, key, fallback, range.Min, range.Max, label, value, error);
 }
 
 bool ReadSongNamedField(const MusicJson& object, const char* key, int32_t fallback,
@@ -134,7 +129,7 @@ bool ReadSongInstrument(const MusicJson& object, int index, TSongInstrumentSpec&
       return false;
     }
     if (!field.Range.Holds(value)) {
-      error = RangeError(label, field.Key, field.Range.Min, field.Range.Max);
+      error = RangeError(label, field.Key, field.Range);
       return false;
     }
   }

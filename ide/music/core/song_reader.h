@@ -92,8 +92,6 @@ int32_t NoiseModeNameToIndex(std::string_view name);
 
 // Strict integer member: absent gives `fallback`; a value whose text form is
 // no 32-bit decimal integer fails the range check.
-bool ReadSongIntField(const MusicJson& object, const char* key, int32_t fallback, int32_t min, int32_t max,
-                      const std::string& label, int32_t& value, std::string& error);
 bool ReadSongIntField(const MusicJson& object, const char* key, int32_t fallback, TSongRange range,
                       const std::string& label, int32_t& value, std::string& error);
 // Strict name-or-number member; the caller range-checks the index.

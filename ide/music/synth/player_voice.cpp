@@ -173,6 +173,10 @@ uint32_t DutyThresholdOf(int32_t duty) {
 
 int32_t NormalDuty(int32_t duty) { return duty < 1 ? 50 : std::min(duty, 99); }
 
+int32_t NormalTickMs(int32_t tickMs) { return tickMs < 1 ? 72 : kSongTickMsRange.Clamp(tickMs); }
+
+int32_t NormalSongVolume(int32_t volume) { return volume < 1 ? 185 : kSongVolumeRange.Clamp(volume); }
+
 void NoteOnTone(TPlayerVoice& voice, int32_t note, const TSongInstrument& instrument, int32_t volume,
                 const TNoteContext& context, const TVoiceRate& rate) {
   if (note < 0 || note > 127) return;

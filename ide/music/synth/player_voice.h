@@ -41,6 +41,10 @@ uint32_t DelaySamples(int32_t milliseconds, uint32_t sampleRate);
 uint32_t DutyThresholdOf(int32_t duty);
 // Below 1 becomes 50, above 99 becomes 99.
 int32_t NormalDuty(int32_t duty);
+// A song's tick length: below 1 becomes 72 ms, above 255 becomes 255.
+int32_t NormalTickMs(int32_t tickMs);
+// A song's volume: below 1 becomes 185, above 255 becomes 255.
+int32_t NormalSongVolume(int32_t volume);
 
 struct TLfo {
   int32_t Depth = 0;

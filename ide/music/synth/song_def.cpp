@@ -222,11 +222,8 @@ TSongDef SongDefFromJson(std::string_view jsonText) {
   if (!document.is_object()) throw std::runtime_error("Generated music JSON is not an object");
 
   TSongDef song;
-  // Below 1 the defaults (72 and 185), above the compiler's range its highest.
-  song.TickMs = JsonNumberOr(document, "tickMs", 72);
-  song.TickMs = song.TickMs < 1 ? 72 : kSongTickMsRange.Clamp(song.TickMs);
-  song.Volume = JsonNumberOr(document, "volume", 185);
-  song.Volume = song.Volume < 1 ? 185 : kSongVolumeRange.Clamp(song.Volume);
+  song.TickMs = NormalTickMs(JsonNumberOr(document, "tickMs", 72));
+  song.Volume = NormalSongVolume(JsonNumberOr(document, "volume", 185));
   // 8 as in the compiler, so that the preview and the game agree.
   song.RowTicks = kSongRowTicksRange.Clamp(JsonNumberOr(document, "rowTicks", 8));
   const MusicJson* loop = JsonMember(document, "loop");

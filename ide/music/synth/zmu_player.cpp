@@ -25,7 +25,7 @@ bool ValidVoice(int voice) { return voice >= 0 && voice < kPlayerVoices; }
 
 TZmuPlayer::TZmuPlayer(std::shared_ptr<TSongDef> song, uint32_t sampleRate)
     : song_(song ? std::move(song) : std::make_shared<TSongDef>()), rate_(MakeVoiceRate(sampleRate)) {
-  songVolume_ = song_->Volume < 1 ? 185 : kSongVolumeRange.Clamp(song_->Volume);
+  songVolume_ = NormalSongVolume(song_->Volume);
   Restart();
 }
 
@@ -53,7 +53,7 @@ void TZmuPlayer::Restart() {
   commandIndex_ = 0;
   jump_ = false;
   rowTicksLeft_ = 0;
-  tickMs_ = song_->TickMs < 1 ? 72 : kSongTickMsRange.Clamp(song_->TickMs);
+  tickMs_ = NormalTickMs(song_->TickMs);
   ComputeSamplesPerTick();
   samplesLeft_ = samplesPerTick_;
   started_ = false;

@@ -18,6 +18,7 @@
 #include "ide/language/core/analysis/error_manager.h"
 #include "ide/shell/core/debug/debug_manager.h"
 #include "ide/shell/core/document_editors.h"
+#include "ide/shell/core/documents/document_set.h"
 #include "ide/shell/core/form_names.h"
 #include "ide/shell/core/guarded_call.h"
 #include "ide/shell/core/settings/ide_paths.h"
@@ -521,9 +522,8 @@ void TMainIDEForm::ReloadChangedFiles(const QStringList& files) {
       if (!editor->IsDocumentModified(node->Id)) editor->CloseDocument(node->Id);
       continue;
     }
-    if (GetPrompter().confirm(QLatin1String(kind->reloadCaption),
-                              QLatin1String(kind->kindWord) + QStringLiteral(" \"") + node->Name +
-                                  QStringLiteral("\" has changed on disk. Do you want to reload it?"))) {
+    const QString question = ChangedOnDiskQuestion(QLatin1String(kind->kindWord), QStringLiteral("reload"));
+    if (GetPrompter().confirm(QLatin1String(kind->reloadCaption), FillDocumentText(question, {{"name", node->Name}}))) {
       editor->ReloadDocument(node->Id);
     }
   }

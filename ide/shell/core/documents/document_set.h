@@ -45,12 +45,12 @@
 #include "ide/shell/core/prompter.h"
 #include "ide/shell/core/staged_write.h"
 
-// The question before a save writes over a file someone else changed, in the
-// words the shell uses for a file changed on disk: the kind word ("File",
-// "Image", ...), the name in double quotes, " has changed on disk." and the
-// question. {name} is the placeholder.
-inline QString ChangedOnDiskQuestion(const QString& kindWord) {
-  return kindWord + QStringLiteral(" \"{name}\" has changed on disk. Do you want to overwrite it?");
+// The shell's question about a file changed on disk: the kind word ("File",
+// "Image", ...), the name in double quotes ({name} is the placeholder),
+// " has changed on disk. Do you want to ", the verb and " it?". A save asks
+// whether to overwrite it, a branch switch whether to reload it.
+inline QString ChangedOnDiskQuestion(const QString& kindWord, const QString& verb = QStringLiteral("overwrite")) {
+  return kindWord + QStringLiteral(" \"{name}\" has changed on disk. Do you want to ") + verb + QStringLiteral(" it?");
 }
 
 // An editor's texts for its documents. Placeholders: {path} the file, {name}
