@@ -39,23 +39,29 @@ std::string reason(int error) { return std::strerror(error); }
 
 }  // namespace
 
-OwnerOnlyFolder::~OwnerOnlyFolder() {
+GuardedFolder::~GuardedFolder() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-bool OwnerOnlyFolder::fail(const std::string& text) {
+bool GuardedFolder::fail(const std::string& text) {
   error_ = text;
   return false;
 }
 
-std::string OwnerOnlyFolder::entryPath(const std::string& name) const {
+std::string GuardedFolder::entryPath(const std::string& name) const {
   return path_ == "/" ? "/" + name : path_ + "/" + name;
 }
 
-bool OwnerOnlyFolder::open(const std::string& folder, int guarded) {
+const char* GuardedFolder::linkRefusal() const {
+  return guard_ == FolderGuard::OwnerOnly ? " (refused for secrets)" : " (refused)";
+}
+
+bool GuardedFolder::open(const std::string& folder, int guarded, FolderGuard guard) {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  guard_ = guard;
   error_.clear();
+  const bool ownerOnly = guard == FolderGuard::OwnerOnly;
   // A relative path starts at the current folder, which holds no link.
   std::string full = folder;
   if (full.empty() || full[0] != '/') {
@@ -71,8 +77,8 @@ bool OwnerOnlyFolder::open(const std::string& folder, int guarded) {
     if (!part.empty() && part != ".") parts.push_back(part);
     start = end + 1;
   }
-  if (parts.empty()) return fail("the folder / does not hold secrets");
-  const size_t first = parts.size() - std::min(parts.size(), (size_t)std::max(guarded, 1));
+  if (parts.empty() && ownerOnly) return fail("the folder / does not hold secrets");
+  const size_t first = parts.size() - std::min(parts.size(), (size_t)std::max(guarded, ownerOnly ? 1 : 0));
   // The place above the guarded folders, created when missing.
   std::string reached;
   for (size_t i = 0; i < first; i++) {
@@ -88,21 +94,25 @@ bool OwnerOnlyFolder::open(const std::string& folder, int guarded) {
     const bool last = i + 1 == parts.size();
     const char* name = parts[i].c_str();
     reached += "/" + parts[i];
-    created = ::mkdirat(current.get(), name, last ? 0700 : 0777) == 0;
+    created = ::mkdirat(current.get(), name, last && ownerOnly ? 0700 : 0777) == 0;
     if (!created && errno != EEXIST) return fail("cannot create the folder " + reached + ": " + reason(errno));
     const int next = ::openat(current.get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (next < 0) {
       const int cause = errno;
       struct stat info {};
       if (::fstatat(current.get(), name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode)) {
-        return fail(reached + " is a symbolic link (refused for secrets)");
+        return fail(reached + " is a symbolic link" + linkRefusal());
       }
       if (cause == ENOTDIR) return fail(reached + " is not a folder");
       return fail("cannot open the folder " + reached + ": " + reason(cause));
     }
     current.reset(next);
   }
-  path_ = reached;
+  path_ = reached.empty() ? "/" : reached;
+  if (!ownerOnly) {
+    fd_ = current.release();
+    return true;
+  }
   struct stat info {};
   if (::fstat(current.get(), &info) != 0) return fail("cannot examine the folder " + path_ + ": " + reason(errno));
   if (info.st_uid != ::geteuid()) return fail("the folder " + path_ + " belongs to another user");
@@ -118,32 +128,32 @@ bool OwnerOnlyFolder::open(const std::string& folder, int guarded) {
   return true;
 }
 
-bool OwnerOnlyFolder::checkEntry(const std::string& name) {
+bool GuardedFolder::checkEntry(const std::string& name, bool linkReplaced) {
   struct stat info {};
   if (::fstatat(fd_, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
     return errno == ENOENT || fail("cannot examine " + entryPath(name) + ": " + reason(errno));
   }
-  return regularEntry(name, info);
+  return regularEntry(name, info, linkReplaced);
 }
 
-bool OwnerOnlyFolder::regularEntry(const std::string& name, const struct stat& info) {
-  if (S_ISLNK(info.st_mode)) return fail(entryPath(name) + " is a symbolic link (refused for secrets)");
+bool GuardedFolder::regularEntry(const std::string& name, const struct stat& info, bool linkReplaced) {
+  if (S_ISLNK(info.st_mode)) return linkReplaced || fail(entryPath(name) + " is a symbolic link" + linkRefusal());
   if (S_ISDIR(info.st_mode)) return fail(entryPath(name) + " is a folder");
   if (!S_ISREG(info.st_mode)) return fail(entryPath(name) + " is not a regular file");
   return true;
 }
 
-bool OwnerOnlyFolder::removeEntry(const std::string& name) {
+bool GuardedFolder::removeEntry(const std::string& name) {
   if (::unlinkat(fd_, name.c_str(), 0) == 0 || errno == ENOENT) return true;
   return fail("cannot remove " + entryPath(name) + ": " + reason(errno));
 }
 
-bool OwnerOnlyFolder::makeEntryOwnerOnly(const std::string& name) {
+bool GuardedFolder::makeEntryOwnerOnly(const std::string& name) {
   struct stat info {};
   if (::fstatat(fd_, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
     return fail(errno == ENOENT ? entryPath(name) + " was not written" : "cannot examine " + entryPath(name) + ": " + reason(errno));
   }
-  if (!regularEntry(name, info)) return false;
+  if (!regularEntry(name, info, false)) return false;
   // O_NONBLOCK: what took its place meanwhile may be a FIFO.
   FdCloser file(::openat(fd_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   struct stat opened {};
@@ -165,6 +175,14 @@ bool WriteOwnerOnlyFile(const std::string& path, const void* data, unsigned long
                         std::string* error) {
   StagedFile file(path);
   const bool written = file.openOwnerOnly(guardedFolders) && file.write(data, size) && file.commit(true);
+  if (!written && error != nullptr) *error = file.errorText();
+  return written;
+}
+
+bool WriteFileNoLinks(const std::string& path, const void* data, unsigned long size, int guardedFolders,
+                      std::string* error) {
+  StagedFile file(path);
+  const bool written = file.openNoLinks(guardedFolders) && file.write(data, size) && file.commit();
   if (!written && error != nullptr) *error = file.errorText();
   return written;
 }

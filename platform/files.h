@@ -21,34 +21,47 @@ bool WriteFileAtomically(const char* path, const void* data, unsigned long size,
 // wider for an instant.
 inline constexpr unsigned kOwnerOnlyFileMode = 0600;
 
-// The folder of an owner-only file, held by a descriptor so that what was
-// checked is what gets written to.
+// How a GuardedFolder treats the folders it opens.
+enum class FolderGuard {
+  // No link among the guarded folders: what a tool writes on its own lands
+  // where the path says, never where a link leads.
+  NoLinks,
+  // Also: the last folder belongs to the user and is closed to group and
+  // others through its descriptor (the folder of an owner-only file).
+  OwnerOnly,
+};
+
+// A folder held by a descriptor so that what was checked is what gets
+// written to.
 //
 // open() walks the folder's path. The part above its last `guarded`
 // components is taken as it is, links included: the place the user chose
 // (a project, the settings folder). Each guarded component is opened without
 // following a link: a link is refused, naming it, and a missing folder is
-// created. The last one, the file's own folder, must belong to the user and
-// is then closed to group and others through its descriptor and checked. No
+// created. With FolderGuard::OwnerOnly, at least the last component is
+// guarded, and the file's own folder must belong to the user and is then
+// closed to group and others through its descriptor and checked. No
 // permission change ever goes through a link.
-class OwnerOnlyFolder {
+class GuardedFolder {
  public:
-  OwnerOnlyFolder() = default;
-  ~OwnerOnlyFolder();
-  OwnerOnlyFolder(const OwnerOnlyFolder&) = delete;
-  OwnerOnlyFolder& operator=(const OwnerOnlyFolder&) = delete;
+  GuardedFolder() = default;
+  ~GuardedFolder();
+  GuardedFolder(const GuardedFolder&) = delete;
+  GuardedFolder& operator=(const GuardedFolder&) = delete;
 
-  // False with error() set; at least the last component is guarded.
-  bool open(const std::string& folder, int guarded);
+  // False with error() set.
+  bool open(const std::string& folder, int guarded, FolderGuard guard = FolderGuard::OwnerOnly);
   int descriptor() const { return fd_; }
   // The folder's path as given (no trailing '/'; "." for the current one).
   const std::string& path() const { return path_; }
+  FolderGuard guard() const { return guard_; }
   // Why the last call failed, naming the file or folder.
   const std::string& error() const { return error_; }
 
-  // True when the entry `name` is missing or a regular file; a link, a
-  // folder or anything else is refused.
-  bool checkEntry(const std::string& name);
+  // True when the entry `name` is missing or a regular file; a folder or
+  // anything else is refused, and so is a link unless `linkReplaced` (the
+  // caller renames over it: the link goes, what it names stays untouched).
+  bool checkEntry(const std::string& name, bool linkReplaced = false);
   // Removes the entry (a link itself, never what it names); true when it is
   // gone or was missing.
   bool removeEntry(const std::string& name);
@@ -56,19 +69,32 @@ class OwnerOnlyFolder {
   // exactly kOwnerOnlyFileMode and checks it; false (error() set) when it is
   // missing, a link, not a regular file or keeps another mode.
   bool makeEntryOwnerOnly(const std::string& name);
+  // The entry's path: the folder's path, '/', the name.
+  std::string entryPath(const std::string& name) const;
+  // " (refused for secrets)" or " (refused)": how a link is refused.
+  const char* linkRefusal() const;
 
  private:
   bool fail(const std::string& text);
-  std::string entryPath(const std::string& name) const;
   // False (error() set) unless `info`, the entry's own, is a regular file's.
-  bool regularEntry(const std::string& name, const struct stat& info);
+  bool regularEntry(const std::string& name, const struct stat& info, bool linkReplaced);
 
   int fd_ = -1;
+  FolderGuard guard_ = FolderGuard::OwnerOnly;
   std::string path_;
   std::string error_;
 };
+
+// The folder of an owner-only file (FolderGuard::OwnerOnly).
+using OwnerOnlyFolder = GuardedFolder;
 
 // Writes a secret through StagedFile::openOwnerOnly (see there): durable,
 // false with the reason in *error.
 bool WriteOwnerOnlyFile(const std::string& path, const void* data, unsigned long size, int guardedFolders,
                         std::string* error);
+
+// Writes a file that a tool or the IDE makes on its own through
+// StagedFile::openNoLinks (see there): never through a link. False with the
+// reason in *error.
+bool WriteFileNoLinks(const std::string& path, const void* data, unsigned long size, int guardedFolders,
+                      std::string* error);

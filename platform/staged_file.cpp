@@ -39,21 +39,27 @@ bool StagedFile::open(unsigned mode) {
 }
 
 bool StagedFile::openOwnerOnly(int guardedFolders) {
+  return openInGuardedFolder(guardedFolders, FolderGuard::OwnerOnly, kOwnerOnlyFileMode);
+}
+
+bool StagedFile::openNoLinks(int guardedFolders) { return openInGuardedFolder(guardedFolders, FolderGuard::NoLinks, 0); }
+
+bool StagedFile::openInGuardedFolder(int guardedFolders, FolderGuard guard, unsigned mode) {
   if (fd_ >= 0) return true;
   target_ = path_;
   const size_t slash = path_.find_last_of('/');
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path_.substr(0, slash);
   const std::string name = path_.substr(slash == std::string::npos ? 0 : slash + 1);
-  if (name.empty()) {
+  if (name.empty() || name == "." || name == "..") {
     error_ = EISDIR;
     return false;
   }
-  if (!folder_.open(folder, guardedFolders) || !folder_.checkEntry(name)) return refuse();
-  return createTemporary(folder_.path() + "/", name, kOwnerOnlyFileMode);
+  if (!folder_.open(folder, guardedFolders, guard) || !folder_.checkEntry(name, linkReplaced())) return refuse();
+  return createTemporary(folder_.entryPath(""), name, mode);
 }
 
 bool StagedFile::createTemporary(const std::string& folder, const std::string& base, unsigned mode) {
-  // Owner-only files are made relative to their folder's descriptor.
+  // Files in a guarded folder are made relative to its descriptor.
   const int at = folder_.descriptor() >= 0 ? folder_.descriptor() : AT_FDCWD;
   // Unique names among the process's writers, whichever thread they run on.
   static std::atomic<unsigned> counter{0};
@@ -116,9 +122,10 @@ bool StagedFile::commit(bool durable) {
   }
   fd_ = -1;
   if (folder_.descriptor() >= 0) {
-    // The name may have become a link or a folder since open(): refused.
+    // The name may have become a folder (or, for a secret, a link) since
+    // open(): refused. A link is replaced by the rename, never followed.
     const std::string name = path_.substr(path_.find_last_of('/') + 1);
-    if (done && !folder_.checkEntry(name)) done = refuse();
+    if (done && !folder_.checkEntry(name, linkReplaced())) done = refuse();
     if (done && ::renameat(folder_.descriptor(), temporaryName_.c_str(), folder_.descriptor(), name.c_str()) != 0) {
       error_ = errno;
       done = false;

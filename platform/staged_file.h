@@ -7,12 +7,16 @@
 // A link to a regular file is written through: its target gets the content
 // and the link stays.
 //
-// An owner-only file (a secret, openOwnerOnly) is never written through a
-// link: its folder is held by a descriptor (OwnerOnlyFolder: no link among
-// the guarded folders, the file's folder closed to group and others before
-// anything is written), the file itself must not be a link, and the
-// temporary file is created, renamed and removed relative to that
-// descriptor, so a link put in place meanwhile is never followed.
+// A file a tool or the IDE writes on its own (openNoLinks) is never written
+// through a link: its folder is held by a descriptor (GuardedFolder: no link
+// among the guarded folders), a link as the file is replaced (the link goes,
+// what it names stays untouched), and the temporary file is created, renamed
+// and removed relative to that descriptor, so a link put in place meanwhile
+// is never followed.
+//
+// An owner-only file (a secret, openOwnerOnly) is held the same way, its
+// folder also closed to group and others before anything is written, and a
+// link as the file itself is refused.
 #pragma once
 
 #include <cstddef>
@@ -37,6 +41,12 @@ class StagedFile {
   // last `guardedFolders` folders of the path guarded. A link as the file or
   // as a guarded folder is refused (errorText() names it).
   bool openOwnerOnly(int guardedFolders);
+  // Creates the temporary file of a file written on a tool's own, in the
+  // path's folder opened as a GuardedFolder (FolderGuard::NoLinks) with the
+  // last `guardedFolders` folders of the path guarded (0: the folder is
+  // taken as it is). A link as a guarded folder is refused (errorText()
+  // names it); a link as the file is replaced by the file at commit().
+  bool openNoLinks(int guardedFolders);
   bool isOpen() const { return fd_ >= 0; }
   // Appends everything; false (error() set) on failure.
   bool write(const void* data, size_t size);
@@ -49,7 +59,7 @@ class StagedFile {
   const std::string& path() const { return path_; }
   const std::string& temporaryPath() const { return temporaryPath_; }
   // errno of the last failure; kNotRegularFile when the path names something
-  // that is not a regular file, kRefused when an owner-only write was refused.
+  // that is not a regular file, kRefused when a guarded write was refused.
   int error() const { return error_; }
   // The last failure as text ("not a regular file", the refusal naming the
   // link or folder, or the errno's text).
@@ -62,13 +72,16 @@ class StagedFile {
   // False, with error_ set, when the target exists and is not a regular file.
   bool checkTarget();
   bool createTemporary(const std::string& folder, const std::string& base, unsigned mode);
+  bool openInGuardedFolder(int guardedFolders, FolderGuard guard, unsigned mode);
+  // A link as the file is replaced (NoLinks) or refused (OwnerOnly).
+  bool linkReplaced() const { return folder_.guard() == FolderGuard::NoLinks; }
   bool refuse();
 
   std::string path_;
   std::string target_;  // the file the content goes to: path_, or the file a link names
   std::string temporaryPath_;
-  std::string temporaryName_;  // owner-only: the temporary file's name in folder_
-  OwnerOnlyFolder folder_;     // owner-only: the folder, else not open
+  std::string temporaryName_;  // in a guarded folder: the temporary file's name in folder_
+  GuardedFolder folder_;       // openOwnerOnly, openNoLinks: the folder, else not open
   std::string refusal_;
   int fd_ = -1;
   int error_ = 0;

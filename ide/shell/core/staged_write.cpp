@@ -27,6 +27,29 @@ bool WriteOwnerOnlyFileStaged(const QString& path, const QByteArray& data, int g
   return written;
 }
 
+bool WriteFileNoLinksStaged(const QString& path, const QByteArray& data, int guardedFolders, QString* error) {
+  std::string reason;
+  const bool written = WriteFileNoLinks(QFile::encodeName(path).toStdString(), data.constData(),
+                                        static_cast<unsigned long>(data.size()), guardedFolders, &reason);
+  if (!written && error != nullptr) *error = QFile::decodeName(QByteArray::fromStdString(reason));
+  return written;
+}
+
+int FoldersBelow(const QString& root, const QString& path) {
+  if (root.isEmpty()) return 0;
+  const QString relative = QDir(QDir::cleanPath(root)).relativeFilePath(QDir::cleanPath(path));
+  if (relative.isEmpty() || relative == QLatin1String("..") || relative.startsWith(QLatin1String("../")) ||
+      QDir::isAbsolutePath(relative)) {
+    return 0;
+  }
+  return static_cast<int>(relative.count(QLatin1Char('/')));
+}
+
+bool WriteProjectFileStaged(const QString& projectFolder, const QString& path, const QByteArray& data,
+                            QString* error) {
+  return WriteFileNoLinksStaged(path, data, FoldersBelow(projectFolder, path), error);
+}
+
 ReadStatus ReadRegularFile(const QString& path, qint64 limit, QByteArray* data, QString* error) {
   data->clear();
   std::string bytes;

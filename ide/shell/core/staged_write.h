@@ -18,6 +18,24 @@ bool WriteFileStaged(const QString& path, const QByteArray& data, QString* error
 bool WriteOwnerOnlyFileStaged(const QString& path, const QByteArray& data, int guardedFolders,
                               QString* error = nullptr);
 
+// Writes a file the IDE or a tool makes on its own (not a document the user
+// opened and saves): never through a link. A link as the file is replaced by
+// the file; a link as one of the last guardedFolders folders of the path is
+// refused, naming it (StagedFile::openNoLinks); missing folders are created.
+// False with a message.
+bool WriteFileNoLinksStaged(const QString& path, const QByteArray& data, int guardedFolders, QString* error = nullptr);
+
+// The number of folders between `root` and the file `path` below it
+// ("Build/Flash/main.zxr" below the project: 2), the guardedFolders that
+// keep every folder of the project on the way to the file free of links;
+// 0 when the path is not below the root.
+int FoldersBelow(const QString& root, const QString& path);
+
+// WriteFileNoLinksStaged with every folder between the project and the file
+// guarded.
+bool WriteProjectFileStaged(const QString& projectFolder, const QString& path, const QByteArray& data,
+                            QString* error = nullptr);
+
 enum class ReadStatus { Ok, Failed, NotRegular, TooLarge };
 
 // Reads a regular file of at most `limit` bytes. Anything else (a FIFO, a

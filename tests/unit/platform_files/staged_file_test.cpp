@@ -241,3 +241,80 @@ TEST_F(StagedFileTarget, ALinkAboveTheGuardedFoldersIsFollowed) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a tool writes on its own never goes through a link: a link as the
+// file is replaced (what it names stays untouched), a link as a guarded
+// folder is refused, naming it, and nothing is written anywhere.
+TEST_F(StagedFileTarget, AFileWrittenOnItsOwnNeverGoesThroughALink) {
+  const std::string outside = Path("outside");
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& project)> makeLink;
+    const char* refused;  // the link named by the refusal, or nullptr: written in the project
+  };
+  const Case cases[] = {
+      {"the file", [&](const std::string& project) {
+         fs::create_directories(project + "/Build/Flash");
+         fs::create_symlink(outside + "/main.zxr", project + "/Build/Flash/main.zxr");
+       }, nullptr},
+      {"a link to no file", [&](const std::string& project) {
+         fs::create_directories(project + "/Build/Flash");
+         fs::create_symlink(outside + "/missing.zxr", project + "/Build/Flash/main.zxr");
+       }, nullptr},
+      {"its folder", [&](const std::string& project) {
+         fs::create_directories(project + "/Build");
+         fs::create_directory_symlink(outside, project + "/Build/Flash");
+       }, "Build/Flash"},
+      {"a folder above it", [&](const std::string& project) {
+         fs::create_directories(project);
+         fs::create_directory_symlink(outside, project + "/Build");
+       }, "Build"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(outside);
+    fs::create_directories(outside + "/Flash");
+    std::ofstream(outside + "/main.zxr") << "untouched";
+    const std::string project = Path(std::string("project-") + c.name);
+    c.makeLink(project);
+    const auto before = StagedSnapshot(outside);
+    std::string error;
+    const bool written = WriteFileNoLinks(project + "/Build/Flash/main.zxr", "program", 7, 2, &error);
+    EXPECT_EQ(StagedSnapshot(outside), before) << c.name;
+    if (c.refused == nullptr) {
+      EXPECT_TRUE(written) << c.name << ": " << error;
+      EXPECT_FALSE(fs::is_symlink(project + "/Build/Flash/main.zxr")) << c.name;
+      EXPECT_EQ(Read(project + "/Build/Flash/main.zxr"), "program") << c.name;
+    } else {
+      EXPECT_FALSE(written) << c.name;
+      EXPECT_EQ(error, project + "/" + c.refused + " is a symbolic link (refused)") << c.name;
+    }
+  }
+
+  // Missing folders are made with the usual permissions; a folder as the
+  // file stays.
+  std::string error;
+  ASSERT_TRUE(WriteFileNoLinks(Path("fresh/Build/Deploy/partitions.csv"), "csv", 3, 2, &error)) << error;
+  EXPECT_EQ(Read(Path("fresh/Build/Deploy/partitions.csv")), "csv");
+  fs::create_directories(Path("fresh/Build/Deploy/folder.csv"));
+  EXPECT_FALSE(WriteFileNoLinks(Path("fresh/Build/Deploy/folder.csv"), "csv", 3, 2, &error));
+  EXPECT_EQ(error, Path("fresh/Build/Deploy/folder.csv") + " is a folder");
+}
+
+// A link that takes the file's name after the temporary file was made is
+// replaced at the rename, never written through.
+TEST_F(StagedFileTarget, ALinkPutInPlaceBeforeCommitIsReplaced) {
+  fs::create_directories(Path("project/Config"));
+  std::ofstream(Path("outside.json")) << "untouched";
+  StagedFile file(Path("project/Config/zorv_sim.json"));
+  ASSERT_TRUE(file.openNoLinks(1)) << file.errorText();
+  ASSERT_TRUE(file.write("{}", 2));
+  fs::create_symlink(Path("outside.json"), Path("project/Config/zorv_sim.json"));
+  ASSERT_TRUE(file.commit()) << file.errorText();
+  EXPECT_EQ(Read(Path("outside.json")), "untouched");
+  EXPECT_FALSE(fs::is_symlink(Path("project/Config/zorv_sim.json")));
+  EXPECT_EQ(Read(Path("project/Config/zorv_sim.json")), "{}");
+}
+
+}  // namespace
