@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -21,9 +22,12 @@
 #include <QVBoxLayout>
 
 #include "ide/shell/core/git/git_command.h"
+#include "ide/shell/core/git/git_safety.h"
 #include "ide/shell/core/log_output.h"
+#include "ide/shell/core/project/new_project.h"
 #include "ide/shell/core/project/project_manager.h"
 #include "ide/shell/core/prompter.h"
+#include "ide/shell/core/staged_write.h"
 #include "ide/icons/icons.h"
 #include "ide/icons/colours.h"
 #include "ide/widgets/flow_layout.h"
@@ -33,6 +37,7 @@ namespace {
 
 constexpr LogColor kCommand = 0x82D3FF;
 const QString kInitialCommitText = QStringLiteral("Briefly describe the changes made.");
+QString NotUnderControlText() { return QStringLiteral("This project is not under version control yet."); }
 
 enum HistoryRole { LaneRole = Qt::UserRole + 1, MergeRole, RefsRole, RowRole };
 enum ItemRole { BranchIndexRole = Qt::UserRole + 1 };
@@ -41,6 +46,14 @@ void Pump() { QCoreApplication::processEvents(); }
 
 void Tell(const QString& text) { GetPrompter().message(MessageKind::Information, QStringLiteral("Version Control"), text); }
 void Fail(const QString& text) { GetPrompter().message(MessageKind::Error, QStringLiteral("Version Control"), text); }
+
+// A name from the repository that git would read as an option is refused
+// before anything runs.
+bool Refused(const QString& name) {
+  if (!IsOptionLike(name)) return false;
+  Fail(OptionLikeRefusal(name));
+  return true;
+}
 
 TGitFileStatus ShownStatus(const TGitStatusEntry& entry) {
   return entry.WorkTreeStatus != fsUnmodified ? entry.WorkTreeStatus : entry.IndexStatus;
@@ -120,12 +133,14 @@ TSourceControlForm::TSourceControlForm(TProjectManager& project, QWidget* parent
   initView_ = new QWidget(views_);
   auto* initLayout = new QVBoxLayout(initView_);
   initLayout->addStretch(1);
-  auto* initText = new QLabel(QStringLiteral("This project is not under version control yet."), initView_);
-  initText->setAlignment(Qt::AlignCenter);
-  initLayout->addWidget(initText);
+  initText_ = new QLabel(NotUnderControlText(), initView_);
+  initText_->setAlignment(Qt::AlignCenter);
+  initText_->setWordWrap(true);
+  initLayout->addWidget(initText_);
   auto* initRow = new QHBoxLayout;
   initRow->addStretch(1);
-  addButton(initView_, initRow, QStringLiteral("Initialize Repository"), [this] { InitializeRepository(); }, this);
+  initButton_ =
+      addButton(initView_, initRow, QStringLiteral("Initialize Repository"), [this] { InitializeRepository(); }, this);
   initRow->addStretch(1);
   initLayout->addLayout(initRow);
   initLayout->addStretch(2);
@@ -303,7 +318,14 @@ void TSourceControlForm::CheckRepository() {
     return;
   }
   views_->show();
-  if (QFileInfo(folder + QStringLiteral("/.git")).exists()) {
+  // A .git that leads git elsewhere: the init view says why, and offers nothing.
+  const QString refusal = RepositoryRefusal(folder);
+  initText_->setText(refusal.isEmpty() ? NotUnderControlText() : refusal);
+  initButton_->setEnabled(refusal.isEmpty());
+  if (!refusal.isEmpty()) {
+    LogOutput(refusal, LogColors::Red, true);
+    views_->setCurrentWidget(initView_);
+  } else if (QFileInfo(folder + QStringLiteral("/.git")).exists()) {
     git_ = std::make_unique<TGitManager>(folder);
     views_->setCurrentWidget(mainView_);
     Refresh();
@@ -406,9 +428,11 @@ void TSourceControlForm::UnstageSelected() {
 
 void TSourceControlForm::StageAll() {
   if (git_ == nullptr) return;
-  QStringList files;
-  for (const TGitStatusEntry& entry : git_->GetStatus()) {
-    if (entry.IndexStatus != fsIgnored && entry.WorkTreeStatus != fsIgnored) files << entry.Path;
+  QStringList leftOut;
+  const QStringList files = TGitManager::PathsToStageAll(git_->GetStatus(), leftOut);
+  if (!leftOut.isEmpty()) {
+    LogOutput(QStringLiteral("Left out of Stage All (they hold passwords): ") + leftOut.join(QStringLiteral(", ")),
+              LogColors::Yellow, true);
   }
   if (!files.isEmpty()) git_->StageFiles(files);
   RefreshStatus();
@@ -448,6 +472,7 @@ void TSourceControlForm::CheckoutSelectedBranch() {
     return;
   }
   const QString name = branch->Name;
+  if (Refused(name)) return;
   LogOutput(QStringLiteral("Switching to branch \"") + name + QStringLiteral("\"..."), LogColors::Yellow, false);
   Pump();
   QStringList changed;
@@ -470,6 +495,10 @@ void TSourceControlForm::BranchChosen(int index) {
     RefreshBranches();
     return;
   }
+  if (Refused(branch.Name)) {
+    RefreshBranches();
+    return;
+  }
   LogOutput(QStringLiteral("Switching to branch \"") + branch.Name + QStringLiteral("\"..."), LogColors::Yellow, true);
   Pump();
   QStringList changed;
@@ -486,7 +515,7 @@ void TSourceControlForm::NewBranch() {
   if (git_ == nullptr) return;
   std::optional<QString> name =
       GetPrompter().inputText(QStringLiteral("Crear Nueva Rama"), QStringLiteral("Nombre de la nueva rama:"), QString());
-  if (!name || name->trimmed().isEmpty()) return;
+  if (!name || name->trimmed().isEmpty() || Refused(*name)) return;
   LogOutput(QStringLiteral("Creando y cambiando a la rama \"") + *name + QStringLiteral("\"..."), LogColors::Yellow, true);
   Pump();
   if (git_->CreateBranch(*name)) {
@@ -507,6 +536,7 @@ void TSourceControlForm::DeleteLocalBranch() {
     return;
   }
   const QString name = branch->Name;
+  if (Refused(name)) return;
   if (!GetPrompter().confirm(QStringLiteral("Delete Local Branch"),
                              QStringLiteral("Are you sure you want to delete the local branch \"") + name +
                                  QStringLiteral("\"?"))) {
@@ -531,6 +561,7 @@ void TSourceControlForm::MergeBranch() {
     return;
   }
   const QString name = branch->Name;
+  if (Refused(name)) return;
   if (!GetPrompter().confirm(QStringLiteral("Merge Branch"), QStringLiteral("Are you sure you want to merge branch \"") +
                                                                  name + QStringLiteral("\" into your current branch \"") +
                                                                  current + QStringLiteral("\"?"))) {
@@ -538,7 +569,7 @@ void TSourceControlForm::MergeBranch() {
   }
   LogOutput(QStringLiteral("Merging branch \"%1\" into \"%2\"...").arg(name, current), LogColors::Yellow, false);
   Pump();
-  StartBackground({QStringLiteral("merge"), name});
+  StartBackground({QStringLiteral("merge"), QStringLiteral("--end-of-options"), name});
 }
 
 void TSourceControlForm::DeleteRemoteBranch() {
@@ -550,20 +581,25 @@ void TSourceControlForm::DeleteRemoteBranch() {
   }
   // "origin/feature/x": the remote is the part before the first '/'.
   std::optional<RemoteBranchName> split = SplitRemoteBranch(branch->DisplayName);
-  if (!split) return;
+  if (!split || Refused(split->remote) || Refused(split->branch)) return;
   const QString question = QStringLiteral("DESTRUCTIVE ACTION ON THE SERVER!\n\nAre you sure you want to delete the branch \"") +
                            split->branch + QStringLiteral("\" from remote \"") + split->remote + QStringLiteral("\"?");
   if (!GetPrompter().confirm(QStringLiteral("Delete Remote Branch"), question)) return;
   LogOutput(QStringLiteral("Deleting remote branch \"") + split->branch + QStringLiteral("\"..."), LogColors::Yellow, false);
   Pump();
-  StartBackground({QStringLiteral("push"), split->remote, QStringLiteral("--delete"), split->branch});
+  StartBackground({QStringLiteral("push"), QStringLiteral("--delete"), QStringLiteral("--end-of-options"), split->remote,
+                   split->branch});
 }
 
 // --- remotes -----------------------------------------------------------------------
 
 void TSourceControlForm::StartBackground(const QStringList& arguments) {
+  StartBackground(arguments.value(0), {arguments});
+}
+
+void TSourceControlForm::StartBackground(const QString& name, std::vector<QStringList> runs) {
   const QString folder = ProjectFolder();
-  auto* command = new GitBackgroundCommand(arguments, folder);
+  auto* command = new GitBackgroundCommand(name, std::move(runs), folder);
   ++running_;
   connect(command, &GitBackgroundCommand::Finished, this, [this] {
     --running_;
@@ -578,7 +614,22 @@ void TSourceControlForm::Fetch() {
     return;
   }
   LogOutput(QStringLiteral("Running \"git fetch\" ..."), kCommand, true);
-  StartBackground({QStringLiteral("fetch"), QStringLiteral("--all"), QStringLiteral("--prune")});
+  // Each remote on its own: the fetch "fetch --all" starts for each remote is
+  // not told which upload program to run, and runs the one the repository
+  // names. Without a list, the default remote.
+  const QString folder = ProjectFolder();
+  std::vector<QStringList> runs;
+  std::optional<QStringList> remotes;
+  if (RepositoryRefusal(folder).isEmpty()) remotes = TGitManager(folder).GetRemotes();
+  if (!remotes) runs.push_back({QStringLiteral("fetch"), QStringLiteral("--prune")});
+  for (const QString& remote : remotes.value_or(QStringList())) {
+    if (IsOptionLike(remote)) {
+      LogOutput(OptionLikeRefusal(remote), LogColors::Red, true);
+      continue;
+    }
+    runs.push_back({QStringLiteral("fetch"), QStringLiteral("--prune"), QStringLiteral("--end-of-options"), remote});
+  }
+  StartBackground(QStringLiteral("fetch"), std::move(runs));
 }
 
 void TSourceControlForm::Pull() {
@@ -594,10 +645,12 @@ void TSourceControlForm::Push() {
   QStringList arguments = {QStringLiteral("push")};
   if (!git_->HasUpstream()) {
     const QString branch = git_->GetCurrentBranch();
+    if (Refused(branch)) return;
     if (!branch.isEmpty()) {
       LogOutput(QStringLiteral("No hay rama de seguimiento. Realizando push inicial para \"") + branch + QStringLiteral("\"..."),
                 LogColors::Yellow, false);
-      arguments = {QStringLiteral("push"), QStringLiteral("--set-upstream"), QStringLiteral("origin"), branch};
+      arguments = {QStringLiteral("push"), QStringLiteral("--set-upstream"), QStringLiteral("--end-of-options"),
+                   QStringLiteral("origin"), branch};
     } else {
       LogOutput(QStringLiteral("ADVERTENCIA: No se pudo determinar la rama actual. Intentando un push simple."), LogColors::Red, false);
     }
@@ -639,9 +692,15 @@ void TSourceControlForm::InitializeRepository() {
     Tell(QStringLiteral("No valid Zorv project is loaded."));
     return;
   }
+  const QString refusal = RepositoryRefusal(folder);
+  if (!refusal.isEmpty()) {
+    Fail(refusal);
+    return;
+  }
   TGitManager git(folder);
   LogOutput(QStringLiteral("Initializing local repository..."), LogColors::Yellow, false);
   Pump();
+  AddGitIgnore(folder);
   if (!git.InitRepository()) {
     Fail(QStringLiteral("Error initializing the repository."));
     return;
@@ -653,6 +712,23 @@ void TSourceControlForm::InitializeRepository() {
     CheckRepository();
   } else {
     Fail(QStringLiteral("Error creating the initial commit. Check the console."));
+  }
+}
+
+void TSourceControlForm::AddGitIgnore(const QString& folder) {
+  const QString path = folder + QStringLiteral("/.gitignore");
+  const QFileInfo info(path);
+  if (info.exists() || info.isSymLink()) return;
+  // An empty project gets none: its first commit fails, as it always did,
+  // rather than commit a .gitignore alone.
+  QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+  if (!files.hasNext()) return;
+  QString error;
+  const QByteArray text = NewProjectBuilder(project_.IdeFolder).GitIgnoreText().toUtf8();
+  if (WriteProjectFileStaged(folder, path, text, &error)) {
+    LogOutput(QStringLiteral("Created .gitignore."), LogColors::Yellow, true);
+  } else {
+    LogOutput(QStringLiteral("Could not create .gitignore: ") + error, LogColors::Red, true);
   }
 }
 

@@ -5,7 +5,10 @@
 // commit history with its lane graph. Quick git commands run through
 // TGitManager; fetch, pull, push, merge and remote-branch deletion run in the
 // background with their output streamed to the console, and the window
-// checks the repository again when they end.
+// checks the repository again when they end. A .git that would lead git out
+// of the project is refused (the init view says why), a name from the
+// repository that git would read as an option is refused before git runs,
+// and Stage All and the first commit leave the owner-only files out.
 #pragma once
 
 #include <QWidget>
@@ -87,6 +90,10 @@ class TSourceControlForm : public QWidget, public SourceControlPort {
 
  private:
   void StartBackground(const QStringList& arguments);
+  // Runs one after the other, reported as the command name.
+  void StartBackground(const QString& name, std::vector<QStringList> runs);
+  // A project without a .gitignore gets the wizard's before its repository.
+  void AddGitIgnore(const QString& folder);
   const TGitBranch* SelectedBranch() const;
   QString ProjectFolder() const;
   void FillStatusList(QTreeWidget* list, const TGitStatusEntry& entry);
@@ -101,6 +108,8 @@ class TSourceControlForm : public QWidget, public SourceControlPort {
 
   QStackedWidget* views_ = nullptr;
   QWidget* initView_ = nullptr;
+  QLabel* initText_ = nullptr;
+  QPushButton* initButton_ = nullptr;
   QWidget* mainView_ = nullptr;
   QWidget* remoteView_ = nullptr;
   QWidget* historyView_ = nullptr;

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <functional>
+
 #include "ide/shell/core/git/git_command.h"
 #include "ide/shell/core/git/git_manager.h"
 #include "ide/shell/core/git/git_safety.h"
@@ -398,6 +400,34 @@ TEST(GitManager, NoProgramTheRepositoryNamesRuns) {
   Git(repo.dir, {"merge", "--abort"});
   EXPECT_EQ(RunInBackground({"push", "origin", "topic"}, repo.dir), 0);
   EXPECT_EQ(ReadBytes(marker), "<missing>");
+}
+
+// Names that reach git from the repository (branches) or from the user: one
+// beginning with '-' is refused before git runs. "checkout -f" would throw the
+// edits away, "show --output=FILE" would write a file.
+TEST(GitManager, NamesBeginningWithADashAreRefused) {
+  Repository repo;
+  Git(repo.dir, {"update-ref", "refs/heads/-f", "HEAD"});
+  WriteFile(repo.path("a.zrv"), "unsaved edit\n");
+  const QString written = repo.temp.path() + "/written.txt";
+  QStringList changed, info;
+  std::optional<std::vector<TGitFileChange>> changes;
+  const std::pair<QString, std::function<bool()>> calls[] = {
+      {"-f", [&] { return repo.git.CheckoutBranch("-f", changed); }},
+      {"-f", [&] { return repo.git.DeleteLocalBranch("-f", false); }},
+      {"-f", [&] { return repo.git.CreateBranch("-f"); }},
+      {"--output=" + written, [&] { return repo.git.GetCommitDetails("--output=" + written, info, changes); }},
+  };
+  for (const auto& [name, call] : calls) {
+    SCOPED_TRACE(Text(name));
+    LogRecorder log;
+    EXPECT_FALSE(call());
+    EXPECT_TRUE(log.contains("The name \"" + name + "\" begins with '-': git would read it as an option. Nothing was run."))
+        << Text(log.texts().join('\n'));
+    EXPECT_EQ(ReadBytes(repo.path("a.zrv")), "unsaved edit\n");
+    EXPECT_EQ(ReadBytes(written), "<missing>");
+    EXPECT_EQ(repo.git.GetBranches().size(), 2u);
+  }
 }
 
 TEST(GitSafety, OverridesCoverTheRepositoryScopeOnly) {

@@ -10,6 +10,7 @@
 #include "ide/shell/core/project/new_project.h"
 #include "ide/shell/core/project/recent_projects.h"
 #include "ide/support/git_identity.h"
+#include "ide/support/log_recorder.h"
 #include "ide/support/temp_project.h"
 #include "ide/support/file_bytes.h"
 
@@ -163,7 +164,8 @@ TEST(NewProject, WithoutShippedTemplates) {
   // The shipped template says the same.
   EXPECT_EQ(ReadBytes(Source("ide/shipped/Resources/Templates/gitignore.txt")), ignore);
   for (const char* path : {"Build/Flash/game.zxr", "Build/sd/x", "Config/windows.cfg", "Config/ESP32/device_profiles.json",
-                           "Code/old.bak", "game.zxd", "Code/game.compiled", "session.lps"}) {
+                           "Code/old.bak", "game.zxd", "Code/game.compiled", "session.lps", "Code/boot.cfg",
+                           "Build/Deploy/littlefs.bin", "littlefs.bin", "Data/littlefs.bin"}) {
     QStringList output, errors;
     EXPECT_EQ(RunProcessCapture("git", {"check-ignore", "-q", path}, settings.folder, output, errors), 0) << path;
   }
@@ -245,6 +247,32 @@ TEST(NewProject, ExamplesAreListedAndCopied) {
   EXPECT_FALSE(builder.CreateFromExample(*wizard.model, "Mine", target, "", example, false));
   EXPECT_EQ(Text(wizard.prompter.prompts().back().text),
             Text("Error: The directory \"" + target + "\" already exists in your projects folder. Please choose another name."));
+}
+
+// A template of the user's own that does not list the files holding
+// passwords, and an example that carries them (ZorvVM's boot.cfg beside the
+// program): the first commit leaves them out all the same, and says so.
+TEST(NewProject, FirstCommitLeavesOwnerOnlyFilesOut) {
+  Wizard wizard;
+  const QString ide = wizard.temp.path() + "/ide";
+  Write(ide + "/Resources/Templates/gitignore.txt", "*.bak\n");
+  const QString example = ide + "/Examples/Station";
+  Write(example + "/Station.zpr", R"({ "projectname" : "Station", "description" : "", "mainfileid" : 0, "nodes" : [] })");
+  Write(example + "/Code/main.zrv", "println('up')\n");
+  for (const char* path : {"Code/boot.cfg", "Config/windows.cfg", "Config/ESP32/device_profiles.json"}) {
+    Write(example + "/" + path, "wifi_password=secret\n");
+  }
+  NewProjectBuilder builder(ide);
+  LogRecorder log;
+  const QString target = wizard.temp.path() + "/projects/Mine";
+  ASSERT_TRUE(builder.CreateFromExample(*wizard.model, "Mine", target, "", example, true));
+  EXPECT_EQ(ReadBytes(target + "/.gitignore"), "*.bak\n");
+  QStringList tracked = TGitManager(target).ListTrackedFiles();
+  tracked.sort();
+  EXPECT_EQ(tracked, QStringList({".gitignore", "Code/main.zrv", "Mine.zpr"}));
+  EXPECT_TRUE(log.contains("Left out of the commit (they hold passwords): Code/boot.cfg, "
+                           "Config/ESP32/device_profiles.json, Config/windows.cfg"))
+      << Text(log.texts().join('\n'));
 }
 
 TEST(NewProject, TheShippedExampleOpens) {

@@ -13,11 +13,15 @@ constexpr LogColor kFailed = 0xFF4A4A;
 }  // namespace
 
 GitBackgroundCommand::GitBackgroundCommand(QStringList arguments, QString folder, QObject* parent)
-    : QObject(parent), arguments_(std::move(arguments)), folder_(std::move(folder)) {
+    : GitBackgroundCommand(arguments.value(0), {arguments}, std::move(folder), parent) {}
+
+GitBackgroundCommand::GitBackgroundCommand(QString name, std::vector<QStringList> runs, QString folder,
+                                           QObject* parent)
+    : QObject(parent), name_(std::move(name)), runs_(std::move(runs)), folder_(std::move(folder)) {
   process_.setProcessChannelMode(QProcess::MergedChannels);
   connect(&process_, &QProcess::readyReadStandardOutput, this, &GitBackgroundCommand::ReadOutput);
   connect(&process_, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus status) {
-    Done(status == QProcess::NormalExit ? exitCode : -1);
+    RunEnded(status == QProcess::NormalExit ? exitCode : -1);
   });
   connect(&process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
     if (error == QProcess::FailedToStart) {
@@ -36,13 +40,39 @@ void GitBackgroundCommand::Start(bool deleteWhenDone) {
     Done(-1);
     return;
   }
+  const QString refusal = RepositoryRefusal(folder_);
+  if (!refusal.isEmpty()) {
+    LogOutput(refusal, kFailed, false);
+    Done(-1);
+    return;
+  }
   process_.setWorkingDirectory(folder_);
   process_.setEnvironment(GitEnvironment(folder_));
   process_.setStandardInputFile(QProcess::nullDevice());
-  StartInOwnProcessGroup(process_, QStringLiteral("git"), WithOwnTransportPrograms(arguments_));
+  StartRun();
+}
+
+void GitBackgroundCommand::StartRun() {
+  if (finished_) return;
+  if (next_ >= runs_.size()) {
+    Done(exitCode_);
+    return;
+  }
+  const QStringList& arguments = runs_[next_++];
+  decoder_.resetState();
+  StartInOwnProcessGroup(process_, QStringLiteral("git"), WithOwnTransportPrograms(arguments));
+}
+
+void GitBackgroundCommand::RunEnded(int exitCode) {
+  if (finished_) return;
+  ReadOutput();
+  if (exitCode != 0 && exitCode_ == 0) exitCode_ = exitCode;
+  // The next run starts once QProcess is done with the one that ended.
+  QMetaObject::invokeMethod(this, &GitBackgroundCommand::StartRun, Qt::QueuedConnection);
 }
 
 void GitBackgroundCommand::Stop() {
+  finished_ = true;
   if (process_.state() == QProcess::NotRunning) return;
   process_.blockSignals(true);
   KillProcessGroup(process_.processId());
@@ -62,11 +92,10 @@ void GitBackgroundCommand::Done(int exitCode) {
   if (finished_) return;
   finished_ = true;
   ReadOutput();
-  const QString name = arguments_.value(0);
   if (exitCode == 0) {
-    LogOutput(QStringLiteral("Operación \"%1\" completada con éxito.").arg(name), kSucceeded, false);
+    LogOutput(QStringLiteral("Operación \"%1\" completada con éxito.").arg(name_), kSucceeded, false);
   } else {
-    LogOutput(QStringLiteral("Operación \"%1\" finalizada con errores (código: %2).").arg(name).arg(exitCode), kFailed,
+    LogOutput(QStringLiteral("Operación \"%1\" finalizada con errores (código: %2).").arg(name_).arg(exitCode), kFailed,
               false);
   }
   emit Finished(exitCode);

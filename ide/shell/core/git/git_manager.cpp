@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 
 #include "ide/shell/core/git/git_safety.h"
+#include "ide/shell/core/git/owner_only_files.h"
 #include "ide/shell/core/log_output.h"
 #include "ide/shell/core/process_group.h"
 
@@ -81,10 +82,32 @@ std::vector<GitConfigEntry> ReadGitConfig(const QString& folder, const QProcessE
   return ParseGitConfigListing(process.readAllStandardOutput());
 }
 
+// git works on <folder>/.git and <folder> alone: the two variables win over
+// core.worktree (and core.bare). Without a .git yet, git looks for no
+// repository above the folder. Nothing the IDE was started with says
+// otherwise.
+void PinRepository(const QString& folder, QProcessEnvironment& environment) {
+  for (const char* name : {"GIT_DIR", "GIT_WORK_TREE", "GIT_INDEX_FILE", "GIT_OBJECT_DIRECTORY",
+                           "GIT_ALTERNATE_OBJECT_DIRECTORIES", "GIT_COMMON_DIR", "GIT_NAMESPACE",
+                           "GIT_CEILING_DIRECTORIES", "GIT_DISCOVERY_ACROSS_FILESYSTEM", "GIT_PREFIX"}) {
+    environment.remove(QLatin1String(name));
+  }
+  if (folder.isEmpty()) return;
+  const QString root = QDir(folder).absolutePath();
+  const QFileInfo dotGit(root + QStringLiteral("/.git"));
+  if (dotGit.isDir() && !dotGit.isSymLink()) {
+    environment.insert(QStringLiteral("GIT_DIR"), dotGit.filePath());
+    environment.insert(QStringLiteral("GIT_WORK_TREE"), root);
+  } else {
+    environment.insert(QStringLiteral("GIT_CEILING_DIRECTORIES"), QFileInfo(root).absolutePath());
+  }
+}
+
 }  // namespace
 
 QStringList GitEnvironment(const QString& folder) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  PinRepository(folder, environment);
   environment.insert(QStringLiteral("GIT_TERMINAL_PROMPT"), QStringLiteral("0"));
   environment.insert(QStringLiteral("GIT_CONFIG_NOSYSTEM"), QStringLiteral("1"));
   environment.insert(QStringLiteral("GIT_PAGER"), QStringLiteral("cat"));
@@ -110,6 +133,11 @@ int RunProcessCapture(const QString& program, const QStringList& arguments, cons
   errors.clear();
   if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
     errors << QStringLiteral("Error: El directorio de trabajo no existe: ") + folder;
+    return -1;
+  }
+  const QString refusal = RepositoryRefusal(folder);
+  if (!refusal.isEmpty()) {
+    errors << refusal;
     return -1;
   }
   QProcess process;
@@ -266,10 +294,32 @@ bool TGitManager::InitRepository() {
   return RunGit({QStringLiteral("init")}, output, errors);
 }
 
-bool TGitManager::CreateInitialCommit(const QString& message) {
+QStringList TGitManager::PathsToStageAll(const std::vector<TGitStatusEntry>& status, QStringList& leftOut) {
   QStringList paths;
-  for (const TGitStatusEntry& entry : GetStatus()) {
-    if (entry.IndexStatus != fsIgnored && entry.WorkTreeStatus != fsIgnored) paths << entry.Path;
+  leftOut.clear();
+  for (const TGitStatusEntry& entry : status) {
+    if (IsOwnerOnlyProjectFile(entry.Path)) {
+      // One already staged in full has nothing left to stage.
+      if (entry.WorkTreeStatus != fsUnmodified) leftOut << entry.Path;
+    } else if (entry.IndexStatus != fsIgnored && entry.WorkTreeStatus != fsIgnored) {
+      paths << entry.Path;
+    }
+  }
+  leftOut.sort();
+  return paths;
+}
+
+bool TGitManager::CreateInitialCommit(const QString& message) {
+  // Ignored files too, so that the line names every owner-only file the
+  // repository does not get, whether .gitignore or this rule keeps it out.
+  QStringList output, errors;
+  RunGit({QStringLiteral("status"), QStringLiteral("--porcelain=v1"), QStringLiteral("-u"), QStringLiteral("--ignored")},
+         output, errors);
+  QStringList leftOut;
+  const QStringList paths = PathsToStageAll(ParseStatusOutput(output), leftOut);
+  if (!leftOut.isEmpty()) {
+    LogOutput(QStringLiteral("Left out of the commit (they hold passwords): ") + leftOut.join(QStringLiteral(", ")),
+              LogColors::Yellow, true);
   }
   if (!StageFiles(paths)) {
     LogOutput(QStringLiteral("Error al preparar los ficheros para el commit inicial."), LogColors::Red, false);
@@ -286,6 +336,21 @@ bool TGitManager::HasRemote() {
   QStringList output, errors;
   RunGit({QStringLiteral("remote")}, output, errors);
   return !output.isEmpty();
+}
+
+std::optional<QStringList> TGitManager::GetRemotes() {
+  QStringList output, errors;
+  if (!RunGit({QStringLiteral("remote")}, output, errors)) {
+    LogErrors(errors);
+    return std::nullopt;
+  }
+  return output;
+}
+
+bool TGitManager::RefuseOptionLike(const QString& name) {
+  if (!IsOptionLike(name)) return false;
+  LogOutput(OptionLikeRefusal(name), LogColors::Red, false);
+  return true;
 }
 
 bool TGitManager::AddRemote(const QString& name, const QString& url) {
@@ -321,6 +386,7 @@ bool TGitManager::CreateBranch(const QString& name) {
     LogOutput(QStringLiteral("Error: El nombre de la rama no puede contener espacios."), LogColors::Red, false);
     return false;
   }
+  if (RefuseOptionLike(name)) return false;
   QStringList output, errors;
   bool ok = RunGit({QStringLiteral("checkout"), QStringLiteral("-b"), name}, output, errors);
   LogText(output, LogColors::White);
@@ -330,7 +396,7 @@ bool TGitManager::CreateBranch(const QString& name) {
 
 bool TGitManager::CheckoutBranch(const QString& branch, QStringList& changedFiles) {
   changedFiles.clear();
-  if (branch.trimmed().isEmpty()) return false;
+  if (branch.trimmed().isEmpty() || RefuseOptionLike(branch)) return false;
   const QString oldHead = GetHeadCommit();
   if (oldHead.isEmpty()) {
     LogOutput(QStringLiteral("Error: No se pudo determinar el commit actual antes del checkout."), LogColors::Red, false);
@@ -352,9 +418,11 @@ bool TGitManager::CheckoutBranch(const QString& branch, QStringList& changedFile
 }
 
 bool TGitManager::DeleteLocalBranch(const QString& name, bool force) {
-  if (name.trimmed().isEmpty()) return false;
+  if (name.trimmed().isEmpty() || RefuseOptionLike(name)) return false;
   QStringList output, errors;
-  bool ok = RunGit({QStringLiteral("branch"), force ? QStringLiteral("-D") : QStringLiteral("-d"), name}, output, errors);
+  bool ok = RunGit({QStringLiteral("branch"), force ? QStringLiteral("-D") : QStringLiteral("-d"),
+                    QStringLiteral("--end-of-options"), name},
+                   output, errors);
   LogText(output, LogColors::White);
   LogText(errors, LogColors::Red);
   return ok;
@@ -410,18 +478,20 @@ bool TGitManager::GetCommitDetails(const QString& hash, QStringList& infoLines,
                                    std::optional<std::vector<TGitFileChange>>& changes) {
   infoLines.clear();
   changes.reset();
+  if (RefuseOptionLike(hash)) return false;
   QStringList errors;
   if (!RunGit(WithoutDiffPrograms(QStringLiteral("show"),
                                  {QStringLiteral("-s"), QStringLiteral("--date=format:%d/%m/%Y a las %H:%M"),
                                   QStringLiteral("--pretty=format:Commit: %H%nAutor: %an <%ae>%nFecha: %ad%n%n%B"),
-                                  hash}),
+                                  QStringLiteral("--end-of-options"), hash}),
               infoLines, errors)) {
     LogErrors(errors);
     return false;
   }
   QStringList output;
   if (!RunGit(WithoutDiffPrograms(QStringLiteral("show"),
-                                 {QStringLiteral("--name-status"), QStringLiteral("--pretty=format:\"\""), hash}),
+                                 {QStringLiteral("--name-status"), QStringLiteral("--pretty=format:\"\""),
+                                  QStringLiteral("--end-of-options"), hash}),
               output, errors)) {
     LogErrors(errors);
     return false;

@@ -59,13 +59,15 @@ QString FileStatusToText(TGitFileStatus status);
 
 // The environment every git process in folder gets: no terminal or password
 // prompts, only the transports the IDE offers (see IsAcceptedRemoteUrl), no
-// system configuration, and no program that the repository names
-// (git_safety.h).
+// system configuration, no program that the repository names (git_safety.h),
+// and folder/.git with folder as the repository and its working tree (with
+// no .git yet, no repository above folder).
 QStringList GitEnvironment(const QString& folder);
 
 // Runs program with arguments in folder and waits for it; returns its exit
-// code (-1 with a message in errors when the folder is missing or the program
-// cannot be started). Output and errors are read as UTF-8 lines.
+// code (-1 with a message in errors when the folder is missing, its
+// repository is refused (RepositoryRefusal) or the program cannot be
+// started). Output and errors are read as UTF-8 lines.
 int RunProcessCapture(const QString& program, const QStringList& arguments, const QString& folder,
                       QStringList& output, QStringList& errors);
 
@@ -93,15 +95,22 @@ class TGitManager {
   bool UnstageFiles(const QStringList& files);
   bool Commit(const QString& message);
   bool InitRepository();
+  // Stages and commits every file but the ignored and the owner-only ones
+  // (IsOwnerOnlyProjectFile); the console names the owner-only files left out.
   bool CreateInitialCommit(const QString& message);
   bool HasRemote();
+  // The remotes' names, as `git remote` lists them; none when git failed
+  // (the error logged).
+  std::optional<QStringList> GetRemotes();
   bool AddRemote(const QString& name, const QString& url);
   std::vector<TGitBranch> GetBranches();
   QString GetCurrentBranch();
   bool CreateBranch(const QString& name);
   // A plain checkout: git refuses (and says why) when local changes would be
   // overwritten, and carries along those that do not clash. changedFiles gets
-  // the paths that differ between the old and the new head.
+  // the paths that differ between the old and the new head. A name beginning
+  // with '-' is refused (IsOptionLike), here as in every command that takes a
+  // name or a commit.
   bool CheckoutBranch(const QString& branch, QStringList& changedFiles);
   bool DeleteLocalBranch(const QString& name, bool force);
   bool HasUpstream();
@@ -117,6 +126,10 @@ class TGitManager {
 
   bool RunGit(const QStringList& arguments, QStringList& output, QStringList& errors);
 
+  // The paths Stage All and the first commit stage: every entry but the
+  // ignored ones and the owner-only files, which go (sorted) to leftOut.
+  static QStringList PathsToStageAll(const std::vector<TGitStatusEntry>& status, QStringList& leftOut);
+
   static std::vector<TGitStatusEntry> ParseStatusOutput(const QStringList& lines);
   static std::vector<TGitBranch> ParseBranchOutput(const QStringList& lines);
   static std::vector<TGitFileChange> ParseNameStatusOutput(const QStringList& lines, int firstLine);
@@ -124,6 +137,9 @@ class TGitManager {
 
  private:
   void LogErrors(const QStringList& errors);
+  // True, with the refusal in the console, for a name git would read as an
+  // option.
+  bool RefuseOptionLike(const QString& name);
   QString folder_;
 };
 

@@ -1,6 +1,10 @@
 #include "ide/shell/core/git/git_safety.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
+
+#include <filesystem>
 
 namespace {
 
@@ -135,4 +139,38 @@ QStringList WithOwnTransportPrograms(const QStringList& arguments) {
     result.insert(1, QStringLiteral("--receive-pack=git-receive-pack"));
   }
   return result;
+}
+
+namespace {
+
+std::filesystem::file_type EntryType(const QString& path) {
+  std::error_code error;
+  return std::filesystem::symlink_status(QFile::encodeName(path).toStdString(), error).type();
+}
+
+}  // namespace
+
+QString RepositoryRefusal(const QString& folder) {
+  const QString only = QStringLiteral(" Git works on the project's own .git folder only.");
+  const QString dotGit = QDir(folder).absoluteFilePath(QStringLiteral(".git"));
+  switch (EntryType(dotGit)) {
+    case std::filesystem::file_type::not_found:
+    case std::filesystem::file_type::none: return QString();
+    case std::filesystem::file_type::directory: break;
+    case std::filesystem::file_type::symlink:
+      return QStringLiteral("Refused: \"%1\" is a symbolic link.").arg(dotGit) + only;
+    default:
+      return QStringLiteral("Refused: \"%1\" is not a folder (it sends git to another folder).").arg(dotGit) + only;
+  }
+  const QString commonDir = dotGit + QStringLiteral("/commondir");
+  if (EntryType(commonDir) != std::filesystem::file_type::not_found) {
+    return QStringLiteral("Refused: \"%1\" makes git use another repository's files.").arg(commonDir) + only;
+  }
+  return QString();
+}
+
+bool IsOptionLike(const QString& name) { return name.startsWith(QLatin1Char('-')); }
+
+QString OptionLikeRefusal(const QString& name) {
+  return QStringLiteral("The name \"%1\" begins with '-': git would read it as an option. Nothing was run.").arg(name);
 }

@@ -4,6 +4,8 @@
 // editor, diff, merge and filter drivers, credential helpers, the upload and
 // receive programs of a local remote, gpg, the ssh command. Every git the IDE
 // runs gets settings that win over the repository's own for each such key.
+// Nor may the repository lead git to files outside the project, or hand it a
+// name that git would read as an option.
 #pragma once
 
 #include <QProcessEnvironment>
@@ -46,5 +48,20 @@ void AddGitConfigToEnvironment(const std::vector<GitSetting>& settings, QProcess
 // The arguments of a git command with the programs run at the other end of a
 // local or ssh remote named on the command line: git keeps the first
 // remote.<name>.uploadpack (or receivepack) it reads, the repository's own,
-// whatever a later setting says, but an option wins over it.
+// whatever a later setting says, but an option wins over it. "fetch --all"
+// is not covered: the fetch it starts for each remote is not given the
+// option, so each remote is fetched on its own.
 QStringList WithOwnTransportPrograms(const QStringList& arguments);
+
+// Why git may not work on the repository of the project in folder; empty when
+// it may (a .git folder of its own, or none yet). Git is told to work on
+// <folder>/.git and <folder> alone (GitEnvironment), which wins over the
+// repository's core.worktree; a .git that is a symbolic link or a file
+// ("gitdir: ..."), or a .git/commondir, would lead it to another folder.
+QString RepositoryRefusal(const QString& folder);
+
+// A name read from the repository (a branch, a remote) or typed by the user
+// that git would take for an option: one that begins with '-'.
+bool IsOptionLike(const QString& name);
+// What the IDE says when it refuses such a name.
+QString OptionLikeRefusal(const QString& name);

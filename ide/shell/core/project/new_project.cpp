@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include "ide/shell/core/git/git_manager.h"
+#include "ide/shell/core/git/git_safety.h"
 #include "ide/shell/core/settings/ide_paths.h"
 #include "ide/shell/core/json_text.h"
 #include "ide/shell/core/project/project_manager.h"
@@ -142,10 +143,11 @@ QString NewProjectBuilder::DefaultGitIgnore() {
       "*.zxd\n"
       "*.zmu\n"
       "\n"
-      "# Board configuration that can hold passwords (Wi-Fi, MQTT)\n"
+      "# Board configuration and file-system images that can hold passwords (Wi-Fi, MQTT)\n"
       "Config/windows.cfg\n"
       "Config/ESP32/device_profiles.json\n"
-      "boot.cfg\n");
+      "boot.cfg\n"
+      "littlefs.bin\n");
 }
 
 // --- creating a project ----------------------------------------------------------
@@ -287,10 +289,18 @@ void NewProjectBuilder::CreateLicenseFile(const NewProjectSettings& settings) {
   WriteText(Join(settings.folder, QStringLiteral("LICENSE")), text);
 }
 
+QString NewProjectBuilder::GitIgnoreText() const {
+  const QString text = LoadTextFile(ResourcesDir() + QStringLiteral("Templates/gitignore.txt"));
+  return text.isEmpty() ? DefaultGitIgnore() : text;
+}
+
 void NewProjectBuilder::CreateGitFiles(const QString& folder) {
-  QString ignore = LoadTextFile(ResourcesDir() + QStringLiteral("Templates/gitignore.txt"));
-  if (ignore.isEmpty()) ignore = DefaultGitIgnore();
-  WriteText(Join(folder, QStringLiteral(".gitignore")), ignore);
+  WriteText(Join(folder, QStringLiteral(".gitignore")), GitIgnoreText());
+  const QString refusal = RepositoryRefusal(folder);
+  if (!refusal.isEmpty()) {
+    Show(refusal);
+    return;
+  }
   TGitManager git(folder);
   if (!git.InitRepository()) {
     Show(QStringLiteral("Error: Failed to initialize Git repository. Please ensure Git is installed and in your "

@@ -71,6 +71,9 @@ class NewProjectBuilder {
 
   // The text of a new project's .gitignore when no template is shipped.
   static QString DefaultGitIgnore();
+  // A new repository's .gitignore: the shipped template, else
+  // DefaultGitIgnore().
+  QString GitIgnoreText() const;
   // The last CreateProject ended because the user chose not to use the folder.
   bool WasCancelled() const { return cancelled_; }
 
