@@ -20,6 +20,9 @@ struct CompileContext {
   CurrentNodeRange currentNodeRange;
   std::string currentSourceText;  // the text being parsed; the console also reads its command lines into it
   zorv::LocalSocket ideSocket;    // driver/pipe_reporter.h: the IDE's socket, when connected
+  // The project root given with -r (empty without): the folders between it
+  // and the output files may not be links (output_files.h).
+  std::string givenProjectRoot;
   bool treesLeftToExit = false;   // exit_release.h
 };
 

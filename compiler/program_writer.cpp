@@ -9,6 +9,7 @@
 #include "compiler/compile_context.h"
 #include "compiler/driver/node_file_ranges.h"
 #include "compiler/front/errors.h"
+#include "compiler/output_files.h"
 #include "platform/sha256.h"
 #include "vm/program_format.h"
 
@@ -40,14 +41,23 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
-ProgramWriter::ProgramWriter(std::string outputPath, ProgramWriterErrorFn onError)
-    : outputPath_(std::move(outputPath)), file_(outputPath_), onError_(std::move(onError)) {
-  // The program file is built beside its final place and renamed over it only when complete.
-  if (!file_.open()) {
+ProgramWriter::ProgramWriter(std::string outputPath, ProgramWriterErrorFn onError, const std::string& projectRoot)
+    : outputPath_(std::move(outputPath)),
+      guardedFolders_(GuardedFoldersBelow(projectRoot, outputPath_)),
+      file_(outputPath_),
+      onError_(std::move(onError)) {
+  // Both files are built beside their final places and renamed over them only when complete.
+  std::string reason;
+  const bool opened = OpenOutputFile(file_, guardedFolders_, &reason);
+  if (!opened) {
     std::fputs("Error: El archivo no se puede abrir\n", stdout);
-    fail(" Cannot open the output file " + outputPath_ + ": " + file_.errorText() + ".");
+    fail(" Cannot open the output file " + outputPath_ + ": " + reason + ".");
   }
-  debug_ = std::make_unique<DebugGenerator>(DebugPathFor(outputPath_));
+  debug_ = std::make_unique<DebugGenerator>(DebugPathFor(outputPath_), guardedFolders_);
+  if (opened && !debug_->opened()) {
+    debug_->report(false);
+    fail(" Cannot open the debug file " + debug_->path() + ": " + debug_->errorText() + ".");
+  }
   for (const NodeFileRange& range : compileContext.nodeFileRanges) debug_->addSource(range.fileName);
 }
 
@@ -234,11 +244,23 @@ bool ProgramWriter::close() {
   if (closed_) return !failed_;
   closed_ = true;
   if (debug_) debug_->closeInBackground();  // the debug file is completed while the program file is written
-  const bool written = writeProgramFile();
+  bool written = writeProgramFile();
+  if (debug_ && !debug_->finishTemporary() && written) {
+    debug_->report(false);
+    fail(" Cannot write the debug file " + debug_->path() + ": " + debug_->errorText() + ".");
+    written = false;
+  }
+  if (written) {
+    std::string reason;
+    written = CommitOutputPair(file_, debug_ ? &debug_->temporaryFile() : nullptr, guardedFolders_, &reason);
+    if (!written) fail(" Cannot put the output files in place: " + reason + ".");
+  }
   if (debug_) {
-    debug_->close();
+    if (written) debug_->report(true);
+    debug_->temporaryFile().discard();  // nothing once committed
     debug_.reset();
   }
+  if (!written) file_.discard();
   return written;
 }
 
@@ -263,9 +285,9 @@ bool ProgramWriter::writeProgramFile() {
   uint8_t headerBytes[kProgramHeaderSize];
   EncodeZxrHeader(header, headerBytes);
 
-  bool written = file_.write(headerBytes, sizeof headerBytes) &&
-                 file_.write(kProgramCodeMarker, kProgramCodeMarkerLength) && file_.write(body_.data(), body_.size());
-  written = written ? file_.commit() : (file_.discard(), false);
+  const bool written = file_.write(headerBytes, sizeof headerBytes) &&
+                       file_.write(kProgramCodeMarker, kProgramCodeMarkerLength) &&
+                       file_.write(body_.data(), body_.size());
   if (!written) {
     fail(" Cannot write the output file " + outputPath_ + ": " + file_.errorText() + ".");
     return false;

@@ -2,22 +2,23 @@
 //
 // Use:
 //   ProgramWriter writer("out/main.zxr");      // opens a temporary file beside it,
-//                                              // and the debug file out/main.zxd
+//                                              // and one for the debug file out/main.zxd
 //   writer.registerMainSource("src/main.zrv");
 //   writer.writeFunction(inner, RecordTag::Function, "outer");
 //   writer.writeFunction(outer, RecordTag::Function, "<main>");
 //   writer.writeFunction(script, RecordTag::Main, "<NULL>");   // always last
-//   writer.close();                             // header + body, renamed into place;
-//                                               // then the debug file
+//   writer.close();                             // both files completed, then both
+//                                               // renamed into place
 //
 // Each function is written when its compilation ends, so inner functions come
 // before the functions that contain them and every function constant names an
 // earlier record. Ids are 1, 2, 3... in writing order.
 //
-// Failures (the output cannot be opened or written, a function name that the
+// Failures (either file cannot be opened or written, a function name that the
 // format cannot carry) are reported as "Compiler" errors. A writer that failed
-// never leaves a file behind, and an existing file at the output path is only
-// replaced by a complete one.
+// never leaves a file behind: the program file and the debug file are
+// replaced together, each by a complete one, or neither is. Neither is ever
+// written through a link (compiler/output_files.h).
 #pragma once
 
 #include <cstdint>
@@ -47,8 +48,10 @@ class ProgramWriter {
  public:
   // Creates the debug generator and registers every file of nodeFileRanges.
   // Without an error function, errors are added to the compile error list.
-  explicit ProgramWriter(std::string outputPath, ProgramWriterErrorFn onError = nullptr);
-  ~ProgramWriter();  // removes the temporary file unless close() succeeded
+  // With a project root, the folders between it and the output hold no link.
+  explicit ProgramWriter(std::string outputPath, ProgramWriterErrorFn onError = nullptr,
+                         const std::string& projectRoot = std::string());
+  ~ProgramWriter();  // removes the temporary files unless close() succeeded
   ProgramWriter(const ProgramWriter&) = delete;
   ProgramWriter& operator=(const ProgramWriter&) = delete;
 
@@ -71,9 +74,9 @@ class ProgramWriter {
   uint32_t writeFunction(ObjFunction* function, RecordTag tag, const std::string& ownerName,
                          const std::map<int, int>* sourceOfOffset = nullptr);
 
-  // Completes the header (time, body size, function count, SHA-256 of the body),
-  // writes the file and renames it into place, then writes the debug file.
-  // False when the program file was not written.
+  // Completes the header (time, body size, function count, SHA-256 of the body)
+  // and writes the program file and the debug file, then renames both into
+  // place. False when they were not: the files before stay as they were.
   bool close();
 
   // Id of a function already written, or 0.
@@ -92,6 +95,7 @@ class ProgramWriter {
                      const std::map<int, int>* sourceOfOffset);
 
   std::string outputPath_;
+  int guardedFolders_ = 0;  // of the output's folders, those a link may not stand for
   StagedFile file_;
   ProgramWriterErrorFn onError_;
   std::unique_ptr<DebugGenerator> debug_;

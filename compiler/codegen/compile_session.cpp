@@ -6,6 +6,7 @@
 #include "compiler/codegen/codegen_support.h"
 #include "compiler/codegen/predefined.h"
 #include "compiler/codegen/symbols.h"
+#include "compiler/compile_context.h"
 #include "compiler/exit_release.h"
 #include "compiler/program_writer.h"
 #include "vm/vm.h"
@@ -18,7 +19,7 @@ CompileSession::CompileSession(const std::string& /*inputPath*/, const std::stri
   auto* global = new PQSymbolScope("@GLOBAL", 0, nullptr);
   symbols = new SymbolTableBuilder(global);
 
-  writer = new ProgramWriter(programPath);
+  writer = new ProgramWriter(programPath, nullptr, compileContext.givenProjectRoot);
   writer->registerMainSource("");
 
   for (const PredefinedConstant& constant : predefinedConstants()) {
@@ -63,6 +64,8 @@ void CompileSession::defineConstant(const std::string& name, ASTNode* node) {
 }
 
 void CompileSession::registerMainSource(const std::string& mainSource) { writer->registerMainSource(mainSource); }
+
+bool CompileSession::writeFiles() { return writer->close(); }
 
 ObjFunction* CompileSession::compileProgram(ASTNode* root) {
   if (nodeKindOf(root) != nProgram) {

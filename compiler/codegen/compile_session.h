@@ -83,6 +83,10 @@ class CompileSession {
   void defineConstant(const std::string& name, ASTNode* node);
   // Switches the debug information on (an empty name registers nothing).
   void registerMainSource(const std::string& mainSource);
+  // Writes the program file and the debug file and puts both in place; false
+  // (the reason in the error list) when they were not. The destructor does it
+  // when this was not called and the compile has no errors.
+  bool writeFiles();
 
   // ---- generator core ----
   void beginFunction(FunctionCompiler* record, ASTNode* node, FunctionType type);

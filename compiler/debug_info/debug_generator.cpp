@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "compiler/debug_info/text_buffer.h"
+#include "compiler/output_files.h"
 #include "vm/json_writer.h"
 
 // The document is written as the JSON writer's single-line mode writes it:
@@ -34,7 +35,6 @@ constexpr size_t kFunctionRoom = 128;
 // Function text is handed to the file in pieces of about this size: small
 // enough that the text never needs much fresh memory.
 constexpr size_t kFlushBytes = 1 << 18;
-constexpr unsigned kFileMode = 0644;
 
 using text_put::Put;
 using text_put::PutInteger;
@@ -118,7 +118,11 @@ struct DebugGenerator::FunctionRecord {
 // kFlushBytes (the document start first). A failure is kept: nothing more is written.
 class DebugGenerator::TextMaker {
  public:
-  explicit TextMaker(const std::string& path) : file(std::make_unique<StagedFile>(path)) {}
+  TextMaker(const std::string& path, int guardedFolders)
+      : file(std::make_unique<StagedFile>(path)), guardedFolders_(guardedFolders) {
+    std::string reason;
+    if (!OpenOutputFile(*file, guardedFolders_, &reason)) fail(reason);
+  }
 
   void add(FunctionRecord& record) {
     if (!record.start.empty()) {
@@ -136,15 +140,14 @@ class DebugGenerator::TextMaker {
   }
   // Writes the text made so far; false once a write failed.
   bool flush() {
-    if (!failed && !file->open(kFileMode)) failed = true;
     if (!failed && startLength == 0) {
-      failed = !file->write(start.data(), start.size());
+      if (!file->write(start.data(), start.size())) fail(file->errorText());
       startLength = start.size();
       sourcesInStart = startSources;
       written += start.size();
     }
     if (!failed) {
-      failed = !file->write(text.data(), text.size());
+      if (!file->write(text.data(), text.size())) fail(file->errorText());
       written += text.size();
     }
     text.clear();
@@ -152,13 +155,19 @@ class DebugGenerator::TextMaker {
   }
 
   // Writes the rest with the tail, the start again first when sources were added after it was
-  // written, and renames the file into place; committed tells whether it was.
+  // written; complete tells whether the whole document is in the temporary file.
   void finish(const std::string& tail) {
-    if (!failed && startLength != 0 && sourcesInStart != startSources) failed = !rewriteStart();
+    if (!failed && startLength != 0 && sourcesInStart != startSources) rewriteStart();
     text += tail.c_str();
-    committed = flush() && file->commit();
-    if (!committed) file->discard();
+    complete = flush();
+    if (!complete) file->discard();
     text = TextBuffer();  // its memory goes now
+  }
+
+  // The first failure is the one reported.
+  void fail(const std::string& reason) {
+    if (!failed) failure = reason;
+    failed = true;
   }
 
   std::unique_ptr<StagedFile> file;
@@ -170,9 +179,11 @@ class DebugGenerator::TextMaker {
   size_t written = 0;         // bytes in the file
   int functions = 0;
   bool failed = false;
-  bool committed = false;
+  bool complete = false;
+  std::string failure;  // why the file could not be opened or written
 
  private:
+  int guardedFolders_ = 0;
   bool rewriteStart();
   void appendFunction(const FunctionRecord& record);
   void appendMappings(const std::vector<DebugMappingRun>& runs);
@@ -349,10 +360,11 @@ class DebugGenerator::Background {
   std::thread thread_;  // last: it starts once the rest is made
 };
 
-DebugGenerator::DebugGenerator(std::string debugFilePath)
+DebugGenerator::DebugGenerator(std::string debugFilePath, int guardedFolders)
     : path_(std::move(debugFilePath)),
       timestamp_((int64_t)time(nullptr)),
-      text_(std::make_unique<TextMaker>(path_)) {}
+      text_(std::make_unique<TextMaker>(path_, guardedFolders)),
+      opened_(!text_->failed) {}
 
 DebugGenerator::~DebugGenerator() { background_.reset(); }  // before the text maker it runs
 
@@ -479,21 +491,33 @@ std::string DebugGenerator::documentStart() const {
 // Copies the functions written so far behind the start as it reads now.
 bool DebugGenerator::TextMaker::rewriteStart() {
   auto fresh = std::make_unique<StagedFile>(file->path());
+  std::string reason;
   int input = ::open(file->temporaryPath().c_str(), O_RDONLY | O_CLOEXEC);
-  bool ok = input >= 0 && fresh->open(kFileMode) && fresh->write(start.data(), start.size());
+  bool ok = input >= 0;
+  if (!ok) reason = std::strerror(errno);
+  ok = ok && OpenOutputFile(*fresh, guardedFolders_, &reason);
+  if (ok && !fresh->write(start.data(), start.size())) {
+    reason = fresh->errorText();
+    ok = false;
+  }
   std::vector<char> block(kFlushBytes);
   for (off_t at = (off_t)startLength; ok;) {
     ssize_t count = ::pread(input, block.data(), block.size(), at);
     if (count < 0 && errno == EINTR) continue;
     if (count <= 0) {
       ok = count == 0;
+      if (!ok) reason = std::strerror(errno);
       break;
     }
     ok = fresh->write(block.data(), (size_t)count);
+    if (!ok) reason = fresh->errorText();
     at += count;
   }
   if (input >= 0) ::close(input);
-  if (!ok) return false;
+  if (!ok) {
+    fail(reason);
+    return false;
+  }
   written = written - startLength + start.size();
   startLength = start.size();
   sourcesInStart = startSources;
@@ -514,19 +538,40 @@ void DebugGenerator::closeInBackground() {
   if (background_) background_->drain();
 }
 
+bool DebugGenerator::finishTemporary() {
+  closeInBackground();
+  if (!finished_) {
+    finished_ = true;
+    if (background_) background_->wait();  // the text maker is this thread's from here on
+    background_.reset();
+  }
+  return text_->complete;
+}
+
+StagedFile& DebugGenerator::temporaryFile() { return *text_->file; }
+
+std::string DebugGenerator::errorText() const { return text_->failure; }
+
 bool DebugGenerator::close() {
   closeInBackground();
   if (reported_) return false;
+  bool written = finishTemporary();
+  if (written && !text_->file->commit()) {
+    text_->fail(text_->file->errorText());
+    written = false;
+  }
+  report(written);
+  return written;
+}
+
+void DebugGenerator::report(bool written) {
+  if (reported_) return;
   reported_ = true;
-  if (background_) background_->wait();  // the text maker is this thread's from here on
-  TextMaker& text = *text_;
-  if (text.committed) {
+  if (written) {
     printf("DebugGenerator: Archivo ZXD escrito correctamente: %s\n", path_.c_str());
-    printf("                Tamaño: %zu bytes\n", text.written + 1);  // with the terminator, as measured
+    printf("                Tamaño: %zu bytes\n", text_->written + 1);  // with the terminator, as measured
     printf("                Funciones: %zu archivos, %d funciones\n", sources_.size(), functionCount_);
   } else {
     fprintf(stderr, "Error: No se pudo abrir el archivo para escritura: %s\n", path_.c_str());
   }
-  background_.reset();
-  return text.committed;
 }

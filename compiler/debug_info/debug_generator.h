@@ -35,11 +35,13 @@ struct DebugLocal {
 
 class DebugGenerator {
  public:
-  // Starts the document (header, empty sources and functions). Completed
-  // functions are handed to a thread of their own that makes their JSON text
-  // and writes it to a temporary file; close() completes it and renames it
-  // into place.
-  explicit DebugGenerator(std::string debugFilePath);
+  // Starts the document (header, empty sources and functions) and opens its
+  // temporary file beside the debug file, never through a link (see
+  // compiler/output_files.h; guardedFolders: the folders of the path a link
+  // may not stand for). Completed functions are handed to a thread of their
+  // own that makes their JSON text and writes it to that file; close()
+  // completes it and renames it into place.
+  explicit DebugGenerator(std::string debugFilePath, int guardedFolders = 0);
   ~DebugGenerator();
   DebugGenerator(const DebugGenerator&) = delete;
   DebugGenerator& operator=(const DebugGenerator&) = delete;
@@ -80,14 +82,30 @@ class DebugGenerator {
   void completeFunction();
   bool isActive() const { return active_; }
 
-  // Completes an active function and has the file completed and renamed into
-  // place on the text thread while the caller goes on; close() then waits for it
-  // and reports. Nothing added after it reaches the file.
+  // Completes an active function and has the temporary file completed on the
+  // text thread while the caller goes on; close() or finishTemporary() then
+  // waits for it. Nothing added after it reaches the file.
   void closeInBackground();
   // Completes an active function and writes the file (temporary file in the
   // same folder, then renamed over the old one), or waits for closeInBackground()
-  // to have done so; reports either. False when it could not be written.
+  // to have written it and renames it; reports either. False when it could
+  // not be written.
   bool close();
+
+  // The debug file of a program file, put in place with it:
+  // finishTemporary() completes the temporary file (or waits for
+  // closeInBackground() to have done so) and renames nothing; false when the
+  // file could not be written (errorText() says why). The caller then
+  // commits or discards temporaryFile() and reports the outcome.
+  bool finishTemporary();
+  StagedFile& temporaryFile();
+  // Why the file could not be opened or written.
+  std::string errorText() const;
+  // False when the temporary file could not be opened (errorText() says why).
+  bool opened() const { return opened_; }
+  // Prints that the file was written, with its size, or (on standard error)
+  // that it could not be; once.
+  void report(bool written);
 
   const std::string& path() const { return path_; }
   // The active function's mappings, one by one.
@@ -131,8 +149,10 @@ class DebugGenerator {
   int currentId_ = 0;
   std::string currentName_;
   bool active_ = false;
+  bool opened_ = false;    // the temporary file was opened at the start
   bool closed_ = false;    // the file is being completed (or was): nothing more is written
-  bool reported_ = false;  // close() reported the file written or not
+  bool finished_ = false;  // the text thread is done: the text maker is this thread's
+  bool reported_ = false;  // the file was reported written or not
   std::vector<DebugMappingRun> runs_;  // the active function's mappings
   size_t mappingCount_ = 0;
   std::vector<DebugLocal> locals_;

@@ -119,7 +119,7 @@ bool parseSources(std::vector<SourceEntry>& sources, ASTProgram*& holder, const 
 int compileAndWrite(ASTProgram* program, const std::string& inputPath, const std::string& outputPath,
                     const std::string& root) {
   Clock::time_point start = Clock::now();
-  // The session opens the program file; destroying it closes both writers.
+  // The session opens the program file and the debug file; writeFiles() puts them in place.
   auto session = std::make_unique<CompileSession>(inputPath, programFilePath(inputPath, outputPath), root);
   session->registerMainSource(std::string());
   session->compileProgram(program);
@@ -130,13 +130,12 @@ int compileAndWrite(ASTProgram* program, const std::string& inputPath, const std
   }
   long long nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count();
   std::printf("    - Compilation time : %s\n", formatCompilationTime(nanoseconds).c_str());
-  if (!outputPath.empty()) std::printf("\n>> Compilation finished: %s\n\n", inputPath.c_str());
-  session.reset();
-  // The files are written when the session closes them; a failed write fails the run.
-  if (CompileErrorList::count() != 0) {
+  // A program or debug file that cannot be written fails the run, before it is called finished.
+  if (!session->writeFiles()) {
     CompileErrorList::report();
     return 1;
   }
+  if (!outputPath.empty()) std::printf("\n>> Compilation finished: %s\n\n", inputPath.c_str());
   return 0;
 }
 

@@ -46,6 +46,7 @@ std::string* optionSlot(CommandLine& line, const std::string& argument) {
 
 int compileFromCommandLine(CommandLine line) {
   std::string compileInput = line.inputPath;
+  compileContext.givenProjectRoot = withForwardSlashes(line.projectRoot);
   if (line.projectRoot.empty()) {
     line.projectRoot = deriveProjectRoot(line.inputPath);
     compileInput = inputPathForDerivedRoot(line.inputPath);

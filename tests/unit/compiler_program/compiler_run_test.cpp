@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -10,40 +9,6 @@
 #include "test_support.h"
 
 namespace {
-
-// Points XDG_RUNTIME_DIR (inherited by the compiler) at a private folder.
-class SocketFolder {
- public:
-  SocketFolder() { setenv("XDG_RUNTIME_DIR", folder_.path().c_str(), 1); }
-  ~SocketFolder() { unsetenv("XDG_RUNTIME_DIR"); }
-
- private:
-  TempFolder folder_;
-};
-
-// Runs the compiler with -s as the IDE does and returns the frames it sent.
-std::vector<std::string> compileWithIde(const std::vector<std::string>& arguments, ProcessResult* result) {
-  SocketFolder sockets;
-  zorv::LocalSocketServer server;
-  int error = 0;
-  EXPECT_TRUE(server.listen("ZORVCompiler31337", &error)) << error;
-  std::vector<std::string> argv = {CompilerPath()};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  argv.insert(argv.end(), {"-s", "ZORVCompiler31337"});
-  ChildProcess compiler(argv, "", "");
-  zorv::LocalSocket peer = server.accept(30000, &error);
-  EXPECT_TRUE(peer.isOpen()) << error;
-  std::vector<std::string> frames = ReadFrames(peer, 30000);
-  *result = compiler.wait();
-  return frames;
-}
-
-// The duration varies from run to run: check it is a number and blank it out.
-std::string withoutDuration(const std::string& body) {
-  static const std::regex duration("\"durationMs\":[0-9]+,");
-  EXPECT_TRUE(std::regex_search(body, duration)) << body;
-  return std::regex_replace(body, duration, "\"durationMs\":D,");
-}
 
 TEST(CompilerWithIde, SuccessfulRunSendsProgressSuccessAndCompletion) {
   TempFolder project;
@@ -160,7 +125,8 @@ TEST(CompilerWithIde, AnOutputThatCannotBeWrittenFailsTheRun) {
   ASSERT_EQ(frames.size(), 4u);
   EXPECT_EQ(frames[2].rfind(R"({"event":"EVENT_COMPILE_MESSAGE","type":"error","file":"Compiler",)", 0), 0u)
       << frames[2];
-  EXPECT_NE(frames[2].find("Cannot open the output file " + project.file("main.zxr") + ": Is a directory."),
+  EXPECT_NE(frames[2].find("Cannot open the output file " + project.file("main.zxr") + ": " + project.file("main.zxr") +
+                           " is a folder."),
             std::string::npos)
       << frames[2];
   EXPECT_EQ(withoutDuration(frames[3]),

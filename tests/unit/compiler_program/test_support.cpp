@@ -4,11 +4,14 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 extern char** environ;
@@ -63,8 +66,33 @@ std::string readAll(const std::string& path) {
 }  // namespace
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::string& stdinText,
-                           const std::string& workingDir) {
+                           const std::string& workingDir, long long fileSizeLimit) {
   files_.write("stdin", stdinText);
+  if (fileSizeLimit >= 0) {
+    // posix_spawn cannot set a limit: fork, and only async-signal-safe calls before exec.
+    const int in = open(files_.file("stdin").c_str(), O_RDONLY | O_CLOEXEC);
+    const int out = open(files_.file("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int err = open(files_.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    pid_ = fork();
+    if (pid_ == 0) {
+      const rlimit limit{(rlim_t)fileSizeLimit, (rlim_t)fileSizeLimit};
+      struct sigaction ignore {};
+      ignore.sa_handler = SIG_IGN;
+      if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
+          (!workingDir.empty() && chdir(workingDir.c_str()) != 0) || setrlimit(RLIMIT_FSIZE, &limit) != 0 ||
+          sigaction(SIGXFSZ, &ignore, nullptr) != 0) {
+        _exit(126);
+      }
+      execve(args[0], args.data(), environ);
+      _exit(127);
+    }
+    for (int fd : {in, out, err}) close(fd);
+    if (pid_ < 0) ADD_FAILURE() << "cannot start " << argv[0];
+    return;
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, files_.file("stdin").c_str(), O_RDONLY, 0);
@@ -103,6 +131,33 @@ ProcessResult ChildProcess::wait() {
 ProcessResult RunProgram(const std::vector<std::string>& argv, const std::string& stdinText,
                          const std::string& workingDir) {
   return ChildProcess(argv, stdinText, workingDir).wait();
+}
+
+SocketFolder::SocketFolder() { setenv("XDG_RUNTIME_DIR", folder_.path().c_str(), 1); }
+
+SocketFolder::~SocketFolder() { unsetenv("XDG_RUNTIME_DIR"); }
+
+std::vector<std::string> compileWithIde(const std::vector<std::string>& arguments, ProcessResult* result,
+                                        long long fileSizeLimit) {
+  SocketFolder sockets;
+  zorv::LocalSocketServer server;
+  int error = 0;
+  EXPECT_TRUE(server.listen("ZORVCompiler31337", &error)) << error;
+  std::vector<std::string> argv = {CompilerPath()};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  argv.insert(argv.end(), {"-s", "ZORVCompiler31337"});
+  ChildProcess compiler(argv, "", "", fileSizeLimit);
+  zorv::LocalSocket peer = server.accept(30000, &error);
+  EXPECT_TRUE(peer.isOpen()) << error;
+  std::vector<std::string> frames = ReadFrames(peer, 30000);
+  *result = compiler.wait();
+  return frames;
+}
+
+std::string withoutDuration(const std::string& body) {
+  static const std::regex duration("\"durationMs\":[0-9]+,");
+  EXPECT_TRUE(std::regex_search(body, duration)) << body;
+  return std::regex_replace(body, duration, "\"durationMs\":D,");
 }
 
 std::string CompilerPath() {

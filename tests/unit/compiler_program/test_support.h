@@ -33,10 +33,13 @@ struct ProcessResult {
 
 // A program started with an argv vector (never through a shell), its standard
 // input read from stdinText and its outputs caught in files of the folder.
+// With fileSizeLimit >= 0 it runs under that RLIMIT_FSIZE (its outputs
+// included) with SIGXFSZ ignored: a write beyond the limit fails with EFBIG,
+// as on a full disk.
 class ChildProcess {
  public:
   ChildProcess(const std::vector<std::string>& argv, const std::string& stdinText,
-               const std::string& workingDir);
+               const std::string& workingDir, long long fileSizeLimit = -1);
   ~ChildProcess();
   ProcessResult wait();
 
@@ -47,6 +50,24 @@ class ChildProcess {
 
 ProcessResult RunProgram(const std::vector<std::string>& argv, const std::string& stdinText = "",
                          const std::string& workingDir = "");
+
+// Points XDG_RUNTIME_DIR (inherited by the compiler) at a private folder.
+class SocketFolder {
+ public:
+  SocketFolder();
+  ~SocketFolder();
+
+ private:
+  TempFolder folder_;
+};
+
+// Runs the compiler with -s as the IDE does and returns the frames it sent
+// (fileSizeLimit: see ChildProcess).
+std::vector<std::string> compileWithIde(const std::vector<std::string>& arguments, ProcessResult* result,
+                                        long long fileSizeLimit = -1);
+
+// The duration varies from run to run: checks it is a number and blanks it out.
+std::string withoutDuration(const std::string& body);
 
 // $ZORV_BIN_DIR/ZorvCompiler, and the fixture folder of these tests.
 std::string CompilerPath();

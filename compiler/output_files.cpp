@@ -1,0 +1,183 @@
+#include "compiler/output_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace {
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
+// The components of a path made absolute, without empty ones and ".", as a
+// GuardedFolder counts them.
+std::vector<std::string> AbsoluteParts(const std::string& path) {
+  std::string full = path;
+  if (full.empty() || full[0] != '/') {
+    char current[PATH_MAX];
+    if (::getcwd(current, sizeof current) != nullptr) full = std::string(current) + "/" + full;
+  }
+  std::vector<std::string> parts;
+  for (size_t start = 0; start <= full.size();) {
+    size_t end = full.find('/', start);
+    if (end == std::string::npos) end = full.size();
+    const std::string part = full.substr(start, end - start);
+    if (!part.empty() && part != ".") parts.push_back(part);
+    start = end + 1;
+  }
+  return parts;
+}
+
+// An output file's previous entry (a file or a link), kept under a temporary
+// name of its folder while the new one is put in place.
+struct KeptEntry {
+  explicit KeptEntry(std::string entryName) : name(std::move(entryName)) {}
+  std::string name;
+  std::string keptName;  // empty: there was nothing to keep
+  bool moved = false;    // renamed away (no hard link to be had): the name is free meanwhile
+};
+
+std::string Reason(const GuardedFolder& folder, const char* what, const std::string& name, int error) {
+  return what + folder.entryPath(name) + ": " + std::strerror(error);
+}
+
+// Keeps the entry `name` (never following it) under a new temporary name.
+bool Keep(const GuardedFolder& folder, KeptEntry& kept, std::string* reason) {
+  const int at = folder.descriptor();
+  struct stat info {};
+  if (::fstatat(at, kept.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return true;
+    *reason = Reason(folder, "cannot examine ", kept.name, errno);
+    return false;
+  }
+  // Anything but a file or a link is never replaced: the commit refuses it.
+  if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) return true;
+  for (int attempt = 0; attempt < 100; attempt++) {
+    const std::string suffix = ".old-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+    const std::string candidate = "." + kept.name.substr(0, NAME_MAX - 1 - suffix.size()) + suffix;
+    if (::linkat(at, kept.name.c_str(), at, candidate.c_str(), 0) == 0) {
+      kept.keptName = candidate;
+      return true;
+    }
+    if (errno == EEXIST) continue;
+    // A file system without hard links: the entry itself goes to the temporary name.
+    if (RenameNoReplaceAt(at, kept.name.c_str(), at, candidate.c_str())) {
+      kept.keptName = candidate;
+      kept.moved = true;
+      return true;
+    }
+    if (errno == EEXIST) continue;
+    break;
+  }
+  *reason = Reason(folder, "cannot keep the previous ", kept.name, errno);
+  return false;
+}
+
+// The new file was not put in place: the previous entry is where it was.
+void Release(const GuardedFolder& folder, KeptEntry& kept) {
+  if (kept.keptName.empty()) return;
+  const int at = folder.descriptor();
+  if (kept.moved) {
+    ::renameat(at, kept.keptName.c_str(), at, kept.name.c_str());
+  } else {
+    ::unlinkat(at, kept.keptName.c_str(), 0);
+  }
+  kept.keptName.clear();
+}
+
+// The new file is in place: the previous entry is no longer needed.
+void Drop(const GuardedFolder& folder, KeptEntry& kept) {
+  if (!kept.keptName.empty()) ::unlinkat(folder.descriptor(), kept.keptName.c_str(), 0);
+  kept.keptName.clear();
+}
+
+// The new file is in place but must go: the previous entry takes the name
+// again, or the name goes when there was none. A previous entry that cannot
+// be put back stays under its temporary name, named in *reason.
+void PutBack(const GuardedFolder& folder, KeptEntry& kept, std::string* reason) {
+  const int at = folder.descriptor();
+  if (kept.keptName.empty()) {
+    ::unlinkat(at, kept.name.c_str(), 0);
+    return;
+  }
+  if (::renameat(at, kept.keptName.c_str(), at, kept.name.c_str()) != 0) {
+    *reason += "; the previous " + kept.name + " is kept as " + folder.entryPath(kept.keptName);
+  }
+  kept.keptName.clear();
+}
+
+}  // namespace
+
+int GuardedFoldersBelow(const std::string& root, const std::string& outputPath) {
+  if (root.empty()) return 0;
+  const std::vector<std::string> rootParts = AbsoluteParts(root);
+  const std::vector<std::string> folderParts = AbsoluteParts(FolderOf(outputPath));
+  if (folderParts.size() < rootParts.size() ||
+      !std::equal(rootParts.begin(), rootParts.end(), folderParts.begin())) {
+    return 0;
+  }
+  return (int)(folderParts.size() - rootParts.size());
+}
+
+bool OpenOutputFile(StagedFile& file, int guardedFolders, std::string* reason) {
+  // The folder must be there: a guarded open would create it.
+  struct stat info {};
+  if (::stat(FolderOf(file.path()).c_str(), &info) != 0) {
+    *reason = std::strerror(errno);
+    return false;
+  }
+  if (file.openNoLinks(guardedFolders)) return true;
+  *reason = file.errorText();
+  return false;
+}
+
+bool CommitOutputPair(StagedFile& program, StagedFile* debug, int guardedFolders, std::string* reason) {
+  const auto failed = [&](StagedFile& file) {
+    *reason = file.path() + ": " + file.errorText();
+    return false;
+  };
+  if (debug == nullptr) return program.commit() || failed(program);
+  if (FolderOf(debug->path()) != FolderOf(program.path())) {
+    *reason = debug->path() + " is not in the folder of " + program.path();
+    return false;
+  }
+  GuardedFolder folder;
+  if (!folder.open(FolderOf(program.path()), guardedFolders, FolderGuard::NoLinks)) {
+    *reason = folder.error();
+    return false;
+  }
+  KeptEntry keptDebug(NameOf(debug->path()));
+  KeptEntry keptProgram(NameOf(program.path()));
+  if (!Keep(folder, keptDebug, reason)) return false;
+  if (!Keep(folder, keptProgram, reason)) {
+    Release(folder, keptDebug);
+    return false;
+  }
+  if (!debug->commit()) {
+    Release(folder, keptDebug);
+    Release(folder, keptProgram);
+    return failed(*debug);
+  }
+  if (!program.commit()) {
+    failed(program);
+    PutBack(folder, keptDebug, reason);
+    Release(folder, keptProgram);
+    return false;
+  }
+  Drop(folder, keptDebug);
+  Drop(folder, keptProgram);
+  return true;
+}
