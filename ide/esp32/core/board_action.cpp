@@ -4,6 +4,7 @@
 
 #include "ide/esp32/core/boot_config_file.h"
 #include "ide/esp32/core/chips.h"
+#include "ide/esp32/core/project_folders.h"
 #include "ide/esp32/core/tool_runner.h"
 
 namespace {
@@ -17,7 +18,10 @@ QString Esp32BoardAction::chip() const { return NormalizeChipName(settings->mcu.
 
 QString Esp32BoardAction::port() const { return settings->comPort; }
 
-bool Esp32BoardAction::remove(const QString& path) const { return removeFile ? removeFile(path) : QFile::remove(path); }
+bool Esp32BoardAction::removeEntry(GuardedFolder& folder, const QString& name) const {
+  if (removeFile) return removeFile(EntryPath(folder, name));
+  return folder.removeEntry(QFile::encodeName(name).toStdString());
+}
 
 void SetFlashSizeText(Esp32Settings& settings, const QString& text) {
   if (!settings.flashSize.items.contains(text)) settings.flashSize.items.append(text);

@@ -17,6 +17,7 @@
 #include "ide/esp32/core/esp32_log.h"
 #include "ide/esp32/core/esp32_settings.h"
 
+class GuardedFolder;
 class ToolRunner;
 
 struct Esp32BoardAction {
@@ -28,13 +29,16 @@ struct Esp32BoardAction {
   const TESP32DeviceStore* store = nullptr;
   ToolRunner* runner = nullptr;       // runs the partition generator, mklittlefs and esptool
   Esp32Log log = ConsoleLog();
-  // Deletes a file; empty: QFile::remove. Tests inject failures here.
+  // Deletes a file, given its path; empty: removeEntry's own way. Tests
+  // inject failures here.
   std::function<bool(const QString& path)> removeFile;
 
   // The normalised chip of the MCU list ("esp32", "esp32s3", "esp32p4").
   QString chip() const;
   QString port() const;
-  bool remove(const QString& path) const;
+  // Removes the entry of a checked folder relative to its descriptor: a link
+  // itself, never what it names; true when it is gone.
+  bool removeEntry(GuardedFolder& folder, const QString& name) const;
 };
 
 // Puts text into the flash-size list; a size the list does not offer (a

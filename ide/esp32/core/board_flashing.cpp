@@ -8,6 +8,7 @@
 #include "ide/esp32/core/esptool_port.h"
 #include "ide/esp32/core/partition_csv.h"
 #include "ide/esp32/core/partition_image.h"
+#include "ide/esp32/core/project_folders.h"
 #include "ide/esp32/core/tool_runner.h"
 #include "ide/shell/core/prompter.h"
 
@@ -43,13 +44,35 @@ bool readyToWrite(const Esp32BoardAction& action, EsptoolTarget& target) {
   return ResolveEsptoolTarget(action, target);
 }
 
-bool runEsptool(Esp32BoardAction& action, const QStringList& arguments) {
+bool runEsptool(Esp32BoardAction& action, const QStringList& arguments, const GuardedFolder& deploy) {
   action.log(QStringLiteral("Executing esptool: ") + action.python, Esp32Colors::Detail, true);
   action.log(QStringLiteral("Using esptool module (-m esptool)"), Esp32Colors::Detail, true);
   action.runner->SetLog(action.log);
-  return action.runner->RunToolAndLog(EsptoolCommand(action.python, arguments, kEsptoolWriteTimeLimitMs))
-      .Succeeded();
+  ToolCommand command = EsptoolCommand(action.python, arguments, kEsptoolWriteTimeLimitMs);
+  command.inheritedFolders = {deploy.descriptor()};
+  return action.runner->RunToolAndLog(command).Succeeded();
 }
+
+// Build/Deploy, held for esptool: what it sends is what was just built there,
+// whatever takes the folder's path meanwhile. False (logged) when the folder
+// or one of the files is a link.
+bool openDeployFolder(const Esp32BoardAction& action, GuardedFolder& deploy, const QStringList& sent) {
+  QString error;
+  if (!OpenProjectFolder(deploy, GetBuildDeployFolder(action.projectFolder), error)) {
+    logError(action, QStringLiteral("Error: ") + error);
+    return false;
+  }
+  for (const QString& name : sent) {
+    if (KindOfEntry(deploy, name) != EntryKind::Link) continue;
+    logError(action, QStringLiteral("Error: ") + EntryLinkRefusal(deploy, name));
+    return false;
+  }
+  return true;
+}
+
+constexpr QLatin1String kPartitionsCsv("partitions.csv");
+constexpr QLatin1String kPartitionsBin("partitions.bin");
+constexpr QLatin1String kLittleFSImage("littlefs.bin");
 
 }  // namespace
 
@@ -77,16 +100,17 @@ QStringList EsptoolWriteArguments(const EsptoolTarget& target,
   return arguments;
 }
 
-QStringList FirmwareFlashArguments(const EsptoolTarget& target, const QString& vmPath, const QString& projectFolder) {
+QStringList FirmwareFlashArguments(const EsptoolTarget& target, const QString& vmPath, const QString& partitionsBin) {
   return EsptoolWriteArguments(
       target, {{BootloaderAddress(target.chip), GetBootloaderPath(vmPath, target.chip, target.flash.BootloaderFile)},
-               {QStringLiteral("0x8000"), GetPartitionsBinPath(projectFolder)},
+               {QStringLiteral("0x8000"), partitionsBin},
                {QStringLiteral("0x10000"), GetFirmwarePath(vmPath, target.chip)}});
 }
 
-QStringList LittleFSUploadArguments(const EsptoolTarget& target, const QString& projectFolder, int64_t storageOffset) {
-  return EsptoolWriteArguments(target, {{QStringLiteral("0x8000"), GetPartitionsBinPath(projectFolder)},
-                                        {FlashAddressText(storageOffset), GetLittleFSImagePath(projectFolder)}});
+QStringList LittleFSUploadArguments(const EsptoolTarget& target, const QString& partitionsBin, const QString& image,
+                                    int64_t storageOffset) {
+  return EsptoolWriteArguments(
+      target, {{QStringLiteral("0x8000"), partitionsBin}, {FlashAddressText(storageOffset), image}});
 }
 
 bool ResolveEsptoolTarget(const Esp32BoardAction& action, EsptoolTarget& target) {
@@ -121,7 +145,11 @@ bool FlashVMFirmware(Esp32BoardAction& action) {
     logError(action, QStringLiteral("Flash operation cancelled: could not generate partitions.bin."));
     return false;
   }
-  if (!runEsptool(action, FirmwareFlashArguments(target, action.vmPath, action.projectFolder))) {
+  GuardedFolder deploy;
+  if (!openDeployFolder(action, deploy, {kPartitionsBin}) ||
+      !runEsptool(action,
+                  FirmwareFlashArguments(target, action.vmPath, InheritedFilePath(deploy.descriptor(), kPartitionsBin)),
+                  deploy)) {
     logFrame(action, QStringLiteral("Error: failed to save ZORV VM firmware."), Esp32Colors::Error);
     return false;
   }
@@ -162,18 +190,21 @@ bool FlashLittleFSImage(Esp32BoardAction& action) {
     LogNoComPortSelected(action.log);
     return false;
   }
-  EnsureBuildDeployFolder(action.projectFolder);
+  GuardedFolder deploy;
+  if (!openDeployFolder(action, deploy, {kPartitionsCsv, kPartitionsBin, kLittleFSImage})) return false;
   const QString csv = GetPartitionsCsvPath(action.projectFolder);
-  if (!QFileInfo::exists(csv)) {
+  if (KindOfEntry(deploy, kPartitionsCsv) == EntryKind::Missing) {
     logError(action, QStringLiteral("Error: partitions.csv not found: ") + csv);
     action.log(QStringLiteral("Hint: Run \"Build LittleFS\" first to generate the partition table."),
                Esp32Colors::Warning, true);
     return false;
   }
+  // Read through the held folder too; a message names the file by its path.
+  const QString heldCsv = InheritedFilePath(deploy.descriptor(), kPartitionsCsv);
   QString readError;
-  const int64_t offset = GetPartitionOffsetFromCSV(csv, QStringLiteral("storage"), &readError);
+  const int64_t offset = GetPartitionOffsetFromCSV(heldCsv, QStringLiteral("storage"), &readError);
   if (!readError.isEmpty()) {
-    logError(action, QStringLiteral("Error: ") + readError);
+    logError(action, QStringLiteral("Error: ") + readError.replace(heldCsv, csv));
     return false;
   }
   if (offset < 1) {
@@ -182,7 +213,11 @@ bool FlashLittleFSImage(Esp32BoardAction& action) {
   }
   EsptoolTarget target;
   if (!ResolveEsptoolTarget(action, target)) return false;
-  if (!runEsptool(action, LittleFSUploadArguments(target, action.projectFolder, offset))) {
+  const int folder = deploy.descriptor();
+  if (!runEsptool(action,
+                  LittleFSUploadArguments(target, InheritedFilePath(folder, kPartitionsBin),
+                                          InheritedFilePath(folder, kLittleFSImage), offset),
+                  deploy)) {
     logError(action, QStringLiteral("Error: failed to save LittleFS."));
     return false;
   }

@@ -32,10 +32,13 @@ struct EsptoolTarget {
 // address and a file, in order.
 QStringList EsptoolWriteArguments(const EsptoolTarget& target,
                                   const std::vector<std::pair<QString, QString>>& images);
-// Bootloader, partition table and firmware.
-QStringList FirmwareFlashArguments(const EsptoolTarget& target, const QString& vmPath, const QString& projectFolder);
-// Partition table and the LittleFS image at storageOffset.
-QStringList LittleFSUploadArguments(const EsptoolTarget& target, const QString& projectFolder, int64_t storageOffset);
+// Bootloader, partition table and firmware: the VM package's files by their
+// paths, partitionsBin as given (a run names it through the held
+// Build/Deploy, a printed command line by its path).
+QStringList FirmwareFlashArguments(const EsptoolTarget& target, const QString& vmPath, const QString& partitionsBin);
+// Partition table and the LittleFS image at storageOffset, the files as given.
+QStringList LittleFSUploadArguments(const EsptoolTarget& target, const QString& partitionsBin, const QString& image,
+                                    int64_t storageOffset);
 
 // The target of the action's settings; false, with "Error: Invalid
 // configuration" logged in red, when the chip does not offer the flash mode.
@@ -45,7 +48,10 @@ bool ResolveEsptoolTarget(const Esp32BoardAction& action, EsptoolTarget& target)
 bool FlashVMFirmware(Esp32BoardAction& action);
 // The firmware action's flash-size step: always reads the board.
 bool ResolveFlashSizeForFlashing(Esp32BoardAction& action);
-// Writes partitions.bin and littlefs.bin at the storage offset of partitions.csv.
+// Writes partitions.bin and littlefs.bin at the storage offset of
+// partitions.csv. esptool is given the two files through the checked
+// Build/Deploy (tool_process.h): a link as that folder, as Build or as one of
+// the files is refused before it starts.
 bool FlashLittleFSImage(Esp32BoardAction& action);
 // "Upload Program" from writing boot.cfg on (the window refreshes the
 // application field and asks about unsaved changes first). True when the

@@ -4,6 +4,7 @@
 #include <QStandardPaths>
 
 #include "ide/esp32/core/chips.h"
+#include "ide/esp32/core/project_folders.h"
 #include "ide/shell/core/settings/ide_paths.h"
 
 namespace {
@@ -16,6 +17,14 @@ QString join(const QString& folder, const QString& name) {
 
 QString chipPath(const QString& vmPath, const QString& chip, const QString& relative) {
   return join(GetChipFolder(vmPath, chip), relative);
+}
+
+bool ensureProjectFolder(const QString& path, QString* error) {
+  GuardedFolder folder;
+  QString reason;
+  if (OpenProjectFolder(folder, path, reason)) return true;
+  if (error != nullptr) *error = reason;
+  return false;
 }
 
 }  // namespace
@@ -94,10 +103,16 @@ QString GetEmbeddedPythonPath(const QString& configured, const QString& ideFolde
   return found.isEmpty() ? program : found;
 }
 
-bool EnsureESP32ConfigFolder(const QString& projectFolder) { return EnsureFolder(GetESP32ConfigFolder(projectFolder)); }
+bool EnsureESP32ConfigFolder(const QString& projectFolder, QString* error) {
+  return ensureProjectFolder(GetESP32ConfigFolder(projectFolder), error);
+}
 
-bool EnsureBuildFlashFolder(const QString& projectFolder) { return EnsureFolder(GetBuildFlashFolder(projectFolder)); }
+bool EnsureBuildFlashFolder(const QString& projectFolder, QString* error) {
+  return ensureProjectFolder(GetBuildFlashFolder(projectFolder), error);
+}
 
-bool EnsureBuildDeployFolder(const QString& projectFolder) { return EnsureFolder(GetBuildDeployFolder(projectFolder)); }
+bool EnsureBuildDeployFolder(const QString& projectFolder, QString* error) {
+  return ensureProjectFolder(GetBuildDeployFolder(projectFolder), error);
+}
 
 bool EnsureHWProfilesFolder() { return EnsureFolder(GetHWProfilesFolder()); }

@@ -46,8 +46,10 @@ QString GetHWProfilesFolder();
 QString GetEmbeddedPythonPath(const QString& configured, const QString& ideFolder);
 
 // Each creates its folder with the missing parents; false when the folder does
-// not exist afterwards.
-bool EnsureESP32ConfigFolder(const QString& projectFolder);
-bool EnsureBuildFlashFolder(const QString& projectFolder);
-bool EnsureBuildDeployFolder(const QString& projectFolder);
+// not exist afterwards. The project's folders are made without following a
+// link: a link between the project and the folder is refused, and error, when
+// given, names it (project_folders.h).
+bool EnsureESP32ConfigFolder(const QString& projectFolder, QString* error = nullptr);
+bool EnsureBuildFlashFolder(const QString& projectFolder, QString* error = nullptr);
+bool EnsureBuildDeployFolder(const QString& projectFolder, QString* error = nullptr);
 bool EnsureHWProfilesFolder();

@@ -1,12 +1,12 @@
 #include "ide/esp32/core/partition_image.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include "ide/esp32/core/chip_reader.h"
 #include "ide/esp32/core/esp32_paths.h"
 #include "ide/esp32/core/flash_options.h"
 #include "ide/esp32/core/partition_csv.h"
+#include "ide/esp32/core/project_folders.h"
 #include "ide/esp32/core/secret_files.h"
 #include "ide/esp32/core/tool_runner.h"
 #include "ide/shell/core/staged_write.h"
@@ -17,24 +17,34 @@ void logError(const Esp32BoardAction& action, const QString& text) { action.log(
 
 QString upperHex(int64_t value) { return QStringLiteral("0x") + QString::number(value, 16).toUpper(); }
 
+// A refusal as the user reads it: the reason when it names the path, else
+// the path and the reason.
+QString errorAbout(const QString& path, const QString& reason) {
+  return reason.startsWith(path) ? reason : path + QStringLiteral(": ") + reason;
+}
+
 // A file an external program makes must not pass for a new one when the
-// program writes none: the file of an earlier run goes first.
-bool removeEarlierOutput(const Esp32BoardAction& action, const QString& path) {
-  const QFileInfo file(path);
-  if (!file.exists() && !file.isSymLink()) return true;
-  if (action.remove(path)) return true;
-  logError(action, QStringLiteral("Error: could not remove the earlier ") + path);
+// program writes none: the file of an earlier run goes first, removed
+// relative to the checked folder (a link itself, never what it names).
+bool removeEarlierOutput(const Esp32BoardAction& action, GuardedFolder& folder, const QString& name) {
+  if (KindOfEntry(folder, name) == EntryKind::Missing) return true;
+  if (action.removeEntry(folder, name)) return true;
+  logError(action, QStringLiteral("Error: could not remove the earlier ") + EntryPath(folder, name));
   return false;
 }
 
 // After a run that succeeded: false (logged) when the program wrote nothing.
-bool wroteOutput(const Esp32BoardAction& action, const QString& program, const QString& path) {
-  const QFileInfo file(path);
-  if (file.exists() || file.isSymLink()) return true;
+bool wroteOutput(const Esp32BoardAction& action, const QString& program, const GuardedFolder& folder,
+                 const QString& name) {
+  if (KindOfEntry(folder, name) != EntryKind::Missing) return true;
   logError(action, QStringLiteral("Error: ") + QFileInfo(program).fileName() + QStringLiteral(" ended without writing ") +
-                       path);
+                       EntryPath(folder, name));
   return false;
 }
+
+constexpr QLatin1String kPartitionsCsv("partitions.csv");
+constexpr QLatin1String kPartitionsBin("partitions.bin");
+constexpr QLatin1String kLittleFSImage("littlefs.bin");
 
 }  // namespace
 
@@ -81,13 +91,16 @@ int64_t DetermineFlashSize(Esp32BoardAction& action, bool& detected) {
 
 bool GeneratePartitionTable(Esp32BoardAction& action, int64_t flashBytes) {
   const QString templatePath = GetPartitionTemplatePath(action.vmPath, action.chip());
-  EnsureBuildDeployFolder(action.projectFolder);
+  QString error;
+  if (!EnsureBuildDeployFolder(action.projectFolder, &error)) {
+    logError(action, QStringLiteral("Error: ") + error);
+    return false;
+  }
   if (!QFileInfo::exists(templatePath)) {
     logError(action, QStringLiteral("Error: Template file not found: ") + templatePath);
     return false;
   }
   QByteArray text;
-  QString error;
   if (!ReadPartitionTable(templatePath, text, error)) {
     logError(action, QStringLiteral("Error: ") + error);
     return false;
@@ -106,9 +119,11 @@ bool GeneratePartitionTable(Esp32BoardAction& action, int64_t flashBytes) {
   }
   const QString sizeText = upperHex(size);
   text.replace(QByteArray(kLittleFSSizePlaceholder), sizeText.toLatin1());
+  // Written by the IDE on its own: never through a link, neither as the
+  // file (replaced) nor as a folder on the way from the project (refused).
   const QString csvPath = GetPartitionsCsvPath(action.projectFolder);
-  if (!WriteFileStaged(csvPath, text, &error)) {
-    logError(action, QStringLiteral("Error: ") + csvPath + QStringLiteral(": ") + error);
+  if (!WriteProjectFileStaged(action.projectFolder, csvPath, text, &error)) {
+    logError(action, QStringLiteral("Error: ") + errorAbout(csvPath, error));
     return false;
   }
   action.log(QStringLiteral("Partition table generated: storage offset=0x%1, LittleFS size=%2 (%3 KB)")
@@ -139,22 +154,39 @@ bool GeneratePartitionBinary(Esp32BoardAction& action) {
   const QString generator = GetPartitionGeneratorPath(action.vmPath, action.chip());
   const QString csv = GetPartitionsCsvPath(action.projectFolder);
   const QString bin = GetPartitionsBinPath(action.projectFolder);
-  EnsureBuildDeployFolder(action.projectFolder);
+  GuardedFolder deploy;
+  QString error;
+  if (!OpenProjectFolder(deploy, GetBuildDeployFolder(action.projectFolder), error)) {
+    logError(action, QStringLiteral("Error: ") + error);
+    logError(action, QStringLiteral("Error generating partition binary."));
+    return false;
+  }
   if (!QFileInfo(generator).isFile()) {
     logError(action, QStringLiteral("Error: partition generator not found: ") + generator);
     return false;
   }
-  if (!QFileInfo(csv).isFile()) {
+  const EntryKind table = KindOfEntry(deploy, kPartitionsCsv);
+  if (table == EntryKind::Link) {
+    logError(action, QStringLiteral("Error: ") + EntryLinkRefusal(deploy, kPartitionsCsv));
+    return false;
+  }
+  if (table != EntryKind::File) {
     logError(action, QStringLiteral("Error: partitions.csv not found: ") + csv);
     return false;
   }
-  if (!removeEarlierOutput(action, bin)) {
+  if (!removeEarlierOutput(action, deploy, kPartitionsBin)) {
     logError(action, QStringLiteral("Error generating partition binary."));
     return false;
   }
   action.runner->SetLog(action.log);
-  const ToolRunResult result = action.runner->RunToolAndLog(ProgramCommand(generator, {csv, bin}, kImageToolTimeLimitMs));
-  if (result.Succeeded() && wroteOutput(action, generator, bin) && QFileInfo(bin).isFile()) {
+  const int folder = deploy.descriptor();
+  ToolCommand command = ProgramCommand(
+      generator, {InheritedFilePath(folder, kPartitionsCsv), InheritedFilePath(folder, kPartitionsBin)},
+      kImageToolTimeLimitMs);
+  command.inheritedFolders = {folder};
+  const ToolRunResult result = action.runner->RunToolAndLog(command);
+  if (result.Succeeded() && wroteOutput(action, generator, deploy, kPartitionsBin) &&
+      KindOfEntry(deploy, kPartitionsBin) == EntryKind::File) {
     action.log(QStringLiteral("Partition binary generated successfully: ") + bin, Esp32Colors::Detail, true);
     return true;
   }
@@ -195,27 +227,52 @@ bool BuildLittleFSImage(Esp32BoardAction& action) {
     logError(action, QStringLiteral("Error: mklittlefs not found: ") + mklittlefs);
     return false;
   }
-  const QString flashFolder = GetBuildFlashFolder(action.projectFolder);
-  if (QFileInfo(flashFolder).isDir()) {
+  // Build/Flash is held before anything in it is deleted or packed: a link
+  // there (or at Build) would lead to another project's files.
+  const QString flashPath = GetBuildFlashFolder(action.projectFolder);
+  const QFileInfo flashEntry(flashPath);
+  const bool flashExisted = flashEntry.exists() || flashEntry.isSymLink();
+  GuardedFolder flashFolder;
+  QString error;
+  if (!OpenProjectFolder(flashFolder, flashPath, error)) {
+    logError(action, QStringLiteral("Error: ") + error);
+    logError(action, QStringLiteral("Error creating LittleFS."));
+    return false;
+  }
+  if (flashExisted) {
     action.log(QStringLiteral("Clean debug files (.zxd)..."), Esp32Colors::Detail, true);
     DeleteDebugFiles(action, flashFolder);
   }
-  EnsureBuildFlashFolder(action.projectFolder);
+  // The image builder would pack what a link names: a file of the user's
+  // outside the project would go to the board.
+  const QString link = FirstLinkBelow(flashFolder);
+  if (!link.isEmpty()) {
+    logError(action, QStringLiteral("Error: ") + EntryLinkRefusal(flashFolder, link) +
+                         QStringLiteral(": the image holds the project's own files only."));
+    logError(action, QStringLiteral("Error creating LittleFS."));
+    return false;
+  }
   // The image packs boot.cfg with its passwords: nobody else may read it,
   // not even while the tool writes it, and an image of an earlier run must
   // not pass for this one.
   const QString image = GetLittleFSImagePath(action.projectFolder);
   ToolMadeSecret secret;
-  QString error;
   if (!secret.Prepare(image, error)) {
     logError(action, QStringLiteral("Error: ") + error);
     logError(action, QStringLiteral("Error creating LittleFS."));
     return false;
   }
   action.runner->SetLog(action.log);
-  ToolCommand command = ProgramCommand(mklittlefs, MkLittleFSArguments(flashFolder, size, image), kImageToolTimeLimitMs);
+  const GuardedFolder& deploy = secret.Folder();
+  ToolCommand command = ProgramCommand(
+      mklittlefs,
+      MkLittleFSArguments(InheritedFolderPath(flashFolder.descriptor()), size,
+                          InheritedFilePath(deploy.descriptor(), kLittleFSImage)),
+      kImageToolTimeLimitMs);
   command.ownerOnlyFiles = true;
-  bool made = action.runner->RunToolAndLog(command).Succeeded() && wroteOutput(action, mklittlefs, image);
+  command.inheritedFolders = {flashFolder.descriptor(), deploy.descriptor()};
+  bool made =
+      action.runner->RunToolAndLog(command).Succeeded() && wroteOutput(action, mklittlefs, deploy, kLittleFSImage);
   if (made && !secret.Finish(error)) {
     logError(action, QStringLiteral("Error: ") + error);
     made = false;
@@ -230,14 +287,13 @@ bool BuildLittleFSImage(Esp32BoardAction& action) {
   return true;
 }
 
-void DeleteDebugFiles(const Esp32BoardAction& action, const QString& folder) {
-  const QFileInfoList files =
-      QDir(folder).entryInfoList({QStringLiteral("*.zxd")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-  for (const QFileInfo& file : files) {
-    if (action.remove(file.absoluteFilePath())) {
-      action.log(QStringLiteral("Deleted debug file .zxd -> ") + file.fileName(), Esp32Colors::Detail, true);
+void DeleteDebugFiles(const Esp32BoardAction& action, GuardedFolder& folder) {
+  for (const QString& name : EntryNames(folder)) {
+    if (!name.endsWith(QLatin1String(".zxd")) || KindOfEntry(folder, name) == EntryKind::Folder) continue;
+    if (action.removeEntry(folder, name)) {
+      action.log(QStringLiteral("Deleted debug file .zxd -> ") + name, Esp32Colors::Detail, true);
     } else {
-      logError(action, QStringLiteral("Error deleting : ") + file.fileName());
+      logError(action, QStringLiteral("Error deleting : ") + name);
     }
   }
 }

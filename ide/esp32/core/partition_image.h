@@ -14,6 +14,8 @@
 #include "ide/esp32/core/board_action.h"
 #include "ide/esp32/core/chip_reader.h"
 
+class GuardedFolder;
+
 inline constexpr int64_t kLittleFSBlockSize = 4096;
 inline constexpr int64_t kMinLittleFSSize = 0x10000;
 inline constexpr const char* kLittleFSSizePlaceholder = "{LITTLEFS_SIZE}";
@@ -27,26 +29,33 @@ int64_t DetectedFlashBytes(const TESP32ChipInfo& info);
 // else the configured size; 0 when neither is known.
 int64_t DetermineFlashSize(Esp32BoardAction& action, bool& detected);
 // partitions.csv for a flash of flashBytes: every placeholder of the
-// template replaced by the storage size in hexadecimal.
+// template replaced by the storage size in hexadecimal; written without
+// following a link (a link as the file is replaced, one as Build or
+// Build/Deploy refused).
 bool GeneratePartitionTable(Esp32BoardAction& action, int64_t flashBytes);
 // Why a storage partition at offset leaves too little of a flash of
 // flashBytes; for an offset past the end of the flash, by how much.
 QString LittleFSSizeTooSmallMessage(int64_t flashBytes, int64_t offset);
-// partitions.bin from partitions.csv through the partition generator. The
-// table of an earlier run is removed first: a run that writes none fails.
+// partitions.bin from partitions.csv through the partition generator, both
+// named through the checked Build/Deploy. The table of an earlier run is
+// removed first: a run that writes none fails.
 bool GeneratePartitionBinary(Esp32BoardAction& action);
 // Flash size, partitions.csv, partitions.bin, then littlefs.bin of
 // Build/Flash (its .zxd files deleted first), as large as the storage
-// partition. The image packs boot.cfg, so it is owner-only
-// (secret_files.h): Build/Deploy is closed to others and the earlier image
-// removed before mklittlefs runs with the umask 077, and the image it
-// leaves, no link, is set to exactly 0600. A run that fails, writes no image
-// or leaves one whose mode cannot be set fails, and its image is removed.
+// partition. Build/Flash and Build/Deploy are held (project_folders.h): a
+// link as either, or as Build, is refused before anything is deleted or
+// packed, and mklittlefs reads and writes the folders that were checked. The
+// image packs boot.cfg, so it is owner-only (secret_files.h): Build/Deploy is
+// closed to others and the earlier image removed before mklittlefs runs with
+// the umask 077, and the image it leaves, no link, is set to exactly 0600. A
+// run that fails, writes no image or leaves one whose mode cannot be set
+// fails, and its image is removed.
 bool BuildLittleFSImage(Esp32BoardAction& action);
 
 // The mklittlefs arguments of an image of folder, size bytes, written to image.
 QStringList MkLittleFSArguments(const QString& folder, int64_t size, const QString& image);
 
-// Deletes the .zxd files directly in folder, logging each; a file that cannot
-// be deleted is logged and the others are still deleted.
-void DeleteDebugFiles(const Esp32BoardAction& action, const QString& folder);
+// Deletes the .zxd files directly in the checked folder, relative to its
+// descriptor (a link so named goes, what it names stays), logging each; a
+// file that cannot be deleted is logged and the others are still deleted.
+void DeleteDebugFiles(const Esp32BoardAction& action, GuardedFolder& folder);

@@ -17,10 +17,11 @@
 // secrets, none of which may be a link.
 inline constexpr int kProjectSecretFolders = 2;
 
-// A secret that an external program writes by its path (the image builder):
-// Prepare holds its folder and removes the file of an earlier run, so that
-// nothing old can pass for the new one; the program then runs with
-// ToolCommand::ownerOnlyFiles; Finish checks what it left. Main thread only.
+// A secret that an external program writes (the image builder): Prepare
+// holds its folder and removes the file of an earlier run, so that nothing
+// old can pass for the new one; the program then runs with
+// ToolCommand::ownerOnlyFiles and the folder passed on (Folder(),
+// InheritedFilePath); Finish checks what it left. Main thread only.
 class ToolMadeSecret {
  public:
   // False with the reason: a folder or a file that is a link, a folder that
@@ -32,6 +33,8 @@ class ToolMadeSecret {
   bool Finish(QString& error);
   // Removes what a failed run left.
   void Remove();
+  // The held folder (not open before Prepare).
+  const GuardedFolder& Folder() const { return folder_; }
 
  private:
   OwnerOnlyFolder folder_;

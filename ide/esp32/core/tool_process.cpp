@@ -33,6 +33,12 @@ ToolCommand ProgramCommand(const QString& program, const QStringList& arguments,
   return command;
 }
 
+QString InheritedFolderPath(int descriptor) { return QStringLiteral("/proc/self/fd/") + QString::number(descriptor); }
+
+QString InheritedFilePath(int descriptor, const QString& name) {
+  return InheritedFolderPath(descriptor) + QLatin1Char('/') + name;
+}
+
 QString ToolRunFolder() { return ApplicationDataFolder() + QStringLiteral("run"); }
 
 QString ToolTimeLimitMessage(const ToolCommand& command) {
@@ -98,7 +104,8 @@ ToolRunResult ToolProcess::Run(const ToolCommand& command) {
   connect(&limit, &QTimer::timeout, this, [this] { Stop(ToolRunResult::Status::TimedOut); });
 
   QString startError;
-  if (!StartToolProcess(process, command.program, command.arguments, startError, command.ownerOnlyFiles)) {
+  if (!StartToolProcess(process, command.program, command.arguments, startError, command.ownerOnlyFiles,
+                        command.inheritedFolders)) {
     result_.status = ToolRunResult::Status::NotStarted;
     result_.error = startError;
     ended_ = true;

@@ -12,6 +12,13 @@
 // process group is then killed. The child runs below zorv-tool-reaper
 // (tool_reaper.h), which also ends what left the group (setsid, a double
 // fork), so nothing the tool started outlives its run.
+//
+// Files of the project reach a tool through the folders the caller checked
+// and holds open (project_folders.h): the command passes their descriptors
+// on (inheritedFolders) and names the files as the tool itself sees them
+// through that descriptor, /proc/self/fd/<n>/<name>. Whatever takes the
+// folder's path meanwhile (a link put there by someone else), the tool reads
+// and writes the folder that was checked. The log keeps the real paths.
 #pragma once
 
 #include <QObject>
@@ -20,6 +27,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 // Time limits per kind of run.
 inline constexpr int kEsptoolWriteTimeLimitMs = 15 * 60 * 1000;
@@ -33,7 +41,16 @@ struct ToolCommand {
   bool pythonEnvironment = false;  // exactly PYTHONUNBUFFERED=1, else the IDE's environment
   bool ownerOnlyFiles = false;     // umask 077: what it writes is built from secrets
   int timeLimitMs = kImageToolTimeLimitMs;
+  // Descriptors of checked folders the tool inherits (open in the child
+  // only), which its arguments name through InheritedFilePath.
+  std::vector<int> inheritedFolders;
 };
+
+// A folder held by descriptor, as the tool that inherits it names it:
+// /proc/self/fd/<n>.
+QString InheritedFolderPath(int descriptor);
+// A file in that folder: /proc/self/fd/<n>/<name>.
+QString InheritedFilePath(int descriptor, const QString& name);
 
 // python -u -m esptool <arguments>.
 ToolCommand EsptoolCommand(const QString& python, const QStringList& arguments, int timeLimitMs);

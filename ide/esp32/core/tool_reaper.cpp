@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <fcntl.h>
+
 #include "ide/shell/core/process_group.h"
 #include "ide/shell/core/settings/ide_paths.h"
 
@@ -29,17 +31,25 @@ bool ResolveToolProgram(const QString& program, QString& path, QString& error) {
 }
 
 bool StartToolProcess(QProcess& process, const QString& program, const QStringList& arguments, QString& error,
-                      bool ownerOnlyFiles) {
-  const QString reaper = ToolReaperPath();
-  if (reaper.isEmpty()) {
-    StartInOwnProcessGroup(process, program, arguments, ownerOnlyFiles);
-    return true;
+                      bool ownerOnlyFiles, const std::vector<int>& inheritedFolders) {
+  for (const int descriptor : inheritedFolders) {
+    // 0, 1 and 2 become the child's standard streams.
+    if (descriptor < 3 || ::fcntl(descriptor, F_GETFD) < 0) {
+      error = QStringLiteral("no folder to pass on as descriptor ") + QString::number(descriptor);
+      return false;
+    }
   }
-  // The reaper runs the path as it is: resolved here, with the IDE's search
-  // path, as QProcess would (a tool's own environment may have none).
-  QString path;
-  if (!ResolveToolProgram(program, path, error)) return false;
-  // The umask passes on through the reaper to the program.
-  StartInOwnProcessGroup(process, reaper, QStringList{path} + arguments, ownerOnlyFiles);
+  const QString reaper = ToolReaperPath();
+  QString path = program;
+  QStringList line = arguments;
+  if (!reaper.isEmpty()) {
+    // The reaper runs the path as it is: resolved here, with the IDE's search
+    // path, as QProcess would (a tool's own environment may have none).
+    if (!ResolveToolProgram(program, path, error)) return false;
+    line.prepend(path);
+    path = reaper;
+  }
+  // The umask and the descriptors pass on through the reaper to the program.
+  StartInOwnProcessGroup(process, path, line, ownerOnlyFiles, inheritedFolders);
   return true;
 }

@@ -19,6 +19,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 // <folder of the running program>/zorv-tool-reaper; empty when it is not there.
 QString ToolReaperPath();
 
@@ -27,11 +29,14 @@ QString ToolReaperPath();
 // "Permission denied") when it is not an executable file.
 bool ResolveToolProgram(const QString& program, QString& path, QString& error);
 
-// Starts program with its arguments (no shell) as StartInOwnProcessGroup
-// does, below the reaper when there is one. The caller has set the working
-// folder, environment and channels. False with the reason when the program
-// cannot be run (nothing is started then).
+// Starts program with its arguments (no shell) as the leader of a new
+// process group that gets SIGTERM when the IDE dies first, as
+// StartInOwnProcessGroup does, below the reaper when there is one. The
+// caller has set the working folder, environment and channels. False with
+// the reason when the program cannot be run (nothing is started then).
 // With ownerOnlyFiles the program's files are its owner's alone from their
-// creation (umask 077).
+// creation (umask 077). The inheritedFolders (open descriptors, 3 or more)
+// stay open in the child, through the reaper into the program, under the
+// same numbers; everything else the IDE holds stays closed to it.
 bool StartToolProcess(QProcess& process, const QString& program, const QStringList& arguments, QString& error,
-                      bool ownerOnlyFiles = false);
+                      bool ownerOnlyFiles = false, const std::vector<int>& inheritedFolders = {});

@@ -595,8 +595,12 @@ void TFormI2CDriverManager::btnUseDriverClick() {
                                             QStringLiteral("\" already exists in the project.\nDo you want to overwrite it?"))) {
     return;
   }
-  if (CopyDriverIntoProject(driver, services_.DriversFolder, project->ProjectDir) != TDriverCopyResult::Copied) {
-    Fail(QStringLiteral("Copy error"), QStringLiteral("The driver file could not be copied."));
+  QString copyError;
+  if (CopyDriverIntoProject(driver, services_.DriversFolder, project->ProjectDir, &copyError) !=
+      TDriverCopyResult::Copied) {
+    QString text = QStringLiteral("The driver file could not be copied.");
+    if (!copyError.isEmpty()) text += QLatin1Char('\n') + copyError;
+    Fail(QStringLiteral("Copy error"), text);
     return;
   }
   if (existed) {

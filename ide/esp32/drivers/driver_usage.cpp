@@ -94,14 +94,15 @@ QString DriverProjectPath(const TDriverMetadata& driver, const QString& projectD
 }
 
 TDriverCopyResult CopyDriverIntoProject(const TDriverMetadata& driver, const QString& driversFolder,
-                                        const QString& projectDir) {
+                                        const QString& projectDir, QString* error) {
   const QString destination = DriverProjectPath(driver, projectDir);
   if (destination.isEmpty()) return TDriverCopyResult::NotAPlainName;
   const QString source = DriverSourcePath(driver, driversFolder);
   if (!QFileInfo(source).isFile()) return TDriverCopyResult::SourceMissing;
   QByteArray data;
-  if (!ReadWholeFile(source, &data) || !QDir().mkpath(QFileInfo(destination).absolutePath()) ||
-      !WriteFileStaged(destination, data)) {
+  // Code and Code/Drivers are made here, never through a link: the copy
+  // stays inside the project.
+  if (!ReadWholeFile(source, &data, error) || !WriteProjectFileStaged(projectDir, destination, data, error)) {
     return TDriverCopyResult::Failed;
   }
   return TDriverCopyResult::Copied;

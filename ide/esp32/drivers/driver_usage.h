@@ -64,6 +64,9 @@ QString DriverProjectPath(const TDriverMetadata& driver, const QString& projectD
 
 enum class TDriverCopyResult { Copied, NotAPlainName, SourceMissing, Failed };
 // Copies the driver's library file to DriverProjectPath, making the folders,
-// through a staged write. Nothing is written unless it returns Copied.
+// through a staged write that keeps the copy inside the project on disk: a
+// link as Code or Code/Drivers is refused (error names it), a link as the
+// file is replaced by the copy. Nothing is written unless it returns Copied;
+// Failed says why in error.
 TDriverCopyResult CopyDriverIntoProject(const TDriverMetadata& driver, const QString& driversFolder,
-                                        const QString& projectDir);
+                                        const QString& projectDir, QString* error = nullptr);

@@ -134,9 +134,11 @@ int RunFlashArgs(const QStringList& words) {
   const Esp32BoardAction& action = board.action;
   EsptoolTarget target;
   if (!ResolveEsptoolTarget(action, target)) return 1;
+  // The project's files by their paths; a run names them through the folder
+  // it checked and holds (/proc/self/fd/N/...).
   QStringList esptool;
   if (kind == QLatin1String("firmware")) {
-    esptool = FirmwareFlashArguments(target, action.vmPath, action.projectFolder);
+    esptool = FirmwareFlashArguments(target, action.vmPath, GetPartitionsBinPath(action.projectFolder));
   } else {
     const QString csv = GetPartitionsCsvPath(action.projectFolder);
     QString readError;
@@ -149,7 +151,8 @@ int RunFlashArgs(const QStringList& words) {
       PrintError(QStringLiteral("no storage partition offset in ") + csv + QStringLiteral(" (run partitions first)"));
       return 1;
     }
-    esptool = LittleFSUploadArguments(target, action.projectFolder, offset);
+    esptool = LittleFSUploadArguments(target, GetPartitionsBinPath(action.projectFolder),
+                                      GetLittleFSImagePath(action.projectFolder), offset);
   }
   const ToolCommand command = EsptoolCommand(action.python, esptool, kEsptoolWriteTimeLimitMs);
   PrintLine(command.program);

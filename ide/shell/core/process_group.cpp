@@ -1,6 +1,7 @@
 #include "ide/shell/core/process_group.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -13,14 +14,15 @@
 #include <thread>
 
 void StartInOwnProcessGroup(QProcess& process, const QString& program, const QStringList& arguments,
-                            bool ownerOnlyFiles) {
+                            bool ownerOnlyFiles, const std::vector<int>& inheritedDescriptors) {
   process.setProgram(program);
   process.setArguments(arguments);
   // Runs in the child between fork and exec: async-signal-safe calls only.
-  process.setChildProcessModifier([ownerOnlyFiles] {
+  process.setChildProcessModifier([ownerOnlyFiles, inheritedDescriptors] {
     setpgid(0, 0);
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (ownerOnlyFiles) umask(077);
+    for (const int descriptor : inheritedDescriptors) fcntl(descriptor, F_SETFD, 0);
   });
   process.start();
 }

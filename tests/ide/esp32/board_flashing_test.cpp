@@ -30,7 +30,7 @@ class BoardFlashingTest : public DeployFixture {
   }
   QStringList LastEsptoolArguments() const {
     const std::vector<FakeToolCall> calls = esptool_.Calls();
-    return calls.empty() ? QStringList() : calls.back().arguments;
+    return calls.empty() ? QStringList() : calls.back().Seen();
   }
 
   // The console of action on a board that takes the write, then on one
@@ -74,7 +74,7 @@ TEST_F(BoardFlashingTest, FirmwareCommandLines) {
                                "--baud", c.baud, "--before", "default-reset", "--after", "hard-reset",
                                "write-flash", "-z", "--flash-mode", c.flashMode, "--flash-freq", c.flashFreq,
                                "--flash-size", "detect", c.address, folder + "/boot/" + c.bootloader,
-                               "0x8000", GetPartitionsBinPath(project()), "0x10000",
+                               "0x8000", "fd:" + GetPartitionsBinPath(project()), "0x10000",
                                folder + "/firmware/firmware.bin"};
     EXPECT_EQ(LastEsptoolArguments(), expected);
     EXPECT_TRUE(log_.golden().contains("ZORV VM firmware successfully saved.")) << Log();
@@ -89,7 +89,8 @@ TEST_F(BoardFlashingTest, UploadWritesTheImageAtTheStorageOffset) {
   const QStringList expected{"-u", "-m", "esptool", "--chip", "esp32", "--port", port_.path(), "--baud", "921600",
                              "--before", "default-reset", "--after", "hard-reset", "write-flash", "-z",
                              "--flash-mode", "dio", "--flash-freq", "40m", "--flash-size", "detect",
-                             "0x8000", GetPartitionsBinPath(project()), "0x300000", GetLittleFSImagePath(project())};
+                             "0x8000", "fd:" + GetPartitionsBinPath(project()), "0x300000",
+                             "fd:" + GetLittleFSImagePath(project())};
   EXPECT_EQ(LastEsptoolArguments(), expected);
   EXPECT_EQ(Text(FlashAddressText(3145728)), "0x300000");
   EXPECT_EQ(Text(FlashAddressText(0x2a0000)), "0x2A0000");

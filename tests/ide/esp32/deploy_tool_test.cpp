@@ -56,11 +56,13 @@ class DeployToolTest : public ::testing::Test {
                                     {"XDG_DATA_HOME", temp_.path() + "/data"}});
   }
 
-  QStringList uploadArguments(int64_t offset) const {
+  // The project's files written with the prefix (FakeToolCall::Seen's "fd:"
+  // for a run, none for a printed command line).
+  QStringList uploadArguments(int64_t offset, const QString& files = QString()) const {
     return {"-u", "-m", "esptool", "--chip", "esp32", "--port", port_.path(), "--baud", "115200", "--before",
             "default-reset", "--after", "hard-reset", "write-flash", "-z", "--flash-mode", "dio", "--flash-freq",
-            "40m", "--flash-size", "detect", "0x8000", GetPartitionsBinPath(project()),
-            FlashAddressText(offset), GetLittleFSImagePath(project())};
+            "40m", "--flash-size", "detect", "0x8000", files + GetPartitionsBinPath(project()),
+            FlashAddressText(offset), files + GetLittleFSImagePath(project())};
   }
 
   QTemporaryDir temp_;
@@ -94,14 +96,14 @@ TEST_F(DeployToolTest, UploadPacksTheCompiledProgramAndTheProfilesBootCfg) {
 
   const std::vector<FakeToolCall> packed = mklittlefs_.Calls();
   ASSERT_EQ(packed.size(), 1u);
-  EXPECT_EQ(packed[0].arguments.mid(0, 2), QStringList({"-c", flashFolder()}));
+  EXPECT_EQ(packed[0].Seen().mid(0, 2), QStringList({"-c", "fd:" + flashFolder()}));
   const qint64 programSize = QFileInfo(flashFolder() + "/main.zxr").size();
   EXPECT_EQ(Text(QString::fromUtf8(ReadBytes(GetLittleFSImagePath(project())))),
             Text(QString("boot.cfg %1\nmain.zxr %2\n").arg(bootCfg.size()).arg(programSize)));
 
   const std::vector<FakeToolCall> calls = esptool_.Calls();
   ASSERT_FALSE(calls.empty());
-  EXPECT_EQ(calls.back().arguments, uploadArguments(0x290000));
+  EXPECT_EQ(calls.back().Seen(), uploadArguments(0x290000, "fd:"));
   EXPECT_EQ(calls.back().environment, QStringList({"PYTHONUNBUFFERED=1"}));
 }
 
@@ -141,7 +143,7 @@ TEST_F(DeployToolTest, APartitionTableThatIsAFifoIsRefused) {
 
   result = run({"deploy", "--project", project()});
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_TRUE(result.out.contains("Error: " + csv + ": not a regular file\n")) << Text(result.out);
+  EXPECT_TRUE(result.out.contains("Error: " + csv + " is not a regular file\n")) << Text(result.out);
   EXPECT_TRUE(result.out.contains("--- DEPLOYMENT FAILED: Error during LittleFS build. ---")) << Text(result.out);
   EXPECT_TRUE(QFileInfo(csv).exists() && !QFileInfo(csv).isFile());  // still the FIFO
   for (const FakeToolCall& call : esptool_.Calls()) EXPECT_FALSE(call.arguments.contains("write-flash"));

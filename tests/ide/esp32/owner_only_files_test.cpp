@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -16,12 +15,11 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include <sys/stat.h>
-
 #include <map>
 #include <vector>
 
 #include "deploy_support.h"
+#include "link_support.h"
 #include "ide/esp32/core/device_profile_store.h"
 #include "ide/shell/core/project/project_manager.h"
 #include "ide/support/qt_text.h"
@@ -58,15 +56,6 @@ const Writer kWriters[] = {
     {"ZorvVM's default boot.cfg", Kind::VmBootCfg, Base::Project, "Build/Flash/boot.cfg", "", nullptr, false},
 };
 
-unsigned ModeOf(const QString& path) {
-  struct stat info {};
-  return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777u : 07777u;
-}
-
-void SetMode(const QString& path, unsigned mode) {
-  ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0) << Text(path);
-}
-
 struct WriterRun {
   int exitCode = -1;
   QString output;  // standard output, then standard error
@@ -102,22 +91,6 @@ std::vector<Creation> CreationsInTrace(const QString& trace) {
     }
   }
   return creations;
-}
-
-// Every entry below a folder, the folder included (""), with its mode and,
-// for a file, its content.
-std::map<QString, QByteArray> Snapshot(const QString& folder) {
-  std::map<QString, QByteArray> entries;
-  entries[""] = QByteArray::number(ModeOf(folder), 8);
-  QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                  QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString path = it.next();
-    QByteArray value = QByteArray::number(ModeOf(path), 8);
-    if (QFileInfo(path).isFile()) value += " " + ReadBytes(path);
-    entries[QDir(folder).relativeFilePath(path)] = value;
-  }
-  return entries;
 }
 
 // A user's setup in a folder of its own: IDE settings naming a VM tree whose
@@ -287,7 +260,7 @@ TEST(OwnerOnlyFiles, EveryWriterCreatesItsFileOwnerOnly) {
       // The image builder's file, as it saw it right after creating it.
       const auto created = sandbox.imageBuilder().CreatedFiles();
       ASSERT_EQ(created.size(), 1u);
-      EXPECT_EQ(Text(created[0].first), Text(secret));
+      EXPECT_EQ(Text(created[0].first), Text(QFileInfo(secret).canonicalFilePath()));
       EXPECT_EQ(Text(created[0].second), "600");
     } else {
       const QString folder = QFileInfo(QFileInfo(secret).path()).canonicalFilePath();

@@ -132,7 +132,8 @@ TEST_F(PartitionImageTest, PartitionBinaryThroughTheGenerator) {
   ASSERT_TRUE(GeneratePartitionBinary(action_)) << Log();
   const std::vector<FakeToolCall> calls = generator_.Calls();
   ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].arguments, QStringList({GetPartitionsCsvPath(project()), GetPartitionsBinPath(project())}));
+  EXPECT_EQ(calls[0].Seen(),
+            QStringList({"fd:" + GetPartitionsCsvPath(project()), "fd:" + GetPartitionsBinPath(project())}));
   EXPECT_EQ(ReadBytes(GetPartitionsBinPath(project())), "binary partition table\n");
   EXPECT_EQ(Log(),
             "<C0C0C0>Parsing CSV input...\n<C0C0C0>Verifying table...\n"
@@ -181,8 +182,8 @@ TEST_F(PartitionImageTest, ImageOfBuildFlashWithoutDebugFiles) {
 
   const std::vector<FakeToolCall> calls = mklittlefs_.Calls();
   ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].arguments, QStringList({"-c", flashFolder(), "-b", "4096", "-p", "256", "-s", "1507328",
-                                             GetLittleFSImagePath(project())}));
+  EXPECT_EQ(calls[0].Seen(), QStringList({"-c", "fd:" + flashFolder(), "-b", "4096", "-p", "256", "-s", "1507328",
+                                          "fd:" + GetLittleFSImagePath(project())}));
   EXPECT_EQ(ReadBytes(GetLittleFSImagePath(project())).toStdString(),
             "Sprites/hero.zxd 33\nmain.zxr 5000\n");
   EXPECT_EQ(Log(),

@@ -84,6 +84,34 @@ TEST(Esp32Paths, EnsureFoldersMakeMissingParents) {
   EXPECT_TRUE(QFileInfo(GetHWProfilesFolder()).isDir());
 }
 
+// A received project whose Build (or Build/Flash, ...) is a link to another
+// folder: nothing is made there, and the refusal names the link.
+TEST(Esp32Paths, EnsureFoldersRefuseALinkInTheProject) {
+  const struct {
+    bool (*ensure)(const QString&, QString*);
+    const char* folder;
+  } folders[] = {
+      {EnsureESP32ConfigFolder, "Config/ESP32"},
+      {EnsureBuildFlashFolder, "Build/Flash"},
+      {EnsureBuildDeployFolder, "Build/Deploy"},
+  };
+  for (const auto& item : folders) {
+    for (const QString& link : {QFileInfo(item.folder).path(), QString(item.folder)}) {
+      SCOPED_TRACE(Text(link));
+      QTemporaryDir temp;
+      const QString project = temp.path() + "/Demo";
+      const QString outside = temp.path() + "/outside";
+      ASSERT_TRUE(QDir().mkpath(outside));
+      ASSERT_TRUE(QDir().mkpath(QFileInfo(project + "/" + link).path()));
+      ASSERT_TRUE(QFile::link(outside, project + "/" + link));
+      QString error;
+      EXPECT_FALSE(item.ensure(project, &error));
+      EXPECT_EQ(Text(error), Text(project + "/" + link + " is a symbolic link (refused)"));
+      EXPECT_TRUE(QDir(outside).isEmpty());
+    }
+  }
+}
+
 TEST(Esp32Python, BundledSearchPathOrConfigured) {
   QTemporaryDir temp;
   const QString ide = temp.path() + "/ide";

@@ -16,6 +16,8 @@
 #include "fakes/process_gone.h"
 #include "ide/esp32/core/tool_runner.h"
 #include "ide/shell/core/process_group.h"
+#include "platform/files.h"
+#include "ide/support/qt_text.h"
 #include "log_capture.h"
 
 namespace {
@@ -246,6 +248,34 @@ TEST_F(ToolStartRulesTest, OtherProgramsKeepTheEnvironmentAndTheRunFolder) {
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].folder, ToolRunFolder());
   EXPECT_TRUE(calls[0].environment.contains("ZORV_RUNNER_PROBE=kept"));
+}
+
+// A checked folder reaches the tool, through the reaper, under its number,
+// so that /proc/self/fd/N names it there; a folder the command does not
+// pass stays closed to the tool, and the standard streams are not passed.
+TEST_F(ToolStartRulesTest, OnlyThePassedFoldersReachTheTool) {
+  fake_.UseScenario("write_done");
+  GuardedFolder passed;
+  GuardedFolder kept;
+  ASSERT_TRUE(passed.open(QFile::encodeName(temp_.path() + "/passed").toStdString(), 1, FolderGuard::NoLinks));
+  ASSERT_TRUE(kept.open(QFile::encodeName(temp_.path() + "/kept").toStdString(), 1, FolderGuard::NoLinks));
+  ToolCommand command = EsptoolCommand(
+      fake_.path(), {InheritedFilePath(passed.descriptor(), "file"), InheritedFolderPath(kept.descriptor())},
+      kImageToolTimeLimitMs);
+  command.inheritedFolders = {passed.descriptor()};
+  ASSERT_TRUE(runner_.RunToolAndLog(command).Succeeded()) << pieces_.text();
+  const std::vector<FakeToolCall> calls = fake_.Calls();
+  ASSERT_EQ(calls.size(), 1u);
+  const QStringList seen = calls[0].Seen();
+  ASSERT_EQ(seen.size(), 5);
+  EXPECT_EQ(Text(seen[3]), Text("fd:" + QFileInfo(temp_.path() + "/passed").canonicalFilePath() + "/file"));
+  EXPECT_NE(Text(seen[4]), Text("fd:" + QFileInfo(temp_.path() + "/kept").canonicalFilePath()));
+
+  command.inheritedFolders = {2};
+  pieces_.pieces.clear();
+  EXPECT_EQ(runner_.RunToolAndLog(command).status, ToolRunResult::Status::NotStarted);
+  EXPECT_TRUE(pieces_.text().ends_with(": no folder to pass on as descriptor 2")) << pieces_.text();
+  EXPECT_EQ(fake_.Calls().size(), 1u);
 }
 
 TEST_F(ToolStartRulesTest, TheRealInterpreterDoesNotRunAnEsptoolFromTheIdeFolder) {

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -69,6 +70,52 @@ TEST_F(DriverCopyTest, PathLikeNamesAreRefusedAndNothingIsWritten) {
     EXPECT_TRUE(DriverProjectPath(Driver(name), project()).isEmpty());
     EXPECT_EQ(CopyDriverIntoProject(Driver(name), QString(), project()), TDriverCopyResult::NotAPlainName);
     EXPECT_EQ(FilesBelow(temp.path()), before);
+  }
+}
+
+// A received project whose Code, Code/Drivers or driver file is a link to
+// another folder: the copy never lands there. A link as a folder is refused,
+// naming it; a link as the file gives way to the copy.
+TEST_F(DriverCopyTest, ALinkInTheProjectIsNeverFollowed) {
+  const struct {
+    const char* link;
+    bool copied;
+  } cases[] = {
+      {"Code", false},
+      {"Code/Drivers", false},
+      {"Code/Drivers/bmp280.zrv", true},
+  };
+  for (const auto& item : cases) {
+    SCOPED_TRACE(item.link);
+    QTemporaryDir folder;
+    const QString projectDir = folder.path() + QStringLiteral("/Demo");
+    const QString outside = folder.path() + QStringLiteral("/outside");
+    const QString link = projectDir + QLatin1Char('/') + QLatin1String(item.link);
+    ASSERT_TRUE(QDir().mkpath(outside));
+    QFile planted(outside + QStringLiteral("/bmp280.zrv"));
+    ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
+    planted.write("another user's file\n");
+    planted.close();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(link).path()));
+    const QString target = item.copied ? planted.fileName() : outside;
+    ASSERT_TRUE(QFile::link(target, link));
+
+    QString error;
+    const TDriverCopyResult result = CopyDriverIntoProject(Driver(QStringLiteral("bmp280.zrv")), QString(), projectDir, &error);
+    EXPECT_EQ(FilesBelow(outside), QStringList{QStringLiteral("bmp280.zrv")});
+    ASSERT_TRUE(planted.open(QIODevice::ReadOnly));
+    EXPECT_EQ(planted.readAll(), QByteArray("another user's file\n"));
+    planted.close();
+    if (item.copied) {
+      EXPECT_EQ(result, TDriverCopyResult::Copied) << error.toStdString();
+      EXPECT_FALSE(QFileInfo(link).isSymLink());
+      QFile copy(link);
+      ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+      EXPECT_EQ(copy.readAll(), QByteArray("class Bmp280 {}\n"));
+    } else {
+      EXPECT_EQ(result, TDriverCopyResult::Failed);
+      EXPECT_EQ(error, link + QStringLiteral(" is a symbolic link (refused)"));
+    }
   }
 }
 

@@ -227,6 +227,24 @@ TEST(DriverManagerWindow, UseDriverMakesTheFolderCopiesRegistersAndImportsThenAs
   EXPECT_EQ(fixture.messages().last(), QStringLiteral("The driver \"SSD1306\" was updated in the project."));
 }
 
+// Code/Drivers of the project is a link to another folder: the copy is
+// refused with the reason, and nothing says the driver was added.
+TEST(DriverManagerWindow, UseDriverThroughALinkedDriversFolderFailsWithTheReason) {
+  DriverLibraryFixture fixture;
+  TFormI2CDriverManager& window = fixture.open();
+  const QString outside = fixture.temp.path() + QStringLiteral("/outside");
+  const QString drivers = fixture.project.path(QStringLiteral("Code/Drivers"));
+  ASSERT_TRUE(QDir().mkpath(outside));
+  ASSERT_TRUE(QDir().mkpath(fixture.project.path(QStringLiteral("Code"))));
+  ASSERT_TRUE(QFile::link(outside, drivers));
+  ASSERT_TRUE(window.SelectDriver(QStringLiteral("SSD1306")));
+  window.btnUseDriverClick();
+  EXPECT_EQ(fixture.messages(),
+            QStringList{"The driver file could not be copied.\n" + drivers + " is a symbolic link (refused)"});
+  EXPECT_TRUE(QDir(outside).isEmpty());
+  EXPECT_TRUE(fixture.editor.inserted.isEmpty());
+}
+
 TEST(DriverManagerWindow, UseDriverRefusals) {
   DriverLibraryFixture fixture;
   TFormI2CDriverManager& window = fixture.open();

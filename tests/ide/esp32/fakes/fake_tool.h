@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +24,27 @@ struct FakeToolCall {
   QString folder;           // its working folder
   QStringList environment;  // NAME=VALUE, sorted
   QStringList arguments;    // without the program
+  QStringList resolved;     // each argument as the fake found it when it started (see Seen)
+
+  // The arguments, each that names a file through a folder the tool
+  // inherited (/proc/self/fd/N/...) written "fd:" and the real path it led
+  // to when the tool started.
+  QStringList Seen() const {
+    QStringList seen;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+      const bool inherited = arguments[i].startsWith(QStringLiteral("/proc/self/fd/"));
+      seen << (inherited && i < resolved.size() ? QStringLiteral("fd:") + resolved[i] : arguments[i]);
+    }
+    return seen;
+  }
+};
+
+// A file the fake read ("read_files"): the argument naming it, its real path
+// and its content.
+struct FakeToolRead {
+  QString argument;
+  QString path;
+  QByteArray bytes;
 };
 
 class FakeTool {
@@ -35,6 +58,7 @@ class FakeTool {
     QFile(path_).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QFile::remove(callsPath());
     QFile::remove(path_ + ".created");
+    QFile::remove(path_ + ".read");
   }
 
   const QString& path() const { return path_; }
@@ -70,6 +94,20 @@ class FakeTool {
     return created;
   }
 
+  // The files its "read_files" steps read, in order.
+  std::vector<FakeToolRead> FilesRead() const {
+    QFile file(path_ + ".read");
+    std::vector<FakeToolRead> read;
+    if (!file.open(QIODevice::ReadOnly)) return read;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+      const QJsonObject entry = QJsonDocument::fromJson(line).object();
+      if (entry.isEmpty()) continue;
+      read.push_back({entry.value("argument").toString(), entry.value("path").toString(),
+                      entry.value("bytes").toString().toLatin1()});
+    }
+    return read;
+  }
+
   std::vector<FakeToolCall> Calls() const {
     QFile file(callsPath());
     if (!file.open(QIODevice::ReadOnly)) return {};
@@ -85,6 +123,7 @@ class FakeTool {
       qsizetype at = index + 3;
       for (qsizetype i = 0; i < environmentCount; ++i) call.environment << text(at++);
       for (qsizetype i = 0; i < argumentCount; ++i) call.arguments << text(at++);
+      for (qsizetype i = 0; i < argumentCount; ++i) call.resolved << text(at++);
       calls.push_back(call);
       index = at;
     }

@@ -9,7 +9,10 @@ variable names these files: esptool runs with PYTHONUNBUFFERED=1 alone).
 
 Record of one call, each field followed by a NUL byte:
   the argument count, the working folder, the environment's entry count,
-  the entries (NAME=VALUE), the arguments (without the program itself).
+  the entries (NAME=VALUE), the arguments (without the program itself),
+  then each argument again as the fake found it when it started: one that
+  names a file through an inherited folder (/proc/self/fd/N/...) as the real
+  path it led to, the others as given.
 
 Scenario: a JSON object whose keys are words looked for among the arguments
 (the first key found decides; "default" when none is), each with a list of
@@ -28,10 +31,18 @@ the n-th call of that key (the last list again after the end). Steps:
                                   follows that argument, "relative/path size" a
                                   line, sorted, to the file named by the last
                                   argument (what an image builder would pack)
+  {"swap": "FOLDER", "to": "OUTSIDE"}
+                                  move FOLDER aside (to FOLDER.old) and put a link
+                                  to OUTSIDE in its place, as another user who
+                                  may write in its parent could
+  {"read_files": true}            append, for every argument that names a
+                                  regular file, a JSON line to NAME.read:
+                                  {"argument", "path" (the real path), "bytes"
+                                  (the content, as Latin-1 text)}
 
 Each file it writes is created as programs usually do (mode 0666 less the
-umask), and its mode right at creation is appended to NAME.created beside
-itself, "path mode" (octal) a line.
+umask), and its real path and mode right at creation are appended to
+NAME.created beside itself, "path mode" (octal) a line.
 """
 import json
 import os
@@ -56,7 +67,7 @@ def read_records(path):
         envc = int(fields[index + 2])
         start = index + 3 + envc
         records.append([f.decode("utf-8", "surrogateescape") for f in fields[start:start + argc]])
-        index = start + argc
+        index = start + 2 * argc
     return records
 
 
@@ -65,9 +76,16 @@ def record(path, arguments):
     with open("/proc/self/environ", "rb") as given:
         environment = sorted(e.decode("utf-8", "surrogateescape") for e in given.read().split(b"\0") if e)
     fields = [str(len(arguments)), os.getcwd(), str(len(environment))] + environment + arguments
+    fields += [real_path(a) if a.startswith("/proc/self/fd/") else a for a in arguments]
     data = b"".join(f.encode("utf-8", "surrogateescape") + b"\0" for f in fields)
     with open(path, "ab") as calls:
         calls.write(data)
+
+
+def real_path(path):
+    """Where a path leads: through /proc/self/fd/N, the folder that
+    descriptor holds."""
+    return os.path.realpath(path)
 
 
 def key_of(scenario, arguments):
@@ -122,8 +140,23 @@ def write_file(path, text):
     with open(path, "w", encoding="utf-8") as out:
         mode = os.fstat(out.fileno()).st_mode & 0o7777
         with open(os.path.join(HERE, NAME + ".created"), "a", encoding="utf-8") as created:
-            created.write("%s %o\n" % (path, mode))
+            created.write("%s %o\n" % (real_path(path), mode))
         out.write(text)
+
+
+def swap(folder, outside):
+    os.rename(folder, folder + ".old")
+    os.symlink(outside, folder)
+
+
+def read_files(arguments):
+    with open(os.path.join(HERE, NAME + ".read"), "a", encoding="utf-8") as read:
+        for argument in arguments:
+            if os.path.isfile(argument):
+                with open(argument, "rb") as given:
+                    data = given.read()
+                read.write(json.dumps({"argument": argument, "path": real_path(argument),
+                                       "bytes": data.decode("latin-1")}) + "\n")
 
 
 def play(steps, arguments):
@@ -154,6 +187,10 @@ def play(steps, arguments):
         elif "list_folder" in step:
             folder = arguments[arguments.index(step["list_folder"]) + 1]
             write_file(arguments[-1], list_folder(folder))
+        elif "swap" in step:
+            swap(step["swap"], step["to"])
+        elif step.get("read_files"):
+            read_files(arguments)
         elif step.get("hang"):
             while True:
                 time.sleep(60)

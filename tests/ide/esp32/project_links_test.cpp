@@ -1,0 +1,329 @@
+// Every file the ESP32 tools write, delete or have an external program read
+// or write in a project on their own, by every writer, run as a user runs it
+// (zorv-esp32 with the fake tools): never through a link that leads out of
+// the project, whether the link is the file, its folder, Build above it, or
+// a folder that another member of a shared project folder swaps for a link
+// while a tool works in it. What the links lead to (another user's folder,
+// with files of its own) keeps its files, modes and content, and no tool
+// reads a file from there. The owner-only files (littlefs.bin among them)
+// have their own table of links: owner_only_files_test.cpp.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "deploy_support.h"
+#include "ide/shell/core/project/project_manager.h"
+#include "ide/support/qt_text.h"
+#include "link_support.h"
+#include "tool_run.h"
+
+namespace project_links_test {
+
+enum class Command { Partitions, Image, Upload };
+// What a link as the file comes to.
+enum class AsLink { Replaced, Removed, Refused };
+
+struct LinkedFile {
+  const char* name;
+  AsLink asLink;
+};
+
+class ProjectLinks;
+// What the swapped run made of the folder moved aside (its real path).
+using SwapCheck = void (*)(const ProjectLinks& links, const QString& moved);
+
+struct Writer {
+  const char* name;
+  Command command;
+  const char* folder;  // below the project
+  std::vector<LinkedFile> files;
+  const char* swapper;  // the fake that works in the folder, and swaps it for a link when it starts
+  SwapCheck swapped;
+};
+
+// What another user's folder holds: files named as the project's, and more.
+const std::map<QString, QByteArray> kOutsideFiles{
+    {"partitions.csv", "storage, data, littlefs, 0x10000, 0x10000,\n"},
+    {"partitions.bin", "another user's table"},
+    {"littlefs.bin", "another user's image"},
+    {"main.zxd", "another project's debug file"},
+    {"outside.zxr", "another project's program"},
+};
+
+// A user's project whose active profile names a pseudo-terminal, the IDE's
+// settings naming a VM tree whose partition generator and image builder are
+// the fake tool and the fake esptool as the Python interpreter, and another
+// user's folder ("outside").
+class ProjectLinks {
+ public:
+  ProjectLinks()
+      : esptool_(temp_.path() + "/python/bin", "python3"),
+        generator_(GetChipToolsFolder(vm(), "esp32"), "gen_esp32part"),
+        mklittlefs_(GetChipToolsFolder(vm(), "esp32"), "mklittlefs"),
+        port_(temp_.path() + "/ttyESP") {
+    UseScenarios(nullptr);
+    WriteFileBytes(GetPartitionTemplatePath(vm(), "esp32"), ReadBytes(DeployFixturePath("partitions_template.csv")));
+    {
+      TProjectManager ide(temp_.path() + "/config/ZorvIDE", temp_.path() + "/ide");
+      ide.PathESP32VM = vm();
+      ide.PathPython = esptool_.path();
+      ide.SaveConfig();
+    }
+    Esp32Settings settings;
+    ApplyDefaults(settings);
+    settings.comPort = port_.path();
+    settings.flashSize.setText("4 MB");
+    WriteProjectWithActiveProfile(project(), settings);
+    WriteFileBytes(flash() + "/main.zxr", "the program");
+    WriteFileBytes(flash() + "/main.zxd", "its debug file");
+    for (const auto& [name, bytes] : kOutsideFiles) WriteFileBytes(outside() + "/" + name, bytes);
+  }
+
+  bool Ready() const { return port_.Ready(); }
+  QString project() const { return temp_.path() + "/Demo"; }
+  QString vm() const { return temp_.path() + "/vm"; }
+  QString outside() const { return temp_.path() + "/outside"; }
+  QString flash() const { return GetBuildFlashFolder(project()); }
+
+  // Every fake reads the files its arguments name; the swapper first swaps
+  // folder for a link to the outside folder.
+  void UseScenarios(const char* swapper, const QString& folder = QString()) {
+    const QString scenarios = QStringLiteral(ZORV_TEST_SOURCE_DIR "/tests/ide/esp32/fakes/scenarios/");
+    const auto scenario = [&](const QString& name) {
+      return QJsonDocument::fromJson(ReadBytes(scenarios + name + ".json")).object();
+    };
+    QJsonObject esptool = scenario("chip_4mb");
+    esptool.insert("write-flash", scenario("write_done").value("default"));
+    const std::pair<FakeTool*, QJsonObject> fakes[] = {
+        {&generator_, scenario("gen_esp32part")}, {&mklittlefs_, scenario("mklittlefs")}, {&esptool_, esptool}};
+    for (auto [fake, steps] : fakes) {
+      const QString key = fake == &esptool_ ? "write-flash" : "default";
+      QJsonArray list{QJsonObject{{"read_files", true}}};
+      if (swapper != nullptr && QFileInfo(fake->path()).fileName() == swapper) {
+        list.prepend(QJsonObject{{"swap", project() + "/" + folder}, {"to", outside()}});
+      }
+      for (const QJsonValue& step : steps.value(key).toArray()) list.append(step);
+      steps.insert(key, list);
+      fake->SetScenario(QJsonDocument(steps).toJson());
+    }
+  }
+
+  ToolRun Run(Command command) const {
+    QStringList arguments;
+    switch (command) {
+      case Command::Partitions:
+        arguments = {"partitions", "--project", project(), "--port", "None"};
+        break;
+      case Command::Image:
+        arguments = {"image", "--project", project(), "--port", "None"};
+        break;
+      case Command::Upload:
+        arguments = {"upload", "--project", project()};
+        break;
+    }
+    return RunEsp32Tool(arguments,
+                        {{"XDG_CONFIG_HOME", temp_.path() + "/config"}, {"XDG_DATA_HOME", temp_.path() + "/data"}});
+  }
+
+  // The folder of the project, made when missing, becomes a link to the
+  // outside folder.
+  void LinkFolderOutside(const QString& folder) const {
+    const QString path = project() + "/" + folder;
+    QDir(path).removeRecursively();
+    QDir().mkpath(QFileInfo(path).path());
+    ASSERT_TRUE(QFile::link(outside(), path)) << Text(path);
+  }
+  // The file becomes a link to the outside folder's file of that name.
+  void LinkFileOutside(const QString& file) const {
+    const QString path = project() + "/" + file;
+    QDir().mkpath(QFileInfo(path).path());
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::link(outside() + "/" + QFileInfo(path).fileName(), path)) << Text(path);
+  }
+
+  // Nothing appeared, went or changed outside, and no fake read a file or
+  // created one there.
+  void ExpectOutsideUntouched(const std::map<QString, QByteArray>& before, const std::string& row) const {
+    EXPECT_EQ(Snapshot(outside()), before) << row;
+    const QString canonicalOutside = QFileInfo(outside()).canonicalFilePath() + "/";
+    for (const FakeTool* fake : {&generator_, &mklittlefs_, &esptool_}) {
+      for (const FakeToolRead& read : fake->FilesRead()) {
+        EXPECT_FALSE(read.path.startsWith(canonicalOutside)) << row << ": " << Text(read.argument);
+      }
+      for (const auto& [path, mode] : fake->CreatedFiles()) {
+        EXPECT_FALSE(path.startsWith(canonicalOutside)) << row << ": " << Text(path);
+      }
+    }
+  }
+
+  // The runs of the fake that works in the folder (esptool's writes, not its
+  // chip reads).
+  size_t WorkCalls(const char* fake) const {
+    const QString name = QString::fromLatin1(fake);
+    const FakeTool& tool = name == "python3" ? esptool_ : name == "mklittlefs" ? mklittlefs_ : generator_;
+    size_t count = 0;
+    for (const FakeToolCall& call : tool.Calls()) {
+      if (&tool != &esptool_ || call.arguments.contains("write-flash")) ++count;
+    }
+    return count;
+  }
+
+  const FakeTool& generator() const { return generator_; }
+  const FakeTool& esptool() const { return esptool_; }
+
+ private:
+  QTemporaryDir temp_;
+  FakeTool esptool_;
+  FakeTool generator_;
+  FakeTool mklittlefs_;
+  PseudoTerminal port_;
+};
+
+// The generator read the table just written and wrote its own beside it.
+void PartitionsSwapped(const ProjectLinks& links, const QString& moved) {
+  const std::vector<FakeToolRead> read = links.generator().FilesRead();
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(Text(read[0].path), Text(moved + "/partitions.csv"));
+  EXPECT_EQ(read[0].bytes, ReadBytes(moved + "/partitions.csv"));
+  EXPECT_EQ(ReadBytes(moved + "/partitions.bin"), "binary partition table\n");
+}
+
+// The image landed in the folder that was checked, owner-only.
+void ImageSwapped(const ProjectLinks&, const QString& moved) {
+  EXPECT_EQ(ReadBytes(moved + "/littlefs.bin"), "main.zxr 11\n");
+  EXPECT_EQ(ModeOf(moved + "/littlefs.bin"), 0600u);
+}
+
+// Packed from the project's Build/Flash, its debug file deleted first.
+void FlashSwapped(const ProjectLinks& links, const QString&) {
+  EXPECT_EQ(ReadBytes(GetLittleFSImagePath(links.project())), "main.zxr 11\n");
+}
+
+// esptool sent the files just built.
+void UploadSwapped(const ProjectLinks& links, const QString& moved) {
+  const std::vector<FakeToolRead> read = links.esptool().FilesRead();
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_EQ(Text(read[0].path), Text(moved + "/partitions.bin"));
+  EXPECT_EQ(read[0].bytes, "binary partition table\n");
+  EXPECT_EQ(Text(read[1].path), Text(moved + "/littlefs.bin"));
+  const qint64 bootCfg = QFileInfo(links.flash() + "/boot.cfg").size();
+  EXPECT_EQ(read[1].bytes, "boot.cfg " + QByteArray::number(bootCfg) + "\nmain.zxr 11\n");
+}
+
+const Writer kWriters[] = {
+    {"partitions.csv, then partitions.bin from it by the partition generator (zorv-esp32 partitions)",
+     Command::Partitions, "Build/Deploy",
+     {{"partitions.csv", AsLink::Replaced}, {"partitions.bin", AsLink::Replaced}}, "gen_esp32part",
+     PartitionsSwapped},
+    {"littlefs.bin, written by the image builder (zorv-esp32 image)", Command::Image, "Build/Deploy",
+     {{"littlefs.bin", AsLink::Refused}}, "mklittlefs", ImageSwapped},
+    {"the .zxd files deleted from Build/Flash, then packed by the image builder (zorv-esp32 image)", Command::Image,
+     "Build/Flash", {{"main.zxd", AsLink::Removed}}, "mklittlefs", FlashSwapped},
+    {"partitions.bin and littlefs.bin, sent by esptool (zorv-esp32 upload)", Command::Upload, "Build/Deploy",
+     {{"partitions.bin", AsLink::Replaced}}, "python3", UploadSwapped},
+};
+
+std::string RowText(const Writer& writer, const QString& what) { return std::string(writer.name) + ", " + Text(what); }
+
+TEST(ProjectLinks, ALinkAsTheFileIsNeverFollowed) {
+  for (const Writer& writer : kWriters) {
+    for (const LinkedFile& linked : writer.files) {
+      const QString relative = QString(writer.folder) + "/" + linked.name;
+      const std::string row = RowText(writer, relative + " a link");
+      SCOPED_TRACE(row);
+      ProjectLinks links;
+      ASSERT_TRUE(links.Ready()) << "socat made no pseudo-terminal";
+      const QString file = links.project() + "/" + relative;
+      links.LinkFileOutside(relative);
+      const auto before = Snapshot(links.outside());
+      const ToolRun run = links.Run(writer.command);
+      const QString output = run.out + run.err;
+      switch (linked.asLink) {
+        case AsLink::Replaced:
+          EXPECT_EQ(run.exitCode, 0) << Text(output);
+          EXPECT_TRUE(QFileInfo(file).isFile() && !QFileInfo(file).isSymLink()) << Text(output);
+          break;
+        case AsLink::Removed:
+          EXPECT_EQ(run.exitCode, 0) << Text(output);
+          EXPECT_FALSE(QFileInfo(file).exists() || QFileInfo(file).isSymLink());
+          break;
+        case AsLink::Refused:
+          EXPECT_EQ(run.exitCode, 1) << Text(output);
+          EXPECT_TRUE(output.contains(file + " is a symbolic link")) << Text(output);
+          break;
+      }
+      links.ExpectOutsideUntouched(before, row);
+    }
+  }
+}
+
+TEST(ProjectLinks, ALinkAsTheFolderOrAsBuildIsRefusedBeforeAToolWorksThere) {
+  for (const Writer& writer : kWriters) {
+    for (const QString& folder : {QString(writer.folder), QStringLiteral("Build")}) {
+      const std::string row = RowText(writer, folder + " a link");
+      SCOPED_TRACE(row);
+      ProjectLinks links;
+      ASSERT_TRUE(links.Ready()) << "socat made no pseudo-terminal";
+      links.LinkFolderOutside(folder);
+      const auto before = Snapshot(links.outside());
+      const ToolRun run = links.Run(writer.command);
+      EXPECT_EQ(run.exitCode, 1) << Text(run.out) << Text(run.err);
+      EXPECT_TRUE(run.out.contains(links.project() + "/" + folder + " is a symbolic link (refused")) << Text(run.out);
+      EXPECT_EQ(links.WorkCalls(writer.swapper), 0u);
+      links.ExpectOutsideUntouched(before, row);
+    }
+  }
+}
+
+// What the image packs is the project's own: a link anywhere in Build/Flash
+// (to a file of the user's, or a folder) stops the image before the builder
+// runs.
+TEST(ProjectLinks, ALinkInsideBuildFlashKeepsTheImageFromBeingBuilt) {
+  for (const QString& link : {QStringLiteral("key.pem"), QStringLiteral("data/deep/key.pem"), QStringLiteral("data/all")}) {
+    SCOPED_TRACE(Text(link));
+    ProjectLinks links;
+    ASSERT_TRUE(links.Ready()) << "socat made no pseudo-terminal";
+    const QString path = links.flash() + "/" + link;
+    QDir().mkpath(QFileInfo(path).path());
+    ASSERT_TRUE(QFile::link(link.endsWith("all") ? links.outside() : links.outside() + "/outside.zxr", path));
+    const auto before = Snapshot(links.outside());
+    const ToolRun run = links.Run(Command::Image);
+    EXPECT_EQ(run.exitCode, 1) << Text(run.out) << Text(run.err);
+    EXPECT_TRUE(run.out.contains(path + " is a symbolic link (refused)")) << Text(run.out);
+    EXPECT_EQ(links.WorkCalls("mklittlefs"), 0u);
+    EXPECT_FALSE(QFileInfo::exists(GetLittleFSImagePath(links.project())));
+    links.ExpectOutsideUntouched(before, Text(link));
+  }
+}
+
+// The tool works in the folder that was checked, through the descriptor it
+// inherited: what it writes lands there (moved aside by the swap, still in
+// the project), what it reads or packs comes from there.
+TEST(ProjectLinks, AFolderSwappedForALinkWhileAToolWorksInItIsNotFollowed) {
+  for (const Writer& writer : kWriters) {
+    const std::string row = RowText(writer, QString(writer.folder) + " swapped by " + writer.swapper);
+    SCOPED_TRACE(row);
+    ProjectLinks links;
+    ASSERT_TRUE(links.Ready()) << "socat made no pseudo-terminal";
+    links.UseScenarios(writer.swapper, writer.folder);
+    const auto before = Snapshot(links.outside());
+    const ToolRun run = links.Run(writer.command);
+    EXPECT_EQ(run.exitCode, 0) << Text(run.out) << Text(run.err);
+    ASSERT_EQ(links.WorkCalls(writer.swapper), 1u) << Text(run.out);
+    ASSERT_TRUE(QFileInfo(links.project() + "/" + writer.folder).isSymLink()) << "the fake swapped nothing";
+    links.ExpectOutsideUntouched(before, row);
+    writer.swapped(links, QFileInfo(links.project() + "/" + writer.folder + ".old").canonicalFilePath());
+  }
+}
+
+}  // namespace project_links_test
