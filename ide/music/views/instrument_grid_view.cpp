@@ -3,6 +3,7 @@
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 
 #include "ide/music/core/music_text.h"
 #include "ide/music/views/grid_combo_editor.h"
@@ -59,6 +60,8 @@ TInstrumentGridView::TInstrumentGridView(const TTrackerTab& tab, TInstrumentGrid
   verticalHeader()->setMinimumSectionSize(24);
   verticalHeader()->setDefaultSectionSize(24);
   for (int column = 0; column < kInstrumentColumnCount; column++) setColumnWidth(column, InstrumentColumnWidth(column));
+  // The Test column leads, so that a narrow panel shows it.
+  horizontalHeader()->moveSection(horizontalHeader()->visualIndex(icTest), 0);
   setShowGrid(false);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -75,6 +78,20 @@ int TInstrumentGridView::CurrentGridRow() const {
 void TInstrumentGridView::SetCurrentGridRow(int gridRow, int column) {
   const QModelIndex index = model()->index(gridRow - kInstrumentHeaderRows, column);
   if (index.isValid()) setCurrentIndex(index);
+}
+
+void TInstrumentGridView::FitHeightToRows() {
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  auto fit = [this] {
+    setFixedHeight(horizontalHeader()->height() + model()->rowCount() * verticalHeader()->defaultSectionSize() +
+                   horizontalScrollBar()->sizeHint().height() + 2 * frameWidth());
+  };
+  fit();
+  connect(model(), &QAbstractItemModel::modelReset, this, fit);
+  connect(model(), &QAbstractItemModel::rowsInserted, this, fit);
+  connect(model(), &QAbstractItemModel::rowsRemoved, this, fit);
 }
 
 void TInstrumentGridView::mousePressEvent(QMouseEvent* event) {

@@ -23,6 +23,9 @@ class TInstrumentGridView : public QTableView {
   // The grid row of the current instrument, -1 without one.
   int CurrentGridRow() const;
   void SetCurrentGridRow(int gridRow, int column);
+  // As high as its header and rows, the scroll bar across under them: the
+  // panel around it scrolls instead.
+  void FitHeightToRows();
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;

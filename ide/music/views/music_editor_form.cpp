@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSplitter>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
@@ -37,6 +38,8 @@
 namespace {
 
 const QString kCaption = QStringLiteral("Music Editor");
+// The state of a song with changes not yet saved.
+constexpr unsigned kModifiedColor = 0xFFCC66;
 
 QToolButton* MakeButton(QWidget* parent, QLayout* layout, const char* name, const QString& caption, const QString& icon,
                         const QString& hint) {
@@ -72,6 +75,41 @@ QSpinBox* SettingSpin(QWidget* parent, int minimum, int maximum) {
   spin->setRange(minimum, maximum);
   return spin;
 }
+
+// A part of the side panel under a title that folds it away.
+void AddFoldingPart(QWidget* parent, QVBoxLayout* layout, const char* name, const QString& title, QWidget* part, bool open) {
+  auto* fold = new QToolButton(parent);
+  fold->setObjectName(QLatin1String(name));
+  fold->setText(title);
+  fold->setCheckable(true);
+  fold->setChecked(open);
+  fold->setAutoRaise(true);
+  fold->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  fold->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+  fold->setToolTip(QStringLiteral("Fold or unfold ") + title.toLower());
+  fold->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  fold->setStyleSheet(QStringLiteral("QToolButton { color: #FFCC66; font-weight: bold; border: none; padding: 3px 0; }"));
+  part->setVisible(open);
+  QObject::connect(fold, &QToolButton::toggled, part, [fold, part](bool on) {
+    fold->setArrowType(on ? Qt::DownArrow : Qt::RightArrow);
+    part->setVisible(on);
+  });
+  layout->addWidget(fold);
+  layout->addWidget(part);
+}
+
+// The grid over the keyboard; says when its size changes.
+class TTrackAreaWidget : public QWidget {
+ public:
+  using QWidget::QWidget;
+  std::function<void()> OnResized;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    if (OnResized) OnResized();
+  }
+};
 
 }  // namespace
 
@@ -128,10 +166,11 @@ void TFormMusicEditor::buildControls() {
 
   auto* top = new QWidget(pnMain);
   top->setObjectName(QStringLiteral("TopPanel"));
-  // The buttons wrap onto more rows (56 pixels for one) rather than widen the window.
-  auto* bar = new FlowLayout(top);
-  bar->setContentsMargins(6, 4, 6, 4);
-  bar->setMinimumRowHeight(48);
+  // The buttons wrap onto more rows (40 pixels for one) rather than widen the
+  // window; at 1366 pixels across, with the explorer beside, they take one.
+  auto* bar = new FlowLayout(top, 2, 2);
+  bar->setContentsMargins(4, 2, 4, 2);
+  bar->setMinimumRowHeight(36);
   auto action = [this](QToolButton* button, void (TFormMusicEditor::*handler)()) {
     connect(button, &QToolButton::clicked, this, [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }, guardReport_); });
   };
@@ -180,11 +219,17 @@ void TFormMusicEditor::buildControls() {
   action(MakeButton(top, bar, "btnOctaveDown", QStringLiteral("-12"), QString(),
                     QStringLiteral("Transpose selected tracker notes -12 semitones (Shift+PgDn)")),
          &TFormMusicEditor::btnOctaveDownClick);
-  auto* octaveLabel = new QLabel(QStringLiteral("Piano"), top);
+  // The label and its box wrap as one.
+  auto* octaveBox = new QWidget(top);
+  octaveBox->setObjectName(QStringLiteral("OctaveBox"));
+  auto* octaveRow = new QHBoxLayout(octaveBox);
+  octaveRow->setContentsMargins(4, 0, 0, 0);
+  octaveRow->setSpacing(4);
+  auto* octaveLabel = new QLabel(QStringLiteral("Piano"), octaveBox);
   octaveLabel->setObjectName(QStringLiteral("lblOctave"));
   octaveLabel->setStyleSheet(QStringLiteral("color: #FFCC66; font-weight: bold;"));
-  bar->addWidget(octaveLabel);
-  octaveEdit_ = new QSpinBox(top);
+  octaveRow->addWidget(octaveLabel);
+  octaveEdit_ = new QSpinBox(octaveBox);
   octaveEdit_->setObjectName(QStringLiteral("OctaveEdit"));
   octaveEdit_->setRange(0, 3);
   octaveEdit_->setValue(3);
@@ -195,11 +240,14 @@ void TFormMusicEditor::buildControls() {
       UpdateStatus();
     }, guardReport_);
   });
-  bar->addWidget(octaveEdit_);
+  octaveRow->addWidget(octaveEdit_);
+  bar->addWidget(octaveBox);
   main->addWidget(top);
 
   pageControl_ = new QTabWidget(pnMain);
   pageControl_->setObjectName(QStringLiteral("PageControl1"));
+  pageControl_->setDocumentMode(true);
+  pageControl_->setCornerWidget(buildPanelToggles(pageControl_), Qt::TopRightCorner);
   connect(pageControl_, &QTabWidget::currentChanged, this, [this](int) { RunGuarded([this] { PageControlChange(); }, guardReport_); });
   // A tab scrolls as a whole when the window is smaller than its panels;
   // the toolbar above stays in view.
@@ -296,21 +344,37 @@ TMusicEditorTabData& TFormMusicEditor::createTab(TSongDocument& document) {
   const bool updating = tab.Tab.Updating;
   tab.Tab.Updating = true;
 
+  // The side panel (song settings, instruments) beside the grid, the keyboard
+  // under it; the grid takes the rest.
   tab.Sheet = new QWidget();
   tab.Sheet->setObjectName(QStringLiteral("MusicTab%1").arg(tab.NodeId));
   auto* row = new QHBoxLayout(tab.Sheet);
   row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(0);
-  buildSettingsColumn(tab, tab.Sheet);
-  auto* right = new QVBoxLayout();
+  auto* split = new QSplitter(Qt::Horizontal, tab.Sheet);
+  split->setObjectName(QStringLiteral("PageSplitter"));
+  split->setChildrenCollapsible(false);
+  split->setHandleWidth(4);
+  row->addWidget(split);
+  tab.SidePanel = buildSidePanel(tab);
+  tab.SidePanel->setVisible(sidePanelShown_);
+  split->addWidget(tab.SidePanel);
+  auto* area = new TTrackAreaWidget(split);
+  area->setObjectName(QStringLiteral("TrackArea"));
+  tab.TrackArea = area;
+  auto* right = new QVBoxLayout(area);
+  right->setContentsMargins(0, 0, 0, 0);
   right->setSpacing(0);
   tab.TrackerModel = new TTrackerGridModel(tab.Tab, tab.Sheet);
-  tab.TrackerGrid = new TTrackerGridView(tab.Tab, *tab.TrackerModel, tab.Sheet);
+  tab.TrackerGrid = new TTrackerGridView(tab.Tab, *tab.TrackerModel, area);
   tab.TrackerGrid->setObjectName(QStringLiteral("TrackerGrid"));
   right->addWidget(tab.TrackerGrid, 1);
-  right->addWidget(buildInstrumentsPanel(tab));
-  right->addWidget(buildKeyboardPanel(tab));
-  row->addLayout(right, 1);
+  tab.KeyboardPanel = buildKeyboardPanel(tab, area);
+  right->addWidget(tab.KeyboardPanel);
+  split->addWidget(area);
+  split->setStretchFactor(0, 0);
+  split->setStretchFactor(1, 1);
+  TMusicEditorTabData* raw = &tab;
+  area->OnResized = [this, raw] { fitKeyboard(*raw); };
   connectGrid(tab);
 
   tabs_.push_back(std::move(owned));
@@ -319,21 +383,23 @@ TMusicEditorTabData& TFormMusicEditor::createTab(TSongDocument& document) {
   return tab;
 }
 
-void TFormMusicEditor::buildSettingsColumn(TMusicEditorTabData& tab, QWidget* page) {
-  auto* column = new QWidget(page);
-  column->setObjectName(QStringLiteral("SettingsColumn"));
-  column->setFixedWidth(240);
-  column->setStyleSheet(QStringLiteral("QWidget#SettingsColumn { background: #1F2A38; } QLabel { color: #E8E8E8; }"));
+QWidget* TFormMusicEditor::buildSidePanel(TMusicEditorTabData& tab) {
+  auto* column = new QWidget();
+  column->setObjectName(QStringLiteral("SidePanelContent"));
   auto* layout = new QVBoxLayout(column);
-  auto* header = new QLabel(QStringLiteral("SONG SETTINGS"), column);
-  header->setStyleSheet(QStringLiteral("font-weight: bold; color: #FFCC66;"));
-  layout->addWidget(header);
-  auto* box = new QGridLayout();
-  tab.TempoEdit = SettingSpin(column, 1, 255);
-  tab.VolumeEdit = SettingSpin(column, 0, 255);
-  tab.RowTicksEdit = SettingSpin(column, 1, 65535);
-  tab.LoopCheck = new QCheckBox(QStringLiteral("enabled"), column);
-  tab.LoopRowEdit = SettingSpin(column, 0, 65535);
+  layout->setContentsMargins(6, 2, 6, 6);
+  layout->setSpacing(2);
+
+  auto* settings = new QWidget(column);
+  settings->setObjectName(QStringLiteral("SongSettings"));
+  auto* box = new QGridLayout(settings);
+  box->setContentsMargins(4, 0, 0, 4);
+  box->setVerticalSpacing(3);
+  tab.TempoEdit = SettingSpin(settings, 1, 255);
+  tab.VolumeEdit = SettingSpin(settings, 0, 255);
+  tab.RowTicksEdit = SettingSpin(settings, 1, 65535);
+  tab.LoopCheck = new QCheckBox(QStringLiteral("enabled"), settings);
+  tab.LoopRowEdit = SettingSpin(settings, 0, 65535);
   tab.TempoEdit->setObjectName(QStringLiteral("TempoEdit"));
   tab.VolumeEdit->setObjectName(QStringLiteral("VolumeEdit"));
   tab.RowTicksEdit->setObjectName(QStringLiteral("RowTicksEdit"));
@@ -345,36 +411,43 @@ void TFormMusicEditor::buildSettingsColumn(TMusicEditorTabData& tab, QWidget* pa
                                                 {QStringLiteral("Loop song"), tab.LoopCheck},
                                                 {QStringLiteral("Loop row"), tab.LoopRowEdit}};
   for (int i = 0; i < rows.size(); i++) {
-    box->addWidget(new QLabel(rows[i].first, column), i, 0);
+    box->addWidget(new QLabel(rows[i].first, settings), i, 0);
     box->addWidget(rows[i].second, i, 1);
   }
-  layout->addLayout(box);
   TMusicEditorTabData* raw = &tab;
   for (QSpinBox* spin : {tab.TempoEdit, tab.VolumeEdit, tab.RowTicksEdit, tab.LoopRowEdit}) {
     connect(spin, &QSpinBox::valueChanged, this, [this, raw](int) { RunGuarded([this, raw] { settingChanged(*raw); }, guardReport_); });
   }
   connect(tab.LoopCheck, &QCheckBox::toggled, this, [this, raw](bool) { RunGuarded([this, raw] { settingChanged(*raw); }, guardReport_); });
-  auto* copyMs = new QPushButton(QStringLiteral("Copy ms (seekMusic)"), column);
+  auto* copyMs = new QPushButton(QStringLiteral("Copy ms (seekMusic)"), settings);
   copyMs->setObjectName(QStringLiteral("CopyMsButton"));
   copyMs->setToolTip(QStringLiteral("Copy the cursor row start time (ms) for Sound.seekMusic()"));
   connect(copyMs, &QPushButton::clicked, this, [this] { RunGuarded([this] { CopyMsClick(); }, guardReport_); });
-  layout->addWidget(copyMs);
+  box->addWidget(copyMs, rows.size(), 0, 1, 2);
+  AddFoldingPart(column, layout, "SongSettingsTitle", QStringLiteral("SONG SETTINGS"), settings, true);
+
+  AddFoldingPart(column, layout, "InstrumentsTitle", QStringLiteral("INSTRUMENTS"), buildInstrumentsPanel(tab, column), true);
+
   auto* shortcuts = new QLabel(QString::fromStdString(ShortcutSummaryText()).replace(QLatin1String("\r\n"), QLatin1String("\n")), column);
   shortcuts->setObjectName(QStringLiteral("ShortcutSummary"));
   shortcuts->setWordWrap(true);
   shortcuts->setStyleSheet(QStringLiteral("color: #B5C8DA; font-family: 'DejaVu Sans Mono'; font-size: 8pt;"));
-  layout->addWidget(shortcuts);
+  AddFoldingPart(column, layout, "ShortcutsTitle", QStringLiteral("HELP"), shortcuts, false);
   layout->addStretch(1);
-  page->layout()->addWidget(column);
+
+  column->setStyleSheet(QStringLiteral("QWidget#SidePanelContent { background: #1F2A38; } QLabel { color: #E8E8E8; }"));
+  QScrollArea* side = NewScrollingColumn(column);
+  side->setObjectName(QStringLiteral("SidePanel"));
+  return side;
 }
 
-QWidget* TFormMusicEditor::buildKeyboardPanel(TMusicEditorTabData& tab) {
-  auto* panel = new QWidget(tab.Sheet);
+QWidget* TFormMusicEditor::buildKeyboardPanel(TMusicEditorTabData& tab, QWidget* parent) {
+  auto* panel = new QWidget(parent);
   panel->setObjectName(QStringLiteral("KeyboardPanel"));
-  panel->setFixedHeight(122);
+  panel->setFixedHeight(kKeyboardPanelHeight);
   panel->setStyleSheet(QStringLiteral("QWidget#KeyboardPanel { background: #1F2A38; }"));
   auto* layout = new QVBoxLayout(panel);
-  layout->setContentsMargins(6, 2, 6, 6);
+  layout->setContentsMargins(6, 2, 6, 4);
   layout->setSpacing(2);
   auto* bar = new QHBoxLayout();
   auto* title = new QLabel(QStringLiteral("KEYBOARD"), panel);
@@ -402,6 +475,46 @@ QWidget* TFormMusicEditor::buildKeyboardPanel(TMusicEditorTabData& tab) {
   tab.Keyboard->OnNote = [this](int note) { RunGuarded([this, note] { KeyboardPlayNote(note); }, guardReport_); };
   layout->addWidget(tab.Keyboard, 1);
   return panel;
+}
+
+QWidget* TFormMusicEditor::buildPanelToggles(QWidget* parent) {
+  auto* toggles = new QWidget(parent);
+  toggles->setObjectName(QStringLiteral("PanelToggles"));
+  auto* row = new QHBoxLayout(toggles);
+  row->setContentsMargins(0, 0, 4, 0);
+  row->setSpacing(2);
+  auto toggle = [&](const char* name, const QString& caption, const QString& hint) {
+    auto* button = new QToolButton(toggles);
+    button->setObjectName(QLatin1String(name));
+    button->setText(caption);
+    button->setToolTip(hint);
+    button->setCheckable(true);
+    button->setAutoRaise(true);
+    row->addWidget(button);
+    return button;
+  };
+  sidePanelToggle_ = toggle("btnSidePanel", QStringLiteral("Side panel"),
+                            QStringLiteral("Show or hide the song settings and instruments beside the tracker"));
+  sidePanelToggle_->setChecked(sidePanelShown_);
+  connect(sidePanelToggle_, &QToolButton::clicked, this, [this](bool on) {
+    sidePanelShown_ = on;
+    for (const auto& tab : tabs_) tab->SidePanel->setVisible(on);
+  });
+  keyboardToggle_ = toggle("btnKeyboardPanel", QStringLiteral("Keyboard"),
+                           QStringLiteral("Show or hide the keyboard under the tracker (shown by itself while the "
+                                          "tracker keeps 8 rows above it)"));
+  connect(keyboardToggle_, &QToolButton::clicked, this, [this](bool on) {
+    keyboardChoice_ = on;
+    for (const auto& tab : tabs_) fitKeyboard(*tab);
+  });
+  return toggles;
+}
+
+void TFormMusicEditor::fitKeyboard(TMusicEditorTabData& tab) {
+  const int room = tab.TrackArea->height() - kKeyboardPanelHeight;
+  const bool show = keyboardChoice_.value_or(room >= tab.TrackerGrid->HeightForRows(kTrackerRowsKept));
+  if (tab.KeyboardPanel->isHidden() == show) tab.KeyboardPanel->setVisible(show);
+  if (&tab == ActiveTabData()) keyboardToggle_->setChecked(show);
 }
 
 void TFormMusicEditor::connectGrid(TMusicEditorTabData& tab) {
@@ -474,13 +587,18 @@ void TFormMusicEditor::settingChanged(TMusicEditorTabData& tab) {
 void TFormMusicEditor::updateTabCaption(TMusicEditorTabData& tab) {
   const int index = pageControl_->indexOf(tab.Sheet);
   if (index >= 0) pageControl_->setTabText(index, tab.Document.Name() + (tab.Tab.Modified ? QStringLiteral("*") : QString()));
+  // The state at the right of the status bar says the same.
+  UpdateValidationLabel(tab);
 }
 
 void TFormMusicEditor::PageControlChange() {
   UpdateRecordButton();
   UpdateSaveButton();
   UpdateStatus();
-  if (TMusicEditorTabData* tab = ActiveTabData()) UpdateValidationLabel(*tab);
+  if (TMusicEditorTabData* tab = ActiveTabData()) {
+    UpdateValidationLabel(*tab);
+    fitKeyboard(*tab);
+  }
 }
 
 void TFormMusicEditor::RenameMusicNode(int32_t nodeId) {
@@ -541,6 +659,7 @@ bool TFormMusicEditor::SaveMusicTab(TMusicEditorTabData& tab) { return documents
 void TFormMusicEditor::DocumentSaved(TSongDocument& document) {
   TMusicEditorTabData* tab = TabOfNode(document.NodeId());
   if (tab == nullptr) return;
+  tab->Saved = true;
   updateTabCaption(*tab);
   if (tab == ActiveTabData()) UpdateSaveButton();
 }
@@ -606,8 +725,16 @@ void TFormMusicEditor::ValidateAll(TMusicEditorTabData& tab) {
 }
 
 void TFormMusicEditor::UpdateValidationLabel(TMusicEditorTabData& tab) {
-  const TValidationText text = ::ValidationText(tab.Tab.CellErrors);
-  if (&tab == ActiveTabData()) SetValidationText(QString::fromStdString(text.Text), text.Ok ? kSuccessColor : kFailureColor);
+  if (&tab == ActiveTabData()) {
+    const TValidationText text = ::ValidationText(tab.Tab.CellErrors);
+    if (!text.Ok) {
+      SetValidationText(QString::fromStdString(text.Text), kFailureColor);
+    } else if (tab.Tab.Modified) {
+      SetValidationText(QStringLiteral("● modified"), kModifiedColor);
+    } else {
+      SetValidationText(tab.Saved ? QStringLiteral("● saved") : QString::fromStdString(text.Text), kSuccessColor);
+    }
+  }
   tab.TrackerGrid->viewport()->update();
 }
 

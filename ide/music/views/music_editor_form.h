@@ -53,6 +53,11 @@ struct TMidiFileOverview;
 struct TMidiImportOptions;
 class TProjectManager;
 
+// The keyboard under the grid is this high; it shows by itself while the
+// grid keeps this many whole rows above it.
+inline constexpr int kKeyboardPanelHeight = 84;
+inline constexpr int kTrackerRowsKept = 8;
+
 class TFormMusicEditor : public QWidget,
                          public DocumentEditorPort,
                          private TSongDocumentObserver,
@@ -235,9 +240,15 @@ class TFormMusicEditor : public QWidget,
  private:
   void buildControls();
   TMusicEditorTabData& createTab(TSongDocument& document);
-  void buildSettingsColumn(TMusicEditorTabData& tab, QWidget* page);
-  QWidget* buildInstrumentsPanel(TMusicEditorTabData& tab);
-  QWidget* buildKeyboardPanel(TMusicEditorTabData& tab);
+  // The song settings, the instruments and the help: a column that scrolls.
+  QWidget* buildSidePanel(TMusicEditorTabData& tab);
+  QWidget* buildInstrumentsPanel(TMusicEditorTabData& tab, QWidget* parent);
+  QWidget* buildKeyboardPanel(TMusicEditorTabData& tab, QWidget* parent);
+  // The side panel's and the keyboard's switches, beside the song tabs.
+  QWidget* buildPanelToggles(QWidget* parent);
+  // The keyboard shows as the user chose, else while the grid keeps
+  // kTrackerRowsKept whole rows above it.
+  void fitKeyboard(TMusicEditorTabData& tab);
   void connectGrid(TMusicEditorTabData& tab);
   void removeTab(TMusicEditorTabData& tab);
   void activate(TMusicEditorTabData& tab);
@@ -278,5 +289,10 @@ class TFormMusicEditor : public QWidget,
 
   QTabWidget* pageControl_ = nullptr;
   QSpinBox* octaveEdit_ = nullptr;
+  QToolButton* sidePanelToggle_ = nullptr;
+  QToolButton* keyboardToggle_ = nullptr;
+  bool sidePanelShown_ = true;
+  // Shown or hidden by the user; none: as the room allows.
+  std::optional<bool> keyboardChoice_;
   TMusicStatusBar* statusBar_ = nullptr;
 };

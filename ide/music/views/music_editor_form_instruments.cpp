@@ -2,7 +2,6 @@
 // keyboard's instrument list and the Test column.
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -21,20 +20,16 @@ const char* const kEditMissingHint = "The instrument editor is not in this build
 
 }  // namespace
 
-QWidget* TFormMusicEditor::buildInstrumentsPanel(TMusicEditorTabData& tab) {
-  auto* panel = new QWidget(tab.Sheet);
+QWidget* TFormMusicEditor::buildInstrumentsPanel(TMusicEditorTabData& tab, QWidget* parent) {
+  // Under the side panel's "INSTRUMENTS" title: the four buttons, then the
+  // grid, as high as its rows (the panel scrolls).
+  auto* panel = new QWidget(parent);
   panel->setObjectName(QStringLiteral("InstrumentsPanel"));
-  panel->setFixedHeight(200);
-  panel->setStyleSheet(QStringLiteral("QWidget#InstrumentsPanel { background: #1F2A38; }"));
   auto* layout = new QVBoxLayout(panel);
-  layout->setContentsMargins(6, 0, 6, 6);
-  layout->setSpacing(0);
+  layout->setContentsMargins(0, 0, 0, 4);
+  layout->setSpacing(4);
   auto* bar = new QHBoxLayout();
-  auto* title = new QLabel(QStringLiteral("INSTRUMENTS"), panel);
-  title->setFixedHeight(30);
-  title->setStyleSheet(QStringLiteral("color: #FFCC66; font-family: 'DejaVu Sans'; font-size: 9pt; font-weight: bold;"));
-  bar->addWidget(title);
-  bar->addStretch(1);
+  bar->setSpacing(4);
   struct PanelButton {
     const char* name;
     const char* caption;
@@ -56,11 +51,13 @@ QWidget* TFormMusicEditor::buildInstrumentsPanel(TMusicEditorTabData& tab) {
     connect(button, &QPushButton::clicked, this, [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }, guardReport_); });
     bar->addWidget(button);
   }
+  bar->addStretch(1);
   layout->addLayout(bar);
   tab.InstrumentModel = new TInstrumentGridModel(tab.Tab, panel);
   tab.InstrumentGrid = new TInstrumentGridView(tab.Tab, *tab.InstrumentModel, panel);
   tab.InstrumentGrid->setObjectName(QStringLiteral("InstrumentGrid"));
-  layout->addWidget(tab.InstrumentGrid, 1);
+  tab.InstrumentGrid->FitHeightToRows();
+  layout->addWidget(tab.InstrumentGrid);
 
   TMusicEditorTabData* raw = &tab;
   tab.InstrumentGrid->OnTestClick = [this, raw](int gridRow) {

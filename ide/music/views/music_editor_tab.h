@@ -30,8 +30,15 @@ struct TMusicEditorTabData {
   // The node's name (the tab's caption), the .zms file and the song.
   TSongDocument& Document;
   TTrackerTab& Tab;  // Document.Tab
+  // Written since it was opened; with no edit since, its state reads saved.
+  bool Saved = false;
 
   QWidget* Sheet = nullptr;
+  // The song settings and instruments beside the grid; the grid and the
+  // keyboard panel under it.
+  QWidget* SidePanel = nullptr;
+  QWidget* TrackArea = nullptr;
+  QWidget* KeyboardPanel = nullptr;
   TTrackerGridView* TrackerGrid = nullptr;
   TTrackerGridModel* TrackerModel = nullptr;
   TInstrumentGridView* InstrumentGrid = nullptr;

@@ -170,6 +170,7 @@ TTrackerGridView::TTrackerGridView(TTrackerTab& tab, TTrackerGridModel& model, Q
   setFont(GridFont(false));
   setStyleSheet(QStringLiteral("QTableView { background: #1B232C; color: #E8E8E8; }"));
   setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+  setFrameShape(QFrame::NoFrame);
   ShowTabSelection();
 }
 
@@ -232,6 +233,10 @@ void TTrackerGridView::ScrollToTop(int gridRow) {
 }
 
 int TTrackerGridView::TopGridRow() const { return verticalScrollBar()->value() + kTrackerHeaderRows; }
+
+int TTrackerGridView::HeightForRows(int rows) const {
+  return header_->height() + rows * kTrackerRowHeight + 2 * frameWidth() + horizontalScrollBar()->sizeHint().height();
+}
 
 int TTrackerGridView::VisibleRows() const { return std::max(viewport()->height() / kTrackerRowHeight, 1); }
 

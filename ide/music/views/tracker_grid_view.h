@@ -62,6 +62,9 @@ class TTrackerGridView : public QTableView {
   void ScrollToTop(int gridRow);
   int TopGridRow() const;
   int VisibleRows() const;
+  // The height that shows the header and that many whole rows with the
+  // scroll bar across.
+  int HeightForRows(int rows) const;
   bool IsEditing() const { return state() == QAbstractItemView::EditingState; }
 
  protected:

@@ -75,6 +75,55 @@ TEST(MusicEditorWindow, SaveWritesTheSongTextTheNodeSizeAndTheProjectFile) {
   EXPECT_EQ(window.form->Pages()->tabText(0), "song.zms");
 }
 
+// The state at the right of the status bar is the song in front's: an edit of
+// any kind makes it modified, a save saved, and a switch of tabs shows the
+// other song's own state at once.
+TEST(MusicEditorWindow, TheSongStateFollowsEditsSavesAndTheSongInFront) {
+  struct Edit {
+    const char* kind;
+    void (*apply)(MusicWindow& window);
+  };
+  const Edit edits[] = {
+      {"a cell", [](MusicWindow& window) { window.type(1, 4, "G-4"); }},
+      {"a song setting", [](MusicWindow& window) { window.tab().TempoEdit->stepUp(); }},
+      {"an instrument cell",
+       [](MusicWindow& window) {
+         TInstrumentGridModel& instruments = *window.tab().InstrumentModel;
+         instruments.setData(instruments.index(0, icVolume), QStringLiteral("90"));
+       }},
+      {"a row command", [](MusicWindow& window) { window.form->btnInsertRowClick(); }},
+  };
+  for (const Edit& edit : edits) {
+    SCOPED_TRACE(edit.kind);
+    MusicWindow window;
+    QTabWidget& pages = *window.form->Pages();
+    window.open(window.addSong("first.zms", nullptr));
+    edit.apply(window);
+    EXPECT_EQ(Validation(window), "● modified");
+    window.form->btnSaveClick();
+    EXPECT_EQ(Validation(window), "● saved");
+    EXPECT_EQ(window.form->ValidationColor(), 0x8AD66Bu);
+
+    window.open(window.addSong("second.zms", nullptr));
+    edit.apply(window);
+    ASSERT_EQ(pages.tabText(1), "second.zms*");
+    EXPECT_EQ(Validation(window), "● modified");
+    pages.setCurrentIndex(0);
+    EXPECT_EQ(Validation(window), "● saved");
+    pages.setCurrentIndex(1);
+    EXPECT_EQ(Validation(window), "● modified");
+
+    // Saved, then edited again: no longer saved.
+    window.form->btnSaveClick();
+    EXPECT_EQ(Validation(window), "● saved");
+    edit.apply(window);
+    EXPECT_EQ(pages.tabText(1), "second.zms*");
+    EXPECT_EQ(Validation(window), "● modified");
+    pages.setCurrentIndex(0);
+    EXPECT_EQ(Validation(window), "● saved");
+  }
+}
+
 TEST(MusicEditorWindow, ASaveThatFailsIsShownAndKeepsTheTabModified) {
   MusicWindow window;
   TProjectNode* node = window.addSong("song.zms", nullptr);

@@ -1,8 +1,9 @@
 // The main window with the IDE's real windows on a screen of a given size
 // (screen_fit_screen.h): opening editors and tool windows, one by one and all
 // together, never makes the window larger than the screen's available area,
-// docks never draw over each other, and each editor's Save and Close buttons
-// stay on screen, inside the window and unclipped.
+// docks never draw over each other, each editor's Save and Close buttons
+// stay on screen, inside the window and unclipped, and the music editor's grid
+// shows eight whole rows beside the Output window.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -16,6 +17,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 #include <vector>
@@ -25,7 +27,9 @@
 #include "ide/editors/views/sprite_image_grid.h"
 #include "ide/editors/views/tilemap_editor_form.h"
 #include "ide/editors/core/new_asset_files.h"
+#include "ide/music/views/music_editor_form.h"
 #include "ide/music/views/music_tools.h"
+#include "ide/music/views/tracker_grid_view.h"
 #include "ide/shell/core/document_editors.h"
 #include "ide/shell/core/form_names.h"
 #include "ide/shell/core/ide_context.h"
@@ -245,6 +249,20 @@ QString ScreenText() {
   return QStringLiteral("%1x%2").arg(available.width()).arg(available.height());
 }
 
+// The tracker grid's rows a person sees whole from row 000 down: each row's
+// number cell lies within what the grid's viewport shows (not under the
+// header, not cut off by a scroll area, the dock or the window).
+int WholeTrackerRows(const TTrackerGridView& grid) {
+  const QRegion shown = grid.viewport()->visibleRegion();
+  int rows = 0;
+  while (rows < grid.model()->rowCount()) {
+    const QRect cell = grid.visualRect(grid.model()->index(rows, 0));
+    if (cell.isEmpty() || shown.intersected(cell) != QRegion(cell)) break;
+    rows++;
+  }
+  return rows;
+}
+
 bool OffscreenScreen() { return QGuiApplication::platformName() == QLatin1String("offscreen"); }
 
 TEST(ScreenFit, TheScreenIsTheOneAskedFor) {
@@ -266,6 +284,75 @@ TEST(ScreenFit, EachEditorAloneFitsAndShowsItsButtons) {
     ide.expectFits(when);
     ide.expectButtonsShown(editor, when);
   }
+}
+
+// A song open in the music editor, in front, and the Output window docked
+// where it docks by default.
+TFormMusicEditor* OpenSongBesideTheOutput(ScreenFitIde& ide) {
+  ide.open(pnMusic);
+  QDockWidget* output = ide.window->dockOf(QLatin1String(FormNames::OutputWin));
+  EXPECT_TRUE(output != nullptr && output->isVisible());
+  EXPECT_EQ(ide.window->dockWidgetArea(output), Qt::BottomDockWidgetArea);
+  ide.window->dockOf(QLatin1String(FormNames::FormMusicEditor))->raise();
+  ScreenFitIde::settle();
+  auto* music = ide.form<TFormMusicEditor>(FormNames::FormMusicEditor);
+  EXPECT_TRUE(music != nullptr && music->ActiveTabData() != nullptr);
+  return music != nullptr && music->ActiveTabData() != nullptr ? music : nullptr;
+}
+
+// The grid, the editor's main view, shows at least eight whole rows, and the
+// piano range box stays on the toolbar's first row.
+void ExpectTheGridShown(const TFormMusicEditor& music, const QString& when) {
+  const TTrackerGridView& grid = *music.ActiveTabData()->TrackerGrid;
+  ASSERT_GE(grid.model()->rowCount(), 8);
+  EXPECT_GE(WholeTrackerRows(grid), 8) << when.toStdString() << ": the grid's viewport shows "
+                                       << RegionText(grid.viewport()->visibleRegion()).toStdString() << " of "
+                                       << RectText(grid.viewport()->rect()).toStdString();
+  const QWidget* first = music.Button(QStringLiteral("btnNewMusic"));
+  const auto* octave = music.findChild<QWidget*>(QStringLiteral("OctaveEdit"));
+  ASSERT_TRUE(first != nullptr && octave != nullptr);
+  const QPoint middle = octave->mapTo(&music, octave->rect().center());
+  const QRect firstRow(first->mapTo(&music, QPoint(0, 0)), first->size());
+  EXPECT_TRUE(middle.y() >= firstRow.top() && middle.y() <= firstRow.bottom())
+      << when.toStdString() << ": the piano range box at " << middle.y() << ", the first row "
+      << RectText(firstRow).toStdString();
+}
+
+TEST(ScreenFit, MusicGridShowsEightRowsBesideTheOutput) {
+  ScreenFitIde ide;
+  TFormMusicEditor* music = OpenSongBesideTheOutput(ide);
+  ASSERT_NE(music, nullptr);
+  const QString when = QStringLiteral("a song open on ") + ScreenText();
+  ExpectTheGridShown(*music, when);
+  ide.expectFits(when);
+  ide.expectButtonsShown(kEditors[4], when);
+  // Modified, the Save button is wider ("Save ●").
+  music->btnInsertRowClick();
+  ScreenFitIde::settle();
+  const QString edited = QStringLiteral("a song edited on ") + ScreenText();
+  ExpectTheGridShown(*music, edited);
+  ide.expectFits(edited);
+  ide.expectButtonsShown(kEditors[4], edited);
+}
+
+// The music editor as a person sees it with a song open and the Output window
+// docked (saved only when ZORV_SCREENSHOT_DIR is set, as
+// music_editor_WIDTHxHEIGHT.png).
+TEST(ScreenFit, MusicEditorScreenshot) {
+  const QString folder = qEnvironmentVariable("ZORV_SCREENSHOT_DIR");
+  if (folder.isEmpty()) GTEST_SKIP() << "no ZORV_SCREENSHOT_DIR";
+  ApplyDarkTheme(*qApp);  // as ZorvIDE starts
+  ScreenFitIde ide;
+  TFormMusicEditor* music = OpenSongBesideTheOutput(ide);
+  ASSERT_NE(music, nullptr);
+  QTest::qWait(300);
+  ScreenFitIde::settle();
+  const QString when = QStringLiteral("a song open on ") + ScreenText();
+  ExpectTheGridShown(*music, when);
+  ide.expectFits(when);
+  const QRect available = ide.window->screen()->availableGeometry();
+  const QString name = QStringLiteral("music_editor_%1x%2.png").arg(available.width()).arg(available.height());
+  ASSERT_TRUE(SaveWidgetPicture(ide.window.get(), QDir(folder).filePath(name)));
 }
 
 TEST(ScreenFit, AllEditorsAndToolWindowsTogetherFit) {
