@@ -82,10 +82,14 @@ bool TMapDocuments::LoadMapNode(int32_t nodeId, QString* note) {
   if (!ConfirmSaveChanges()) return false;
   const QString path = node->FullPath;
   // An empty map file gets the new map at once, so the build can read it
-  // (nothing is lost, the file is empty).
+  // (nothing is lost, the file is empty). Written on the editor's own, never
+  // through a link: the new map lands in the project, or the map opens new
+  // without a file written and the note says why.
   const QFileInfo file(path);
-  if (file.isFile() && file.size() == 0 && !WriteFileStaged(path, NewAssetFileText(pnTileMap)) && note != nullptr) {
-    *note = QStringLiteral("The new map could not be written.");
+  QString error;
+  if (file.isFile() && file.size() == 0 &&
+      !WriteProjectFileStaged(project_.ProjectDir, path, NewAssetFileText(pnTileMap), &error) && note != nullptr) {
+    *note = QStringLiteral("The new map could not be written: ") + error;
   }
   TMapDocument& open = Map();
   if (open.NodeId() == nodeId) {

@@ -74,10 +74,12 @@ class TMapDocuments : public TDocumentSet<TMapDocument> {
   QString Caption() const;
 
   // Asks about unsaved edits (ConfirmSaveChanges), then makes the node's map
-  // the open one: an empty file first gets the new map written, a missing
-  // file gives the new map. False when the user cancelled, the node is no
-  // map, or its file is no map (told; the open map stays).
-  // note: why the empty file could not be filled (the map still opens).
+  // the open one: an empty file first gets the new map written (never through
+  // a link: a link as the file is replaced, one as a folder of the project on
+  // the way refused), a missing file gives the new map. False when the user
+  // cancelled, the node is no map, or its file is no map (told; the open map
+  // stays).
+  // note: why the empty file could not be filled (the map still opens, new).
   bool LoadMapNode(int32_t nodeId, QString* note = nullptr);
   // Forgets the open map and its node without asking: a new map without a file.
   void CloseMap();

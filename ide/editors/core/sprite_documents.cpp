@@ -85,11 +85,19 @@ TSpriteDocument* TSpriteDocuments::OpenSpriteNode(int32_t nodeId) {
   if (node == nullptr || node->NodeType != pnSprite) return nullptr;
   if (TSpriteDocument* open = Find(nodeId)) return open;
   // A missing or empty file gets the new sprite at once, so the build always
-  // finds a sprite file.
+  // finds a sprite file. Written on the editor's own, never through a link: a
+  // link as the file is replaced by the file; when the write is refused (a
+  // link as a folder of the project on the way) or fails, the sprite opens
+  // new, nothing written, and the user is told why.
   const QFileInfo file(node->FullPath);
   const bool fill = !file.exists() || (file.isFile() && file.size() == 0);
-  TSpriteDocument* document = Open(std::make_unique<TSpriteDocument>(*node, project_), !fill);
-  if (fill) WriteSprite(*document);
+  bool filled = false;
+  if (fill) {
+    QString error;
+    filled = WriteProjectFileStaged(project_.ProjectDir, node->FullPath, NewAssetFileText(pnSprite), &error);
+    if (!filled) Message(QStringLiteral("Error saving the sprite file ") + node->FullPath + QStringLiteral(": ") + error);
+  }
+  TSpriteDocument* document = Open(std::make_unique<TSpriteDocument>(*node, project_), !fill || filled);
   TSpriteEditorTabData& data = document->Data;
   if (data.ImageNodeID < 1) {
     data.ImageNodeID = node->GetImageNodeId();
@@ -172,7 +180,7 @@ TProjectNode* TSpriteDocuments::NewSprite() {
     }
   } else {
     QString error;
-    if (!WriteFileStaged(path, NewAssetFileText(pnSprite), &error)) {
+    if (!WriteProjectFileStaged(project_.ProjectDir, path, NewAssetFileText(pnSprite), &error)) {
       Message(QStringLiteral("Error creating the sprite node.") + QStringLiteral(" ") + error);
       return nullptr;
     }

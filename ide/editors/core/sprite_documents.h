@@ -65,8 +65,10 @@ class TSpriteDocuments : public TDocumentSet<TSpriteDocument>, private TSpriteDo
   ~TSpriteDocuments() override;
 
   // The node's open sprite, or the sprite read from its file; its image node
-  // from the node when the file names none. Null for an absent node or one
-  // that is not a sprite.
+  // from the node when the file names none. A missing or empty file first
+  // gets the new sprite written, never through a link (a link as the file is
+  // replaced, one as a folder of the project on the way refused and told: the
+  // sprite opens new). Null for an absent node or one that is not a sprite.
   TSpriteDocument* OpenSpriteNode(int32_t nodeId);
   // The node's new name and path (rename, move); the sprite and its flags stay.
   void RenameSpriteNode(int32_t nodeId);
@@ -81,8 +83,8 @@ class TSpriteDocuments : public TDocumentSet<TSpriteDocument>, private TSpriteDo
   bool SaveSprite(TSpriteDocument& document);
 
   // The New Sprite command: asks for a name and makes the file (the new
-  // sprite) and its node in the project's "Sprites" folder; the refusals are
-  // told. The new node, or null.
+  // sprite, never written through a link) and its node in the project's
+  // "Sprites" folder; the refusals are told. The new node, or null.
   TProjectNode* NewSprite();
 
   // Before a sprite is written: the window copies its controls into the

@@ -147,7 +147,12 @@ QImage RenderMapImage(const TTilemap& map, const QImage& tileset) {
 QString ExtractedFileName(const QString& folder, const QString& base, int tileWidth, int tileHeight) {
   const QDir dir(folder);
   QString name = QStringLiteral("%1_extracted_%2x%3.png").arg(base).arg(tileWidth).arg(tileHeight);
-  for (int number = 1; QFileInfo::exists(dir.filePath(name)); ++number) {
+  // A name is taken by anything there, a link that names nothing too.
+  const auto taken = [&dir](const QString& candidate) {
+    const QFileInfo entry(dir.filePath(candidate));
+    return entry.exists() || entry.isSymLink();
+  };
+  for (int number = 1; taken(name); ++number) {
     name = QStringLiteral("%1_extracted_%2x%3_%4.png").arg(base).arg(tileWidth).arg(tileHeight).arg(number, 3, 10, QLatin1Char('0'));
   }
   return dir.filePath(name);

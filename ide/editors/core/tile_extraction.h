@@ -36,5 +36,6 @@ QImage RenderMapImage(const TTilemap& map, const QImage& tileset);
 void CopyTile(const QImage& image, const QRect& source, QImage& target, int x, int y);
 
 // "<base>_extracted_<w>x<h>.png" in folder, or the first free
-// "<base>_extracted_<w>x<h>_NNN.png" (NNN from 001) when that exists.
+// "<base>_extracted_<w>x<h>_NNN.png" (NNN from 001) when that name is taken
+// (by anything, a link that names nothing too).
 QString ExtractedFileName(const QString& folder, const QString& base, int tileWidth, int tileHeight);

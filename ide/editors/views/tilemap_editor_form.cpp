@@ -82,6 +82,10 @@ TProjectNode* findImagesFolder(const std::vector<std::unique_ptr<TProjectNode>>&
   return nullptr;
 }
 
+QString TilesetNotInProjectText(int32_t nodeId) {
+  return QStringLiteral("The map's tileset (node %1) is not in the project; the palette is empty.").arg(nodeId);
+}
+
 }  // namespace
 
 TFormTilemapEditor::TFormTilemapEditor(TProjectManager& project, std::function<ExplorerPort*()> explorer, QWidget* parent)
@@ -99,7 +103,9 @@ TFormTilemapEditor::TFormTilemapEditor(TProjectManager& project, std::function<E
   showModified();
   lblStatus_->setText(QStringLiteral("Tool: Brush | Layer: Tiles | Selected Tile: 0"));
   projectChanges_ = project_.Observe([this](const TProjectChange& change) {
-    if (change.Touches(pnImage)) FillTilesetCombo();
+    if (!change.Touches(pnImage)) return;
+    dropTilesetWhenGone();
+    FillTilesetCombo();
   });
 }
 
@@ -381,8 +387,7 @@ void TFormTilemapEditor::LoadMapNode(int32_t nodeId) {
   }
   loading_ = true;
   if (state_.Map.TilesetNodeID > 0 && !LoadTileset(state_.Map.TilesetNodeID)) {
-    note = QStringLiteral("The map's tileset (node %1) is not in the project; the palette is empty.")
-               .arg(state_.Map.TilesetNodeID);
+    note = TilesetNotInProjectText(state_.Map.TilesetNodeID);
   }
   showMapInControls();
   FillTilesetCombo();
@@ -487,6 +492,17 @@ void TFormTilemapEditor::FillTilesetCombo() {
     cbTilesetSelect_->setCurrentIndex(-1);
   }
   fillingControls_ = filling;
+}
+
+void TFormTilemapEditor::dropTilesetWhenGone() {
+  if (state_.Tileset.isNull()) return;
+  const TProjectNode* node = project_.FindNodeById(state_.Map.TilesetNodeID);
+  if (node != nullptr && node->NodeType == pnImage) return;
+  state_.Tileset = QImage();
+  state_.RecomputeTilesetGrid();
+  sizePaletteView();
+  repaintMap();
+  setStatus(TilesetNotInProjectText(state_.Map.TilesetNodeID));
 }
 
 void TFormTilemapEditor::FillValueList() {
@@ -843,14 +859,15 @@ void TFormTilemapEditor::keyPressEvent(QKeyEvent* event) {
 
 // --- images -------------------------------------------------------------------------------------
 
-bool TFormTilemapEditor::writePng(const QImage& image, const QString& path) {
+bool TFormTilemapEditor::writePng(const QImage& image, const QString& path, bool inProject) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   QString error;
   if (!image.save(&buffer, "PNG")) {
     error = QStringLiteral("the image could not be encoded");
-  } else if (WriteFileStaged(path, bytes, &error)) {
+  } else if (inProject ? WriteProjectFileStaged(project_.ProjectDir, path, bytes, &error)
+                       : WriteFileStaged(path, bytes, &error)) {
     return true;
   }
   message(QStringLiteral("Could not save %1: %2").arg(path, error), true);
@@ -888,11 +905,10 @@ void TFormTilemapEditor::btExtractTilesClick() {
   // The file goes into the folder of the node it gets.
   TProjectNode* folder = findImagesFolder(project_.Roots);
   const QString folderPath = folder != nullptr ? folder->FullPath : QDir(project_.ProjectDir).filePath(QStringLiteral("Images"));
-  QDir().mkpath(folderPath);
   const TProjectNode* tilesetNode = project_.FindNodeById(state_.Map.TilesetNodeID);
   const QString base = tilesetNode != nullptr ? QFileInfo(tilesetNode->FileName).completeBaseName() : QStringLiteral("Tileset");
   const QString path = ExtractedFileName(folderPath, base.isEmpty() ? QStringLiteral("Tileset") : base, tw, th);
-  if (!writePng(packed, path)) return;
+  if (!writePng(packed, path, true)) return;
   TProjectNode* node = nullptr;
   try {
     node = project_.AddImageNode(path, folder != nullptr ? folder->Id : -1);
@@ -929,6 +945,6 @@ void TFormTilemapEditor::btGenerateTilesetClick() {
                                         QStringLiteral("PNG Image (*.png)"));
   if (path.isEmpty()) return;
   if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".png");
-  if (!writePng(image, path)) return;
+  if (!writePng(image, path, false)) return;
   message(QStringLiteral("Tileset saved successfully in: ") + QFileInfo(path).absoluteFilePath());
 }

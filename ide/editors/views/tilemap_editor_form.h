@@ -111,6 +111,10 @@ class TFormTilemapEditor : public QWidget, public DocumentEditorPort {
   // The map's fields into the controls (sizes, mode, options, value list).
   void showMapInControls();
   void FillTilesetCombo();
+  // The palette and the map follow the tileset: when its node has left the
+  // project, the tileset goes and both are drawn without it (the map keeps
+  // naming the node).
+  void dropTilesetWhenGone();
   void FillValueList();
   void UpdatePaintingLabel();
   void onMapModeChange(int mode);
@@ -130,7 +134,10 @@ class TFormTilemapEditor : public QWidget, public DocumentEditorPort {
   void onValueClicked(int row);
   void onValueIdChange(int id);
   void afterHistoryStep(const QString& status);
-  bool writePng(const QImage& image, const QString& path);
+  // Writes the image as a PNG file; false after telling why. A file the
+  // window makes in the project on its own (inProject) never goes through a
+  // link; one the user chose in a save dialog is written as the user's save.
+  bool writePng(const QImage& image, const QString& path, bool inProject);
   QString unexportableTilesText() const;
 
   TProjectManager& project_;

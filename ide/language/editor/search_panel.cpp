@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "ide/language/editor/focus_return.h"
 #include "ide/language/editor/scintilla_text.h"
 #include "ide/shell/core/prompter.h"
 
@@ -203,6 +204,8 @@ void TSearchPanel::ReplaceNext() {
 
 void TSearchPanel::ReplaceAll() {
   if (!editor_ || search_->text().isEmpty()) return;
+  // After the count's box, the replacement field again.
+  const TFocusReturn focus([this] { return static_cast<QWidget*>(replace_); });
   TScintillaText text(*editor_);
   const int count = session_.ReplaceAll(text, SearchText(), replace_->text().toStdString());
   GetPrompter().message(MessageKind::Information, QStringLiteral("Replace"),

@@ -44,6 +44,8 @@ class TSearchPanel : public QFrame {
   void FindNext();
   void FindPrevious();
   void ReplaceNext();
+  // Replaces every match and says how many; the focus back in the
+  // replacement field afterwards (TFocusReturn).
   void ReplaceAll();
   void ClosePanel();
   void ClearSearch();

@@ -427,7 +427,15 @@ void TFormSourceCode::CreateNewCodeFile(const QString& name) {
   OpenFile(path, false);
 }
 
+TFocusReturn TFormSourceCode::FocusBackToEditor() {
+  return TFocusReturn([this]() -> QWidget* {
+    TCodeEditorTabData* tab = GetActiveTabData();
+    return tab != nullptr ? tab->Editor : nullptr;
+  });
+}
+
 void TFormSourceCode::NewFileCommand() {
+  const TFocusReturn focus = FocusBackToEditor();
   std::optional<QString> answer =
       GetPrompter().inputText(QStringLiteral("New File"), QStringLiteral("Enter the name of the new file:"), QString());
   if (!answer) return;
@@ -442,6 +450,7 @@ void TFormSourceCode::NewFileCommand() {
 
 void TFormSourceCode::OpenFileCommand() {
   if (project_ == nullptr) return;
+  const TFocusReturn focus = FocusBackToEditor();
   QString start = QDir(project_->ProjectDir).exists() && !project_->ProjectDir.isEmpty() ? project_->ProjectDir
                                                                                          : QDir::currentPath();
   QString path = GetPrompter().openFile(QStringLiteral("Open File"), start, QStringLiteral("ZRV Files (*.zrv)"));
@@ -464,7 +473,7 @@ void TFormSourceCode::OpenFileCommand() {
       OpenFile(choice.path, true);
       return;
     case TOpenFileChoice::CopyIn:
-      if (const QString problem = CopyIntoCodeFolder(path, choice.path); !problem.isEmpty()) {
+      if (const QString problem = CopyIntoCodeFolder(project_->ProjectDir, path, choice.path); !problem.isEmpty()) {
         Inform(problem);
         return;
       }
@@ -511,6 +520,7 @@ void TFormSourceCode::DocumentReloaded(TCodeDocument& document) {
 }
 
 bool TFormSourceCode::SaveFileCommand() {
+  const TFocusReturn focus = FocusBackToEditor();
   TCodeEditorTabData* tab = GetActiveTabData();
   return tab != nullptr && SaveTab(tab);
 }
@@ -528,6 +538,7 @@ QFont TFormSourceCode::EditorFont() const {
 
 void TFormSourceCode::FontCommand() {
   if (project_ == nullptr) return;
+  const TFocusReturn focus = FocusBackToEditor();
   const std::optional<FontChoice> chosen =
       GetPrompter().chooseFont(QStringLiteral("Font"), FontChoice{project_->EditorFontName, project_->EditorFontSize});
   if (!chosen || chosen->family.trimmed().isEmpty()) return;
@@ -573,6 +584,7 @@ void TFormSourceCode::RemoveTab(TCodeEditorTabData* tab) {
 }
 
 void TFormSourceCode::CloseTabCommand() {
+  const TFocusReturn focus = FocusBackToEditor();
   TCodeEditorTabData* tab = GetActiveTabData();
   if (tab == nullptr || !documents_.QueryClose(*tab->Document)) return;
   RemoveTab(tab);

@@ -33,6 +33,7 @@
 #include "ide/language/core/features/symbol_filter.h"
 #include "ide/language/editor_core/code_analysis.h"
 #include "ide/language/editor_core/code_documents.h"
+#include "ide/language/editor/focus_return.h"
 #include "ide/shell/core/tool_ports.h"
 
 class QLabel;
@@ -118,6 +119,9 @@ class TFormSourceCode : public QWidget, public CodeEditorPort, private TCodeDocu
   void CreateNewCodeFile(const QString& name);
 
   // ---- the window's commands (buttons and menus)
+  // Each command that may ask leaves the window active and the focus in the
+  // active tab's text afterwards (TFocusReturn: a box closing need not give
+  // them back, and Ctrl+S would do nothing until the text was clicked).
   void NewFileCommand();
   void OpenFileCommand();
   // Saves the active tab even when unmodified; false when the write failed.
@@ -217,6 +221,8 @@ class TFormSourceCode : public QWidget, public CodeEditorPort, private TCodeDocu
 
  private:
   void BuildUi();
+  // Held by a command that may ask: the focus back in the active tab's text.
+  TFocusReturn FocusBackToEditor();
   // A new tab for the node's file, activated and analysed.
   void OpenTab(TProjectNode* node);
   TCodeEditorTabData* CreateTab(TProjectNode* node, const QString& path, bool load);

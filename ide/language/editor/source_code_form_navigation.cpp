@@ -286,6 +286,7 @@ void TFormSourceCode::ToggleMinimap() {
 }
 
 void TFormSourceCode::FormatCommand() {
+  const TFocusReturn focus = FocusBackToEditor();
   TCodeEditorTabData* tab = GetActiveTabData();
   if (tab == nullptr || tab->Editor == nullptr) return;
   TEditorInput::Format(*tab->Editor, beautifier_);

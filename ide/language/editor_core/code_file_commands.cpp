@@ -1,17 +1,23 @@
 #include "ide/language/editor_core/code_file_commands.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include "ide/shell/core/ide_utils.h"
 #include "ide/shell/core/project/project_manager.h"
+#include "ide/shell/core/staged_write.h"
 
 namespace {
 
 constexpr QLatin1StringView kCodeFolder("Code");
 
 QString Quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+
+// Something is there: a file, a folder, a link (also one that names nothing).
+bool Taken(const QString& path) {
+  const QFileInfo entry(path);
+  return entry.exists() || entry.isSymLink();
+}
 
 }  // namespace
 
@@ -35,11 +41,10 @@ QString CheckNewCodeFileName(const TProjectManager* project, QString& name) {
 QString CreateEmptyCodeFile(const TProjectManager* project, const QString& name, QString& path) {
   if (project == nullptr || FindCodeFolder(*project) == nullptr) return QStringLiteral("The \"Code\" node was not found.");
   path = QDir(project->ProjectDir).filePath(kCodeFolder + QLatin1Char('/') + name);
-  if (QFileInfo::exists(path)) return QStringLiteral("The file ") + Quoted(name) + QStringLiteral(" already exists.");
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-    return QStringLiteral("Error creating the file ") + Quoted(name) + QLatin1Char('.');
+  if (Taken(path)) return QStringLiteral("The file ") + Quoted(name) + QStringLiteral(" already exists.");
+  QString error;
+  if (!WriteProjectFileStaged(project->ProjectDir, path, QByteArray(), &error)) {
+    return QStringLiteral("Error creating the file ") + Quoted(name) + QLatin1Char('.') + QLatin1Char('\n') + error;
   }
   return QString();
 }
@@ -64,7 +69,7 @@ TOpenFileChoice ChooseOpenFile(const TProjectManager& project, const QString& ch
     return choice;
   }
   const QString target = QDir(codeFolder).filePath(fileName);
-  if (QFileInfo::exists(target)) {
+  if (Taken(target)) {
     choice.message = QStringLiteral("A file named ") + Quoted(fileName) +
                      QStringLiteral(" already exists in the project's Code folder.");
     return choice;
@@ -74,8 +79,13 @@ TOpenFileChoice ChooseOpenFile(const TProjectManager& project, const QString& ch
   return choice;
 }
 
-QString CopyIntoCodeFolder(const QString& chosen, const QString& target) {
-  QDir().mkpath(QFileInfo(target).absolutePath());
-  if (!QFile::copy(QFileInfo(chosen).absoluteFilePath(), target)) return QStringLiteral("Failed to copy the file to the project.");
+QString CopyIntoCodeFolder(const QString& projectFolder, const QString& chosen, const QString& target) {
+  const QString failed = QStringLiteral("Failed to copy the file to the project.");
+  if (Taken(target)) return failed;
+  QByteArray text;
+  QString error;
+  if (!ReadWholeFile(chosen, &text, &error) || !WriteProjectFileStaged(projectFolder, target, text, &error)) {
+    return failed + QLatin1Char('\n') + error;
+  }
   return QString();
 }

@@ -25,7 +25,9 @@ QString CheckNewCodeFileName(const TProjectManager* project, QString& name);
 
 // Creates the empty file `name` in the project's Code folder (the folder on
 // disk made when missing) and gives its path; the refusal's message when the
-// project has no Code folder, the file exists or cannot be made.
+// project has no Code folder, the name is taken (a link too) or the file
+// cannot be made (also when a folder of the project on the way is a link:
+// the message names it).
 QString CreateEmptyCodeFile(const TProjectManager* project, const QString& name, QString& path);
 
 // What Open File does with a chosen file.
@@ -42,5 +44,8 @@ struct TOpenFileChoice {
   QString path;
 };
 TOpenFileChoice ChooseOpenFile(const TProjectManager& project, const QString& chosen);
-// The copy of CopyIn (the Code folder made when missing); the failure's message.
-QString CopyIntoCodeFolder(const QString& chosen, const QString& target);
+// The copy of CopyIn into the project (the Code folder made when missing):
+// never over anything already there, never through a link (a link as a folder
+// of the project on the way is refused, named in the message); the failure's
+// message.
+QString CopyIntoCodeFolder(const QString& projectFolder, const QString& chosen, const QString& target);

@@ -1,7 +1,5 @@
 #include "ide/music/core/music_files.h"
 
-#include <filesystem>
-
 #include "platform/staged_file.h"
 
 bool ReadMusicFile(const std::string& path, const std::string& noun, std::string& text, std::string& error) {
@@ -12,15 +10,9 @@ bool ReadMusicFile(const std::string& path, const std::string& noun, std::string
 }
 
 bool WriteMusicFile(const std::string& path, const void* data, size_t size, std::string& error) {
-  std::error_code code;
-  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-  if (!folder.empty()) std::filesystem::create_directories(folder, code);
-  if (code) {
-    error = "cannot create folder " + folder.string() + ": " + code.message();
-    return false;
-  }
+  // Its folder is made when missing; a link as the file is replaced.
   StagedFile file(path);
-  if (!file.open() || !file.write(data, size) || !file.commit()) {
+  if (!file.openNoLinks(0) || !file.write(data, size) || !file.commit()) {
     error = "cannot write " + path + ": " + file.errorText();
     return false;
   }

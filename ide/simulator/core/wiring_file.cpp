@@ -81,5 +81,5 @@ QByteArray WiringJson(const std::vector<WiringEntry>& entries) {
 }
 
 bool WriteWiringFile(const QString& projectDir, const std::vector<WiringEntry>& entries, QString* error) {
-  return WriteFileStaged(WiringFilePath(projectDir), WiringJson(entries), error);
+  return WriteProjectFileStaged(projectDir, WiringFilePath(projectDir), WiringJson(entries), error);
 }

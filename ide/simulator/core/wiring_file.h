@@ -28,5 +28,8 @@ WiringRead ReadWiringFile(const QString& projectDir);
 
 QByteArray WiringJson(const std::vector<WiringEntry>& entries);
 // Creates the Config folder when needed and replaces the file through a
-// staged write, so a failed save keeps the old wiring.
+// staged write, so a failed save keeps the old wiring. A file the IDE writes
+// on its own: never through a link (WriteProjectFileStaged). A link as the
+// file is replaced, what it named stays as it was; a link as the Config folder
+// is refused, naming it.
 bool WriteWiringFile(const QString& projectDir, const std::vector<WiringEntry>& entries, QString* error);

@@ -5,10 +5,13 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 #include <unistd.h>
 
@@ -18,6 +21,7 @@
 #include "ide/language/core/editing/highlighter.h"
 #include "ide/language/editor/code_editor.h"
 #include "ide/language/editor/code_minimap.h"
+#include "ide/language/editor/search_panel.h"
 #include "ide/shell/core/debug/debug_manager.h"
 #include "ide/shell/views/widget_utils.h"
 #include "ide/support/temp_project.h"
@@ -248,6 +252,170 @@ TEST_F(CodeEditorWindowTest, AFileOverTheAnalysisLimitIsRefusedWithAMessageAndLe
 
   ASSERT_NE(Open(small), nullptr) << "the window goes on working";
   EXPECT_EQ(window->Tabs().size(), 1u);
+}
+
+// The running IDE's prompter shows every question as a modal box over the
+// active window: the box takes the activation and the focus, and when it
+// closes the window system need not give either back (the offscreen platform,
+// like X without a window manager, gives none). This one shows such a box for
+// each prompt, then takes the scripted answer.
+class ModalBoxPrompter : public Prompter {
+ public:
+  explicit ModalBoxPrompter(ScriptedPrompter& answers) : answers_(answers) { SetPrompter(this); }
+  ~ModalBoxPrompter() override { SetPrompter(&answers_); }
+
+  void message(MessageKind kind, const QString& caption, const QString& text) override {
+    Box(caption, text);
+    answers_.message(kind, caption, text);
+  }
+  bool confirm(const QString& caption, const QString& text) override {
+    Box(caption, text);
+    return answers_.confirm(caption, text);
+  }
+  PromptAnswer askYesNoCancel(const QString& caption, const QString& text) override {
+    Box(caption, text);
+    return answers_.askYesNoCancel(caption, text);
+  }
+  std::optional<QString> inputText(const QString& caption, const QString& label, const QString& initial) override {
+    Box(caption, label);
+    return answers_.inputText(caption, label, initial);
+  }
+  QString openFile(const QString& caption, const QString& folder, const QString& filter) override {
+    Box(caption, folder);
+    return answers_.openFile(caption, folder, filter);
+  }
+  QStringList openFiles(const QString& caption, const QString& folder, const QString& filter) override {
+    Box(caption, folder);
+    return answers_.openFiles(caption, folder, filter);
+  }
+  QString saveFile(const QString& caption, const QString& folder, const QString& filter) override {
+    Box(caption, folder);
+    return answers_.saveFile(caption, folder, filter);
+  }
+  QString chooseFolder(const QString& caption, const QString& folder) override {
+    Box(caption, folder);
+    return answers_.chooseFolder(caption, folder);
+  }
+  std::optional<QRgb> chooseColor(const QString& caption, QRgb initial) override {
+    Box(caption, QString());
+    return answers_.chooseColor(caption, initial);
+  }
+  std::optional<FontChoice> chooseFont(const QString& caption, const FontChoice& initial) override {
+    Box(caption, QString());
+    return answers_.chooseFont(caption, initial);
+  }
+
+ private:
+  static void Box(const QString& caption, const QString& text) {
+    {
+      QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Ok, QApplication::activeWindow());
+      box.setWindowModality(Qt::ApplicationModal);
+      box.show();
+      EXPECT_TRUE(QTest::qWaitFor([&box] { return box.isActiveWindow(); })) << caption.toStdString();
+    }
+    QCoreApplication::processEvents();
+  }
+
+  ScriptedPrompter& answers_;
+};
+
+QByteArray FileOf(const TCodeEditorTabData* tab) {
+  QFile file(tab->Document->FilePath());
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// The tab's file changed behind the editor (a line more, as from a terminal).
+void WriteBehind(const TCodeEditorTabData* tab, const QByteArray& text) {
+  QFile file(tab->Document->FilePath());
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(text);
+}
+
+// A key with Ctrl as the keyboard sends it, once the events pending before
+// it are handled: to the window that has the focus, if any.
+void PressCtrl(Qt::Key key) {
+  QCoreApplication::processEvents();
+  if (QWindow* focused = QGuiApplication::focusWindow()) QTest::keyClick(focused, key, Qt::ControlModifier);
+}
+
+// After whatever question the code editor asked, and whatever the answer, the
+// next Ctrl+S saves: the focus is back in the window.
+TEST_F(CodeEditorWindowTest, CtrlSWorksAgainAfterEveryQuestionTheEditorAsks) {
+  struct Case {
+    const char* what;
+    // Asks a question (a modal box) and has it answered.
+    std::function<void(TCodeEditorTabData*)> ask;
+    bool asksAgain;  // the next Ctrl+S asks whether to overwrite again
+  };
+  auto click = [this](const char* button) { window->findChild<QToolButton*>(QLatin1String(button))->click(); };
+  const Case cases[] = {
+      {"the overwrite question, Yes",
+       [this](TCodeEditorTabData* tab) {
+         WriteBehind(tab, "changed elsewhere\n");
+         project.prompter.answerYes();
+         PressCtrl(Qt::Key_S);
+         EXPECT_EQ(FileOf(tab), QByteArray::fromStdString(tab->Editor->Utf8Text()));
+       },
+       false},
+      {"the overwrite question, No",
+       [this](TCodeEditorTabData* tab) {
+         WriteBehind(tab, "changed elsewhere\n");
+         project.prompter.answerNo();
+         PressCtrl(Qt::Key_S);
+         EXPECT_EQ(FileOf(tab), "changed elsewhere\n");
+       },
+       true},
+      {"Close Tab's question, Cancel",
+       [this, click](TCodeEditorTabData*) {
+         project.prompter.answerCancel();
+         click("BCBClose");
+         EXPECT_EQ(window->Tabs().size(), 1u);
+       },
+       false},
+      {"New File's name, cancelled", [click](TCodeEditorTabData*) { click("BCBNew"); }, false},
+      {"Open File's dialog, cancelled", [click](TCodeEditorTabData*) { click("BCBOpen"); }, false},
+      {"the Format button's error",
+       [this](TCodeEditorTabData* tab) {
+         Append(tab, QStringLiteral("func (\n"));
+         QTest::mouseClick(window->BeautifierButton(), Qt::LeftButton);
+       },
+       false},
+      {"Replace All's count",
+       [this](TCodeEditorTabData*) {
+         PressCtrl(Qt::Key_F);
+         TSearchPanel* panel = window->SearchPanel();
+         panel->searchBox()->setText(QStringLiteral("var"));
+         panel->findChild<QToolButton*>(QStringLiteral("btViewReplace"))->click();
+         panel->replaceBox()->setText(QStringLiteral("let"));
+         panel->findChild<QToolButton*>(QStringLiteral("btReplaceAll"))->click();
+       },
+       false},
+  };
+  int file = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    window = std::make_unique<TFormSourceCode>(project.model.get(), &errors, &debugger);
+    window->resize(900, 600);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    TCodeEditorTabData* tab = Open(AddFile(QStringLiteral("case%1.zrv").arg(++file), "var a = 1\n"));
+    ASSERT_NE(tab, nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), tab->Editor);
+    Append(tab, QStringLiteral("var b = 2\n"));
+    const size_t asked = project.prompter.prompts().size();
+    {
+      ModalBoxPrompter boxes(project.prompter);
+      c.ask(tab);
+      ASSERT_GT(project.prompter.prompts().size(), asked) << "no question was asked";
+
+      Append(tab, QStringLiteral("var c = 3\n"));
+      if (c.asksAgain) project.prompter.answerYes();
+      PressCtrl(Qt::Key_S);
+    }
+    EXPECT_EQ(FileOf(tab), QByteArray::fromStdString(tab->Editor->Utf8Text()));
+    EXPECT_EQ(project.prompter.pendingAnswers(), 0u);
+    window.reset();
+  }
 }
 
 TEST_F(CodeEditorWindowTest, NewFileIsCreatedEmptyInTheCodeFolderAndOpened) {

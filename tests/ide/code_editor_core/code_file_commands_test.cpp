@@ -62,10 +62,10 @@ TEST_F(CodeFileCommandsTest, TheCopyMakesTheCodeFolderAndNeverReplacesAFile) {
   const QString chosen = project.write(QStringLiteral("../elsewhere/new.zrv"), "println(1)\n");
   ASSERT_TRUE(QDir(project.path(QStringLiteral("Code"))).removeRecursively());
   const QString target = project.path(QStringLiteral("Code/new.zrv"));
-  EXPECT_EQ(CopyIntoCodeFolder(chosen, target), QString());
+  EXPECT_EQ(CopyIntoCodeFolder(project.dir(), chosen, target), QString());
   EXPECT_EQ(project.read(QStringLiteral("Code/new.zrv")), QByteArray("println(1)\n"));
   project.write(QStringLiteral("Code/new.zrv"), "kept\n");
-  EXPECT_EQ(CopyIntoCodeFolder(chosen, target), QStringLiteral("Failed to copy the file to the project."));
+  EXPECT_EQ(CopyIntoCodeFolder(project.dir(), chosen, target), QStringLiteral("Failed to copy the file to the project."));
   EXPECT_EQ(project.read(QStringLiteral("Code/new.zrv")), QByteArray("kept\n"));
 }
 

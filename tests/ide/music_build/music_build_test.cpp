@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -71,6 +72,30 @@ Sound.close()
   ASSERT_GE(samples.size(), 4096);
   const auto* values = reinterpret_cast<const int16_t*>(samples.constData());
   EXPECT_TRUE(std::any_of(values, values + samples.size() / 2, [](int16_t value) { return value != 0; }));
+}
+
+// The compiler the tools install writes its output on its own: a link in the
+// output's place is replaced by the compiled file, and what it named stays as
+// it was.
+TEST(MusicBuild, TheCompiledFileReplacesALinkInItsPlace) {
+  TempProject project;
+  const std::string song = MusicTemplateJson(1);
+  project.write("Music/beat.zms", QByteArray::fromStdString(song));
+  QTemporaryDir outside;
+  QFile kept(outside.path() + "/kept.zmu");
+  ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+  kept.write("kept");
+  kept.close();
+  const QString output = project.path("beat.zmu");
+  ASSERT_TRUE(QFile::link(kept.fileName(), output));
+  std::string error;
+  ASSERT_TRUE(CompileMusicSourceFile(project.path("Music/beat.zms").toStdString(), output.toStdString(), error)) << error;
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), "kept");
+  EXPECT_FALSE(QFileInfo(output).isSymLink());
+  const MusicCompileResult expected = CompileMusicJson(song);
+  ASSERT_TRUE(expected.ok);
+  EXPECT_EQ(project.read("beat.zmu"), QByteArray(reinterpret_cast<const char*>(expected.bytes.data()), expected.bytes.size()));
 }
 
 // Without an installed compiler every project with music fails its build: the

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QSpinBox>
 
 #include "ide/music/core/song_mapping.h"
@@ -216,9 +217,15 @@ TEST(MusicEditorWindow, AFileThatFailedToLoadIsNeverWrittenUnasked) {
 }
 
 TEST(MusicEditorWindow, ValidateReportsCellErrorsCompilerErrorsAndTheSizeWithoutWritingFiles) {
+  // A temporary folder of the test's own: other tests running meanwhile
+  // write into the system's.
+  QTemporaryDir own;
+  const QByteArray savedTemporary = qgetenv("TMPDIR");
+  qputenv("TMPDIR", own.path().toUtf8());
   MusicWindow window;
   const QString temporary = QDir::tempPath();
-  const QStringList before = QDir(temporary).entryList(QDir::Files);
+  ASSERT_EQ(temporary, own.path());
+  const QStringList before = QDir(temporary).entryList(QDir::Files | QDir::Hidden);
   TMusicEditorTabData& tab = window.open(window.addSong("song.zms", nullptr));
   window.type(2, 3, "999");
   window.form->btnValidateClick();
@@ -241,7 +248,12 @@ TEST(MusicEditorWindow, ValidateReportsCellErrorsCompilerErrorsAndTheSizeWithout
   EXPECT_EQ(Validation(window).rfind("valid - ", 0), 0u);
   EXPECT_EQ(Status(window).rfind("Music is valid. Preview compiled: ", 0), 0u);
   EXPECT_TRUE(tab.Tab.Modified);
-  EXPECT_EQ(QDir(temporary).entryList(QDir::Files), before);
+  EXPECT_EQ(QDir(temporary).entryList(QDir::Files | QDir::Hidden), before);
+  if (savedTemporary.isNull()) {
+    qunsetenv("TMPDIR");
+  } else {
+    qputenv("TMPDIR", savedTemporary);
+  }
 }
 
 TEST(MusicEditorWindow, NewRunsTheExplorersCommandOrSaysItIsMissing) {

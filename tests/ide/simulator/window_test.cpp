@@ -2,11 +2,15 @@
 // card column, the wiring file read and written, and the strip card's bounded
 // pixel copy.
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 
@@ -172,6 +176,59 @@ TEST(SimWindow, CloseSavesTheWiringAndClearPinsEmpties) {
   noProject.form->AddPinClicked();
   noProject.form->close();
   EXPECT_FALSE(noProject.project.exists("Config/zorv_sim.json"));
+}
+
+// The wiring file is the IDE's own: closing never writes through a link. A
+// link as the file is replaced by the project's own file; a link as the Config
+// folder is refused, naming it. What the link named stays as it was.
+TEST(SimWindow, ClosingNeverWritesTheWiringThroughALink) {
+  const QByteArray elsewhere = R"({"pins": [{"gpio": 3, "connectedTo": "Switch"}]})";
+  struct Case {
+    const char* what;
+    const char* link;    // in the project
+    const char* target;  // in the folder outside, linked to
+    bool written;        // else refused
+  };
+  const Case cases[] = {
+      {"a link as the file", "Config/zorv_sim.json", "wiring.json", true},
+      {"a link as the Config folder", "Config", "shared", false},
+  };
+  for (const Case& c : cases) {
+    QTemporaryDir outside;
+    QDir().mkpath(outside.path() + "/shared");
+    const QString named = outside.path() + "/" + c.target;
+    const QString file = QFileInfo(named).isDir() ? named + "/zorv_sim.json" : named;
+    {
+      QFile out(file);
+      ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+      out.write(elsewhere);
+    }
+    SimWindow w;
+    QDir().mkpath(QFileInfo(w.project.path(c.link)).absolutePath());
+    ASSERT_TRUE(QFile::link(named, w.project.path(c.link))) << c.what;
+    w.form->LoadProjectConfig();  // read through the link
+    ASSERT_EQ(Gpios(w), (std::vector<int>{3})) << c.what;
+    w.project.prompter.answerText("4");
+    w.form->AddPinClicked();
+    w.form->close();
+
+    QFile kept(file);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), elsewhere) << c.what;
+    const QFileInfo wiring(w.project.path("Config/zorv_sim.json"));
+    if (c.written) {
+      EXPECT_FALSE(wiring.isSymLink()) << c.what;
+      const WiringRead read = ReadWiringFile(w.project.dir());
+      ASSERT_EQ(read.outcome, WiringRead::Outcome::Read) << c.what;
+      EXPECT_EQ(read.entries.size(), 2u) << c.what;
+      EXPECT_TRUE(w.form->MessageLabel()->text().isEmpty()) << c.what;
+    } else {
+      EXPECT_EQ(w.form->MessageLabel()->text().toStdString(),
+                "Error writing zorv_sim.json: " + w.project.path("Config").toStdString() +
+                    " is a symbolic link (refused)")
+          << c.what;
+    }
+  }
 }
 
 TEST(SimWindow, StripCardCopiesOnlyWhatLiesInThePixelArea) {

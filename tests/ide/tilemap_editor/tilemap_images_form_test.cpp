@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QImageReader>
+#include <QTemporaryDir>
 
 #include "ide/editors/core/tilemap_file.h"
 #include "tile_sheets.h"
@@ -79,6 +80,37 @@ TEST(TilemapImages, TheFileGoesWhereItsNodeGoes) {
   EXPECT_EQ(added->Parent, art);
   EXPECT_TRUE(QFileInfo::exists(art->FullPath + QStringLiteral("/cave_extracted_16x16.png")));
   EXPECT_FALSE(w.project.exists("Images/cave_extracted_16x16.png"));
+}
+
+// The extracted tileset is a file the window makes on its own: never through
+// a link. A name a link holds is taken (even one that names nothing); a link
+// as the folder is refused, naming it. What the links name stays untouched.
+TEST(TilemapImages, TheExtractedTilesetNeverGoesThroughALink) {
+  QTemporaryDir outside;
+  TilemapWindow w;
+  TProjectNode* node = AddSheet(w, TileSheet(64, 16, {{0, 0}, {32, 0}}), QStringLiteral("cave.png"));
+  w.form->LoadMapNode(w.mapNode->Id);
+  ASSERT_TRUE(w.form->LoadTileset(node->Id));
+  PickBackground(w, QPoint(20, 3));
+
+  // A link as the file, naming nothing.
+  ASSERT_TRUE(QFile::link(outside.path() + "/named", w.project.path("Images/cave_extracted_16x16.png")));
+  w.click("btExtractTiles");
+  EXPECT_TRUE(QFileInfo(w.project.path("Images/cave_extracted_16x16_001.png")).isFile());
+  EXPECT_TRUE(QFileInfo(w.project.path("Images/cave_extracted_16x16.png")).isSymLink());
+  EXPECT_FALSE(QFileInfo::exists(outside.path() + "/named"));
+
+  // A link as the folder the file goes into (the first "images" folder).
+  TProjectNode* art = w.project.model->AddFolderNode(QStringLiteral("images"), w.project.folder("Code")->Id);
+  ASSERT_TRUE(QDir(art->FullPath).removeRecursively());
+  ASSERT_TRUE(QFile::link(outside.path(), art->FullPath));
+  ASSERT_TRUE(w.form->LoadTileset(node->Id));
+  const size_t nodes = w.project.model->NodeById.size();
+  w.click("btExtractTiles");
+  EXPECT_TRUE(QDir(outside.path()).isEmpty());
+  EXPECT_EQ(w.project.model->NodeById.size(), nodes);
+  EXPECT_EQ(w.project.prompter.texts().last(), QStringLiteral("Could not save %1/cave_extracted_16x16.png: %1 is a symbolic link (refused)")
+                                                   .arg(art->FullPath));
 }
 
 TEST(TilemapImages, ExtractionRefusals) {

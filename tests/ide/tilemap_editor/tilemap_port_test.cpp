@@ -115,4 +115,47 @@ TEST(TilemapEditorPort, TheTilesetListFollowsTheProjectsImages) {
   EXPECT_TRUE(items().isEmpty());
 }
 
+// The palette follows the tileset: the map's tileset deleted in the explorer
+// leaves it empty (and the map draws no tiles, nor paints them), another image
+// chosen draws its own tiles in both.
+TEST(TilemapEditorPort, ThePaletteFollowsTheTileset) {
+  TilemapWindow w;
+  WindowExplorer explorer(*w.project.model, {{QStringLiteral("FormTilemapEditor"), w.form.get()}});
+  const QRgb otherColour = qRgb(1, 2, 3);
+  QImage otherImage(32, 16, QImage::Format_ARGB32);
+  otherImage.fill(otherColour);
+  ASSERT_TRUE(otherImage.save(w.project.path("Images/other.png")));
+  TProjectNode* other = w.project.model->AddImageNode(w.project.path("Images/other.png"), w.project.folder("Images")->Id);
+  w.openWithTileset();
+  w.stroke({{0, 0}});
+  auto paletteAt = [&w](QPoint at) { return w.palette()->grab().toImage().pixel(at); };
+  auto mapAt = [&w](int x, int y) { return w.map()->grab().toImage().pixel(w.cellPoint(x, y)); };
+  ASSERT_EQ(paletteAt(QPoint(5, 5)), TestTileColor(0));
+  ASSERT_EQ(paletteAt(QPoint(16 + 5, 5)), TestTileColor(1));
+  ASSERT_EQ(mapAt(0, 0), TestTileColor(0));
+
+  ASSERT_TRUE(w.form->SaveIfModified());
+  explorer.selected = w.tileset;
+  w.project.prompter.answerYes();
+  ASSERT_TRUE(explorer.commands.DeleteSelected());
+  EXPECT_EQ(w.child<QComboBox>("cbTilesetSelect")->currentIndex(), -1);
+  EXPECT_EQ(w.form->State().TileCount(), 0);
+  EXPECT_EQ(w.palette()->size(), w.palette()->parentWidget()->size()) << "the palette fills its box";
+  EXPECT_EQ(paletteAt(QPoint(5, 5)), qRgb(0x80, 0x80, 0x80));
+  EXPECT_EQ(paletteAt(QPoint(16 + 5, 5)), qRgb(0x80, 0x80, 0x80));
+  EXPECT_NE(mapAt(0, 0), TestTileColor(0));
+  EXPECT_EQ(w.tile(0, 0), 0) << "the map keeps its cells";
+  EXPECT_FALSE(w.form->Modified()) << "the map still names its tileset";
+  w.clickPalette(QPoint(16 + 5, 5));
+  w.stroke({{1, 0}});
+  EXPECT_EQ(w.tile(1, 0), -1) << "no tile to paint";
+
+  auto* list = w.child<QComboBox>("cbTilesetSelect");
+  list->setCurrentIndex(list->findData(other->Id));
+  EXPECT_EQ(w.form->State().TileCount(), 2);
+  EXPECT_EQ(paletteAt(QPoint(5, 5)), otherColour);
+  EXPECT_EQ(paletteAt(QPoint(16 + 5, 5)), otherColour);
+  EXPECT_EQ(mapAt(0, 0), otherColour);
+}
+
 }  // namespace

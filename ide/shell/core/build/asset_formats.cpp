@@ -49,12 +49,12 @@ QByteArray EncodeBmp24(const QImage& image) {
   return out;
 }
 
-bool WriteBmp24File(const QString& path, const QImage& image, QString* error) {
+bool WriteBmp24File(const QString& projectFolder, const QString& path, const QImage& image, QString* error) {
   if (image.isNull() || image.width() <= 0 || image.height() <= 0) {
     if (error != nullptr) *error = QStringLiteral("the picture is empty");
     return false;
   }
-  return WriteFileStaged(path, EncodeBmp24(image), error);
+  return WriteProjectFileStaged(projectFolder, path, EncodeBmp24(image), error);
 }
 
 QByteArray EncodeGmap(uint16_t width, uint16_t height, uint8_t tileWidth, uint8_t tileHeight,

@@ -20,8 +20,11 @@
 // A plain 24-bit BMP (rows bottom-up, padded to four bytes) of the picture's
 // colours; alpha is dropped.
 QByteArray EncodeBmp24(const QImage& image);
-// Writes it through a temporary file; false with a message on failure.
-bool WriteBmp24File(const QString& path, const QImage& image, QString* error = nullptr);
+// Writes it into the project through a temporary file, never through a link
+// (WriteProjectFileStaged: a link as the file is replaced, one as a folder
+// between the project and the file refused, naming it); false with a message
+// on failure.
+bool WriteBmp24File(const QString& projectFolder, const QString& path, const QImage& image, QString* error = nullptr);
 
 QByteArray EncodeGmap(uint16_t width, uint16_t height, uint8_t tileWidth, uint8_t tileHeight,
                       const std::vector<uint8_t>& cells);

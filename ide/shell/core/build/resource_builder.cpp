@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <optional>
 #include <unordered_set>
@@ -172,6 +173,16 @@ bool TResourceBuilder::BuildAll() {
       kTitle);
   Log(doubleLine, LogColors::Blue);
   ProcessMessages();
+  // Build, Build/Flash and Build/sd are the project's own: through a link the
+  // export would empty and fill another folder.
+  if (!project_.ProjectDir.isEmpty()) {
+    const QString build = ResolveUnderFolder(QDir(project_.ProjectDir).absolutePath(), QStringLiteral("Build"));
+    for (const QString& folder : {build, flash_, BuildSdFolder(project_.ProjectDir)}) {
+      if (!QFileInfo(folder).isSymLink()) continue;
+      Log(QStringLiteral("ERROR: ") + folder + QStringLiteral(" is a symbolic link (refused)"), LogColors::Red);
+      return false;
+    }
+  }
   if (project_.ProjectDir.isEmpty() || !QDir().mkpath(flash_)) {
     Log(QStringLiteral("ERROR: Could not create base flash directory."), LogColors::Red);
     return false;
@@ -272,7 +283,7 @@ bool TResourceBuilder::ExportImages() {
       Log(QStringLiteral("    - ERROR: The export of %1 would leave the build folder.").arg(ShownRelativePath(node->RelativePath)), LogColors::Red);
       return false;
     }
-    if (!WriteBmp24File(output, *image, &error)) {
+    if (!WriteBmp24File(project_.ProjectDir, output, *image, &error)) {
       Log(QStringLiteral("    - ERROR: Could not write %1: %2").arg(output, error), LogColors::Red);
       return false;
     }
@@ -368,7 +379,6 @@ bool TResourceBuilder::ExportSprite(const TProjectNode& node) {
     return false;
   }
   const QString outputFolder = QFileInfo(descriptionPath).absolutePath();
-  QDir().mkpath(outputFolder);
   const QString baseName = WithoutExtension(node.FileName);
   const QRgb background = 0xFF000000u | static_cast<QRgb>(description.backgroundColor & 0xFFFFFF);
   for (size_t i = 0; i < pieces.size(); ++i) {
@@ -386,7 +396,7 @@ bool TResourceBuilder::ExportSprite(const TProjectNode& node) {
       }
     }
     const QString framePath = outputFolder + QLatin1Char('/') + SpriteFrameFileName(baseName, static_cast<int>(i));
-    if (!InsideFlash(framePath) || !WriteBmp24File(framePath, frame, &error)) {
+    if (!InsideFlash(framePath) || !WriteBmp24File(project_.ProjectDir, framePath, frame, &error)) {
       // A sprite with a missing frame would fail when the program loads it.
       Log(QStringLiteral("      ERROR: Could not save frame ") + framePath + QStringLiteral(". ") + error, LogColors::Red);
       return false;
@@ -396,7 +406,7 @@ bool TResourceBuilder::ExportSprite(const TProjectNode& node) {
   description.frameHeight = frameHeight;
   description.totalFrames = static_cast<int32_t>(pieces.size());
   const std::string text = JsonToText(SpriteDescriptionJson(description));
-  if (!WriteFileStaged(descriptionPath, QByteArray::fromStdString(text), &error)) {
+  if (!WriteProjectFileStaged(project_.ProjectDir, descriptionPath, QByteArray::fromStdString(text), &error)) {
     Log(QStringLiteral("      ERROR: Could not write %1: %2").arg(descriptionPath, error), LogColors::Red);
     return false;
   }
@@ -503,7 +513,7 @@ bool TResourceBuilder::ExportTileMap(const TProjectNode& node) {
     const QByteArray gmap = EncodeGmap(static_cast<uint16_t>(mapWidth), static_cast<uint16_t>(mapHeight),
                                        static_cast<uint8_t>(tileWidth), static_cast<uint8_t>(tileHeight), bytes);
     QString error;
-    if (!WriteFileStaged(path, gmap, &error)) {
+    if (!WriteProjectFileStaged(project_.ProjectDir, path, gmap, &error)) {
       Log(QStringLiteral("      ERROR: Could not write %1: %2").arg(path, error), LogColors::Red);
       return false;
     }
@@ -550,10 +560,18 @@ bool TResourceBuilder::ExportMusicNode(const TProjectNode& node) {
   } else if (!musicCompiler_) {
     error = QStringLiteral("the music compiler is not available");
   } else {
-    QDir().mkpath(QFileInfo(output).absolutePath());
-    if (musicCompiler_(node.FullPath, output, error) && QFileInfo(output).isFile()) {
-      Log(QStringLiteral("      + Exported: %1 (%2 bytes)").arg(QFileInfo(output).fileName()).arg(QFileInfo(output).size()),
-          kExported);
+    // The compiler writes into a scratch folder of the build's own; what it
+    // wrote goes into the flash folder as every other output does, never
+    // through a link.
+    const QTemporaryDir scratch;
+    const QString compiled = scratch.filePath(QFileInfo(output).fileName());
+    QByteArray bytes;
+    if (!scratch.isValid()) {
+      error = QStringLiteral("no folder for the compiler's output: ") + scratch.errorString();
+    } else if (musicCompiler_(node.FullPath, compiled, error) && QFileInfo(compiled).isFile() &&
+               ReadWholeFile(compiled, &bytes, &error) &&
+               WriteProjectFileStaged(project_.ProjectDir, output, bytes, &error)) {
+      Log(QStringLiteral("      + Exported: %1 (%2 bytes)").arg(QFileInfo(output).fileName()).arg(bytes.size()), kExported);
       return true;
     }
     if (error.isEmpty()) error = QStringLiteral("no compiled music was written");
@@ -580,15 +598,16 @@ TProjectNode* ImportImageAsBmp(TProjectManager& project, TProjectNode* folder) {
   const QString exists =
       QStringLiteral("A file named \"%1\" already exists in the \"%2\" folder.").arg(newName, folder->Name);
   if (project.FolderHasFile(newName, folder)) return fail(exists);
+  // The folder is made when missing by the write, which refuses a link on the way.
   const QString destination = folder->FullPath;
-  if (!project.IsInsideProject(destination) || !QDir().mkpath(destination)) {
+  if (!project.IsInsideProject(destination)) {
     return fail(QStringLiteral("Could not create destination directory: ") + destination);
   }
   const QString target = destination + QLatin1Char('/') + newName;
   if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) return fail(exists);  // on disk without a node
   QString error;
   std::optional<QImage> picture = LoadPicture(chosen, &error);
-  if (!picture || !WriteBmp24File(target, *picture, &error)) {
+  if (!picture || !WriteBmp24File(project.ProjectDir, target, *picture, &error)) {
     return fail(QStringLiteral("Error converting the image to BMP: ") + error);
   }
   try {

@@ -2,7 +2,12 @@
 // sprites, tile maps and music are written into Build/Flash, where the
 // compiled program runs from, with a coloured report in the output console.
 // Each section first empties its own folder there and writes everything
-// again. Nothing is written outside Build/Flash (and the empty Build/sd).
+// again. Nothing is written outside Build/Flash (and the empty Build/sd), and
+// nothing through a link: a link as Build, Build/Flash or Build/sd stops the
+// export before anything is removed, and every file goes in through
+// WriteProjectFileStaged (a link as the file is replaced, one as a folder on
+// the way refused, naming it). The music compiler writes into a scratch
+// folder of the export's, whose file is then put in place the same way.
 //
 // What stops the build and what is only skipped:
 //   images:    a picture that cannot be read or written, an images folder that
@@ -68,7 +73,8 @@ class TResourceBuilder {
   QString flash_;
 };
 
-// Imports a picture into a project folder as a BMP file and adds its image
+// Imports a picture into a project folder as a BMP file (never over a file or
+// a link already there, never through a link on the way) and adds its image
 // node (the file dialog and every refusal through the Prompter). The new node,
 // or null when cancelled or refused.
 TProjectNode* ImportImageAsBmp(TProjectManager& project, TProjectNode* folder);

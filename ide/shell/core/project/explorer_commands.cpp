@@ -43,6 +43,28 @@ const NewFileCommand& CommandOf(ExplorerCommands::NewFileKind kind) {
 
 void ShowNotice(const QString& text) { GetPrompter().message(MessageKind::Information, QStringLiteral("Explorer"), text); }
 
+// "Error creating the file on disk: " and the path, with the reason on a line
+// of its own when there is one.
+QString CreationOnDiskFailure(const QString& path, const QString& reason = QString()) {
+  QString text = QStringLiteral("Error creating the file on disk: ") + path;
+  if (!reason.isEmpty()) text += QLatin1Char('\n') + reason;
+  return text;
+}
+
+// The first entry between the project folder and path (path included) that is
+// a symbolic link, as the refusal names it; empty when none.
+QString LinkRefusal(const QString& projectFolder, const QString& path) {
+  const QString root = QFileInfo(projectFolder).absoluteFilePath();
+  const QString relative = QDir(root).relativeFilePath(path);
+  if (relative.startsWith(QLatin1String(".."))) return QString();
+  QString reached = root;
+  for (const QString& part : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+    reached += QLatin1Char('/') + part;
+    if (QFileInfo(reached).isSymLink()) return reached + QStringLiteral(" is a symbolic link (refused)");
+  }
+  return QString();
+}
+
 QString MissingFolderText(const char* baseFolder) {
   return QStringLiteral("The destination folder \"%1\" does not exist in the project and no other folder is selected.")
       .arg(QLatin1String(baseFolder));
@@ -124,15 +146,19 @@ TProjectNode* ExplorerCommands::NewFile(NewFileKind kind) {
   }
   const QString path = folder->FullPath + QLatin1Char('/') + name;
   if (!project_.IsInsideProjectOnDisk(path)) {
-    ShowError(QLatin1String(command.caption), QStringLiteral("Error creating the file on disk: ") + path);
+    ShowError(QLatin1String(command.caption), CreationOnDiskFailure(path, LinkRefusal(project_.ProjectDir, path)));
     return nullptr;
   }
-  QDir().mkpath(folder->FullPath);
   QByteArray content = kind == NewFileKind::Music ? editors_.MusicTemplateText(templateIndex).toUtf8()
                                                    : editors_.NewFileText(command.kind);
   // A file of that name that is not part of the project is never emptied:
   // it can only be added as it is (an empty one gets the new file's content).
+  // A link that names nothing cannot be added: refused, naming it.
   const QFileInfo existing(path);
+  if (existing.isSymLink() && !existing.exists()) {
+    ShowError(QLatin1String(command.caption), CreationOnDiskFailure(path, LinkRefusal(project_.ProjectDir, path)));
+    return nullptr;
+  }
   if (existing.exists() || existing.isSymLink()) {
     if (!existing.isFile() ||
         !GetPrompter().confirm(QLatin1String(command.caption),
@@ -143,13 +169,16 @@ TProjectNode* ExplorerCommands::NewFile(NewFileKind kind) {
     }
     if (existing.size() > 0) content.clear();
   }
+  // Written on the explorer's own, never through a link: a link as the file
+  // (to an empty file) is replaced by the new file, a link as a folder of the
+  // project on the way is refused, naming it.
   if (!content.isEmpty() || !existing.exists()) {
     QString error;
-    if (!WriteFileStaged(path, content, &error)) {
+    if (!WriteProjectFileStaged(project_.ProjectDir, path, content, &error)) {
       if (kind == NewFileKind::Music) {
         ShowError(QLatin1String(command.caption), QLatin1String(command.creationFailure) + error);
       } else {
-        ShowError(QLatin1String(command.caption), QStringLiteral("Error creating the file on disk: ") + path);
+        ShowError(QLatin1String(command.caption), CreationOnDiskFailure(path, error));
       }
       return nullptr;
     }
