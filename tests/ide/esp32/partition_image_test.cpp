@@ -12,16 +12,11 @@
 #include "deploy_support.h"
 #include "ide/esp32/core/partition_image.h"
 #include "ide/support/qt_text.h"
+#include "link_support.h"
 
 namespace {
 
 class PartitionImageTest : public DeployFixture {};
-
-// The permission bits of a file or folder.
-unsigned ModeOf(const QString& path) {
-  struct stat info;
-  return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777u : 07777u;
-}
 
 TEST_F(PartitionImageTest, TableFillsTheFlashAfterTheStorageOffset) {
   ASSERT_TRUE(GeneratePartitionTable(action_, 4 * 1024 * 1024));
