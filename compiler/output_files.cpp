@@ -22,25 +22,6 @@ std::string FolderOf(const std::string& path) {
 
 std::string NameOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
-// The components of a path made absolute, without empty ones and ".", as a
-// GuardedFolder counts them.
-std::vector<std::string> AbsoluteParts(const std::string& path) {
-  std::string full = path;
-  if (full.empty() || full[0] != '/') {
-    char current[PATH_MAX];
-    if (::getcwd(current, sizeof current) != nullptr) full = std::string(current) + "/" + full;
-  }
-  std::vector<std::string> parts;
-  for (size_t start = 0; start <= full.size();) {
-    size_t end = full.find('/', start);
-    if (end == std::string::npos) end = full.size();
-    const std::string part = full.substr(start, end - start);
-    if (!part.empty() && part != ".") parts.push_back(part);
-    start = end + 1;
-  }
-  return parts;
-}
-
 // An output file's previous entry (a file or a link), kept under a temporary
 // name of its folder while the new one is put in place.
 struct KeptEntry {
@@ -123,9 +104,10 @@ void PutBack(const GuardedFolder& folder, KeptEntry& kept, std::string* reason) 
 
 int GuardedFoldersBelow(const std::string& root, const std::string& outputPath) {
   if (root.empty()) return 0;
-  const std::vector<std::string> rootParts = AbsoluteParts(root);
-  const std::vector<std::string> folderParts = AbsoluteParts(FolderOf(outputPath));
-  if (folderParts.size() < rootParts.size() ||
+  // Counted as a GuardedFolder counts the components of a path.
+  std::vector<std::string> rootParts, folderParts;
+  if (!AbsolutePathParts(root, &rootParts) || !AbsolutePathParts(FolderOf(outputPath), &folderParts) ||
+      folderParts.size() < rootParts.size() ||
       !std::equal(rootParts.begin(), rootParts.end(), folderParts.begin())) {
     return 0;
   }

@@ -39,6 +39,24 @@ std::string reason(int error) { return std::strerror(error); }
 
 }  // namespace
 
+bool AbsolutePathParts(const std::string& path, std::vector<std::string>* parts) {
+  parts->clear();
+  std::string full = path;
+  if (full.empty() || full[0] != '/') {
+    char current[PATH_MAX];
+    if (::getcwd(current, sizeof current) == nullptr) return false;
+    full = std::string(current) + "/" + full;
+  }
+  for (size_t start = 0; start <= full.size();) {
+    size_t end = full.find('/', start);
+    if (end == std::string::npos) end = full.size();
+    const std::string part = full.substr(start, end - start);
+    if (!part.empty() && part != ".") parts->push_back(part);
+    start = end + 1;
+  }
+  return true;
+}
+
 GuardedFolder::~GuardedFolder() {
   if (fd_ >= 0) ::close(fd_);
 }
@@ -63,20 +81,8 @@ bool GuardedFolder::open(const std::string& folder, int guarded, FolderGuard gua
   error_.clear();
   const bool ownerOnly = guard == FolderGuard::OwnerOnly;
   // A relative path starts at the current folder, which holds no link.
-  std::string full = folder;
-  if (full.empty() || full[0] != '/') {
-    char current[PATH_MAX];
-    if (::getcwd(current, sizeof current) == nullptr) return fail("cannot find the current folder: " + reason(errno));
-    full = std::string(current) + "/" + full;
-  }
   std::vector<std::string> parts;
-  for (size_t start = 0; start <= full.size();) {
-    size_t end = full.find('/', start);
-    if (end == std::string::npos) end = full.size();
-    const std::string part = full.substr(start, end - start);
-    if (!part.empty() && part != ".") parts.push_back(part);
-    start = end + 1;
-  }
+  if (!AbsolutePathParts(folder, &parts)) return fail("cannot find the current folder: " + reason(errno));
   if (parts.empty() && ownerOnly) return fail("the folder / does not hold secrets");
   const size_t first = parts.size() - std::min(parts.size(), (size_t)std::max(guarded, ownerOnly ? 1 : 0));
   // The place above the guarded folders, created when missing.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct stat;
 
@@ -20,6 +21,11 @@ bool WriteFileAtomically(const char* path, const void* data, unsigned long size,
 // built from them. Such a file is created with exactly this mode, never
 // wider for an instant.
 inline constexpr unsigned kOwnerOnlyFileMode = 0600;
+
+// The components of a path made absolute from the current folder, without
+// empty ones and "." (".." is kept as it stands); false when the current
+// folder cannot be found.
+bool AbsolutePathParts(const std::string& path, std::vector<std::string>* parts);
 
 // How a GuardedFolder treats the folders it opens.
 enum class FolderGuard {

@@ -23,6 +23,7 @@
 #include "ide/esp32/core/chips.h"
 #include "ide/esp32/core/esp32_paths.h"
 #include "ide/esp32/core/tool_runner.h"
+#include "ide/shell/core/project/project_manager.h"
 #include "ide/shell/core/prompter.h"
 #include "log_capture.h"
 #include "ide/support/file_bytes.h"
@@ -51,6 +52,18 @@ inline void ExpectDeployGolden(const QString& name, const std::string& actual) {
 
 // A project "Demo" in the folder whose active device profile, "board-1",
 // stores the settings, as zorv-esp32's board commands find it.
+// The VM tree's partition template, and the IDE's settings in configFolder
+// naming the VM tree and, when given, the Python interpreter (the fake
+// esptool); ideFolder stands for the IDE's own folder.
+inline void WriteVmTreeAndSettings(const QString& vm, const QString& configFolder, const QString& ideFolder,
+                                   const QString& python = QString()) {
+  WriteFileBytes(GetPartitionTemplatePath(vm, "esp32"), ReadBytes(DeployFixturePath("partitions_template.csv")));
+  TProjectManager ide(configFolder, ideFolder);
+  ide.PathESP32VM = vm;
+  if (!python.isEmpty()) ide.PathPython = python;
+  ide.SaveConfig();
+}
+
 inline void WriteProjectWithActiveProfile(const QString& project, const Esp32Settings& settings) {
   WriteFileBytes(project + "/Demo.zpr",
                  R"({"projectname":"Demo","active_esp32_chip":"ESP32","active_esp32_profile_id":"board-1"})");

@@ -30,13 +30,7 @@ class DeployToolTest : public ::testing::Test {
     generator_.UseScenario("gen_esp32part");
     mklittlefs_.UseScenario("mklittlefs");
     esptool_.SetScenario(BoardScenario("chip_4mb", "write_done"));
-    WriteFileBytes(GetPartitionTemplatePath(vm(), "esp32"), ReadBytes(DeployFixturePath("partitions_template.csv")));
-    {
-      TProjectManager ide(temp_.path() + "/config/ZorvIDE", temp_.path() + "/ide");
-      ide.PathESP32VM = vm();
-      ide.PathPython = esptool_.path();
-      ide.SaveConfig();
-    }
+    WriteVmTreeAndSettings(vm(), temp_.path() + "/config/ZorvIDE", temp_.path() + "/ide", esptool_.path());
     Esp32Settings settings;
     ApplyDefaults(settings);
     settings.comPort = port_.path();

@@ -103,12 +103,7 @@ class Sandbox {
         mklittlefs_(GetChipToolsFolder(vm(), "esp32"), "mklittlefs") {
     generator_.UseScenario("gen_esp32part");
     mklittlefs_.UseScenario("mklittlefs");
-    WriteFileBytes(GetPartitionTemplatePath(vm(), "esp32"), ReadBytes(DeployFixturePath("partitions_template.csv")));
-    {
-      TProjectManager ide(configFolder(), temp_.path() + "/ide");
-      ide.PathESP32VM = vm();
-      ide.SaveConfig();
-    }
+    WriteVmTreeAndSettings(vm(), configFolder(), temp_.path() + "/ide");
     QFile::remove(configFolder() + "/mqtt_defaults.json");
     Esp32Settings settings;
     ApplyDefaults(settings);

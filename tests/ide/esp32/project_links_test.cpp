@@ -72,13 +72,7 @@ class ProjectLinks {
         mklittlefs_(GetChipToolsFolder(vm(), "esp32"), "mklittlefs"),
         port_(temp_.path() + "/ttyESP") {
     UseScenarios(nullptr);
-    WriteFileBytes(GetPartitionTemplatePath(vm(), "esp32"), ReadBytes(DeployFixturePath("partitions_template.csv")));
-    {
-      TProjectManager ide(temp_.path() + "/config/ZorvIDE", temp_.path() + "/ide");
-      ide.PathESP32VM = vm();
-      ide.PathPython = esptool_.path();
-      ide.SaveConfig();
-    }
+    WriteVmTreeAndSettings(vm(), temp_.path() + "/config/ZorvIDE", temp_.path() + "/ide", esptool_.path());
     Esp32Settings settings;
     ApplyDefaults(settings);
     settings.comPort = port_.path();
