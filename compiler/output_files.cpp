@@ -4,12 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <utility>
-#include <vector>
 
 #include "platform/files.h"
 
@@ -101,18 +99,6 @@ void PutBack(const GuardedFolder& folder, KeptEntry& kept, std::string* reason) 
 }
 
 }  // namespace
-
-int GuardedFoldersBelow(const std::string& root, const std::string& outputPath) {
-  if (root.empty()) return 0;
-  // Counted as a GuardedFolder counts the components of a path.
-  std::vector<std::string> rootParts, folderParts;
-  if (!AbsolutePathParts(root, &rootParts) || !AbsolutePathParts(FolderOf(outputPath), &folderParts) ||
-      folderParts.size() < rootParts.size() ||
-      !std::equal(rootParts.begin(), rootParts.end(), folderParts.begin())) {
-    return 0;
-  }
-  return (int)(folderParts.size() - rootParts.size());
-}
 
 bool OpenOutputFile(StagedFile& file, int guardedFolders, std::string* reason) {
   // The folder must be there: a guarded open would create it.

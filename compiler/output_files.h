@@ -12,11 +12,6 @@
 
 #include "platform/staged_file.h"
 
-// How many folders of the output file's path lie below root: those a link
-// may not stand for. 0 when root is empty or the output is not below it.
-// Both paths are taken as written, made absolute from the current folder.
-int GuardedFoldersBelow(const std::string& root, const std::string& outputPath);
-
 // Opens the temporary file of an output file (StagedFile::openNoLinks);
 // false with the reason in *reason.
 bool OpenOutputFile(StagedFile& file, int guardedFolders, std::string* reason);

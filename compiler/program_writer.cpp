@@ -10,6 +10,7 @@
 #include "compiler/driver/node_file_ranges.h"
 #include "compiler/front/errors.h"
 #include "compiler/output_files.h"
+#include "platform/files.h"
 #include "platform/sha256.h"
 #include "vm/program_format.h"
 
@@ -43,7 +44,7 @@ std::string FolderOf(const std::string& path) {
 
 ProgramWriter::ProgramWriter(std::string outputPath, ProgramWriterErrorFn onError, const std::string& projectRoot)
     : outputPath_(std::move(outputPath)),
-      guardedFolders_(GuardedFoldersBelow(projectRoot, outputPath_)),
+      guardedFolders_(FoldersBelow(projectRoot, outputPath_)),
       file_(outputPath_),
       onError_(std::move(onError)) {
   // Both files are built beside their final places and renamed over them only when complete.

@@ -57,6 +57,35 @@ bool AbsolutePathParts(const std::string& path, std::vector<std::string>* parts)
   return true;
 }
 
+namespace {
+
+// AbsolutePathParts with each ".." taking the part before it away.
+bool ResolvedPathParts(const std::string& path, std::vector<std::string>* parts) {
+  std::vector<std::string> written;
+  if (!AbsolutePathParts(path, &written)) return false;
+  parts->clear();
+  for (std::string& part : written) {
+    if (part != "..") {
+      parts->push_back(std::move(part));
+    } else if (!parts->empty()) {
+      parts->pop_back();
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int FoldersBelow(const std::string& root, const std::string& path) {
+  if (root.empty()) return 0;
+  std::vector<std::string> rootParts, fileParts;
+  if (!ResolvedPathParts(root, &rootParts) || !ResolvedPathParts(path, &fileParts) ||
+      fileParts.size() <= rootParts.size() || !std::equal(rootParts.begin(), rootParts.end(), fileParts.begin())) {
+    return 0;
+  }
+  return (int)(fileParts.size() - rootParts.size() - 1);
+}
+
 GuardedFolder::~GuardedFolder() {
   if (fd_ >= 0) ::close(fd_);
 }

@@ -27,6 +27,13 @@ inline constexpr unsigned kOwnerOnlyFileMode = 0600;
 // folder cannot be found.
 bool AbsolutePathParts(const std::string& path, std::vector<std::string>* parts);
 
+// How many folders of `path` (a file's path) lie below the folder `root`:
+// the guardedFolders that keep every folder between them free of links
+// ("Build/Flash/main.zxr" below the project: 2). 0 when root is empty or the
+// file is not below it. Both are made absolute from the current folder; a
+// ".." takes the folder before it away.
+int FoldersBelow(const std::string& root, const std::string& path);
+
 // How a GuardedFolder treats the folders it opens.
 enum class FolderGuard {
   // No link among the guarded folders: what a tool writes on its own lands

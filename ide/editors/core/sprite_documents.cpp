@@ -170,7 +170,7 @@ TProjectNode* TSpriteDocuments::NewSprite() {
   }
   const QString path = folder->FullPath + QLatin1Char('/') + name;
   // A file of that name that is no node is never overwritten: it can only be added as it is.
-  if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
+  if (PathTaken(path)) {
     if (!QFileInfo(path).isFile() ||
         !GetPrompter().confirm(QStringLiteral("New Sprite"),
                                QStringLiteral("The file \"%1\" already exists in the folder \"%2\" but is not part of "

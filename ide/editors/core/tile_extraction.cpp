@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "ide/editors/core/image_size.h"
+#include "ide/shell/core/ide_utils.h"
 
 TTileRectArray FindTiles(const QImage& source, int tileWidth, int tileHeight, QRgb background) {
   TTileRectArray tiles;
@@ -148,11 +149,7 @@ QString ExtractedFileName(const QString& folder, const QString& base, int tileWi
   const QDir dir(folder);
   QString name = QStringLiteral("%1_extracted_%2x%3.png").arg(base).arg(tileWidth).arg(tileHeight);
   // A name is taken by anything there, a link that names nothing too.
-  const auto taken = [&dir](const QString& candidate) {
-    const QFileInfo entry(dir.filePath(candidate));
-    return entry.exists() || entry.isSymLink();
-  };
-  for (int number = 1; taken(name); ++number) {
+  for (int number = 1; PathTaken(dir.filePath(name)); ++number) {
     name = QStringLiteral("%1_extracted_%2x%3_%4.png").arg(base).arg(tileWidth).arg(tileHeight).arg(number, 3, 10, QLatin1Char('0'));
   }
   return dir.filePath(name);

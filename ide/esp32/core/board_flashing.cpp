@@ -70,10 +70,6 @@ bool openDeployFolder(const Esp32BoardAction& action, GuardedFolder& deploy, con
   return true;
 }
 
-constexpr QLatin1String kPartitionsCsv("partitions.csv");
-constexpr QLatin1String kPartitionsBin("partitions.bin");
-constexpr QLatin1String kLittleFSImage("littlefs.bin");
-
 }  // namespace
 
 QString BootloaderAddress(const QString& chip) {
@@ -146,9 +142,9 @@ bool FlashVMFirmware(Esp32BoardAction& action) {
     return false;
   }
   GuardedFolder deploy;
-  if (!openDeployFolder(action, deploy, {kPartitionsBin}) ||
+  if (!openDeployFolder(action, deploy, {kPartitionsBinName}) ||
       !runEsptool(action,
-                  FirmwareFlashArguments(target, action.vmPath, InheritedFilePath(deploy.descriptor(), kPartitionsBin)),
+                  FirmwareFlashArguments(target, action.vmPath, InheritedFilePath(deploy.descriptor(), kPartitionsBinName)),
                   deploy)) {
     logFrame(action, QStringLiteral("Error: failed to save ZORV VM firmware."), Esp32Colors::Error);
     return false;
@@ -191,16 +187,16 @@ bool FlashLittleFSImage(Esp32BoardAction& action) {
     return false;
   }
   GuardedFolder deploy;
-  if (!openDeployFolder(action, deploy, {kPartitionsCsv, kPartitionsBin, kLittleFSImage})) return false;
+  if (!openDeployFolder(action, deploy, {kPartitionsCsvName, kPartitionsBinName, kLittleFSImageName})) return false;
   const QString csv = GetPartitionsCsvPath(action.projectFolder);
-  if (KindOfEntry(deploy, kPartitionsCsv) == EntryKind::Missing) {
+  if (KindOfEntry(deploy, kPartitionsCsvName) == EntryKind::Missing) {
     logError(action, QStringLiteral("Error: partitions.csv not found: ") + csv);
     action.log(QStringLiteral("Hint: Run \"Build LittleFS\" first to generate the partition table."),
                Esp32Colors::Warning, true);
     return false;
   }
   // Read through the held folder too; a message names the file by its path.
-  const QString heldCsv = InheritedFilePath(deploy.descriptor(), kPartitionsCsv);
+  const QString heldCsv = InheritedFilePath(deploy.descriptor(), kPartitionsCsvName);
   QString readError;
   const int64_t offset = GetPartitionOffsetFromCSV(heldCsv, QStringLiteral("storage"), &readError);
   if (!readError.isEmpty()) {
@@ -215,8 +211,8 @@ bool FlashLittleFSImage(Esp32BoardAction& action) {
   if (!ResolveEsptoolTarget(action, target)) return false;
   const int folder = deploy.descriptor();
   if (!runEsptool(action,
-                  LittleFSUploadArguments(target, InheritedFilePath(folder, kPartitionsBin),
-                                          InheritedFilePath(folder, kLittleFSImage), offset),
+                  LittleFSUploadArguments(target, InheritedFilePath(folder, kPartitionsBinName),
+                                          InheritedFilePath(folder, kLittleFSImageName), offset),
                   deploy)) {
     logError(action, QStringLiteral("Error: failed to save LittleFS."));
     return false;

@@ -48,15 +48,15 @@ QString GetBuildDeployFolder(const QString& projectFolder) {
 }
 
 QString GetPartitionsCsvPath(const QString& projectFolder) {
-  return join(GetBuildDeployFolder(projectFolder), QStringLiteral("partitions.csv"));
+  return join(GetBuildDeployFolder(projectFolder), kPartitionsCsvName);
 }
 
 QString GetPartitionsBinPath(const QString& projectFolder) {
-  return join(GetBuildDeployFolder(projectFolder), QStringLiteral("partitions.bin"));
+  return join(GetBuildDeployFolder(projectFolder), kPartitionsBinName);
 }
 
 QString GetLittleFSImagePath(const QString& projectFolder) {
-  return join(GetBuildDeployFolder(projectFolder), QStringLiteral("littlefs.bin"));
+  return join(GetBuildDeployFolder(projectFolder), kLittleFSImageName);
 }
 
 QString GetChipFolder(const QString& vmPath, const QString& chip) { return join(vmPath, ChipFolderName(chip)); }

@@ -11,7 +11,14 @@
 //   <vm>/<chip>/boot/<bootloader file>
 #pragma once
 
+#include <QLatin1String>
 #include <QString>
+
+// The files of Build/Deploy, by name (the tools reach them through the
+// folder they hold).
+inline constexpr QLatin1String kPartitionsCsvName("partitions.csv");
+inline constexpr QLatin1String kPartitionsBinName("partitions.bin");
+inline constexpr QLatin1String kLittleFSImageName("littlefs.bin");
 
 QString GetESP32ConfigFolder(const QString& projectFolder);
 QString GetDeviceProfilesPath(const QString& projectFolder);

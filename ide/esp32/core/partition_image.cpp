@@ -9,6 +9,7 @@
 #include "ide/esp32/core/project_folders.h"
 #include "ide/esp32/core/secret_files.h"
 #include "ide/esp32/core/tool_runner.h"
+#include "ide/shell/core/ide_utils.h"
 #include "ide/shell/core/staged_write.h"
 
 namespace {
@@ -41,10 +42,6 @@ bool wroteOutput(const Esp32BoardAction& action, const QString& program, const G
                        EntryPath(folder, name));
   return false;
 }
-
-constexpr QLatin1String kPartitionsCsv("partitions.csv");
-constexpr QLatin1String kPartitionsBin("partitions.bin");
-constexpr QLatin1String kLittleFSImage("littlefs.bin");
 
 }  // namespace
 
@@ -165,28 +162,28 @@ bool GeneratePartitionBinary(Esp32BoardAction& action) {
     logError(action, QStringLiteral("Error: partition generator not found: ") + generator);
     return false;
   }
-  const EntryKind table = KindOfEntry(deploy, kPartitionsCsv);
+  const EntryKind table = KindOfEntry(deploy, kPartitionsCsvName);
   if (table == EntryKind::Link) {
-    logError(action, QStringLiteral("Error: ") + EntryLinkRefusal(deploy, kPartitionsCsv));
+    logError(action, QStringLiteral("Error: ") + EntryLinkRefusal(deploy, kPartitionsCsvName));
     return false;
   }
   if (table != EntryKind::File) {
     logError(action, QStringLiteral("Error: partitions.csv not found: ") + csv);
     return false;
   }
-  if (!removeEarlierOutput(action, deploy, kPartitionsBin)) {
+  if (!removeEarlierOutput(action, deploy, kPartitionsBinName)) {
     logError(action, QStringLiteral("Error generating partition binary."));
     return false;
   }
   action.runner->SetLog(action.log);
   const int folder = deploy.descriptor();
   ToolCommand command = ProgramCommand(
-      generator, {InheritedFilePath(folder, kPartitionsCsv), InheritedFilePath(folder, kPartitionsBin)},
+      generator, {InheritedFilePath(folder, kPartitionsCsvName), InheritedFilePath(folder, kPartitionsBinName)},
       kImageToolTimeLimitMs);
   command.inheritedFolders = {folder};
   const ToolRunResult result = action.runner->RunToolAndLog(command);
-  if (result.Succeeded() && wroteOutput(action, generator, deploy, kPartitionsBin) &&
-      KindOfEntry(deploy, kPartitionsBin) == EntryKind::File) {
+  if (result.Succeeded() && wroteOutput(action, generator, deploy, kPartitionsBinName) &&
+      KindOfEntry(deploy, kPartitionsBinName) == EntryKind::File) {
     action.log(QStringLiteral("Partition binary generated successfully: ") + bin, Esp32Colors::Detail, true);
     return true;
   }
@@ -230,8 +227,7 @@ bool BuildLittleFSImage(Esp32BoardAction& action) {
   // Build/Flash is held before anything in it is deleted or packed: a link
   // there (or at Build) would lead to another project's files.
   const QString flashPath = GetBuildFlashFolder(action.projectFolder);
-  const QFileInfo flashEntry(flashPath);
-  const bool flashExisted = flashEntry.exists() || flashEntry.isSymLink();
+  const bool flashExisted = PathTaken(flashPath);
   GuardedFolder flashFolder;
   QString error;
   if (!OpenProjectFolder(flashFolder, flashPath, error)) {
@@ -267,12 +263,12 @@ bool BuildLittleFSImage(Esp32BoardAction& action) {
   ToolCommand command = ProgramCommand(
       mklittlefs,
       MkLittleFSArguments(InheritedFolderPath(flashFolder.descriptor()), size,
-                          InheritedFilePath(deploy.descriptor(), kLittleFSImage)),
+                          InheritedFilePath(deploy.descriptor(), kLittleFSImageName)),
       kImageToolTimeLimitMs);
   command.ownerOnlyFiles = true;
   command.inheritedFolders = {flashFolder.descriptor(), deploy.descriptor()};
   bool made =
-      action.runner->RunToolAndLog(command).Succeeded() && wroteOutput(action, mklittlefs, deploy, kLittleFSImage);
+      action.runner->RunToolAndLog(command).Succeeded() && wroteOutput(action, mklittlefs, deploy, kLittleFSImageName);
   if (made && !secret.Finish(error)) {
     logError(action, QStringLiteral("Error: ") + error);
     made = false;

@@ -13,12 +13,6 @@ constexpr QLatin1StringView kCodeFolder("Code");
 
 QString Quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 
-// Something is there: a file, a folder, a link (also one that names nothing).
-bool Taken(const QString& path) {
-  const QFileInfo entry(path);
-  return entry.exists() || entry.isSymLink();
-}
-
 }  // namespace
 
 TProjectNode* FindCodeFolder(const TProjectManager& project) {
@@ -41,7 +35,7 @@ QString CheckNewCodeFileName(const TProjectManager* project, QString& name) {
 QString CreateEmptyCodeFile(const TProjectManager* project, const QString& name, QString& path) {
   if (project == nullptr || FindCodeFolder(*project) == nullptr) return QStringLiteral("The \"Code\" node was not found.");
   path = QDir(project->ProjectDir).filePath(kCodeFolder + QLatin1Char('/') + name);
-  if (Taken(path)) return QStringLiteral("The file ") + Quoted(name) + QStringLiteral(" already exists.");
+  if (PathTaken(path)) return QStringLiteral("The file ") + Quoted(name) + QStringLiteral(" already exists.");
   QString error;
   if (!WriteProjectFileStaged(project->ProjectDir, path, QByteArray(), &error)) {
     return QStringLiteral("Error creating the file ") + Quoted(name) + QLatin1Char('.') + QLatin1Char('\n') + error;
@@ -69,7 +63,7 @@ TOpenFileChoice ChooseOpenFile(const TProjectManager& project, const QString& ch
     return choice;
   }
   const QString target = QDir(codeFolder).filePath(fileName);
-  if (Taken(target)) {
+  if (PathTaken(target)) {
     choice.message = QStringLiteral("A file named ") + Quoted(fileName) +
                      QStringLiteral(" already exists in the project's Code folder.");
     return choice;
@@ -81,7 +75,7 @@ TOpenFileChoice ChooseOpenFile(const TProjectManager& project, const QString& ch
 
 QString CopyIntoCodeFolder(const QString& projectFolder, const QString& chosen, const QString& target) {
   const QString failed = QStringLiteral("Failed to copy the file to the project.");
-  if (Taken(target)) return failed;
+  if (PathTaken(target)) return failed;
   QByteArray text;
   QString error;
   if (!ReadWholeFile(chosen, &text, &error) || !WriteProjectFileStaged(projectFolder, target, text, &error)) {

@@ -58,6 +58,11 @@ bool IsValidFileName(const QString& name) {
   return true;
 }
 
+bool PathTaken(const QString& path) {
+  const QFileInfo entry(path);
+  return entry.exists() || entry.isSymLink();
+}
+
 bool SameFilePath(const QString& a, const QString& b) {
   if (a.trimmed().isEmpty() || b.trimmed().isEmpty()) return false;
   return ExpandedPath(a) == ExpandedPath(b);

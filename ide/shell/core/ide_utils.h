@@ -46,6 +46,10 @@ void EnsureFileExtension(QString& name, const QString& extension);
 // "..", and not CON, AUX, NUL or PRN in any case.
 bool IsValidFileName(const QString& name);
 
+// Something is at path: a file, a folder, or a link (also one that names
+// nothing, which QFileInfo::exists does not count).
+bool PathTaken(const QString& path);
+
 // Both paths' canonical forms (or cleaned absolute paths for files that do
 // not exist) compared exactly: Linux file names are case-sensitive. A blank
 // path is no file.

@@ -19,30 +19,33 @@ bool WriteFileStaged(const QString& path, const QByteArray& data, QString* error
   return written;
 }
 
-bool WriteOwnerOnlyFileStaged(const QString& path, const QByteArray& data, int guardedFolders, QString* error) {
+namespace {
+
+// One of the platform's guarded writers (WriteOwnerOnlyFile, WriteFileNoLinks).
+using GuardedWrite = bool (*)(const std::string& path, const void* data, unsigned long size, int guardedFolders,
+                              std::string* error);
+
+bool WriteGuarded(GuardedWrite write, const QString& path, const QByteArray& data, int guardedFolders,
+                  QString* error) {
   std::string reason;
-  const bool written = WriteOwnerOnlyFile(QFile::encodeName(path).toStdString(), data.constData(),
-                                          static_cast<unsigned long>(data.size()), guardedFolders, &reason);
+  const bool written = write(QFile::encodeName(path).toStdString(), data.constData(),
+                             static_cast<unsigned long>(data.size()), guardedFolders, &reason);
   if (!written && error != nullptr) *error = QFile::decodeName(QByteArray::fromStdString(reason));
   return written;
+}
+
+}  // namespace
+
+bool WriteOwnerOnlyFileStaged(const QString& path, const QByteArray& data, int guardedFolders, QString* error) {
+  return WriteGuarded(WriteOwnerOnlyFile, path, data, guardedFolders, error);
 }
 
 bool WriteFileNoLinksStaged(const QString& path, const QByteArray& data, int guardedFolders, QString* error) {
-  std::string reason;
-  const bool written = WriteFileNoLinks(QFile::encodeName(path).toStdString(), data.constData(),
-                                        static_cast<unsigned long>(data.size()), guardedFolders, &reason);
-  if (!written && error != nullptr) *error = QFile::decodeName(QByteArray::fromStdString(reason));
-  return written;
+  return WriteGuarded(WriteFileNoLinks, path, data, guardedFolders, error);
 }
 
 int FoldersBelow(const QString& root, const QString& path) {
-  if (root.isEmpty()) return 0;
-  const QString relative = QDir(QDir::cleanPath(root)).relativeFilePath(QDir::cleanPath(path));
-  if (relative.isEmpty() || relative == QLatin1String("..") || relative.startsWith(QLatin1String("../")) ||
-      QDir::isAbsolutePath(relative)) {
-    return 0;
-  }
-  return static_cast<int>(relative.count(QLatin1Char('/')));
+  return ::FoldersBelow(QFile::encodeName(root).toStdString(), QFile::encodeName(path).toStdString());
 }
 
 bool WriteProjectFileStaged(const QString& projectFolder, const QString& path, const QByteArray& data,

@@ -23,6 +23,7 @@
 
 #include "ide/shell/core/git/git_command.h"
 #include "ide/shell/core/git/git_safety.h"
+#include "ide/shell/core/ide_utils.h"
 #include "ide/shell/core/log_output.h"
 #include "ide/shell/core/project/new_project.h"
 #include "ide/shell/core/project/project_manager.h"
@@ -717,8 +718,7 @@ void TSourceControlForm::InitializeRepository() {
 
 void TSourceControlForm::AddGitIgnore(const QString& folder) {
   const QString path = folder + QStringLiteral("/.gitignore");
-  const QFileInfo info(path);
-  if (info.exists() || info.isSymLink()) return;
+  if (PathTaken(path)) return;
   // An empty project gets none: its first commit fails, as it always did,
   // rather than commit a .gitignore alone.
   QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);

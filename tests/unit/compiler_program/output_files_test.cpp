@@ -181,7 +181,7 @@ TEST(OutputFiles, FoldersGuardedBelowTheRoot) {
       {"/", "/p/main.zxr", 1},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(GuardedFoldersBelow(c.root, c.output), c.guarded) << c.root << " " << c.output;
+    EXPECT_EQ(FoldersBelow(c.root, c.output), c.guarded) << c.root << " " << c.output;
   }
 }
 

@@ -12,6 +12,7 @@
 
 #include "ide/shell/core/build/asset_formats.h"
 #include "ide/shell/core/build/color_quantizer.h"
+#include "ide/shell/core/ide_utils.h"
 #include "ide/shell/core/image_file_reader.h"
 #include "ide/shell/core/json_text.h"
 #include "ide/shell/core/log_output.h"
@@ -129,7 +130,7 @@ bool TResourceBuilder::InsideFlash(const QString& path) const {
   // into the flash folder.
   const QString canonicalFlash = QFileInfo(flash_).canonicalFilePath();
   QString existing = path;
-  while (!QFileInfo::exists(existing) && !QFileInfo(existing).isSymLink()) existing = QFileInfo(existing).absolutePath();
+  while (!PathTaken(existing)) existing = QFileInfo(existing).absolutePath();
   const QString canonical = QFileInfo(existing).canonicalFilePath();
   return !canonicalFlash.isEmpty() &&
          (canonical == canonicalFlash || canonical.startsWith(canonicalFlash + QLatin1Char('/')));
@@ -604,7 +605,7 @@ TProjectNode* ImportImageAsBmp(TProjectManager& project, TProjectNode* folder) {
     return fail(QStringLiteral("Could not create destination directory: ") + destination);
   }
   const QString target = destination + QLatin1Char('/') + newName;
-  if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) return fail(exists);  // on disk without a node
+  if (PathTaken(target)) return fail(exists);  // on disk without a node
   QString error;
   std::optional<QImage> picture = LoadPicture(chosen, &error);
   if (!picture || !WriteBmp24File(project.ProjectDir, target, *picture, &error)) {

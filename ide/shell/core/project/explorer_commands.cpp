@@ -159,7 +159,7 @@ TProjectNode* ExplorerCommands::NewFile(NewFileKind kind) {
     ShowError(QLatin1String(command.caption), CreationOnDiskFailure(path, LinkRefusal(project_.ProjectDir, path)));
     return nullptr;
   }
-  if (existing.exists() || existing.isSymLink()) {
+  if (existing.exists()) {
     if (!existing.isFile() ||
         !GetPrompter().confirm(QLatin1String(command.caption),
                                QStringLiteral("The file \"%1\" already exists in the folder \"%2\" but is not part of "
