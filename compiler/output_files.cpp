@@ -47,12 +47,13 @@ bool Keep(const GuardedFolder& folder, KeptEntry& kept, std::string* reason) {
   for (int attempt = 0; attempt < 100; attempt++) {
     const std::string suffix = ".old-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
     const std::string candidate = "." + kept.name.substr(0, NAME_MAX - 1 - suffix.size()) + suffix;
-    if (::linkat(at, kept.name.c_str(), at, candidate.c_str(), 0) == 0) {
+    if (HardLinkAt(at, kept.name.c_str(), at, candidate.c_str())) {
       kept.keptName = candidate;
       return true;
     }
     if (errno == EEXIST) continue;
-    // A file system without hard links: the entry itself goes to the temporary name.
+    // No hard link to be had (a file system without them): the entry itself
+    // goes aside to the fresh name, never over another entry.
     if (RenameNoReplaceAt(at, kept.name.c_str(), at, candidate.c_str())) {
       kept.keptName = candidate;
       kept.moved = true;
@@ -65,12 +66,19 @@ bool Keep(const GuardedFolder& folder, KeptEntry& kept, std::string* reason) {
   return false;
 }
 
-// The new file was not put in place: the previous entry is where it was.
-void Release(const GuardedFolder& folder, KeptEntry& kept) {
+// Adds to *reason that the previous entry stays under its temporary name.
+void StillKept(const GuardedFolder& folder, const KeptEntry& kept, int error, std::string* reason) {
+  *reason += "; the previous " + kept.name + " is kept as " + folder.entryPath(kept.keptName) + " (" +
+             std::strerror(error) + ")";
+}
+
+// The new file was not put in place: the previous entry is where it was. One
+// that was moved aside and cannot come back is named in *reason.
+void Release(const GuardedFolder& folder, KeptEntry& kept, std::string* reason) {
   if (kept.keptName.empty()) return;
   const int at = folder.descriptor();
   if (kept.moved) {
-    ::renameat(at, kept.keptName.c_str(), at, kept.name.c_str());
+    if (::renameat(at, kept.keptName.c_str(), at, kept.name.c_str()) != 0) StillKept(folder, kept, errno, reason);
   } else {
     ::unlinkat(at, kept.keptName.c_str(), 0);
   }
@@ -92,9 +100,7 @@ void PutBack(const GuardedFolder& folder, KeptEntry& kept, std::string* reason) 
     ::unlinkat(at, kept.name.c_str(), 0);
     return;
   }
-  if (::renameat(at, kept.keptName.c_str(), at, kept.name.c_str()) != 0) {
-    *reason += "; the previous " + kept.name + " is kept as " + folder.entryPath(kept.keptName);
-  }
+  if (::renameat(at, kept.keptName.c_str(), at, kept.name.c_str()) != 0) StillKept(folder, kept, errno, reason);
   kept.keptName.clear();
 }
 
@@ -131,18 +137,19 @@ bool CommitOutputPair(StagedFile& program, StagedFile* debug, int guardedFolders
   KeptEntry keptProgram(NameOf(program.path()));
   if (!Keep(folder, keptDebug, reason)) return false;
   if (!Keep(folder, keptProgram, reason)) {
-    Release(folder, keptDebug);
+    Release(folder, keptDebug, reason);
     return false;
   }
   if (!debug->commit()) {
-    Release(folder, keptDebug);
-    Release(folder, keptProgram);
-    return failed(*debug);
+    failed(*debug);
+    Release(folder, keptDebug, reason);
+    Release(folder, keptProgram, reason);
+    return false;
   }
   if (!program.commit()) {
     failed(program);
     PutBack(folder, keptDebug, reason);
-    Release(folder, keptProgram);
+    Release(folder, keptProgram, reason);
     return false;
   }
   Drop(folder, keptDebug);

@@ -10,20 +10,66 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "platform/contained_path.h"
 #include "platform/staged_file.h"
 
+namespace {
+
+// The tests' stand-in for a file system without hard links or renameat2's
+// flags (kNoHardLinksVariable); read on each call, which is never a hot path.
+bool WithoutHardLinks() {
+  const char* value = std::getenv(kNoHardLinksVariable);
+  return value != nullptr && *value != '\0';
+}
+
+// How a file system that cannot make hard links answers a link.
+bool NoHardLinkHere(int error) { return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK; }
+
+}  // namespace
+
+bool HardLinkAt(int fromFolder, const char* from, int toFolder, const char* to) {
+  if (WithoutHardLinks()) {
+    errno = EPERM;
+    return false;
+  }
+  return ::linkat(fromFolder, from, toFolder, to, 0) == 0;
+}
+
 bool RenameNoReplace(const char* from, const char* to) { return RenameNoReplaceAt(AT_FDCWD, from, AT_FDCWD, to); }
 
 bool RenameNoReplaceAt(int fromFolder, const char* from, int toFolder, const char* to) {
-  if (syscall(SYS_renameat2, fromFolder, from, toFolder, to, RENAME_NOREPLACE) == 0) return true;
+  if (WithoutHardLinks()) {
+    errno = EINVAL;
+  } else if (::syscall(SYS_renameat2, fromFolder, from, toFolder, to, RENAME_NOREPLACE) == 0) {
+    return true;
+  }
   if (errno != EINVAL && errno != ENOSYS) return false;
   // File systems without renameat2 flags: link + unlink never replaces either.
-  if (linkat(fromFolder, from, toFolder, to, 0) != 0) return false;
-  return unlinkat(fromFolder, from, 0) == 0;
+  if (HardLinkAt(fromFolder, from, toFolder, to)) {
+    if (::unlinkat(fromFolder, from, 0) == 0) return true;
+    // The entry keeps its old name alone.
+    const int cause = errno;
+    ::unlinkat(toFolder, to, 0);
+    errno = cause;
+    return false;
+  }
+  if (!NoHardLinkHere(errno)) return false;
+  // No hard links either (and never for a folder): the target is checked,
+  // a link itself and never what it names, and then the entry renamed. The
+  // gap between the two is this file system's limit: an entry made under
+  // the target's name in between would be replaced, and nothing it offers
+  // closes that gap.
+  struct stat info {};
+  if (::fstatat(toFolder, to, &info, AT_SYMLINK_NOFOLLOW) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  if (errno != ENOENT) return false;
+  return ::renameat(fromFolder, from, toFolder, to) == 0;
 }
 
 bool WriteFileAtomically(const char* path, const void* data, unsigned long size, unsigned mode) {

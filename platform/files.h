@@ -7,10 +7,25 @@
 struct stat;
 
 // Renames without ever replacing an existing target; false when the target
-// exists or the rename fails.
+// exists (errno EEXIST) or the rename fails (errno tells why).
+//
+// renameat2 with RENAME_NOREPLACE where the file system has the flag; else
+// a hard link and the removal of the old name; where it has neither
+// (VirtualBox shared folders, many FUSE mounts), the target is checked
+// without following it and then the entry renamed.
 bool RenameNoReplace(const char* from, const char* to);
 // The same for names relative to folder descriptors (renameat2's arguments).
 bool RenameNoReplaceAt(int fromFolder, const char* from, int toFolder, const char* to);
+
+// A hard link `to` for the entry `from` (a link itself, never what it names);
+// false with errno.
+bool HardLinkAt(int fromFolder, const char* from, int toFolder, const char* to);
+
+// Set in the environment (to anything but the empty text), it makes this
+// process and those it starts treat every file system as one with neither
+// hard links nor renameat2's flags: HardLinkAt fails with EPERM and the
+// no-replace rename with EINVAL, as such mounts answer. Tests use it.
+inline constexpr char kNoHardLinksVariable[] = "ZORV_TEST_NO_HARD_LINKS";
 
 // Writes the whole content to a temporary file in the same folder and renames
 // it into place, so the target is never half-written. False on any failure

@@ -21,7 +21,11 @@ ide_pkgs=(
 # The MIDI import tests read real files (openttd-openmsx, and planetblupi's
 # music fetched below), generate fixtures with mido and count with midicsv.
 # The owner-only file tests watch each secret being created under strace.
-test_pkgs=( mosquitto mosquitto-clients socat strace git clang libclang-rt-14-dev sox midicsv python3-mido openttd-openmsx )
+# A project on a FUSE file system without hard links: python3-fusepy runs the
+# test's file system (libfuse2 mounts it directly as root); fuse3 brings the
+# fusermount that mounts and unmounts it for any other user.
+test_pkgs=( mosquitto mosquitto-clients socat strace git clang libclang-rt-14-dev sox midicsv python3-mido openttd-openmsx
+            python3-fusepy fuse3 )
 bench_pkgs=( lua5.4 luajit lua-cjson hyperfine libbox2d-dev time )
 # Screenshots of the windows for a person to look at (scripts/screenshots/).
 screenshot_pkgs=( xvfb xauth imagemagick x11-utils )

@@ -8,12 +8,14 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "compiler/output_files.h"
+#include "support/without_hard_links.h"
 #include "test_support.h"
 
 namespace {
@@ -188,15 +190,21 @@ TEST(OutputFiles, FoldersGuardedBelowTheRoot) {
 // Both files are complete when the debug file is renamed into place; when
 // the program file's rename then fails, the previous debug file (or its
 // absence) comes back. A failed first rename changes nothing. No temporary
-// name is left either way.
+// name is left either way, also where the previous files are renamed aside
+// because the file system has no hard links.
 TEST(OutputFiles, APairWhoseRenameFailsLeavesThePreviousPair) {
   struct Case {
     const char* blocked;  // becomes a folder after both files were written
     bool previousDebug;
+    bool withoutHardLinks;
   };
-  const Case cases[] = {{"main.zxr", true}, {"main.zxr", false}, {"main.zxd", true}};
+  const Case cases[] = {{"main.zxr", true, false}, {"main.zxr", false, false}, {"main.zxd", true, false},
+                        {"main.zxr", true, true},  {"main.zxr", false, true},  {"main.zxd", true, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.blocked) + (c.previousDebug ? "" : ", no previous debug file"));
+    SCOPED_TRACE(std::string(c.blocked) + (c.previousDebug ? "" : ", no previous debug file") +
+                 (c.withoutHardLinks ? ", without hard links" : ""));
+    std::optional<WithoutHardLinks> limits;
+    if (c.withoutHardLinks) limits.emplace();
     TempFolder folder;
     folder.write("main.zxr", "previous program");
     if (c.previousDebug) folder.write("main.zxd", "previous debug");
