@@ -5,6 +5,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "ide/shell/core/settings/ide_paths.h"
 #include "ide/shell/core/log_output.h"
@@ -18,8 +20,14 @@ const char* const TProjectManager::kBaseFolders[5] = {"Code", "Images", "Sprites
 
 namespace {
 
+// Never over an existing entry. A failure is logged with its cause: the
+// messages the callers show do not name it.
 bool RenameWithoutReplacing(const QString& from, const QString& to) {
-  return RenameNoReplace(QFile::encodeName(from).constData(), QFile::encodeName(to).constData());
+  if (RenameNoReplace(QFile::encodeName(from).constData(), QFile::encodeName(to).constData())) return true;
+  const int cause = errno;
+  LogOutput(QStringLiteral("Cannot rename %1 to %2: %3").arg(from, to, QString::fromLocal8Bit(std::strerror(cause))),
+            LogColors::LightRed, true);
+  return false;
 }
 
 // Pre-order search from node (itself first).

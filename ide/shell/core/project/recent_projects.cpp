@@ -6,6 +6,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <cerrno>
+
 #include "ide/shell/core/settings/ide_paths.h"
 #include "ide/shell/core/staged_write.h"
 #include "platform/files.h"
@@ -30,13 +32,15 @@ QString ElementText(QXmlStreamReader& reader) {
 
 void SkipElement(QXmlStreamReader& reader) { reader.skipCurrentElement(); }
 
-// Moves an unreadable list out of the way, never over an older copy.
-void KeepBrokenFile(const QString& path) {
+// Moves an unreadable list out of the way, never over an older copy; false
+// when it stays where it is.
+bool KeepBrokenFile(const QString& path) {
   for (int n = 0; n < 1000; ++n) {
     QString aside = path + QStringLiteral(".broken") + (n == 0 ? QString() : QString::number(n));
-    if (RenameNoReplace(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData())) return;
-    if (!QFileInfo::exists(path)) return;
+    if (RenameNoReplace(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData())) return true;
+    if (errno != EEXIST) break;
   }
+  return !QFileInfo::exists(path);
 }
 
 // The list, or the reason it could not be read; a missing file is an empty list.
@@ -86,10 +90,10 @@ bool ReadList(const QString& path, std::vector<TRecentProjectInfo>& list, QStrin
   return true;
 }
 
-std::vector<TRecentProjectInfo> LoadForChange(const QString& path) {
-  std::vector<TRecentProjectInfo> list;
-  if (!ReadList(path, list, nullptr)) KeepBrokenFile(path);
-  return list;
+// The list to change; false when an unreadable list could not be moved out
+// of the way (it is then not written over).
+bool LoadForChange(const QString& path, std::vector<TRecentProjectInfo>& list) {
+  return ReadList(path, list, nullptr) || KeepBrokenFile(path);
 }
 
 }  // namespace
@@ -129,7 +133,8 @@ bool SaveRecentList(const std::vector<TRecentProjectInfo>& list, const QString& 
 }
 
 void AddRecentProject(const QString& name, const QString& folder, const QString& configFolder) {
-  std::vector<TRecentProjectInfo> list = LoadForChange(RecentsFileName(configFolder));
+  std::vector<TRecentProjectInfo> list;
+  if (!LoadForChange(RecentsFileName(configFolder), list)) return;
   const QString key = FolderKey(folder);
   std::erase_if(list, [&](const TRecentProjectInfo& entry) { return SameFolder(entry.Path, key); });
   list.insert(list.begin(), TRecentProjectInfo{name, key, QDateTime::currentDateTime()});
@@ -138,7 +143,8 @@ void AddRecentProject(const QString& name, const QString& folder, const QString&
 }
 
 void RemoveRecentProject(const QString& folder, const QString& configFolder) {
-  std::vector<TRecentProjectInfo> list = LoadForChange(RecentsFileName(configFolder));
+  std::vector<TRecentProjectInfo> list;
+  if (!LoadForChange(RecentsFileName(configFolder), list)) return;
   for (size_t i = list.size(); i-- > 0;) {
     if (SameFolder(list[i].Path, folder)) {
       list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));

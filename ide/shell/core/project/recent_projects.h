@@ -28,7 +28,8 @@ bool SaveRecentList(const std::vector<TRecentProjectInfo>& list, const QString& 
 
 // Records an open of the project in folder: it moves to the head with the
 // new name and time; no other entry of that folder stays. A file that cannot
-// be read is kept aside (recents.cfg.broken...) and a new list started.
+// be read is kept aside (recents.cfg.broken...) and a new list started; one
+// that cannot be moved aside stays as it is, unchanged.
 void AddRecentProject(const QString& name, const QString& folder, const QString& configFolder = QString());
 // Removes the entry of that folder nearest the end of the list.
 void RemoveRecentProject(const QString& folder, const QString& configFolder = QString());
