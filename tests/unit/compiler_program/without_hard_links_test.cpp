@@ -31,7 +31,8 @@
 #include "support/without_hard_links.h"
 #include "test_support.h"
 
-namespace {
+// Named: in a batched build this file shares its unit with others.
+namespace without_hard_links_test {
 
 namespace fs = std::filesystem;
 
@@ -252,4 +253,4 @@ TEST(CompilerOnAFuseMountWithoutHardLinks, CompilesThreeTimesAndRenamesWithoutRe
   EXPECT_EQ(EntriesOf(root), (std::set<std::string>{"b", "c", "dangling", "empty", "moved", "project"}));
 }
 
-}  // namespace
+}  // namespace without_hard_links_test

@@ -21,7 +21,8 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+// Named: in a batched build this file shares its unit with others.
+namespace rename_no_replace_test {
 
 void WriteText(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());
@@ -152,4 +153,4 @@ TEST(RenameNoReplace, TheStandInRefusesHardLinksLikeSuchMounts) {
   EXPECT_FALSE(fs::exists(folder.path() / "c"));
 }
 
-}  // namespace
+}  // namespace rename_no_replace_test
