@@ -44,13 +44,13 @@ bool readyToWrite(const Esp32BoardAction& action, EsptoolTarget& target) {
   return ResolveEsptoolTarget(action, target);
 }
 
-bool runEsptool(Esp32BoardAction& action, const QStringList& arguments, const GuardedFolder& deploy) {
+// The folder whose files the arguments name stays held by the caller until
+// esptool has ended.
+bool runEsptool(Esp32BoardAction& action, const QStringList& arguments) {
   action.log(QStringLiteral("Executing esptool: ") + action.python, Esp32Colors::Detail, true);
   action.log(QStringLiteral("Using esptool module (-m esptool)"), Esp32Colors::Detail, true);
   action.runner->SetLog(action.log);
-  ToolCommand command = EsptoolCommand(action.python, arguments, kEsptoolWriteTimeLimitMs);
-  command.inheritedFolders = {deploy.descriptor()};
-  return action.runner->RunToolAndLog(command).Succeeded();
+  return action.runner->RunToolAndLog(EsptoolCommand(action.python, arguments, kEsptoolWriteTimeLimitMs)).Succeeded();
 }
 
 // Build/Deploy, held for esptool: what it sends is what was just built there,
@@ -143,9 +143,8 @@ bool FlashVMFirmware(Esp32BoardAction& action) {
   }
   GuardedFolder deploy;
   if (!openDeployFolder(action, deploy, {kPartitionsBinName}) ||
-      !runEsptool(action,
-                  FirmwareFlashArguments(target, action.vmPath, InheritedFilePath(deploy.descriptor(), kPartitionsBinName)),
-                  deploy)) {
+      !runEsptool(action, FirmwareFlashArguments(target, action.vmPath,
+                                                 HeldFilePath(deploy.descriptor(), kPartitionsBinName)))) {
     logFrame(action, QStringLiteral("Error: failed to save ZORV VM firmware."), Esp32Colors::Error);
     return false;
   }
@@ -196,7 +195,7 @@ bool FlashLittleFSImage(Esp32BoardAction& action) {
     return false;
   }
   // Read through the held folder too; a message names the file by its path.
-  const QString heldCsv = InheritedFilePath(deploy.descriptor(), kPartitionsCsvName);
+  const QString heldCsv = HeldFilePath(deploy.descriptor(), kPartitionsCsvName);
   QString readError;
   const int64_t offset = GetPartitionOffsetFromCSV(heldCsv, QStringLiteral("storage"), &readError);
   if (!readError.isEmpty()) {
@@ -211,9 +210,8 @@ bool FlashLittleFSImage(Esp32BoardAction& action) {
   if (!ResolveEsptoolTarget(action, target)) return false;
   const int folder = deploy.descriptor();
   if (!runEsptool(action,
-                  LittleFSUploadArguments(target, InheritedFilePath(folder, kPartitionsBinName),
-                                          InheritedFilePath(folder, kLittleFSImageName), offset),
-                  deploy)) {
+                  LittleFSUploadArguments(target, HeldFilePath(folder, kPartitionsBinName),
+                                          HeldFilePath(folder, kLittleFSImageName), offset))) {
     logError(action, QStringLiteral("Error: failed to save LittleFS."));
     return false;
   }

@@ -177,11 +177,9 @@ bool GeneratePartitionBinary(Esp32BoardAction& action) {
   }
   action.runner->SetLog(action.log);
   const int folder = deploy.descriptor();
-  ToolCommand command = ProgramCommand(
-      generator, {InheritedFilePath(folder, kPartitionsCsvName), InheritedFilePath(folder, kPartitionsBinName)},
-      kImageToolTimeLimitMs);
-  command.inheritedFolders = {folder};
-  const ToolRunResult result = action.runner->RunToolAndLog(command);
+  const ToolRunResult result = action.runner->RunToolAndLog(ProgramCommand(
+      generator, {HeldFilePath(folder, kPartitionsCsvName), HeldFilePath(folder, kPartitionsBinName)},
+      kImageToolTimeLimitMs));
   if (result.Succeeded() && wroteOutput(action, generator, deploy, kPartitionsBinName) &&
       KindOfEntry(deploy, kPartitionsBinName) == EntryKind::File) {
     action.log(QStringLiteral("Partition binary generated successfully: ") + bin, Esp32Colors::Detail, true);
@@ -262,11 +260,10 @@ bool BuildLittleFSImage(Esp32BoardAction& action) {
   const GuardedFolder& deploy = secret.Folder();
   ToolCommand command = ProgramCommand(
       mklittlefs,
-      MkLittleFSArguments(InheritedFolderPath(flashFolder.descriptor()), size,
-                          InheritedFilePath(deploy.descriptor(), kLittleFSImageName)),
+      MkLittleFSArguments(HeldFolderPath(flashFolder.descriptor()), size,
+                          HeldFilePath(deploy.descriptor(), kLittleFSImageName)),
       kImageToolTimeLimitMs);
   command.ownerOnlyFiles = true;
-  command.inheritedFolders = {flashFolder.descriptor(), deploy.descriptor()};
   bool made =
       action.runner->RunToolAndLog(command).Succeeded() && wroteOutput(action, mklittlefs, deploy, kLittleFSImageName);
   if (made && !secret.Finish(error)) {

@@ -4,9 +4,9 @@
 // emptied of its debug files or handed to an external program: no folder
 // between the project and them may be a link, whoever put it there (a
 // received project, another member of a shared folder). A program is given
-// their files through the descriptor it inherits (tool_process.h:
-// InheritedFilePath), never by a path that could lead elsewhere by the time
-// it opens it. Main thread only.
+// their files through the descriptor this process holds (tool_process.h:
+// HeldFilePath), never by a path that could lead elsewhere by the time it
+// opens it. Main thread only.
 #pragma once
 
 #include <QString>

@@ -20,8 +20,8 @@ inline constexpr int kProjectSecretFolders = 2;
 // A secret that an external program writes (the image builder): Prepare
 // holds its folder and removes the file of an earlier run, so that nothing
 // old can pass for the new one; the program then runs with
-// ToolCommand::ownerOnlyFiles and the folder passed on (Folder(),
-// InheritedFilePath); Finish checks what it left. Main thread only.
+// ToolCommand::ownerOnlyFiles and is given the file through the held folder
+// (Folder(), HeldFilePath); Finish checks what it left. Main thread only.
 class ToolMadeSecret {
  public:
   // False with the reason: a folder or a file that is a link, a folder that

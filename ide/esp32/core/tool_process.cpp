@@ -5,6 +5,10 @@
 #include <QProcessEnvironment>
 #include <QTimer>
 
+#include <unistd.h>
+
+#include <algorithm>
+
 #include "ide/esp32/core/tool_reaper.h"
 #include "ide/shell/core/process_group.h"
 #include "ide/shell/core/settings/ide_paths.h"
@@ -12,6 +16,19 @@
 namespace {
 // How long a killed child may take to be reaped.
 constexpr int kReapWaitMs = 2000;
+
+// This process's entry in /proc: the link /proc/self names it, which is the
+// right number also when /proc shows another pid namespace than this
+// process's own (where getpid() would name some other process there).
+QString procEntry() {
+  char entry[32];
+  const ssize_t length = ::readlink("/proc/self", entry, sizeof entry);
+  if (length > 0 && length < static_cast<ssize_t>(sizeof entry) &&
+      std::all_of(entry, entry + length, [](char c) { return c >= '0' && c <= '9'; })) {
+    return QString::fromLatin1(entry, length);
+  }
+  return QString::number(::getpid());
+}
 }  // namespace
 
 ToolCommand EsptoolCommand(const QString& python, const QStringList& arguments, int timeLimitMs) {
@@ -33,10 +50,12 @@ ToolCommand ProgramCommand(const QString& program, const QStringList& arguments,
   return command;
 }
 
-QString InheritedFolderPath(int descriptor) { return QStringLiteral("/proc/self/fd/") + QString::number(descriptor); }
+QString HeldFolderPath(int descriptor) {
+  return QStringLiteral("/proc/") + procEntry() + QStringLiteral("/fd/") + QString::number(descriptor);
+}
 
-QString InheritedFilePath(int descriptor, const QString& name) {
-  return InheritedFolderPath(descriptor) + QLatin1Char('/') + name;
+QString HeldFilePath(int descriptor, const QString& name) {
+  return HeldFolderPath(descriptor) + QLatin1Char('/') + name;
 }
 
 QString ToolRunFolder() { return ApplicationDataFolder() + QStringLiteral("run"); }
@@ -104,8 +123,7 @@ ToolRunResult ToolProcess::Run(const ToolCommand& command) {
   connect(&limit, &QTimer::timeout, this, [this] { Stop(ToolRunResult::Status::TimedOut); });
 
   QString startError;
-  if (!StartToolProcess(process, command.program, command.arguments, startError, command.ownerOnlyFiles,
-                        command.inheritedFolders)) {
+  if (!StartToolProcess(process, command.program, command.arguments, startError, command.ownerOnlyFiles)) {
     result_.status = ToolRunResult::Status::NotStarted;
     result_.error = startError;
     ended_ = true;

@@ -14,11 +14,15 @@
 // fork), so nothing the tool started outlives its run.
 //
 // Files of the project reach a tool through the folders the caller checked
-// and holds open (project_folders.h): the command passes their descriptors
-// on (inheritedFolders) and names the files as the tool itself sees them
-// through that descriptor, /proc/self/fd/<n>/<name>. Whatever takes the
+// and holds open for the whole run (project_folders.h): the command names
+// them through the holder's own descriptor, /proc/<pid>/fd/<n>/<name> with
+// the holder's pid. Every process of the run can open that path (the tool,
+// and what it starts in turn, also after closing the descriptors it was
+// given, as a wrapper that runs the real program does), as long as it runs
+// as the same user and the holder holds the folder. Whatever takes the
 // folder's path meanwhile (a link put there by someone else), the tool reads
-// and writes the folder that was checked. The log keeps the real paths.
+// and writes the folder that was checked. The tools inherit none of those
+// descriptors. The log keeps the real paths.
 #pragma once
 
 #include <QObject>
@@ -27,7 +31,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <vector>
 
 // Time limits per kind of run.
 inline constexpr int kEsptoolWriteTimeLimitMs = 15 * 60 * 1000;
@@ -41,16 +44,13 @@ struct ToolCommand {
   bool pythonEnvironment = false;  // exactly PYTHONUNBUFFERED=1, else the IDE's environment
   bool ownerOnlyFiles = false;     // umask 077: what it writes is built from secrets
   int timeLimitMs = kImageToolTimeLimitMs;
-  // Descriptors of checked folders the tool inherits (open in the child
-  // only), which its arguments name through InheritedFilePath.
-  std::vector<int> inheritedFolders;
 };
 
-// A folder held by descriptor, as the tool that inherits it names it:
-// /proc/self/fd/<n>.
-QString InheritedFolderPath(int descriptor);
-// A file in that folder: /proc/self/fd/<n>/<name>.
-QString InheritedFilePath(int descriptor, const QString& name);
+// A folder this process holds by descriptor, as every process of a tool's
+// run names it: /proc/<pid>/fd/<n>, the pid this process has in /proc.
+QString HeldFolderPath(int descriptor);
+// A file in that folder: /proc/<pid>/fd/<n>/<name>.
+QString HeldFilePath(int descriptor, const QString& name);
 
 // python -u -m esptool <arguments>.
 ToolCommand EsptoolCommand(const QString& python, const QStringList& arguments, int timeLimitMs);

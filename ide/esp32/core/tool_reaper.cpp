@@ -4,8 +4,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include <fcntl.h>
-
 #include "ide/shell/core/process_group.h"
 #include "ide/shell/core/settings/ide_paths.h"
 
@@ -31,14 +29,7 @@ bool ResolveToolProgram(const QString& program, QString& path, QString& error) {
 }
 
 bool StartToolProcess(QProcess& process, const QString& program, const QStringList& arguments, QString& error,
-                      bool ownerOnlyFiles, const std::vector<int>& inheritedFolders) {
-  for (const int descriptor : inheritedFolders) {
-    // 0, 1 and 2 become the child's standard streams.
-    if (descriptor < 3 || ::fcntl(descriptor, F_GETFD) < 0) {
-      error = QStringLiteral("no folder to pass on as descriptor ") + QString::number(descriptor);
-      return false;
-    }
-  }
+                      bool ownerOnlyFiles) {
   const QString reaper = ToolReaperPath();
   QString path = program;
   QStringList line = arguments;
@@ -49,7 +40,7 @@ bool StartToolProcess(QProcess& process, const QString& program, const QStringLi
     line.prepend(path);
     path = reaper;
   }
-  // The umask and the descriptors pass on through the reaper to the program.
-  StartInOwnProcessGroup(process, path, line, ownerOnlyFiles, inheritedFolders);
+  // The umask passes on through the reaper to the program.
+  StartInOwnProcessGroup(process, path, line, ownerOnlyFiles);
   return true;
 }

@@ -19,8 +19,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <vector>
-
 // <folder of the running program>/zorv-tool-reaper; empty when it is not there.
 QString ToolReaperPath();
 
@@ -35,8 +33,8 @@ bool ResolveToolProgram(const QString& program, QString& path, QString& error);
 // caller has set the working folder, environment and channels. False with
 // the reason when the program cannot be run (nothing is started then).
 // With ownerOnlyFiles the program's files are its owner's alone from their
-// creation (umask 077). The inheritedFolders (open descriptors, 3 or more)
-// stay open in the child, through the reaper into the program, under the
-// same numbers; everything else the IDE holds stays closed to it.
+// creation (umask 077). The checked folders are not passed on as
+// descriptors: the program reaches them by their held paths
+// (tool_process.h: HeldFilePath).
 bool StartToolProcess(QProcess& process, const QString& program, const QStringList& arguments, QString& error,
-                      bool ownerOnlyFiles = false, const std::vector<int>& inheritedFolders = {});
+                      bool ownerOnlyFiles = false);

@@ -135,7 +135,7 @@ int RunFlashArgs(const QStringList& words) {
   EsptoolTarget target;
   if (!ResolveEsptoolTarget(action, target)) return 1;
   // The project's files by their paths; a run names them through the folder
-  // it checked and holds (/proc/self/fd/N/...).
+  // it checked and holds (/proc/<pid>/fd/N/...).
   QStringList esptool;
   if (kind == QLatin1String("firmware")) {
     esptool = FirmwareFlashArguments(target, action.vmPath, GetPartitionsBinPath(action.projectFolder));

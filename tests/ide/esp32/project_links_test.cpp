@@ -12,24 +12,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QTemporaryDir>
 
 #include <map>
 #include <string>
 #include <vector>
 
-#include "deploy_support.h"
-#include "ide/shell/core/project/project_manager.h"
+#include "board_project.h"
 #include "ide/support/qt_text.h"
-#include "link_support.h"
-#include "tool_run.h"
 
 namespace project_links_test {
 
-enum class Command { Partitions, Image, Upload };
+using board_project::BoardProject;
+using board_project::Command;
+
 // What a link as the file comes to.
 enum class AsLink { Replaced, Removed, Refused };
 
@@ -38,9 +33,8 @@ struct LinkedFile {
   AsLink asLink;
 };
 
-class ProjectLinks;
 // What the swapped run made of the folder moved aside (its real path).
-using SwapCheck = void (*)(const ProjectLinks& links, const QString& moved);
+using SwapCheck = void (*)(const BoardProject& links, const QString& moved);
 
 struct Writer {
   const char* name;
@@ -51,140 +45,8 @@ struct Writer {
   SwapCheck swapped;
 };
 
-// What another user's folder holds: files named as the project's, and more.
-const std::map<QString, QByteArray> kOutsideFiles{
-    {"partitions.csv", "storage, data, littlefs, 0x10000, 0x10000,\n"},
-    {"partitions.bin", "another user's table"},
-    {"littlefs.bin", "another user's image"},
-    {"main.zxd", "another project's debug file"},
-    {"outside.zxr", "another project's program"},
-};
-
-// A user's project whose active profile names a pseudo-terminal, the IDE's
-// settings naming a VM tree whose partition generator and image builder are
-// the fake tool and the fake esptool as the Python interpreter, and another
-// user's folder ("outside").
-class ProjectLinks {
- public:
-  ProjectLinks()
-      : esptool_(temp_.path() + "/python/bin", "python3"),
-        generator_(GetChipToolsFolder(vm(), "esp32"), "gen_esp32part"),
-        mklittlefs_(GetChipToolsFolder(vm(), "esp32"), "mklittlefs"),
-        port_(temp_.path() + "/ttyESP") {
-    UseScenarios(nullptr);
-    WriteVmTreeAndSettings(vm(), temp_.path() + "/config/ZorvIDE", temp_.path() + "/ide", esptool_.path());
-    Esp32Settings settings;
-    ApplyDefaults(settings);
-    settings.comPort = port_.path();
-    settings.flashSize.setText("4 MB");
-    WriteProjectWithActiveProfile(project(), settings);
-    WriteFileBytes(flash() + "/main.zxr", "the program");
-    WriteFileBytes(flash() + "/main.zxd", "its debug file");
-    for (const auto& [name, bytes] : kOutsideFiles) WriteFileBytes(outside() + "/" + name, bytes);
-  }
-
-  bool Ready() const { return port_.Ready(); }
-  QString project() const { return temp_.path() + "/Demo"; }
-  QString vm() const { return temp_.path() + "/vm"; }
-  QString outside() const { return temp_.path() + "/outside"; }
-  QString flash() const { return GetBuildFlashFolder(project()); }
-
-  // Every fake reads the files its arguments name; the swapper first swaps
-  // folder for a link to the outside folder.
-  void UseScenarios(const char* swapper, const QString& folder = QString()) {
-    const QString scenarios = QStringLiteral(ZORV_TEST_SOURCE_DIR "/tests/ide/esp32/fakes/scenarios/");
-    const auto scenario = [&](const QString& name) {
-      return QJsonDocument::fromJson(ReadBytes(scenarios + name + ".json")).object();
-    };
-    QJsonObject esptool = scenario("chip_4mb");
-    esptool.insert("write-flash", scenario("write_done").value("default"));
-    const std::pair<FakeTool*, QJsonObject> fakes[] = {
-        {&generator_, scenario("gen_esp32part")}, {&mklittlefs_, scenario("mklittlefs")}, {&esptool_, esptool}};
-    for (auto [fake, steps] : fakes) {
-      const QString key = fake == &esptool_ ? "write-flash" : "default";
-      QJsonArray list{QJsonObject{{"read_files", true}}};
-      if (swapper != nullptr && QFileInfo(fake->path()).fileName() == swapper) {
-        list.prepend(QJsonObject{{"swap", project() + "/" + folder}, {"to", outside()}});
-      }
-      for (const QJsonValue& step : steps.value(key).toArray()) list.append(step);
-      steps.insert(key, list);
-      fake->SetScenario(QJsonDocument(steps).toJson());
-    }
-  }
-
-  ToolRun Run(Command command) const {
-    QStringList arguments;
-    switch (command) {
-      case Command::Partitions:
-        arguments = {"partitions", "--project", project(), "--port", "None"};
-        break;
-      case Command::Image:
-        arguments = {"image", "--project", project(), "--port", "None"};
-        break;
-      case Command::Upload:
-        arguments = {"upload", "--project", project()};
-        break;
-    }
-    return RunEsp32Tool(arguments,
-                        {{"XDG_CONFIG_HOME", temp_.path() + "/config"}, {"XDG_DATA_HOME", temp_.path() + "/data"}});
-  }
-
-  // The folder of the project, made when missing, becomes a link to the
-  // outside folder.
-  void LinkFolderOutside(const QString& folder) const {
-    const QString path = project() + "/" + folder;
-    QDir(path).removeRecursively();
-    QDir().mkpath(QFileInfo(path).path());
-    ASSERT_TRUE(QFile::link(outside(), path)) << Text(path);
-  }
-  // The file becomes a link to the outside folder's file of that name.
-  void LinkFileOutside(const QString& file) const {
-    const QString path = project() + "/" + file;
-    QDir().mkpath(QFileInfo(path).path());
-    QFile::remove(path);
-    ASSERT_TRUE(QFile::link(outside() + "/" + QFileInfo(path).fileName(), path)) << Text(path);
-  }
-
-  // Nothing appeared, went or changed outside, and no fake read a file or
-  // created one there.
-  void ExpectOutsideUntouched(const std::map<QString, QByteArray>& before, const std::string& row) const {
-    EXPECT_EQ(Snapshot(outside()), before) << row;
-    const QString canonicalOutside = QFileInfo(outside()).canonicalFilePath() + "/";
-    for (const FakeTool* fake : {&generator_, &mklittlefs_, &esptool_}) {
-      for (const FakeToolRead& read : fake->FilesRead()) {
-        EXPECT_FALSE(read.path.startsWith(canonicalOutside)) << row << ": " << Text(read.argument);
-      }
-      for (const auto& [path, mode] : fake->CreatedFiles()) {
-        EXPECT_FALSE(path.startsWith(canonicalOutside)) << row << ": " << Text(path);
-      }
-    }
-  }
-
-  // The runs of the fake that works in the folder (esptool's writes, not its
-  // chip reads).
-  size_t WorkCalls(const char* fake) const {
-    const QString name = QString::fromLatin1(fake);
-    const FakeTool& tool = name == "python3" ? esptool_ : name == "mklittlefs" ? mklittlefs_ : generator_;
-    size_t count = 0;
-    for (const FakeToolCall& call : tool.Calls()) {
-      if (&tool != &esptool_ || call.arguments.contains("write-flash")) ++count;
-    }
-    return count;
-  }
-
-  const FakeTool& generator() const { return generator_; }
-  const FakeTool& esptool() const { return esptool_; }
-
- private:
-  QTemporaryDir temp_;
-  FakeTool esptool_;
-  FakeTool generator_;
-  FakeTool mklittlefs_;
-  PseudoTerminal port_;
-};
-
 // The generator read the table just written and wrote its own beside it.
-void PartitionsSwapped(const ProjectLinks& links, const QString& moved) {
+void PartitionsSwapped(const BoardProject& links, const QString& moved) {
   const std::vector<FakeToolRead> read = links.generator().FilesRead();
   ASSERT_EQ(read.size(), 1u);
   EXPECT_EQ(Text(read[0].path), Text(moved + "/partitions.csv"));
@@ -193,18 +55,18 @@ void PartitionsSwapped(const ProjectLinks& links, const QString& moved) {
 }
 
 // The image landed in the folder that was checked, owner-only.
-void ImageSwapped(const ProjectLinks&, const QString& moved) {
+void ImageSwapped(const BoardProject&, const QString& moved) {
   EXPECT_EQ(ReadBytes(moved + "/littlefs.bin"), "main.zxr 11\n");
   EXPECT_EQ(ModeOf(moved + "/littlefs.bin"), 0600u);
 }
 
 // Packed from the project's Build/Flash, its debug file deleted first.
-void FlashSwapped(const ProjectLinks& links, const QString&) {
+void FlashSwapped(const BoardProject& links, const QString&) {
   EXPECT_EQ(ReadBytes(GetLittleFSImagePath(links.project())), "main.zxr 11\n");
 }
 
 // esptool sent the files just built.
-void UploadSwapped(const ProjectLinks& links, const QString& moved) {
+void UploadSwapped(const BoardProject& links, const QString& moved) {
   const std::vector<FakeToolRead> read = links.esptool().FilesRead();
   ASSERT_EQ(read.size(), 2u);
   EXPECT_EQ(Text(read[0].path), Text(moved + "/partitions.bin"));
@@ -235,7 +97,7 @@ TEST(ProjectLinks, ALinkAsTheFileIsNeverFollowed) {
       const QString relative = QString(writer.folder) + "/" + linked.name;
       const std::string row = RowText(writer, relative + " a link");
       SCOPED_TRACE(row);
-      ProjectLinks links;
+      BoardProject links;
       ASSERT_TRUE(links.Ready()) << "socat made no pseudo-terminal";
       const QString file = links.project() + "/" + relative;
       links.LinkFileOutside(relative);
@@ -266,7 +128,7 @@ TEST(ProjectLinks, ALinkAsTheFolderOrAsBuildIsRefusedBeforeAToolWorksThere) {
     for (const QString& folder : {QString(writer.folder), QStringLiteral("Build")}) {
       const std::string row = RowText(writer, folder + " a link");
       SCOPED_TRACE(row);
-      ProjectLinks links;
+      BoardProject links;
       ASSERT_TRUE(links.Ready()) << "socat made no pseudo-terminal";
       links.LinkFolderOutside(folder);
       const auto before = Snapshot(links.outside());
@@ -285,7 +147,7 @@ TEST(ProjectLinks, ALinkAsTheFolderOrAsBuildIsRefusedBeforeAToolWorksThere) {
 TEST(ProjectLinks, ALinkInsideBuildFlashKeepsTheImageFromBeingBuilt) {
   for (const QString& link : {QStringLiteral("key.pem"), QStringLiteral("data/deep/key.pem"), QStringLiteral("data/all")}) {
     SCOPED_TRACE(Text(link));
-    ProjectLinks links;
+    BoardProject links;
     ASSERT_TRUE(links.Ready()) << "socat made no pseudo-terminal";
     const QString path = links.flash() + "/" + link;
     QDir().mkpath(QFileInfo(path).path());
@@ -300,23 +162,30 @@ TEST(ProjectLinks, ALinkInsideBuildFlashKeepsTheImageFromBeingBuilt) {
   }
 }
 
-// The tool works in the folder that was checked, through the descriptor it
-// inherited: what it writes lands there (moved aside by the swap, still in
-// the project), what it reads or packs comes from there.
+// The tool works in the folder that was checked, through the descriptor
+// zorv-esp32 holds: what it writes lands there (moved aside by the swap, still
+// in the project), what it reads or packs comes from there. The same when
+// the tool is a wrapper and the fake that swaps and works is its child.
 TEST(ProjectLinks, AFolderSwappedForALinkWhileAToolWorksInItIsNotFollowed) {
-  for (const Writer& writer : kWriters) {
-    const std::string row = RowText(writer, QString(writer.folder) + " swapped by " + writer.swapper);
-    SCOPED_TRACE(row);
-    ProjectLinks links;
-    ASSERT_TRUE(links.Ready()) << "socat made no pseudo-terminal";
-    links.UseScenarios(writer.swapper, writer.folder);
-    const auto before = Snapshot(links.outside());
-    const ToolRun run = links.Run(writer.command);
-    EXPECT_EQ(run.exitCode, 0) << Text(run.out) << Text(run.err);
-    ASSERT_EQ(links.WorkCalls(writer.swapper), 1u) << Text(run.out);
-    ASSERT_TRUE(QFileInfo(links.project() + "/" + writer.folder).isSymLink()) << "the fake swapped nothing";
-    links.ExpectOutsideUntouched(before, row);
-    writer.swapped(links, QFileInfo(links.project() + "/" + writer.folder + ".old").canonicalFilePath());
+  for (const WrapperRow& wrapper : kWrappers) {
+    for (const Writer& writer : kWriters) {
+      const std::string row =
+          RowText(writer, QString(writer.folder) + " swapped by " + writer.swapper + ", " + wrapper.name);
+      SCOPED_TRACE(row);
+      // A row that fails stops there, not the rows after it.
+      [&] {
+        BoardProject links(wrapper.wrapper);
+        ASSERT_TRUE(links.Ready()) << "socat made no pseudo-terminal";
+        links.UseScenarios(writer.swapper, writer.folder);
+        const auto before = Snapshot(links.outside());
+        const ToolRun run = links.Run(writer.command);
+        EXPECT_EQ(run.exitCode, 0) << Text(run.out) << Text(run.err);
+        ASSERT_EQ(links.WorkCalls(writer.swapper), 1u) << Text(run.out);
+        ASSERT_TRUE(QFileInfo(links.project() + "/" + writer.folder).isSymLink()) << "the fake swapped nothing";
+        links.ExpectOutsideUntouched(before, row);
+        writer.swapped(links, QFileInfo(links.project() + "/" + writer.folder + ".old").canonicalFilePath());
+      }();
+    }
   }
 }
 

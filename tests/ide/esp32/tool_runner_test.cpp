@@ -1,19 +1,25 @@
 // The tool runner with the fake esptool: the console text of a flashing run,
 // the silence marks, failures, cancel and the time limit (no process of the
-// run's group left), and the start rules (folder, environment).
+// run's group left), and the start rules (folder, environment, the folders
+// it is given).
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <chrono>
 #include <functional>
+#include <utility>
 
 #include "fakes/fake_tool.h"
 #include "fakes/process_gone.h"
+#include "fakes/tool_wrapper.h"
 #include "ide/esp32/core/tool_runner.h"
 #include "ide/shell/core/process_group.h"
 #include "platform/files.h"
@@ -250,32 +256,45 @@ TEST_F(ToolStartRulesTest, OtherProgramsKeepTheEnvironmentAndTheRunFolder) {
   EXPECT_TRUE(calls[0].environment.contains("ZORV_RUNNER_PROBE=kept"));
 }
 
-// A checked folder reaches the tool, through the reaper, under its number,
-// so that /proc/self/fd/N names it there; a folder the command does not
-// pass stays closed to the tool, and the standard streams are not passed.
-TEST_F(ToolStartRulesTest, OnlyThePassedFoldersReachTheTool) {
-  fake_.UseScenario("write_done");
-  GuardedFolder passed;
-  GuardedFolder kept;
-  ASSERT_TRUE(passed.open(QFile::encodeName(temp_.path() + "/passed").toStdString(), 1, FolderGuard::NoLinks));
-  ASSERT_TRUE(kept.open(QFile::encodeName(temp_.path() + "/kept").toStdString(), 1, FolderGuard::NoLinks));
-  ToolCommand command = EsptoolCommand(
-      fake_.path(), {InheritedFilePath(passed.descriptor(), "file"), InheritedFolderPath(kept.descriptor())},
-      kImageToolTimeLimitMs);
-  command.inheritedFolders = {passed.descriptor()};
-  ASSERT_TRUE(runner_.RunToolAndLog(command).Succeeded()) << pieces_.text();
-  const std::vector<FakeToolCall> calls = fake_.Calls();
-  ASSERT_EQ(calls.size(), 1u);
-  const QStringList seen = calls[0].Seen();
-  ASSERT_EQ(seen.size(), 5);
-  EXPECT_EQ(Text(seen[3]), Text("fd:" + QFileInfo(temp_.path() + "/passed").canonicalFilePath() + "/file"));
-  EXPECT_NE(Text(seen[4]), Text("fd:" + QFileInfo(temp_.path() + "/kept").canonicalFilePath()));
-
-  command.inheritedFolders = {2};
-  pieces_.pieces.clear();
-  EXPECT_EQ(runner_.RunToolAndLog(command).status, ToolRunResult::Status::NotStarted);
-  EXPECT_TRUE(pieces_.text().ends_with(": no folder to pass on as descriptor 2")) << pieces_.text();
-  EXPECT_EQ(fake_.Calls().size(), 1u);
+// A folder this process checked and holds reaches the tool by its held path,
+// also when the tool is a wrapper and the fake that opens the path is its
+// child, and also after the folder was swapped for a link to another folder:
+// the file read is the checked folder's. The held folders do not reach the
+// tool as descriptors of its own.
+TEST_F(ToolStartRulesTest, AHeldFolderReachesEveryProcessOfTheRun) {
+  for (const WrapperRow& wrapper : kWrappers) {
+    SCOPED_TRACE(wrapper.name);
+    QTemporaryDir temp;
+    const QString held = temp.path() + "/held";
+    const QString outside = temp.path() + "/outside";
+    ASSERT_TRUE(QDir().mkpath(held) && QDir().mkpath(outside));
+    for (const auto& [folder, bytes] : {std::pair{held, "checked"}, std::pair{outside, "outside"}}) {
+      QFile file(folder + "/file");
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(bytes);
+    }
+    GuardedFolder folder;
+    ASSERT_TRUE(folder.open(QFile::encodeName(held).toStdString(), 1, FolderGuard::NoLinks));
+    const ToolAt tool(wrapper.wrapper, temp.path() + "/bin", "tool", temp.path() + "/real");
+    const QJsonArray steps{QJsonObject{{"swap", held}, {"to", outside}}, QJsonObject{{"read_files", true}},
+                           QJsonObject{{"descriptors", true}}};
+    tool.fake().SetScenario(QJsonDocument(QJsonObject{{"default", steps}}).toJson());
+    const ToolCommand command =
+        ProgramCommand(tool.path(), {HeldFilePath(folder.descriptor(), "file")}, kImageToolTimeLimitMs);
+    EXPECT_TRUE(runner_.RunToolAndLog(command).Succeeded()) << pieces_.text();
+    EXPECT_TRUE(QFileInfo(held).isSymLink()) << "the fake swapped nothing";
+    const QString checked = QFileInfo(held + ".old").canonicalFilePath();
+    ASSERT_FALSE(checked.isEmpty());
+    const std::vector<FakeToolRead> read = tool.fake().FilesRead();
+    EXPECT_EQ(read.size(), 1u);
+    for (const FakeToolRead& file : read) {
+      EXPECT_EQ(Text(file.path), Text(checked + "/file"));
+      EXPECT_EQ(file.bytes, "checked");
+    }
+    for (const QString& open : tool.fake().Descriptors()) {
+      EXPECT_FALSE(open.startsWith(checked)) << Text(open);
+    }
+  }
 }
 
 TEST_F(ToolStartRulesTest, TheRealInterpreterDoesNotRunAnEsptoolFromTheIdeFolder) {

@@ -15,14 +15,13 @@
 // end the tree the same way, program included, within kGraceMs.
 //
 // The program keeps the reaper's process group, working folder, environment,
-// standard streams, signal dispositions and the descriptors it was given
-// open (the checked folders the runner passes on, which the program's
-// arguments name as /proc/self/fd/<n>/...: the reaper opens nothing of its
-// own that the program inherits, and closes none); it gets SIGKILL if the
-// reaper itself is killed. What the reaper cannot end: a process started outside
-// the tree at the program's request (by a service, say), a process that
-// leaves its user (a set-user-ID program), and, if the reaper itself is killed
-// with SIGKILL before it has ended them, the processes below it.
+// standard streams, signal dispositions and whatever descriptor the reaper
+// was given open (the reaper opens nothing of its own that the program
+// inherits, and closes none); it gets SIGKILL if the reaper itself is
+// killed. What the reaper cannot end: a process started outside the tree at
+// the program's request (by a service, say), a process that leaves its user
+// (a set-user-ID program), and, if the reaper itself is killed with SIGKILL
+// before it has ended them, the processes below it.
 //
 // Plain POSIX, no Qt: it starts before every tool run and must be quick.
 #include <dirent.h>

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -26,14 +27,15 @@ struct FakeToolCall {
   QStringList arguments;    // without the program
   QStringList resolved;     // each argument as the fake found it when it started (see Seen)
 
-  // The arguments, each that names a file through a folder the tool
-  // inherited (/proc/self/fd/N/...) written "fd:" and the real path it led
+  // The arguments, each that names a file through a folder held by
+  // descriptor (/proc/<pid>/fd/N/...) written "fd:" and the real path it led
   // to when the tool started.
   QStringList Seen() const {
+    static const QRegularExpression held(QStringLiteral("^/proc/(self|[0-9]+)/fd/[0-9]+(/|$)"));
     QStringList seen;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
-      const bool inherited = arguments[i].startsWith(QStringLiteral("/proc/self/fd/"));
-      seen << (inherited && i < resolved.size() ? QStringLiteral("fd:") + resolved[i] : arguments[i]);
+      const bool throughHeld = held.match(arguments[i]).hasMatch();
+      seen << (throughHeld && i < resolved.size() ? QStringLiteral("fd:") + resolved[i] : arguments[i]);
     }
     return seen;
   }
@@ -59,6 +61,7 @@ class FakeTool {
     QFile::remove(callsPath());
     QFile::remove(path_ + ".created");
     QFile::remove(path_ + ".read");
+    QFile::remove(path_ + ".descriptors");
   }
 
   const QString& path() const { return path_; }
@@ -74,6 +77,13 @@ class FakeTool {
     QFile file(path_ + ".scenario.json");
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(json);
+  }
+
+  // What its "descriptors" steps found open above 2, in order.
+  QStringList Descriptors() const {
+    QFile file(path_ + ".descriptors");
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)
+                                          : QStringList();
   }
 
   // The pid of the process the "daemon" step left behind; 0 when none.

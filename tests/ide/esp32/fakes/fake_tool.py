@@ -11,8 +11,9 @@ Record of one call, each field followed by a NUL byte:
   the argument count, the working folder, the environment's entry count,
   the entries (NAME=VALUE), the arguments (without the program itself),
   then each argument again as the fake found it when it started: one that
-  names a file through an inherited folder (/proc/self/fd/N/...) as the real
-  path it led to, the others as given.
+  names a file through a folder held by descriptor (/proc/PID/fd/N/..., the
+  holder's pid, or /proc/self/fd/N/...) as the real path it led to, the
+  others as given.
 
 Scenario: a JSON object whose keys are words looked for among the arguments
 (the first key found decides; "default" when none is), each with a list of
@@ -39,6 +40,9 @@ the n-th call of that key (the last list again after the end). Steps:
                                   regular file, a JSON line to NAME.read:
                                   {"argument", "path" (the real path), "bytes"
                                   (the content, as Latin-1 text)}
+  {"descriptors": true}           append what every descriptor above 2 it holds
+                                  leads to (its real path) to NAME.descriptors,
+                                  a line each
 
 Each file it writes is created as programs usually do (mode 0666 less the
 umask), and its real path and mode right at creation are appended to
@@ -46,12 +50,15 @@ NAME.created beside itself, "path mode" (octal) a line.
 """
 import json
 import os
+import re
 import sys
 import time
 
 # The name and folder it was started as: a copy or a link may stand anywhere.
 HERE = os.path.dirname(os.path.abspath(sys.argv[0]))
 NAME = os.path.basename(sys.argv[0])
+# A path through a folder that a process holds by descriptor.
+HELD = re.compile(r"/proc/(self|[0-9]+)/fd/[0-9]+(/|$)")
 
 
 def read_records(path):
@@ -76,15 +83,15 @@ def record(path, arguments):
     with open("/proc/self/environ", "rb") as given:
         environment = sorted(e.decode("utf-8", "surrogateescape") for e in given.read().split(b"\0") if e)
     fields = [str(len(arguments)), os.getcwd(), str(len(environment))] + environment + arguments
-    fields += [real_path(a) if a.startswith("/proc/self/fd/") else a for a in arguments]
+    fields += [real_path(a) if HELD.match(a) else a for a in arguments]
     data = b"".join(f.encode("utf-8", "surrogateescape") + b"\0" for f in fields)
     with open(path, "ab") as calls:
         calls.write(data)
 
 
 def real_path(path):
-    """Where a path leads: through /proc/self/fd/N, the folder that
-    descriptor holds."""
+    """Where a path leads: through /proc/PID/fd/N, the folder that the
+    process PID holds by that descriptor."""
     return os.path.realpath(path)
 
 
@@ -159,6 +166,18 @@ def read_files(arguments):
                                        "bytes": data.decode("latin-1")}) + "\n")
 
 
+def record_descriptors():
+    held = []
+    for name in sorted(os.listdir("/proc/self/fd"), key=int):
+        if int(name) > 2:
+            try:
+                held.append(os.readlink("/proc/self/fd/" + name))
+            except OSError:
+                pass  # the listing's own descriptor, closed by now
+    with open(os.path.join(HERE, NAME + ".descriptors"), "a", encoding="utf-8") as out:
+        out.write("".join(path + "\n" for path in held))
+
+
 def play(steps, arguments):
     for step in steps:
         if "out" in step:
@@ -191,6 +210,8 @@ def play(steps, arguments):
             swap(step["swap"], step["to"])
         elif step.get("read_files"):
             read_files(arguments)
+        elif step.get("descriptors"):
+            record_descriptors()
         elif step.get("hang"):
             while True:
                 time.sleep(60)
