@@ -65,7 +65,13 @@ QString ToolTimeLimitMessage(const ToolCommand& command) {
          QString::number(command.timeLimitMs / 1000.0) + QStringLiteral(" s.");
 }
 
-ToolProcess::ToolProcess(QObject* parent) : QObject(parent) {}
+ToolProcess::ToolProcess(QObject* parent) : QObject(parent), limit_(new QTimer(this)) {
+  // Found by its name where a run's limit must come at a chosen moment (the
+  // tests of what a run that reaches it leaves behind).
+  limit_->setObjectName(QStringLiteral("timeLimit"));
+  limit_->setSingleShot(true);
+  connect(limit_, &QTimer::timeout, this, [this] { Stop(ToolRunResult::Status::TimedOut); });
+}
 
 ToolProcess::~ToolProcess() {
   if (running_) {
@@ -118,9 +124,6 @@ ToolRunResult ToolProcess::Run(const ToolCommand& command) {
     result_.error = process_->errorString();
     Finish();
   });
-  QTimer limit;
-  limit.setSingleShot(true);
-  connect(&limit, &QTimer::timeout, this, [this] { Stop(ToolRunResult::Status::TimedOut); });
 
   QString startError;
   if (!StartToolProcess(process, command.program, command.arguments, startError, command.ownerOnlyFiles)) {
@@ -130,12 +133,12 @@ ToolRunResult ToolProcess::Run(const ToolCommand& command) {
   }
   if (!ended_) {
     group_ = process.processId();
-    limit.start(command.timeLimitMs);
+    limit_->start(command.timeLimitMs);
     QEventLoop loop;
     connect(this, &ToolProcess::Ended, &loop, &QEventLoop::quit);
     if (!ended_) loop.exec();
   }
-  limit.stop();
+  limit_->stop();
   process.disconnect(this);
   if (process.state() != QProcess::NotRunning) process.waitForFinished(kReapWaitMs);
   process_ = nullptr;

@@ -32,6 +32,8 @@
 
 #include <functional>
 
+class QTimer;
+
 // Time limits per kind of run.
 inline constexpr int kEsptoolWriteTimeLimitMs = 15 * 60 * 1000;
 inline constexpr int kChipReadTimeLimitMs = 60 * 1000;
@@ -105,6 +107,7 @@ class ToolProcess : public QObject {
   void Finish();
 
   QProcess* process_ = nullptr;
+  QTimer* limit_;
   OutputHandler handler_;
   ToolRunResult result_;
   qint64 group_ = 0;

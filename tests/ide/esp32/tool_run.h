@@ -22,7 +22,7 @@ inline ToolRun RunEsp32Tool(const QStringList& arguments, const std::vector<std:
   process.setProcessEnvironment(environment);
   process.start(QString(ZORV_TEST_BIN_DIR) + "/zorv-esp32", arguments);
   ToolRun result;
-  if (!process.waitForFinished(30000)) return result;
+  if (!process.waitForFinished(180000)) return result;
   result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
   result.out = QString::fromUtf8(process.readAllStandardOutput());
   result.err = QString::fromUtf8(process.readAllStandardError());

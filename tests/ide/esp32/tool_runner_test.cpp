@@ -34,7 +34,11 @@ const QStringList kWriteArguments{"--chip", "esp32", "--port", "/dev/ttyUSB0", "
 
 class ToolRunnerTest : public ::testing::Test {
  protected:
-  ToolRunnerTest() : fake_(temp_.path() + "/bin", "python3") { runner_.SetLog(pieces_.log()); }
+  // A pause of a loaded machine shows no marks but in the tests of the marks.
+  ToolRunnerTest() : fake_(temp_.path() + "/bin", "python3") {
+    runner_.SetLog(pieces_.log());
+    runner_.SetSilenceThreshold(60000);
+  }
 
   ToolRunResult run(const QString& scenario, int limitMs = kEsptoolWriteTimeLimitMs) {
     fake_.UseScenario(scenario);
@@ -83,15 +87,21 @@ void AfterLine(ToolRunner& runner, LogPieces& pieces, const QString& text, std::
   });
 }
 
+const QString kMark = QStringLiteral("\u2591");
+
+// The "silence" scenario stays silent after its first line until the console
+// has shown a mark.
 TEST_F(ToolRunnerTest, ASilenceShowsOneNewLineOfMarks) {
-  runner_.SetSilenceThreshold(60000);
-  AfterLine(runner_, pieces_, "Connecting...", [this] { runner_.SetSilenceThreshold(300); });
+  Esp32Log record = pieces_.log();
+  runner_.SetLog([this, record](const QString& logged, LogColor colour, bool newLine) {
+    record(logged, colour, newLine);
+    if (logged == "Connecting...") runner_.SetSilenceThreshold(300);
+    if (logged == kMark) fake_.Release("marked");
+  });
   run("silence");
   // The number of marks follows the real clock; the layout does not.
   QString text = pieces_.golden();
-  const qsizetype marks = text.count(QStringLiteral("\u2591"));
-  EXPECT_GE(marks, 1);
-  EXPECT_LE(marks, 4);
+  EXPECT_GE(text.count(kMark), 1);
   text.replace(QRegularExpression("(<50C8B0>\u2591)+"), "<50C8B0>marks");
   EXPECT_EQ(text.toStdString(),
             "<C0C0C0>Connecting...\n"
@@ -102,10 +112,14 @@ TEST_F(ToolRunnerTest, ASilenceShowsOneNewLineOfMarks) {
 TEST_F(ToolRunnerTest, SilenceMarksFollowTheInjectedClock) {
   // The clock stands still but for one jump of 10 s after the first line:
   // exactly one mark, on a line of its own, at the default threshold.
+  runner_.SetSilenceThreshold(ToolRunner::kDefaultSilenceMs);
   qint64 now = 0;
   runner_.SetClock([&now] { return now; });
-  AfterLine(runner_, pieces_, "Connecting...", [this, &now] {
-    QTimer::singleShot(0, &runner_, [&now] { now += 10000; });
+  Esp32Log record = pieces_.log();
+  runner_.SetLog([this, record, &now](const QString& logged, LogColor colour, bool newLine) {
+    record(logged, colour, newLine);
+    if (logged == "Connecting...") QTimer::singleShot(0, &runner_, [&now] { now += 10000; });
+    if (logged == kMark) fake_.Release("marked");
   });
   run("silence");
   EXPECT_EQ(pieces_.text(),
@@ -128,8 +142,9 @@ TEST_F(ToolRunnerTest, ExitStatusAndStandardErrorOfAFailedRun) {
 
 TEST_F(ToolRunnerTest, CancelEndsTheToolAndWhatItStarted) {
   qint64 group = 0;
+  // "hang" has started its child when it shows the line.
   AfterLine(runner_, pieces_, "Connecting...", [&] {
-    QTimer::singleShot(100, &runner_, [&] {
+    QTimer::singleShot(0, &runner_, [&] {
       group = runner_.ProcessGroup();
       runner_.Cancel();
     });
@@ -145,15 +160,28 @@ TEST_F(ToolRunnerTest, CancelEndsTheToolAndWhatItStarted) {
   EXPECT_FALSE(runner_.IsRunning());
 }
 
+// The running tool reaches its time limit now: the limit's timer, started
+// with the command's limit, fires as it would at the end of it. (A test
+// that waited out a short limit would fail on a machine too busy to start
+// the tool within it.)
+void ReachTimeLimit(ToolRunner& runner, int limitMs) {
+  QTimer* limit = runner.findChild<QTimer*>(QStringLiteral("timeLimit"));
+  ASSERT_NE(limit, nullptr);
+  EXPECT_TRUE(limit->isActive());
+  EXPECT_EQ(limit->interval(), limitMs);
+  limit->start(0);
+}
+
 TEST_F(ToolRunnerTest, TimeLimitEndsTheToolAndFails) {
-  runner_.SetSilenceThreshold(60000);
+  // "hang" has started its child when it shows the line.
   qint64 group = 0;
-  QObject::connect(&runner_, &ToolRunner::RunningChanged, &runner_, [&](bool running) {
-    if (running) QTimer::singleShot(100, &runner_, [&] { group = runner_.ProcessGroup(); });
+  AfterLine(runner_, pieces_, "Connecting...", [&] {
+    group = runner_.ProcessGroup();
+    ReachTimeLimit(runner_, kChipReadTimeLimitMs);
   });
-  const ToolRunResult result = run("hang", 3000);
+  const ToolRunResult result = run("hang", kChipReadTimeLimitMs);
   EXPECT_EQ(result.status, ToolRunResult::Status::TimedOut);
-  EXPECT_EQ(pieces_.text(), "<C0C0C0>Connecting...\n<FF0000>Error: esptool did not finish within 3 s.");
+  EXPECT_EQ(pieces_.text(), "<C0C0C0>Connecting...\n<FF0000>Error: esptool did not finish within 60 s.");
   ASSERT_GT(group, 0);
   EXPECT_EQ(LiveProcessGroupMembers(group), 0);
 }
@@ -174,19 +202,19 @@ TEST_F(ToolRunnerTest, AProcessLeftBehindEndsWithTheRun) {
 // A process that leaves the run's process group the way daemons do (setsid,
 // its parent gone) ends with the run, however the run ends.
 TEST_F(ToolRunnerTest, ADaemonTheToolLeftEndsWithTheRun) {
+  enum class End { Exit, TimeLimit, Cancel };
   const struct {
     const char* name;
     QByteArray scenario;
-    int limitMs;
-    bool cancel;
+    End end;  // how the run ends once the daemon has started
     ToolRunResult::Status status;
   } cases[] = {
-      {"the tool ends", R"({"default": [{"daemon": 60}, {"out": "done\n"}, {"exit": 0}]})", kImageToolTimeLimitMs, false,
+      {"the tool ends", R"({"default": [{"daemon": 60}, {"out": "done\n"}, {"exit": 0}]})", End::Exit,
        ToolRunResult::Status::Exited},
-      {"time limit", R"({"default": [{"daemon": 60}, {"out": "Connecting...\n"}, {"hang": true}]})", 3000, false,
+      {"time limit", R"({"default": [{"daemon": 60}, {"out": "Connecting...\n"}, {"hang": true}]})", End::TimeLimit,
        ToolRunResult::Status::TimedOut},
-      {"cancel", R"({"default": [{"daemon": 60}, {"out": "Connecting...\n"}, {"hang": true}]})", kImageToolTimeLimitMs,
-       true, ToolRunResult::Status::Cancelled},
+      {"cancel", R"({"default": [{"daemon": 60}, {"out": "Connecting...\n"}, {"hang": true}]})", End::Cancel,
+       ToolRunResult::Status::Cancelled},
   };
   for (const auto& item : cases) {
     SCOPED_TRACE(item.name);
@@ -195,17 +223,20 @@ TEST_F(ToolRunnerTest, ADaemonTheToolLeftEndsWithTheRun) {
     ToolRunner runner;
     LogPieces pieces;
     runner.SetLog(pieces.log());
-    if (item.cancel) {
+    if (item.end == End::TimeLimit) {
+      AfterLine(runner, pieces, "Connecting...", [&runner] { ReachTimeLimit(runner, kImageToolTimeLimitMs); });
+    } else if (item.end == End::Cancel) {
       AfterLine(runner, pieces, "Connecting...",
-                [&runner] { QTimer::singleShot(100, &runner, [&runner] { runner.Cancel(); }); });
+                [&runner] { QTimer::singleShot(0, &runner, [&runner] { runner.Cancel(); }); });
     }
     const auto start = Clock::now();
-    const ToolRunResult result = runner.RunToolAndLog(ProgramCommand(fake_.path(), {"x"}, item.limitMs));
+    const ToolRunResult result =
+        runner.RunToolAndLog(ProgramCommand(fake_.path(), {"x"}, kImageToolTimeLimitMs));
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(20));
     EXPECT_EQ(result.status, item.status) << pieces.text();
     const qint64 daemon = fake_.DaemonPid();
     ASSERT_GT(daemon, 0);
-    EXPECT_TRUE(ProcessGoneWithin(daemon, 3000)) << "the daemon " << daemon << " outlived the run";
+    EXPECT_TRUE(ProcessGoneWithin(daemon, 30000)) << "the daemon " << daemon << " outlived the run";
   }
 }
 

@@ -79,6 +79,12 @@ class FakeTool {
     file.write(json);
   }
 
+  // Lets a "wait_for" step of that word go on.
+  void Release(const QString& word) const {
+    QFile file(path_ + "." + word);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << file.fileName().toStdString();
+  }
+
   // What its "descriptors" steps found open above 2, in order.
   QStringList Descriptors() const {
     QFile file(path_ + ".descriptors");

@@ -22,6 +22,9 @@ the n-th call of that key (the last list again after the end). Steps:
   {"out": "text"}                 write to standard output ("err": standard error)
   {"fill": "err", "bytes": n}     write n bytes of lines of 'x' there
   {"sleep": seconds}
+  {"wait_read": true}             wait until the IDE has read all it wrote so far
+  {"wait_for": "WORD"}            wait until NAME.WORD appears beside the fake (a
+                                  test makes it when it has seen what it waits for)
   {"spawn": seconds}              start a child that sleeps that long, keeping the pipes
   {"daemon": seconds}             the same in a session of its own, its parent gone
                                   (setsid and a double fork), its pid in NAME.daemon
@@ -44,14 +47,23 @@ the n-th call of that key (the last list again after the end). Steps:
                                   leads to (its real path) to NAME.descriptors,
                                   a line each
 
+Before it writes to one of its two streams it waits until the IDE has read
+what it wrote to the other: the IDE reads standard output first when both
+have bytes, so lines of the two keep their order only when they do not
+arrive together.
+
 Each file it writes is created as programs usually do (mode 0666 less the
 umask), and its real path and mode right at creation are appended to
 NAME.created beside itself, "path mode" (octal) a line.
 """
+import fcntl
 import json
 import os
 import re
+import stat
+import struct
 import sys
+import termios
 import time
 
 # The name and folder it was started as: a copy or a link may stand anywhere.
@@ -109,7 +121,27 @@ def steps_for(scenario, arguments, earlier):
     return entry
 
 
+def unread(fd):
+    """The bytes written to the pipe fd that its reader has not read yet (0
+    when fd is no pipe)."""
+    if not stat.S_ISFIFO(os.fstat(fd).st_mode):
+        return 0
+    return struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0\0\0\0"))[0]
+
+
+def wait_read(fd):
+    while unread(fd) > 0:
+        time.sleep(0.005)
+
+
+# The stream written last.
+last_stream = [None]
+
+
 def write(fd, text):
+    if last_stream[0] not in (None, fd):
+        wait_read(last_stream[0])
+    last_stream[0] = fd
     data = text.encode("utf-8")
     while data:
         data = data[os.write(fd, data):]
@@ -166,6 +198,12 @@ def read_files(arguments):
                                        "bytes": data.decode("latin-1")}) + "\n")
 
 
+def wait_for(word):
+    path = os.path.join(HERE, NAME + "." + word)
+    while not os.path.exists(path):
+        time.sleep(0.01)
+
+
 def record_descriptors():
     held = []
     for name in sorted(os.listdir("/proc/self/fd"), key=int):
@@ -193,6 +231,11 @@ def play(steps, arguments):
                 left -= len(line)
         elif "sleep" in step:
             time.sleep(step["sleep"])
+        elif "wait_for" in step:
+            wait_for(step["wait_for"])
+        elif step.get("wait_read"):
+            for fd in (1, 2):
+                wait_read(fd)
         elif "spawn" in step:
             if os.fork() == 0:
                 time.sleep(step["spawn"])

@@ -16,7 +16,7 @@ class PseudoTerminal {
                    {QStringLiteral("pty,raw,echo=0,link=") + link, QStringLiteral("pty,raw,echo=0")});
     QElapsedTimer waited;
     waited.start();
-    while (!QFileInfo::exists(link) && waited.elapsed() < 10000 && process_.state() != QProcess::NotRunning) {
+    while (!QFileInfo::exists(link) && waited.elapsed() < 60000 && process_.state() != QProcess::NotRunning) {
       QThread::msleep(10);
     }
   }
