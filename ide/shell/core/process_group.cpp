@@ -14,15 +14,14 @@
 #include <thread>
 
 void StartInOwnProcessGroup(QProcess& process, const QString& program, const QStringList& arguments,
-                            bool ownerOnlyFiles, const std::vector<int>& inheritedDescriptors) {
+                            bool ownerOnlyFiles) {
   process.setProgram(program);
   process.setArguments(arguments);
   // Runs in the child between fork and exec: async-signal-safe calls only.
-  process.setChildProcessModifier([ownerOnlyFiles, inheritedDescriptors] {
+  process.setChildProcessModifier([ownerOnlyFiles] {
     setpgid(0, 0);
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (ownerOnlyFiles) umask(077);
-    for (const int descriptor : inheritedDescriptors) fcntl(descriptor, F_SETFD, 0);
   });
   process.start();
 }

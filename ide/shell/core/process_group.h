@@ -6,16 +6,12 @@
 #include <QString>
 #include <QStringList>
 
-#include <vector>
-
 // Starts program with its argument vector (no shell) as the leader of a new
 // process group. The child also gets SIGTERM when the IDE dies first. With
 // ownerOnlyFiles it runs with the umask 077, so every file it creates is its
-// owner's alone from the first byte. The descriptors of inheritedDescriptors
-// (open, 3 or above) stay open in the child under the same numbers, also
-// those the IDE made close-on-exec.
+// owner's alone from the first byte.
 void StartInOwnProcessGroup(QProcess& process, const QString& program, const QStringList& arguments,
-                            bool ownerOnlyFiles = false, const std::vector<int>& inheritedDescriptors = {});
+                            bool ownerOnlyFiles = false);
 
 // Number of live (not zombie) processes in the group.
 int LiveProcessGroupMembers(qint64 groupId);

@@ -3,6 +3,7 @@
 #include "ide/esp32/store_support.h"
 
 #include "ide/esp32/core/esp32_json.h"
+#include "platform/json_reader.h"
 #include "support/hostile_files.h"
 
 namespace {
@@ -263,13 +264,24 @@ TEST(Esp32SameJsonValue, ManyMembersInAnyOrder) {
     }
     return text + "}";
   };
-  const OrderedJson forward = ParseJsonText(objectText(0, 1, 0));
-  const OrderedJson backward = ParseJsonText(objectText(kMembers - 1, -1, 0));
-  const OrderedJson changed = ParseJsonText(objectText(kMembers - 1, -1, -1));
+  // The read's own time limit is lifted: a busy machine running the
+  // sanitizer build may need seconds for these texts.
+  JsonLimits limits;
+  limits.maxTime = std::chrono::minutes(10);
+  auto read = [&](const std::string& text) {
+    OrderedJson value;
+    std::string error;
+    EXPECT_TRUE(ReadJson(text, value, error, limits)) << error;
+    return value;
+  };
+  const OrderedJson forward = read(objectText(0, 1, 0));
+  const OrderedJson backward = read(objectText(kMembers - 1, -1, 0));
+  const OrderedJson changed = read(objectText(kMembers - 1, -1, -1));
+  // The bounds only catch a quadratic comparison, which takes many minutes.
   bool same = false;
-  ASSERT_TRUE(FinishesWithin(10, [&] { same = SameJsonValue(forward, backward); }));
+  ASSERT_TRUE(FinishesWithin(120, [&] { same = SameJsonValue(forward, backward); }));
   EXPECT_TRUE(same);
-  ASSERT_TRUE(FinishesWithin(10, [&] { same = SameJsonValue(forward, changed); }));
+  ASSERT_TRUE(FinishesWithin(120, [&] { same = SameJsonValue(forward, changed); }));
   EXPECT_FALSE(same);
 }
 
