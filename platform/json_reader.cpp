@@ -1,5 +1,7 @@
 #include "platform/json_reader.h"
 
+#include <time.h>
+
 #include <algorithm>
 #include <memory>
 #include <new>
@@ -11,7 +13,18 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The time limit counts the reading thread's processor time: it bounds the
+// work a text makes, and a busy machine never turns a good file into a
+// refused one.
+struct Clock {
+  using duration = std::chrono::nanoseconds;
+  using time_point = std::chrono::time_point<Clock, duration>;
+  static time_point now() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return time_point(std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec));
+  }
+};
 
 // A token the parser quotes in its message is cut to this many bytes.
 constexpr size_t kQuotedTokenBytes = 40;

@@ -7,9 +7,11 @@
 // an object), and nothing bounds the nesting, so copying or freeing a deeply
 // nested value exhausts the stack.
 //
-// The time limit covers the whole read, freeing included: a value refused
-// half-built is freed before the read returns, and freeing takes no longer
-// than building did, so the parse gives up once half the time has passed.
+// The time limit is the reading thread's processor time, so that how busy the
+// machine is never decides whether a text is read. It covers the whole read,
+// freeing included: a value refused half-built is freed before the read
+// returns, and freeing takes no longer than building did, so the parse gives
+// up once half the time has passed.
 // The memory limit keeps a text of tiny values (64 MiB of "{}," is 22
 // million objects, well over a gigabyte and seconds to free) from being built.
 #pragma once
@@ -25,7 +27,7 @@ struct JsonLimits {
   uint64_t maxBytes = uint64_t(64) << 20;     // longer text is refused before parsing
   int maxDepth = 256;                         // arrays and objects nested deeper are refused
   uint64_t maxMemory = uint64_t(384) << 20;   // what the value takes in memory, counted as it is built
-  std::chrono::milliseconds maxTime{10000};   // the whole read, freeing a refused value included
+  std::chrono::milliseconds maxTime{10000};   // processor time of the whole read, freeing a refused value included
 };
 
 // Parses the whole text into value. False, with value null and a message in
