@@ -324,7 +324,7 @@ void TSourceControlForm::CheckRepository() {
   initText_->setText(refusal.isEmpty() ? NotUnderControlText() : refusal);
   initButton_->setEnabled(refusal.isEmpty());
   if (!refusal.isEmpty()) {
-    LogOutput(refusal, LogColors::Red, true);
+    LogLine(refusal, LogColors::Red);
     views_->setCurrentWidget(initView_);
   } else if (QFileInfo(folder + QStringLiteral("/.git")).exists()) {
     git_ = std::make_unique<TGitManager>(folder);
@@ -432,8 +432,8 @@ void TSourceControlForm::StageAll() {
   QStringList leftOut;
   const QStringList files = TGitManager::PathsToStageAll(git_->GetStatus(), leftOut);
   if (!leftOut.isEmpty()) {
-    LogOutput(QStringLiteral("Left out of Stage All (they hold passwords): ") + leftOut.join(QStringLiteral(", ")),
-              LogColors::Yellow, true);
+    LogLine(QStringLiteral("Left out of Stage All (they hold passwords): ") + leftOut.join(QStringLiteral(", ")),
+            LogColors::Yellow);
   }
   if (!files.isEmpty()) git_->StageFiles(files);
   RefreshStatus();
@@ -570,7 +570,7 @@ void TSourceControlForm::MergeBranch() {
   }
   LogOutput(QStringLiteral("Merging branch \"%1\" into \"%2\"...").arg(name, current), LogColors::Yellow, false);
   Pump();
-  StartBackground({QStringLiteral("merge"), QStringLiteral("--end-of-options"), name});
+  StartChangingWorkTree({QStringLiteral("merge"), QStringLiteral("--end-of-options"), name});
 }
 
 void TSourceControlForm::DeleteRemoteBranch() {
@@ -598,15 +598,30 @@ void TSourceControlForm::StartBackground(const QStringList& arguments) {
   StartBackground(arguments.value(0), {arguments});
 }
 
-void TSourceControlForm::StartBackground(const QString& name, std::vector<QStringList> runs) {
+void TSourceControlForm::StartBackground(const QString& name, std::vector<QStringList> runs,
+                                         std::function<void(int)> whenDone) {
   const QString folder = ProjectFolder();
   auto* command = new GitBackgroundCommand(name, std::move(runs), folder);
   ++running_;
-  connect(command, &GitBackgroundCommand::Finished, this, [this] {
+  connect(command, &GitBackgroundCommand::Finished, this, [this, whenDone = std::move(whenDone)](int exitCode) {
     --running_;
+    if (whenDone) whenDone(exitCode);
     CheckRepository();
+    emit CommandFinished(exitCode);
   });
   command->Start();
+}
+
+void TSourceControlForm::StartChangingWorkTree(const QStringList& arguments) {
+  const QString folder = ProjectFolder();
+  // Read before git starts: what the editors are compared against after it.
+  const TGitManager::WorkTreeMark mark = TGitManager(folder).MarkWorkTree();
+  StartBackground(arguments.value(0), {arguments}, [this, folder, mark](int exitCode) {
+    // The project may have changed meanwhile: its editors hold other files.
+    if (folder.isEmpty() || ProjectFolder() != folder) return;
+    const QStringList changed = TGitManager(folder).ChangedSince(mark, exitCode == 0);
+    if (!changed.isEmpty() && changedFiles_) changedFiles_(changed);
+  });
 }
 
 void TSourceControlForm::Fetch() {
@@ -625,7 +640,7 @@ void TSourceControlForm::Fetch() {
   if (!remotes) runs.push_back({QStringLiteral("fetch"), QStringLiteral("--prune")});
   for (const QString& remote : remotes.value_or(QStringList())) {
     if (IsOptionLike(remote)) {
-      LogOutput(OptionLikeRefusal(remote), LogColors::Red, true);
+      LogLine(OptionLikeRefusal(remote), LogColors::Red);
       continue;
     }
     runs.push_back({QStringLiteral("fetch"), QStringLiteral("--prune"), QStringLiteral("--end-of-options"), remote});
@@ -636,7 +651,7 @@ void TSourceControlForm::Fetch() {
 void TSourceControlForm::Pull() {
   if (ProjectFolder().isEmpty()) return;
   LogOutput(QStringLiteral("Running \"git pull\" ..."), kCommand, true);
-  StartBackground({QStringLiteral("pull")});
+  StartChangingWorkTree({QStringLiteral("pull")});
 }
 
 void TSourceControlForm::Push() {
@@ -726,9 +741,9 @@ void TSourceControlForm::AddGitIgnore(const QString& folder) {
   QString error;
   const QByteArray text = NewProjectBuilder(project_.IdeFolder).GitIgnoreText().toUtf8();
   if (WriteProjectFileStaged(folder, path, text, &error)) {
-    LogOutput(QStringLiteral("Created .gitignore."), LogColors::Yellow, true);
+    LogLine(QStringLiteral("Created .gitignore."), LogColors::Yellow);
   } else {
-    LogOutput(QStringLiteral("Could not create .gitignore: ") + error, LogColors::Red, true);
+    LogLine(QStringLiteral("Could not create .gitignore: ") + error, LogColors::Red);
   }
 }
 
