@@ -85,6 +85,37 @@ QTreeWidget* MakeList(QWidget* parent, const QStringList& columns, const QList<i
   return list;
 }
 
+// The first column takes the room the others leave, and the others fit their
+// texts: in a narrow column they stay in view, and a long path is shortened
+// in its middle, keeping its folder and its name.
+void FirstColumnTakesTheRest(QTreeWidget* list) {
+  QHeaderView* header = list->header();
+  header->setStretchLastSection(false);
+  header->setSectionResizeMode(0, QHeaderView::Stretch);
+  for (int i = 1; i < list->columnCount(); ++i) header->setSectionResizeMode(i, QHeaderView::ResizeToContents);
+  list->setTextElideMode(Qt::ElideMiddle);
+}
+
+// A list gives up its preferred height for a few rows of its own: in a low
+// column the lists share what the buttons leave, and no button goes out of
+// view (the view scrolls only when even that does not fit).
+void ShareTheHeight(QWidget* list) {
+  list->setSizePolicy(list->sizePolicy().horizontalPolicy(), QSizePolicy::Ignored);
+  list->setMinimumHeight(70);
+}
+
+// Only the view in front counts for the window's size: a wide view behind it
+// must not make the one shown wider than its column, which would cut off its
+// right side.
+void SizeToTheViewInFront(QStackedWidget* views) {
+  for (int i = 0; i < views->count(); ++i) {
+    const bool front = i == views->currentIndex();
+    views->widget(i)->setSizePolicy(front ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+                                    front ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+  }
+  views->updateGeometry();
+}
+
 // The graph column: one marker per commit in its lane's colour, a square for
 // a merge, outlined in white when the commit carries branch or tag names.
 class HistoryMarkerDelegate : public QStyledItemDelegate {
@@ -178,6 +209,8 @@ TSourceControlForm::TSourceControlForm(TProjectManager& project, QWidget* parent
   };
   mainLayout->addWidget(new QLabel(QStringLiteral("Staged"), mainView_));
   staged_ = MakeList(mainView_, {QStringLiteral("File"), QStringLiteral("Status")}, {250, 100});
+  FirstColumnTakesTheRest(staged_);
+  ShareTheHeight(staged_);
   statusMenu(staged_);
   mainLayout->addWidget(staged_, 1);
   auto* stagedRow = new QHBoxLayout;
@@ -187,6 +220,8 @@ TSourceControlForm::TSourceControlForm(TProjectManager& project, QWidget* parent
   mainLayout->addLayout(stagedRow);
   mainLayout->addWidget(new QLabel(QStringLiteral("Unstaged"), mainView_));
   unstaged_ = MakeList(mainView_, {QStringLiteral("File"), QStringLiteral("Status")}, {250, 100});
+  FirstColumnTakesTheRest(unstaged_);
+  ShareTheHeight(unstaged_);
   statusMenu(unstaged_);
   mainLayout->addWidget(unstaged_, 1);
   auto* unstagedRow = new QHBoxLayout;
@@ -202,6 +237,8 @@ TSourceControlForm::TSourceControlForm(TProjectManager& project, QWidget* parent
   addButton(mainView_, commitRow, QStringLiteral("Commit"), [this] { CommitChanges(); }, this);
   mainLayout->addLayout(commitRow);
   branches_ = MakeList(mainView_, {QStringLiteral("Branch"), QStringLiteral("Tipo")}, {250, 100});
+  FirstColumnTakesTheRest(branches_);
+  ShareTheHeight(branches_);
   branches_->setSelectionMode(QAbstractItemView::SingleSelection);
   branches_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(branches_, &QTreeWidget::itemDoubleClicked, this, &TSourceControlForm::CheckoutSelectedBranch);
@@ -221,6 +258,7 @@ TSourceControlForm::TSourceControlForm(TProjectManager& project, QWidget* parent
   auto* remoteLayout = new QVBoxLayout(remoteView_);
   remoteLayout->addStretch(1);
   auto* remoteTitle = new QLabel(QStringLiteral("Connect a remote repository (origin) and push this project to it."), remoteView_);
+  remoteTitle->setObjectName(QStringLiteral("RemotePrompt"));
   remoteTitle->setAlignment(Qt::AlignCenter);
   remoteTitle->setWordWrap(true);
   remoteLayout->addWidget(remoteTitle);
@@ -268,13 +306,19 @@ TSourceControlForm::TSourceControlForm(TProjectManager& project, QWidget* parent
   history_->setUniformRowHeights(true);
   connect(history_, &QTreeWidget::itemClicked, this, &TSourceControlForm::LoadCommitDetails);
   connect(history_, &QTreeWidget::currentItemChanged, this, [this] { LoadCommitDetails(); });
+  ShareTheHeight(history_);
   historyLayout->addWidget(history_, 3);
   commitInfo_ = new QTextEdit(historyView_);
   commitInfo_->setReadOnly(true);
+  ShareTheHeight(commitInfo_);
   historyLayout->addWidget(commitInfo_, 1);
   changedFiles_list_ = MakeList(historyView_, {QStringLiteral("File"), QStringLiteral("Status")}, {250, 120});
+  FirstColumnTakesTheRest(changedFiles_list_);
+  ShareTheHeight(changedFiles_list_);
   historyLayout->addWidget(changedFiles_list_, 1);
   views_->addWidget(historyView_);
+  connect(views_, &QStackedWidget::currentChanged, this, [this] { SizeToTheViewInFront(views_); });
+  SizeToTheViewInFront(views_);
 
   CheckRepository();
 }
