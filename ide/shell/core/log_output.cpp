@@ -58,6 +58,8 @@ void LogOutput(const QString& text, LogColor colour, bool newLine) {
 
 void LogOutputNoYield(const QString& text, LogColor colour, bool newLine) { append(text, colour, newLine, false); }
 
+void LogLine(const QString& text, LogColor colour) { LogOutput(text + QLatin1Char('\n'), colour, true); }
+
 void SetLogYieldHook(std::function<void()> hook) { g_yieldHook = std::move(hook); }
 
 int LogPieceCounter() { return g_pieceCounter; }

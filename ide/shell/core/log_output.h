@@ -33,7 +33,9 @@ class LogSink {
  public:
   virtual ~LogSink() = default;
   // newLine starts the text on a new console line; otherwise it continues the
-  // last line, so one line can be built from pieces of several colours.
+  // last line, so one line can be built from pieces of several colours. A
+  // piece whose text ends with a line break ends its line: the next piece
+  // starts on the line below, whether it asks for a new line or not.
   virtual void appendLog(const QString& text, LogColor colour, bool newLine) = 0;
 };
 
@@ -48,6 +50,9 @@ void LogOutput(const QString& text, LogColor colour, bool newLine = true);
 // The same without ever processing events: for callers that must not be
 // re-entered (the debugger's event handler, the code editor).
 void LogOutputNoYield(const QString& text, LogColor colour, bool newLine = true);
+// A message that is a line of its own: it starts a new line and ends it, so
+// that a piece after it that continues the current line starts below it.
+void LogLine(const QString& text, LogColor colour);
 
 // What "process pending events" does (tests count it); empty restores the
 // default, QCoreApplication::processEvents.

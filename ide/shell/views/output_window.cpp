@@ -6,6 +6,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -104,11 +106,24 @@ TOutputWin::~TOutputWin() {
 }
 
 void TOutputWin::appendLog(const QString& text, LogColor colour, bool newLine) {
-  AppendColoredLine(log_, text, colour, newLine);
-  AddToListView(text, ColorToImageIndex(colour), colour);
+  appendToConsole(text, colour, newLine);
+  QString row = text;
+  while (row.endsWith(QLatin1Char('\n'))) row.chop(1);
+  AddToListView(row, ColorToImageIndex(colour), colour);
 }
 
-void TOutputWin::AddPlainLine(const QString& text) { AppendColoredLine(log_, text, LogColors::White, true); }
+void TOutputWin::appendToConsole(const QString& text, LogColor colour, bool newLine) {
+  // After a piece that ended its line the console stands on a fresh line: a
+  // piece starts there whether it asked for a new line or not, unless
+  // something was typed there since.
+  bool startLine = newLine;
+  if (lineEnded_) startLine = !log_->document()->lastBlock().text().isEmpty();
+  AppendColoredLine(log_, text, colour, startLine);
+  // An empty piece that asked for a new line takes the fresh line: an empty line.
+  if (newLine || !text.isEmpty()) lineEnded_ = text.endsWith(QLatin1Char('\n'));
+}
+
+void TOutputWin::AddPlainLine(const QString& text) { appendToConsole(text, LogColors::White, true); }
 
 void TOutputWin::AddToListView(const QString& text, int iconIndex, LogColor colour) {
   auto* row = new QTreeWidgetItem(messages_);
@@ -151,12 +166,15 @@ void TOutputWin::PrintBanner() {
       "       \u2588    \u2588   \u2588 \u2588  \u2588   \u2588 \u2588",
       "      \u2588\u2588\u2588\u2588\u2588  \u2588\u2588\u2588  \u2588   \u2588   \u2588"};
   const QString rule(69, QLatin1Char('_'));
-  AppendColoredLine(log_, rule, LogColors::Blue, true);
-  for (const char* line : letters) AppendColoredLine(log_, QString::fromUtf8(line), LogColors::Orange, true);
-  AppendColoredLine(log_, rule, LogColors::Blue, true);
+  appendToConsole(rule, LogColors::Blue, true);
+  for (const char* line : letters) appendToConsole(QString::fromUtf8(line), LogColors::Orange, true);
+  appendToConsole(rule, LogColors::Blue, true);
 }
 
-void TOutputWin::ClearConsole() { log_->clear(); }
+void TOutputWin::ClearConsole() {
+  log_->clear();
+  lineEnded_ = false;
+}
 
 void TOutputWin::btClearLogClick() { ClearConsole(); }
 

@@ -24,7 +24,8 @@ class TOutputWin : public QWidget, public LogSink {
   explicit TOutputWin(QWidget* parent = nullptr);
   ~TOutputWin() override;
 
-  // LogSink: the console text and a message-list row.
+  // LogSink: the console text and a message-list row (without the piece's
+  // closing line break).
   void appendLog(const QString& text, LogColor colour, bool newLine) override;
 
   // Adds a console line in the console's own colour, without a list row.
@@ -62,10 +63,12 @@ class TOutputWin : public QWidget, public LogSink {
 
  private:
   void serialDataReceived(const QByteArray& data);
+  void appendToConsole(const QString& text, LogColor colour, bool newLine);
 
   QTextEdit* log_ = nullptr;
   QTreeWidget* messages_ = nullptr;
   bool scrollPending_ = false;
+  bool lineEnded_ = false;  // the last piece ended with a line break
   QToolButton* serialButton_ = nullptr;
   QComboBox* portSelect_ = nullptr;
   QComboBox* baudRates_ = nullptr;

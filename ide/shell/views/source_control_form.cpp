@@ -85,6 +85,37 @@ QTreeWidget* MakeList(QWidget* parent, const QStringList& columns, const QList<i
   return list;
 }
 
+// The first column takes the room the others leave, and the others fit their
+// texts: in a narrow column they stay in view, and a long path is shortened
+// in its middle, keeping its folder and its name.
+void FirstColumnTakesTheRest(QTreeWidget* list) {
+  QHeaderView* header = list->header();
+  header->setStretchLastSection(false);
+  header->setSectionResizeMode(0, QHeaderView::Stretch);
+  for (int i = 1; i < list->columnCount(); ++i) header->setSectionResizeMode(i, QHeaderView::ResizeToContents);
+  list->setTextElideMode(Qt::ElideMiddle);
+}
+
+// A list gives up its preferred height for a few rows of its own: in a low
+// column the lists share what the buttons leave, and no button goes out of
+// view (the view scrolls only when even that does not fit).
+void ShareTheHeight(QWidget* list) {
+  list->setSizePolicy(list->sizePolicy().horizontalPolicy(), QSizePolicy::Ignored);
+  list->setMinimumHeight(70);
+}
+
+// Only the view in front counts for the window's size: a wide view behind it
+// must not make the one shown wider than its column, which would cut off its
+// right side.
+void SizeToTheViewInFront(QStackedWidget* views) {
+  for (int i = 0; i < views->count(); ++i) {
+    const bool front = i == views->currentIndex();
+    views->widget(i)->setSizePolicy(front ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+                                    front ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+  }
+  views->updateGeometry();
+}
+
 // The graph column: one marker per commit in its lane's colour, a square for
 // a merge, outlined in white when the commit carries branch or tag names.
 class HistoryMarkerDelegate : public QStyledItemDelegate {
@@ -178,6 +209,8 @@ TSourceControlForm::TSourceControlForm(TProjectManager& project, QWidget* parent
   };
   mainLayout->addWidget(new QLabel(QStringLiteral("Staged"), mainView_));
   staged_ = MakeList(mainView_, {QStringLiteral("File"), QStringLiteral("Status")}, {250, 100});
+  FirstColumnTakesTheRest(staged_);
+  ShareTheHeight(staged_);
   statusMenu(staged_);
   mainLayout->addWidget(staged_, 1);
   auto* stagedRow = new QHBoxLayout;
@@ -187,6 +220,8 @@ TSourceControlForm::TSourceControlForm(TProjectManager& project, QWidget* parent
   mainLayout->addLayout(stagedRow);
   mainLayout->addWidget(new QLabel(QStringLiteral("Unstaged"), mainView_));
   unstaged_ = MakeList(mainView_, {QStringLiteral("File"), QStringLiteral("Status")}, {250, 100});
+  FirstColumnTakesTheRest(unstaged_);
+  ShareTheHeight(unstaged_);
   statusMenu(unstaged_);
   mainLayout->addWidget(unstaged_, 1);
   auto* unstagedRow = new QHBoxLayout;
@@ -202,6 +237,8 @@ TSourceControlForm::TSourceControlForm(TProjectManager& project, QWidget* parent
   addButton(mainView_, commitRow, QStringLiteral("Commit"), [this] { CommitChanges(); }, this);
   mainLayout->addLayout(commitRow);
   branches_ = MakeList(mainView_, {QStringLiteral("Branch"), QStringLiteral("Tipo")}, {250, 100});
+  FirstColumnTakesTheRest(branches_);
+  ShareTheHeight(branches_);
   branches_->setSelectionMode(QAbstractItemView::SingleSelection);
   branches_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(branches_, &QTreeWidget::itemDoubleClicked, this, &TSourceControlForm::CheckoutSelectedBranch);
@@ -221,6 +258,7 @@ TSourceControlForm::TSourceControlForm(TProjectManager& project, QWidget* parent
   auto* remoteLayout = new QVBoxLayout(remoteView_);
   remoteLayout->addStretch(1);
   auto* remoteTitle = new QLabel(QStringLiteral("Connect a remote repository (origin) and push this project to it."), remoteView_);
+  remoteTitle->setObjectName(QStringLiteral("RemotePrompt"));
   remoteTitle->setAlignment(Qt::AlignCenter);
   remoteTitle->setWordWrap(true);
   remoteLayout->addWidget(remoteTitle);
@@ -268,13 +306,19 @@ TSourceControlForm::TSourceControlForm(TProjectManager& project, QWidget* parent
   history_->setUniformRowHeights(true);
   connect(history_, &QTreeWidget::itemClicked, this, &TSourceControlForm::LoadCommitDetails);
   connect(history_, &QTreeWidget::currentItemChanged, this, [this] { LoadCommitDetails(); });
+  ShareTheHeight(history_);
   historyLayout->addWidget(history_, 3);
   commitInfo_ = new QTextEdit(historyView_);
   commitInfo_->setReadOnly(true);
+  ShareTheHeight(commitInfo_);
   historyLayout->addWidget(commitInfo_, 1);
   changedFiles_list_ = MakeList(historyView_, {QStringLiteral("File"), QStringLiteral("Status")}, {250, 120});
+  FirstColumnTakesTheRest(changedFiles_list_);
+  ShareTheHeight(changedFiles_list_);
   historyLayout->addWidget(changedFiles_list_, 1);
   views_->addWidget(historyView_);
+  connect(views_, &QStackedWidget::currentChanged, this, [this] { SizeToTheViewInFront(views_); });
+  SizeToTheViewInFront(views_);
 
   CheckRepository();
 }
@@ -324,7 +368,7 @@ void TSourceControlForm::CheckRepository() {
   initText_->setText(refusal.isEmpty() ? NotUnderControlText() : refusal);
   initButton_->setEnabled(refusal.isEmpty());
   if (!refusal.isEmpty()) {
-    LogOutput(refusal, LogColors::Red, true);
+    LogLine(refusal, LogColors::Red);
     views_->setCurrentWidget(initView_);
   } else if (QFileInfo(folder + QStringLiteral("/.git")).exists()) {
     git_ = std::make_unique<TGitManager>(folder);
@@ -432,8 +476,8 @@ void TSourceControlForm::StageAll() {
   QStringList leftOut;
   const QStringList files = TGitManager::PathsToStageAll(git_->GetStatus(), leftOut);
   if (!leftOut.isEmpty()) {
-    LogOutput(QStringLiteral("Left out of Stage All (they hold passwords): ") + leftOut.join(QStringLiteral(", ")),
-              LogColors::Yellow, true);
+    LogLine(QStringLiteral("Left out of Stage All (they hold passwords): ") + leftOut.join(QStringLiteral(", ")),
+            LogColors::Yellow);
   }
   if (!files.isEmpty()) git_->StageFiles(files);
   RefreshStatus();
@@ -570,7 +614,7 @@ void TSourceControlForm::MergeBranch() {
   }
   LogOutput(QStringLiteral("Merging branch \"%1\" into \"%2\"...").arg(name, current), LogColors::Yellow, false);
   Pump();
-  StartBackground({QStringLiteral("merge"), QStringLiteral("--end-of-options"), name});
+  StartChangingWorkTree({QStringLiteral("merge"), QStringLiteral("--end-of-options"), name});
 }
 
 void TSourceControlForm::DeleteRemoteBranch() {
@@ -598,15 +642,30 @@ void TSourceControlForm::StartBackground(const QStringList& arguments) {
   StartBackground(arguments.value(0), {arguments});
 }
 
-void TSourceControlForm::StartBackground(const QString& name, std::vector<QStringList> runs) {
+void TSourceControlForm::StartBackground(const QString& name, std::vector<QStringList> runs,
+                                         std::function<void(int)> whenDone) {
   const QString folder = ProjectFolder();
   auto* command = new GitBackgroundCommand(name, std::move(runs), folder);
   ++running_;
-  connect(command, &GitBackgroundCommand::Finished, this, [this] {
+  connect(command, &GitBackgroundCommand::Finished, this, [this, whenDone = std::move(whenDone)](int exitCode) {
     --running_;
+    if (whenDone) whenDone(exitCode);
     CheckRepository();
+    emit CommandFinished(exitCode);
   });
   command->Start();
+}
+
+void TSourceControlForm::StartChangingWorkTree(const QStringList& arguments) {
+  const QString folder = ProjectFolder();
+  // Read before git starts: what the editors are compared against after it.
+  const TGitManager::WorkTreeMark mark = TGitManager(folder).MarkWorkTree();
+  StartBackground(arguments.value(0), {arguments}, [this, folder, mark](int exitCode) {
+    // The project may have changed meanwhile: its editors hold other files.
+    if (folder.isEmpty() || ProjectFolder() != folder) return;
+    const QStringList changed = TGitManager(folder).ChangedSince(mark, exitCode == 0);
+    if (!changed.isEmpty() && changedFiles_) changedFiles_(changed);
+  });
 }
 
 void TSourceControlForm::Fetch() {
@@ -625,7 +684,7 @@ void TSourceControlForm::Fetch() {
   if (!remotes) runs.push_back({QStringLiteral("fetch"), QStringLiteral("--prune")});
   for (const QString& remote : remotes.value_or(QStringList())) {
     if (IsOptionLike(remote)) {
-      LogOutput(OptionLikeRefusal(remote), LogColors::Red, true);
+      LogLine(OptionLikeRefusal(remote), LogColors::Red);
       continue;
     }
     runs.push_back({QStringLiteral("fetch"), QStringLiteral("--prune"), QStringLiteral("--end-of-options"), remote});
@@ -636,7 +695,7 @@ void TSourceControlForm::Fetch() {
 void TSourceControlForm::Pull() {
   if (ProjectFolder().isEmpty()) return;
   LogOutput(QStringLiteral("Running \"git pull\" ..."), kCommand, true);
-  StartBackground({QStringLiteral("pull")});
+  StartChangingWorkTree({QStringLiteral("pull")});
 }
 
 void TSourceControlForm::Push() {
@@ -726,9 +785,9 @@ void TSourceControlForm::AddGitIgnore(const QString& folder) {
   QString error;
   const QByteArray text = NewProjectBuilder(project_.IdeFolder).GitIgnoreText().toUtf8();
   if (WriteProjectFileStaged(folder, path, text, &error)) {
-    LogOutput(QStringLiteral("Created .gitignore."), LogColors::Yellow, true);
+    LogLine(QStringLiteral("Created .gitignore."), LogColors::Yellow);
   } else {
-    LogOutput(QStringLiteral("Could not create .gitignore: ") + error, LogColors::Red, true);
+    LogLine(QStringLiteral("Could not create .gitignore: ") + error, LogColors::Red);
   }
 }
 

@@ -5,10 +5,11 @@
 // commit history with its lane graph. Quick git commands run through
 // TGitManager; fetch, pull, push, merge and remote-branch deletion run in the
 // background with their output streamed to the console, and the window
-// checks the repository again when they end. A .git that would lead git out
-// of the project is refused (the init view says why), a name from the
-// repository that git would read as an option is refused before git runs,
-// and Stage All and the first commit leave the owner-only files out.
+// checks the repository again when they end; after a pull or merge, the
+// files it changed go to the changed-files handler first. A .git that would
+// lead git out of the project is refused (the init view says why), a name
+// from the repository that git would read as an option is refused before git
+// runs, and Stage All and the first commit leave the owner-only files out.
 #pragma once
 
 #include <QWidget>
@@ -42,7 +43,8 @@ class TSourceControlForm : public QWidget, public SourceControlPort {
 
   // The main window's notice that a project was opened, created or closed.
   void ProjectChanged() override;
-  // Told the files a branch switch changed (the main window reloads them).
+  // Told the files a branch switch, pull or merge changed (the main window
+  // reloads them).
   void setChangedFilesHandler(std::function<void(const QStringList&)> handler) { changedFiles_ = std::move(handler); }
 
   void CheckRepository();
@@ -75,6 +77,12 @@ class TSourceControlForm : public QWidget, public SourceControlPort {
   // Background git commands still running.
   int runningCommands() const { return running_; }
 
+ signals:
+  // A background command ended (after the reload pass and the new check).
+  void CommandFinished(int exitCode);
+
+ public:
+
   QTreeWidget* stagedList() const { return staged_; }
   QTreeWidget* unstagedList() const { return unstaged_; }
   QTreeWidget* branchList() const { return branches_; }
@@ -90,8 +98,11 @@ class TSourceControlForm : public QWidget, public SourceControlPort {
 
  private:
   void StartBackground(const QStringList& arguments);
-  // Runs one after the other, reported as the command name.
-  void StartBackground(const QString& name, std::vector<QStringList> runs);
+  // Runs one after the other, reported as the command name; whenDone gets
+  // the exit code before the window checks the repository again.
+  void StartBackground(const QString& name, std::vector<QStringList> runs, std::function<void(int)> whenDone = {});
+  // A pull or merge: the files it changed go to the changed-files handler.
+  void StartChangingWorkTree(const QStringList& arguments);
   // A project without a .gitignore gets the wizard's before its repository.
   void AddGitIgnore(const QString& folder);
   const TGitBranch* SelectedBranch() const;

@@ -43,14 +43,24 @@ void WriteFile(const QString& path, const QByteArray& content) {
 int RunInBackground(const QStringList& arguments, const QString& folder) {
   auto* command = new GitBackgroundCommand(arguments, folder);
   int result = -100;
+  bool finished = false;
   QEventLoop loop;
   QObject::connect(command, &GitBackgroundCommand::Finished, &loop, [&](int code) {
     result = code;
+    finished = true;
     loop.quit();
   });
-  QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+  // The guard only keeps a hang from blocking the run.
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, &loop, [&] {
+    ADD_FAILURE() << "git still running after 10 minutes";
+    loop.quit();
+  });
+  guard.start(600000);
   command->Start();
-  loop.exec();
+  // A command that could not start has finished already.
+  if (!finished) loop.exec();
   return result;
 }
 
@@ -165,7 +175,7 @@ TEST(GitManager, MissingFolderFailsWithoutStartingGit) {
   LogRecorder log;
   TGitManager git("/nonexistent/zorv");
   EXPECT_FALSE(git.Commit("x"));
-  EXPECT_TRUE(log.contains("Error: El directorio de trabajo no existe: /nonexistent/zorv"));
+  EXPECT_TRUE(log.contains("Error: El directorio de trabajo no existe: /nonexistent/zorv\n"));
 }
 
 TEST(GitManager, InitialCommitAndItsFailureInAnEmptyFolder) {
@@ -422,7 +432,7 @@ TEST(GitManager, NamesBeginningWithADashAreRefused) {
     SCOPED_TRACE(Text(name));
     LogRecorder log;
     EXPECT_FALSE(call());
-    EXPECT_TRUE(log.contains("The name \"" + name + "\" begins with '-': git would read it as an option. Nothing was run."))
+    EXPECT_TRUE(log.contains("The name \"" + name + "\" begins with '-': git would read it as an option. Nothing was run.\n"))
         << Text(log.texts().join('\n'));
     EXPECT_EQ(ReadBytes(repo.path("a.zrv")), "unsaved edit\n");
     EXPECT_EQ(ReadBytes(written), "<missing>");

@@ -1,1 +1,5 @@
-target_link_libraries(test_${area} PRIVATE zorv_shell_views)
+# The source-control window alone, and in the IDE with every window
+# registered as ZorvIDE does (Pull and Merge reach the editors).
+target_sources(test_${area} PRIVATE ${CMAKE_SOURCE_DIR}/ide/app/forms.cpp)
+target_link_libraries(test_${area} PRIVATE zorv_esp32_views zorv_esp32_driver_views zorv_sim_views zorv_editors_views
+  zorv_code_editor zorv_language_views zorv_music_views zorv_esp32_core zorv_shell_views zorv_shell_core zorv_icons)

@@ -42,14 +42,21 @@ void Select(QTreeWidget* list, const QString& text) {
   }
 }
 
+// Waits until the window's background commands have ended; the guard only
+// keeps a hang from blocking the run.
 void WaitForBackground(TSourceControlForm& form) {
+  if (form.runningCommands() == 0) return;
   QEventLoop loop;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+  QObject::connect(&form, &TSourceControlForm::CommandFinished, &loop, [&] {
     if (form.runningCommands() == 0) loop.quit();
   });
-  poll.start(20);
-  QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, &loop, [&] {
+    ADD_FAILURE() << "git still running after 10 minutes";
+    loop.quit();
+  });
+  guard.start(600000);
   loop.exec();
 }
 
@@ -258,13 +265,13 @@ TEST(SourceControlForm, InitializeRepositoryCommitsNoOwnerOnlyFile) {
     form.InitializeRepository();
     ASSERT_EQ(form.currentView(), TSourceControlForm::View::Main);
     EXPECT_EQ(Text(Sorted(Git(dir, {"ls-files"})).join(' ')), ".gitignore Code/main.zrv Demo.zpr");
-    EXPECT_TRUE(window.log.contains("Left out of the commit (they hold passwords): " + kOwnerOnlyFiles.join(", ")));
+    EXPECT_TRUE(window.log.contains("Left out of the commit (they hold passwords): " + kOwnerOnlyFiles.join(", ") + "\n"));
     if (*ownIgnore != '\0') {
       EXPECT_EQ(window.project.read(".gitignore"), ownIgnore);  // the project's own stays as it is
     } else {
       // The wizard's .gitignore, written before the repository was made.
       for (const QString& path : kOwnerOnlyFiles) EXPECT_TRUE(IsIgnored(dir, path)) << Text(path);
-      EXPECT_TRUE(window.log.contains("Created .gitignore."));
+      EXPECT_TRUE(window.log.contains("Created .gitignore.\n"));
     }
   }
 }
@@ -279,7 +286,7 @@ TEST(SourceControlForm, StageAllLeavesOwnerOnlyFilesToTheUser) {
   TSourceControlForm& form = window.open();
   form.StageAll();
   EXPECT_EQ(Git(dir, {"diff", "--cached", "--name-only"}), QStringList{"Code/new.zrv"});
-  EXPECT_TRUE(window.log.contains("Left out of Stage All (they hold passwords): " + kOwnerOnlyFiles.join(", ")));
+  EXPECT_TRUE(window.log.contains("Left out of Stage All (they hold passwords): " + kOwnerOnlyFiles.join(", ") + "\n"));
   EXPECT_EQ(Rows(form.stagedList()), QStringList{"Code/new.zrv Staged"});
   // Staging one by name stays the user's choice.
   Select(form.unstagedList(), "Config/windows.cfg");
@@ -375,10 +382,11 @@ TEST(SourceControlForm, AGitFolderThatLeadsElsewhereIsRefused) {
     TSourceControlForm& form = window.open();
     EXPECT_EQ(form.currentView(), TSourceControlForm::View::Init);
     EXPECT_FALSE(form.button("Initialize Repository")->isEnabled());
-    EXPECT_TRUE(window.log.contains(refusal)) << Text(window.log.texts().join('\n'));
+    // A line of its own, in the console as in git's errors.
+    EXPECT_TRUE(window.log.contains(refusal + "\n")) << Text(window.log.texts().join('\n'));
     window.log.clear();
     EXPECT_FALSE(TGitManager(dir).CreateBranch("topic"));
-    EXPECT_TRUE(window.log.contains(refusal));
+    EXPECT_TRUE(window.log.contains(refusal + "\n"));
     form.Fetch();
     WaitForBackground(form);
     EXPECT_TRUE(window.log.contains("Operación \"fetch\" finalizada con errores (código: -1)."));

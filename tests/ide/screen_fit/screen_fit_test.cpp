@@ -109,13 +109,13 @@ class ScreenFitIde {
     settle();
   }
 
+  // Every posted event and zero timer handled (layouts, the main window's
+  // sizes), in rounds, since handling one may post the next; no wait.
   static void settle() {
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < 8; ++round) {
       QCoreApplication::sendPostedEvents();
       QApplication::processEvents();
     }
-    QTest::qWait(20);
-    QApplication::processEvents();
   }
 
   // The frame lies within the screen's available area and no two shown docks

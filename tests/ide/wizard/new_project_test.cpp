@@ -271,7 +271,7 @@ TEST(NewProject, FirstCommitLeavesOwnerOnlyFilesOut) {
   tracked.sort();
   EXPECT_EQ(tracked, QStringList({".gitignore", "Code/main.zrv", "Mine.zpr"}));
   EXPECT_TRUE(log.contains("Left out of the commit (they hold passwords): Code/boot.cfg, "
-                           "Config/ESP32/device_profiles.json, Config/windows.cfg"))
+                           "Config/ESP32/device_profiles.json, Config/windows.cfg\n"))
       << Text(log.texts().join('\n'));
 }
 

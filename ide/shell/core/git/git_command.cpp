@@ -25,7 +25,7 @@ GitBackgroundCommand::GitBackgroundCommand(QString name, std::vector<QStringList
   });
   connect(&process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
     if (error == QProcess::FailedToStart) {
-      LogOutput(process_.errorString(), kFailed, false);
+      LogLine(process_.errorString(), kFailed);
       Done(-1);
     }
   });
@@ -36,13 +36,13 @@ GitBackgroundCommand::~GitBackgroundCommand() { Stop(); }
 void GitBackgroundCommand::Start(bool deleteWhenDone) {
   deleteWhenDone_ = deleteWhenDone;
   if (folder_.isEmpty() || !QFileInfo(folder_).isDir()) {
-    LogOutput(QStringLiteral("Error: El directorio de trabajo no existe: ") + folder_, kFailed, false);
+    LogLine(QStringLiteral("Error: El directorio de trabajo no existe: ") + folder_, kFailed);
     Done(-1);
     return;
   }
   const QString refusal = RepositoryRefusal(folder_);
   if (!refusal.isEmpty()) {
-    LogOutput(refusal, kFailed, false);
+    LogLine(refusal, kFailed);
     Done(-1);
     return;
   }

@@ -35,8 +35,28 @@ QStringList WithoutDiffPrograms(const QString& command, const QStringList& argum
   return QStringList{command, QStringLiteral("--no-ext-diff"), QStringLiteral("--no-textconv")} + arguments;
 }
 
+// Git's text as it printed it, its closing line break included.
 void LogText(const QStringList& lines, LogColor colour) {
-  if (!lines.isEmpty()) LogOutput(lines.join(QLatin1Char('\n')), colour, false);
+  if (!lines.isEmpty()) LogOutput(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'), colour, false);
+}
+
+// A full commit hash as `git rev-parse` prints it (SHA-1 or SHA-256).
+bool IsFullHash(const QString& text) {
+  if (text.size() != 40 && text.size() != 64) return false;
+  for (QChar c : text) {
+    if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f')))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+QStringList SplitNulTerminated(const QByteArray& bytes) {
+  QStringList paths;
+  for (const QByteArray& path : bytes.split('\0')) {
+    if (!path.isEmpty()) paths << QString::fromUtf8(path);
+  }
+  return paths;
 }
 
 }  // namespace
@@ -129,6 +149,14 @@ QStringList GitEnvironment(const QString& folder) {
 
 int RunProcessCapture(const QString& program, const QStringList& arguments, const QString& folder,
                       QStringList& output, QStringList& errors) {
+  QByteArray bytes;
+  const int code = RunProcessCaptureBytes(program, arguments, folder, bytes, errors);
+  output = SplitLines(bytes);
+  return code;
+}
+
+int RunProcessCaptureBytes(const QString& program, const QStringList& arguments, const QString& folder,
+                           QByteArray& output, QStringList& errors) {
   output.clear();
   errors.clear();
   if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
@@ -151,7 +179,7 @@ int RunProcessCapture(const QString& program, const QStringList& arguments, cons
   }
   // Waiting reads both pipes as data comes, so a full pipe never blocks git.
   process.waitForFinished(-1);
-  output = SplitLines(process.readAllStandardOutput());
+  output = process.readAllStandardOutput();
   errors = SplitLines(process.readAllStandardError());
   if (process.exitStatus() != QProcess::NormalExit) return -1;
   return process.exitCode();
@@ -255,6 +283,10 @@ bool TGitManager::RunGit(const QStringList& arguments, QStringList& output, QStr
   return RunProcessCapture(QStringLiteral("git"), WithOwnTransportPrograms(arguments), folder_, output, errors) == 0;
 }
 
+bool TGitManager::RunGitBytes(const QStringList& arguments, QByteArray& output, QStringList& errors) {
+  return RunProcessCaptureBytes(QStringLiteral("git"), WithOwnTransportPrograms(arguments), folder_, output, errors) == 0;
+}
+
 void TGitManager::LogErrors(const QStringList& errors) { LogText(errors, LogColors::Red); }
 
 std::vector<TGitStatusEntry> TGitManager::GetStatus() {
@@ -318,8 +350,8 @@ bool TGitManager::CreateInitialCommit(const QString& message) {
   QStringList leftOut;
   const QStringList paths = PathsToStageAll(ParseStatusOutput(output), leftOut);
   if (!leftOut.isEmpty()) {
-    LogOutput(QStringLiteral("Left out of the commit (they hold passwords): ") + leftOut.join(QStringLiteral(", ")),
-              LogColors::Yellow, true);
+    LogLine(QStringLiteral("Left out of the commit (they hold passwords): ") + leftOut.join(QStringLiteral(", ")),
+            LogColors::Yellow);
   }
   if (!StageFiles(paths)) {
     LogOutput(QStringLiteral("Error al preparar los ficheros para el commit inicial."), LogColors::Red, false);
@@ -349,13 +381,13 @@ std::optional<QStringList> TGitManager::GetRemotes() {
 
 bool TGitManager::RefuseOptionLike(const QString& name) {
   if (!IsOptionLike(name)) return false;
-  LogOutput(OptionLikeRefusal(name), LogColors::Red, false);
+  LogLine(OptionLikeRefusal(name), LogColors::Red);
   return true;
 }
 
 bool TGitManager::AddRemote(const QString& name, const QString& url) {
   if (!IsAcceptedRemoteUrl(url)) {
-    LogOutput(QStringLiteral("Not a repository address git accepts: ") + url, LogColors::Red, false);
+    LogLine(QStringLiteral("Not a repository address git accepts: ") + url, LogColors::Red);
     return false;
   }
   QStringList output, errors;
@@ -407,14 +439,50 @@ bool TGitManager::CheckoutBranch(const QString& branch, QStringList& changedFile
   LogText(output, LogColors::White);
   LogText(errors, LogColors::Red);
   if (!ok) return false;
-  QStringList diffErrors;
-  const QStringList changes = {QStringLiteral("--name-only"), oldHead, QStringLiteral("HEAD")};
-  if (!RunGit(WithoutDiffPrograms(QStringLiteral("diff"), changes), changedFiles, diffErrors)) {
-    changedFiles.clear();
+  std::optional<QStringList> changes = ChangedPaths(oldHead, GetHeadCommit());
+  if (changes) {
+    changedFiles = *changes;
+  } else {
     LogOutput(QStringLiteral("Advertencia: No se pudo obtener la lista de ficheros modificados tras el checkout."),
               LogColors::Yellow, false);
   }
   return true;
+}
+
+std::optional<QStringList> TGitManager::ChangedPaths(const QString& from, const QString& to) {
+  // Full hashes only: never a name git could read otherwise. Both sides of a
+  // rename are listed, so that an editor of the old path hears of it too.
+  if (!IsFullHash(from) || !(to.isEmpty() || IsFullHash(to))) return std::nullopt;
+  QStringList arguments = {QStringLiteral("--name-only"), QStringLiteral("-z"), QStringLiteral("--no-renames"),
+                           QStringLiteral("--end-of-options"), from};
+  if (!to.isEmpty()) arguments << to;
+  QByteArray output;
+  QStringList errors;
+  if (!RunGitBytes(WithoutDiffPrograms(QStringLiteral("diff"), arguments), output, errors)) return std::nullopt;
+  return SplitNulTerminated(output);
+}
+
+TGitManager::WorkTreeMark TGitManager::MarkWorkTree() {
+  WorkTreeMark mark;
+  mark.head = GetHeadCommit();
+  if (!mark.head.isEmpty()) mark.changed = ChangedPaths(mark.head).value_or(QStringList());
+  return mark;
+}
+
+QStringList TGitManager::ChangedSince(const WorkTreeMark& mark, bool succeeded) {
+  if (mark.head.isEmpty()) return {};
+  if (succeeded) {
+    const QString head = GetHeadCommit();
+    if (head.isEmpty() || head == mark.head) return {};
+    return ChangedPaths(mark.head, head).value_or(QStringList());
+  }
+  // Stopped part-way (a merge with conflicts): what git wrote differs from
+  // the old commit now and did not before.
+  QStringList written;
+  for (const QString& path : ChangedPaths(mark.head).value_or(QStringList())) {
+    if (!mark.changed.contains(path)) written << path;
+  }
+  return written;
 }
 
 bool TGitManager::DeleteLocalBranch(const QString& name, bool force) {

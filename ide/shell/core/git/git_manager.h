@@ -5,6 +5,7 @@
 // git's own error text to the output console; the callers show their boxes.
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -70,6 +71,9 @@ QStringList GitEnvironment(const QString& folder);
 // started). Output and errors are read as UTF-8 lines.
 int RunProcessCapture(const QString& program, const QStringList& arguments, const QString& folder,
                       QStringList& output, QStringList& errors);
+// The same with the output as git wrote it (for -z listings).
+int RunProcessCaptureBytes(const QString& program, const QStringList& arguments, const QString& folder,
+                           QByteArray& output, QStringList& errors);
 
 // A remote address git accepts over a transport the IDE offers: https, http,
 // ssh, git and file URLs, scp-like user@host:path, or an absolute local path.
@@ -113,6 +117,27 @@ class TGitManager {
   // name or a commit.
   bool CheckoutBranch(const QString& branch, QStringList& changedFiles);
   bool DeleteLocalBranch(const QString& name, bool force);
+  // The paths (relative to the folder) that differ between two commits given
+  // by their full hashes, or between the commit and the working tree when to
+  // is empty; both paths of a rename. None when git failed or a hash is not
+  // a full one.
+  std::optional<QStringList> ChangedPaths(const QString& from, const QString& to = QString());
+
+  // Where a pull or merge starts from: the commit HEAD is on (its full hash,
+  // empty without one) and the paths where the working tree already differs
+  // from it.
+  struct WorkTreeMark {
+    QString head;
+    QStringList changed;
+  };
+  WorkTreeMark MarkWorkTree();
+  // The paths a pull or merge that started at mark changed, for the editors
+  // to read again. After one that succeeded: those that differ between the
+  // commit HEAD was on and the one it is on now (none when HEAD did not move).
+  // After one that failed: those it wrote before it stopped (a merge with
+  // conflicts), that is the paths that differ from the old commit now and
+  // did not before; none when it wrote nothing.
+  QStringList ChangedSince(const WorkTreeMark& mark, bool succeeded);
   bool HasUpstream();
   QString GetHeadCommit();
   QStringList ListTrackedFiles();
@@ -125,6 +150,7 @@ class TGitManager {
                         std::optional<std::vector<TGitFileChange>>& changes);
 
   bool RunGit(const QStringList& arguments, QStringList& output, QStringList& errors);
+  bool RunGitBytes(const QStringList& arguments, QByteArray& output, QStringList& errors);
 
   // The paths Stage All and the first commit stage: every entry but the
   // ignored ones and the owner-only files, which go (sorted) to leftOut.
