@@ -322,6 +322,96 @@ void refreshArrows(QPainter& p, const QColor& colour) {
   arrowHead(p, QPointF(9.5, 31), QPointF(-1, -2), colour);
 }
 
+// A monitor on its stand.
+void monitor(QPainter& p, const QColor& colour) {
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0x9A, 0xA0, 0xA6));
+  p.drawRect(QRectF(21, 34, 6, 6));
+  p.drawRoundedRect(QRectF(13, 39, 22, 4), 2, 2);
+  p.setPen(strokePen(QColor(0x9A, 0xA0, 0xA6), 2));
+  p.setBrush(QColor(0x1E, 0x1F, 0x22));
+  p.drawRoundedRect(QRectF(4, 7, 40, 28), 3, 3);
+  QLinearGradient screen(8, 11, 40, 31);
+  screen.setColorAt(0, colour.lighter(130));
+  screen.setColorAt(1, colour.darker(120));
+  p.setPen(Qt::NoPen);
+  p.setBrush(screen);
+  p.drawRect(QRectF(8, 11, 32, 20));
+}
+
+// A loudspeaker with two sound waves.
+void speaker(QPainter& p, const QColor& colour) {
+  QPainterPath cone;
+  cone.moveTo(6, 18);
+  cone.lineTo(14, 18);
+  cone.lineTo(25, 8);
+  cone.lineTo(25, 40);
+  cone.lineTo(14, 30);
+  cone.lineTo(6, 30);
+  cone.closeSubpath();
+  p.setPen(strokePen(colour.darker(140), 2));
+  p.setBrush(colour);
+  p.drawPath(cone);
+  p.setPen(strokePen(colour, 3.5));
+  p.setBrush(Qt::NoBrush);
+  p.drawArc(QRectF(20, 14, 20, 20), -50 * 16, 100 * 16);
+  p.drawArc(QRectF(14, 6, 36, 36), -50 * 16, 100 * 16);
+}
+
+// A globe: its meridians and parallels.
+void globe(QPainter& p, const QColor& colour) {
+  const QRectF ball(5, 5, 38, 38);
+  p.setPen(Qt::NoPen);
+  p.setBrush(colour);
+  p.drawEllipse(ball);
+  QPainterPath inside;
+  inside.addEllipse(ball);
+  p.save();
+  p.setClipPath(inside);
+  p.setPen(strokePen(kInk, 3.5));
+  p.setBrush(Qt::NoBrush);
+  p.drawEllipse(QRectF(15, 5, 18, 38));
+  p.drawLine(QPointF(24, 5), QPointF(24, 43));
+  p.drawLine(QPointF(5, 24), QPointF(43, 24));
+  p.drawLine(QPointF(5, 14.5), QPointF(43, 14.5));
+  p.drawLine(QPointF(5, 33.5), QPointF(43, 33.5));
+  p.restore();
+  p.setPen(strokePen(colour.darker(140), 2));
+  p.drawEllipse(ball);
+}
+
+// A rocket going up, its flame below.
+void rocket(QPainter& p, const QColor& body, const QColor& fins) {
+  QPainterPath flame;
+  flame.moveTo(19, 33);
+  flame.quadTo(24, 50, 29, 33);
+  flame.closeSubpath();
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0xFF, 0x98, 0x1A));
+  p.drawPath(flame);
+  for (int side : {-1, 1}) {
+    QPainterPath fin;
+    fin.moveTo(24 + side * 7, 22);
+    fin.lineTo(24 + side * 14, 36);
+    fin.lineTo(24 + side * 7, 33);
+    fin.closeSubpath();
+    p.setBrush(fins);
+    p.drawPath(fin);
+  }
+  QPainterPath hull;
+  hull.moveTo(24, 3);
+  hull.cubicTo(33, 10, 34, 22, 31, 34);
+  hull.lineTo(17, 34);
+  hull.cubicTo(14, 22, 15, 10, 24, 3);
+  hull.closeSubpath();
+  p.setPen(strokePen(body.darker(150), 2));
+  p.setBrush(body);
+  p.drawPath(hull);
+  p.setPen(strokePen(body.darker(150), 2));
+  p.setBrush(QColor(0x57, 0xC2, 0xFF));
+  p.drawEllipse(QPointF(24, 17), 4.5, 4.5);
+}
+
 void circledSymbol(QPainter& p, const QColor& colour, const QString& symbol) {
   p.setPen(Qt::NoPen);
   p.setBrush(colour);
@@ -463,6 +553,11 @@ const std::map<QString, Glyph>& glyphs() {
     g["windows"] = [blue](QPainter& p) { windowFrame(p, blue); };
     g["esp32"] = [](QPainter& p) { chip(p, QColor(0x30, 0x30, 0x34), QStringLiteral("ESP")); };
     g["settings"] = [](QPainter& p) { gear(p, QColor(0xB8, 0xBE, 0xC6)); };
+    // The pages of the ESP32 tools.
+    g["display"] = [blue](QPainter& p) { monitor(p, blue); };
+    g["audio"] = [](QPainter& p) { speaker(p, QColor(0xB8, 0xBE, 0xC6)); };
+    g["network"] = [teal](QPainter& p) { globe(p, teal); };
+    g["deploy"] = [red](QPainter& p) { rocket(p, QColor(0xE8, 0xEA, 0xED), red); };
     g["about"] = [blue](QPainter& p) { circledSymbol(p, blue, QStringLiteral("i")); };
     g["updates"] = [green](QPainter& p) { refreshArrows(p, green.lighter(120)); };
     // Small actions and states.

@@ -9,9 +9,13 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <vector>
+
 #include "ide/esp32/views/page_layout.h"
 #include "ide/esp32/views/settings_binding.h"
 #include "ide/esp32/views/signed_num_filter.h"
+#include "ide/widgets/flow_layout.h"
 
 namespace {
 
@@ -58,6 +62,26 @@ void setShown(const Esp32DisplayPage::Field& field, bool shown) {
   if (field.control != nullptr) field.control->setVisible(shown);
 }
 
+// A caption and its edit side by side, wrapping as one.
+QWidget* newCell(QWidget* parent) {
+  auto* cell = new QWidget(parent);
+  auto* row = new QHBoxLayout(cell);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(4);
+  return cell;
+}
+
+// The captions as wide as the widest, so that cells of one width stand in
+// columns.
+void alignCaptions(const std::vector<QLabel*>& labels) {
+  int widest = 0;
+  for (const QLabel* label : labels) widest = std::max(widest, label->sizeHint().width());
+  for (QLabel* label : labels) label->setMinimumWidth(widest);
+}
+
+// A row of cells that wraps when the page is narrow.
+FlowLayout* newCellRow() { return new FlowLayout(nullptr, 10, 4); }
+
 // Removes the rows (their layouts), keeping the widgets.
 void clearRows(QVBoxLayout* column) {
   while (QLayoutItem* item = column->takeAt(0)) {
@@ -72,10 +96,14 @@ void clearRows(QVBoxLayout* column) {
 
 Esp32DisplayPage::Field Esp32DisplayPage::addPin(DisplayControl control, const QString& name, const QString& caption,
                                                  const QString& hint) {
+  QWidget* cell = newCell(pins_);
   Field field;
-  field.label = NewLabel(caption, pins_, hint);
-  auto* edit = NewNumberEdit(name, pins_, hint);
+  field.label = NewLabel(caption, cell, hint);
+  auto* edit = NewNumberEdit(name, cell, hint);
   field.control = edit;
+  cell->layout()->addWidget(field.label);
+  cell->layout()->addWidget(edit);
+  pinCells_[static_cast<size_t>(control)] = cell;
   const bool i80 = control == DisplayControl::Wr || control == DisplayControl::Rd ||
                    (control >= DisplayControl::D0 && control <= DisplayControl::D7);
   if (!i80) keys_.watch(edit);
@@ -86,7 +114,7 @@ Esp32DisplayPage::Field Esp32DisplayPage::addPin(DisplayControl control, const Q
 Esp32DisplayPage::Esp32DisplayPage(SettingsBinder& binder, SignedNumKeyFilter& keys, const Handlers& handlers,
                                    QWidget* parent)
     : QWidget(parent), keys_(keys) {
-  QVBoxLayout* column = NewPageColumn(this, QStringLiteral(" 🖵 Display Configuration"));
+  QVBoxLayout* column = NewPageColumn(this, QStringLiteral("display"), QStringLiteral("Display Configuration"));
 
   // Panel settings.
   QGroupBox* panel = NewGroup(QStringLiteral("Panel Settings"), this);
@@ -157,22 +185,28 @@ Esp32DisplayPage::Esp32DisplayPage(SettingsBinder& binder, SignedNumKeyFilter& k
   fields_[static_cast<size_t>(DisplayControl::BusHint)] = Field{nullptr, hint};
 
   auto* dsiBox = new QWidget(bus);
-  auto* dsiGrid = new QGridLayout(dsiBox);
-  dsiGrid->setContentsMargins(0, 0, 0, 0);
+  auto* dsiColumn = new QVBoxLayout(dsiBox);
+  dsiColumn->setContentsMargins(0, 0, 0, 0);
+  std::vector<QLabel*> dsiCaptions;
   for (int section = 0; section < 4; ++section) {
     dsiSections[section] = NewLabel(QLatin1String(kDsiSectionNames[section]), dsiBox);
-    dsiGrid->addWidget(dsiSections[section], section * 2, 0, 1, 8);
+    dsiColumn->addWidget(dsiSections[section]);
+    FlowLayout* cells = newCellRow();
     for (int i = kDsiSectionStart[section]; i < kDsiSectionStart[section + 1]; ++i) {
-      const int column = (i - kDsiSectionStart[section]) * 2;
       const QString hintText = QLatin1String(kDsiFields[i].hint);
-      dsiFields[i].label = NewLabel(QLatin1String(kDsiFields[i].caption), dsiBox, hintText);
-      auto* edit = NewNumberEdit(QStringLiteral("EdDsi%1").arg(QLatin1String(DsiMembers()[i].key)), dsiBox, hintText);
+      QWidget* cell = newCell(dsiBox);
+      dsiFields[i].label = NewLabel(QLatin1String(kDsiFields[i].caption), cell, hintText);
+      auto* edit = NewNumberEdit(QStringLiteral("EdDsi%1").arg(QLatin1String(DsiMembers()[i].key)), cell, hintText);
       dsiFields[i].control = edit;
       keys.watch(edit);
-      dsiGrid->addWidget(dsiFields[i].label, section * 2 + 1, column);
-      dsiGrid->addWidget(edit, section * 2 + 1, column + 1);
+      cell->layout()->addWidget(dsiFields[i].label);
+      cell->layout()->addWidget(edit);
+      cells->addWidget(cell);
+      dsiCaptions.push_back(dsiFields[i].label);
     }
+    dsiColumn->addLayout(cells);
   }
+  alignCaptions(dsiCaptions);
   busGrid->addWidget(dsiBox, 8, 0, 1, 4);
 
   // Never shown: they carry values through configurations.
@@ -226,6 +260,11 @@ Esp32DisplayPage::Esp32DisplayPage(SettingsBinder& binder, SignedNumKeyFilter& k
            QStringLiteral("EdTFTIO%1").arg(line), QStringLiteral("IO%1 :").arg(line),
            QStringLiteral("IO%1 - QSPI data line %1").arg(line));
   }
+  std::vector<QLabel*> pinCaptions;
+  for (size_t i = 0; i < pinCells_.size(); ++i) {
+    if (pinCells_[i] != nullptr) pinCaptions.push_back(fields_[i].label);
+  }
+  alignCaptions(pinCaptions);
   const char* const hiddenPins[2] = {"EdTFTTE", "EdTFTPEN"};
   for (int i = 0; i < 2; ++i) {
     neverShown[2 + i] = NewNumberEdit(QLatin1String(hiddenPins[i]), pins_);
@@ -299,6 +338,7 @@ void Esp32DisplayPage::ApplyLayout(const BusLayout& layout) {
       continue;
     }
     setShown(fields_[i], layout.shows(control));
+    if (pinCells_[i] != nullptr) pinCells_[i]->setVisible(layout.shows(control));
   }
   for (const Field& memory : memorySize) setShown(memory, layout.shows(DisplayControl::MemorySize));
   const bool dsi = layout.shows(DisplayControl::DsiFields);
@@ -318,12 +358,8 @@ void Esp32DisplayPage::ApplyLayout(const BusLayout& layout) {
       }
     }
     for (const std::vector<DisplayControl>& rowControls : group.rows) {
-      auto* row = new QHBoxLayout;
-      for (DisplayControl control : rowControls) {
-        row->addWidget(field(control).label);
-        row->addWidget(field(control).control);
-      }
-      row->addStretch(1);
+      FlowLayout* row = newCellRow();
+      for (DisplayControl control : rowControls) row->addWidget(pinCells_[static_cast<size_t>(control)]);
       pinRows_->addLayout(row);
     }
   }

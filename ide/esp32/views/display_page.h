@@ -1,7 +1,8 @@
 // The ESP32 window's Display page: the panel settings, the bus settings and
-// the pin assignment, laid out for the selected bus (BusLayout). The
-// dummy-read, TE and PEN edits and the five panel check boxes only carry
-// values through configurations and are never shown.
+// the pin assignment, laid out for the selected bus (BusLayout). Each pin and
+// DSI value stands with its caption in a cell; a row of cells wraps when the
+// page is narrow. The dummy-read, TE and PEN edits and the five panel check
+// boxes only carry values through configurations and are never shown.
 #pragma once
 
 #include <QWidget>
@@ -55,6 +56,8 @@ class Esp32DisplayPage : public QWidget {
   Field addPin(DisplayControl control, const QString& name, const QString& caption, const QString& hint);
 
   std::array<Field, static_cast<size_t>(DisplayControl::Count)> fields_;
+  // The cell of each pin field (null for the other controls).
+  std::array<QWidget*, static_cast<size_t>(DisplayControl::Count)> pinCells_{};
   QGroupBox* pins_ = nullptr;
   QVBoxLayout* pinRows_ = nullptr;
   SignedNumKeyFilter& keys_;

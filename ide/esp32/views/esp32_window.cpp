@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -32,6 +31,7 @@
 #include "ide/shell/core/project/project_manager.h"
 #include "ide/shell/core/prompter.h"
 #include "ide/shell/core/serial/serial_ports.h"
+#include "ide/widgets/scrolling_area.h"
 
 namespace {
 
@@ -39,13 +39,9 @@ namespace {
 constexpr const char* kPageButtonColour = "#334155";
 constexpr const char* kChosenPageButtonColour = "#0078D7";
 
-QWidget* scrolled(QWidget* page) {
-  auto* area = new QScrollArea;
-  area->setWidgetResizable(true);
-  area->setFrameShape(QFrame::NoFrame);
-  area->setWidget(page);
-  return area;
-}
+// The device strip and the command column under it: narrow, so that the
+// pages beside them keep room where the IDE docks the window.
+constexpr int kLeftColumnWidth = 200;
 
 QLabel* heading(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
@@ -91,10 +87,13 @@ TFormESP32::TFormESP32(TProjectManager& project, QWidget* parent)
                                  {[this] { DisplayBusChange(); }, [this] { ControllerModelChange(); },
                                   [this] { DsiValueEdited(); }});
   audio = new Esp32AudioPage(binder_, *keys_, [this] { AudioSettingChanged(); });
+  // Where the IDE docks the window every page fits across and scrolls up and
+  // down only; squeezed further, it scrolls sideways rather than widen the
+  // main window.
   for (QWidget* page : {static_cast<QWidget*>(hardware), static_cast<QWidget*>(storage),
                         static_cast<QWidget*>(network), static_cast<QWidget*>(deploy), static_cast<QWidget*>(display),
                         static_cast<QWidget*>(audio)}) {
-    pages->addWidget(scrolled(page));
+    pages->addWidget(NewScrollingArea(page));
   }
   outer->addWidget(pages, 1);
 
@@ -117,7 +116,7 @@ TFormESP32::~TFormESP32() = default;
 QWidget* TFormESP32::BuildDeviceStrip() {
   auto* strip = new QWidget(this);
   strip->setObjectName(QStringLiteral("pnlDevices"));
-  strip->setMaximumWidth(260);
+  strip->setFixedWidth(kLeftColumnWidth);
   auto* column = new QVBoxLayout(strip);
   column->addWidget(heading(QStringLiteral("Devices"), strip));
   auto* grid = new QGridLayout;
@@ -128,17 +127,22 @@ QWidget* TFormESP32::BuildDeviceStrip() {
   grid->addWidget(NewLabel(QStringLiteral("Name:"), strip), 1, 0);
   grid->addWidget(EdDeviceName, 1, 1);
   column->addLayout(grid);
-  auto* buttons = new QHBoxLayout;
+  // "New" and "Forget" side by side, "Save Device" under them.
+  auto* buttons = new QGridLayout;
   btNewDevice = NewButton(QStringLiteral("btNewDevice"), QStringLiteral("New"), strip);
   btForgetDevice = NewButton(QStringLiteral("btForgetDevice"), QStringLiteral("Forget"), strip);
   btSaveConfig = NewButton(QStringLiteral("btSaveConfig"), QStringLiteral("Save Device"), strip);
-  buttons->addWidget(btNewDevice);
-  buttons->addWidget(btForgetDevice);
-  buttons->addWidget(btSaveConfig);
+  buttons->addWidget(btNewDevice, 0, 0);
+  buttons->addWidget(btForgetDevice, 0, 1);
+  buttons->addWidget(btSaveConfig, 1, 0, 1, 2);
   column->addLayout(buttons);
   lblDeviceDetails = new QLabel(QStringLiteral("No device selected."), strip);
   lblDeviceDetails->setObjectName(QStringLiteral("lblDeviceDetails"));
   lblDeviceDetails->setWordWrap(true);
+  // Its long profile id wraps within the strip rather than widen it.
+  QSizePolicy wrapping = lblDeviceDetails->sizePolicy();
+  wrapping.setHorizontalPolicy(QSizePolicy::Ignored);
+  lblDeviceDetails->setSizePolicy(wrapping);
   column->addWidget(lblDeviceDetails);
 
   auto* portGrid = new QGridLayout;
@@ -151,6 +155,7 @@ QWidget* TFormESP32::BuildDeviceStrip() {
   portGrid->addWidget(btComScan, 1, 1);
   portGrid->addWidget(NewLabel(QStringLiteral("Baud: "), strip), 2, 0);
   portGrid->addWidget(cbBaudRates, 2, 1);
+  portGrid->setColumnStretch(1, 1);
   column->addLayout(portGrid);
 
   binder_.edit(EdDeviceName, [](Esp32Settings& s) -> QString& { return s.deviceName; });
@@ -167,7 +172,7 @@ QWidget* TFormESP32::BuildDeviceStrip() {
 QWidget* TFormESP32::BuildCommandColumn() {
   auto* commands = new QWidget(this);
   commands->setObjectName(QStringLiteral("pnlCommands"));
-  commands->setMaximumWidth(260);
+  commands->setFixedWidth(kLeftColumnWidth);
   auto* column = new QVBoxLayout(commands);
   struct PageButton {
     Page page;

@@ -22,7 +22,7 @@ QCheckBox* newCheck(const QString& name, const QString& caption, QWidget* parent
 }  // namespace
 
 Esp32NetworkPage::Esp32NetworkPage(SettingsBinder& binder, QWidget* parent) : QWidget(parent) {
-  QVBoxLayout* column = NewPageColumn(this, QStringLiteral("🌐 Network Configuration"));
+  QVBoxLayout* column = NewPageColumn(this, QStringLiteral("network"), QStringLiteral("Network Configuration"));
 
   QGroupBox* wifi = NewGroup(QStringLiteral("WiFi"), this);
   auto* wifiGrid = new QGridLayout(wifi);
@@ -55,6 +55,10 @@ Esp32NetworkPage::Esp32NetworkPage(SettingsBinder& binder, QWidget* parent) : QW
       {QStringLiteral("Enable   "), QStringLiteral("Broker : "), QStringLiteral("Port :")}, this,
       [](const QString& caption, QWidget* parent) { return NewLabel(caption, parent); });
   MqttControls::operator=(*mqtt);  // the group's controls are the page's members
+  // Wide enough for any interval, not for the whole range's "-2147483648":
+  // the page keeps to the width where the IDE docks the window.
+  const int digits = SpinEditMQTTInterval->fontMetrics().horizontalAdvance(QStringLiteral("2147483647"));
+  SpinEditMQTTInterval->setMinimumWidth(digits + 30);
   column->addWidget(mqtt);
   column->addStretch(1);
 

@@ -1,24 +1,50 @@
 #include "ide/esp32/views/page_layout.h"
 
+#include <QColor>
 #include <QComboBox>
 #include <QFont>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-QVBoxLayout* NewPageColumn(QWidget* page, const QString& heading) {
-  auto* column = new QVBoxLayout(page);
-  column->setContentsMargins(10, 8, 10, 8);
-  auto* title = new QLabel(heading, page);
+#include "ide/icons/icons.h"
+
+QWidget* NewPageHeading(const QString& icon, const QString& words, const QColor& colour, QWidget* page) {
+  auto* heading = new QWidget(page);
+  heading->setObjectName(QStringLiteral("pnlPageHeading"));
+  auto* row = new QHBoxLayout(heading);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(6);
+  auto* title = new QLabel(words, heading);
+  title->setObjectName(QStringLiteral("lblPageTitle"));
   QFont font = title->font();
   font.setPointSize(font.pointSize() + 3);
   font.setBold(true);
   title->setFont(font);
-  title->setStyleSheet(QStringLiteral("color: #0369A1;"));
-  column->addWidget(title);
+  QPalette palette = title->palette();
+  palette.setColor(QPalette::WindowText, colour);
+  title->setPalette(palette);
+  // The icon as high as a line of the words.
+  const int side = QFontMetrics(font).height();
+  auto* picture = new QLabel(heading);
+  picture->setObjectName(QStringLiteral("lblPageIcon"));
+  picture->setPixmap(ZorvIcon(icon).pixmap(side, side));
+  picture->setFixedSize(side, side);
+  row->addWidget(picture);
+  row->addWidget(title, 1);
+  return heading;
+}
+
+QVBoxLayout* NewPageColumn(QWidget* page, const QString& icon, const QString& heading) {
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(10, 8, 10, 8);
+  column->addWidget(NewPageHeading(icon, heading, QColor(0x03, 0x69, 0xA1), page));
   return column;
 }
 

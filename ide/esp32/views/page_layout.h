@@ -1,9 +1,11 @@
-// The look shared by the ESP32 window's pages: a heading over a column of
-// titled groups, accent labels, small centred number edits.
+// The look shared by the ESP32 window's pages: a heading (the page's icon
+// before its words) over a column of titled groups, accent labels, small
+// centred number edits.
 #pragma once
 
 #include <QString>
 
+class QColor;
 class QComboBox;
 class QGridLayout;
 class QGroupBox;
@@ -16,8 +18,12 @@ class QWidget;
 // The window's title and the caption of its message boxes.
 inline constexpr const char* kEsp32ToolsCaption = "ESP32 Tools";
 
+// A page's heading: the icon of that name (the IDE's own, drawn) before the
+// words, in bold and larger, in that colour. The words' label is named
+// "lblPageTitle", the icon's "lblPageIcon".
+QWidget* NewPageHeading(const QString& icon, const QString& words, const QColor& colour, QWidget* page);
 // A page with its heading; its groups go into the returned column.
-QVBoxLayout* NewPageColumn(QWidget* page, const QString& heading);
+QVBoxLayout* NewPageColumn(QWidget* page, const QString& icon, const QString& heading);
 QGroupBox* NewGroup(const QString& title, QWidget* parent);
 QLabel* NewLabel(const QString& caption, QWidget* parent, const QString& hint = QString());
 QLineEdit* NewEdit(const QString& name, QWidget* parent, const QString& hint = QString());

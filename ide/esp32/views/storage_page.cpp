@@ -39,7 +39,7 @@ void StorageUsageBar::paintEvent(QPaintEvent*) {
 }
 
 Esp32StoragePage::Esp32StoragePage(SettingsBinder& binder, QWidget* parent) : QWidget(parent) {
-  QVBoxLayout* column = NewPageColumn(this, QStringLiteral("💾 Storage and SD Card"));
+  QVBoxLayout* column = NewPageColumn(this, QStringLiteral("save"), QStringLiteral("Storage and SD Card"));
 
   QGroupBox* app = NewGroup(QStringLiteral("Application File"), this);
   auto* appRow = new QHBoxLayout(app);

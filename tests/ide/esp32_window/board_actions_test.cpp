@@ -87,7 +87,9 @@ TEST_F(BoardActionTest, ASecondActionDuringARunIsRefusedAndCancelEndsTheRun) {
   int starts = 0;
   QObject::connect(&window().Runner(), &ToolRunner::RunningChanged, &window(), [&](bool running) {
     if (!running || ++starts != 3) return;  // the generator, mklittlefs, then esptool's write
-    QTimer::singleShot(100, &window(), [&] {
+    // The write hangs until cancelled: the check runs at the first turn of
+    // the run's event loop, whenever that comes.
+    QTimer::singleShot(0, &window(), [&] {
       EXPECT_TRUE(window().OperationRunning());
       EXPECT_TRUE(window().btCancel->isVisibleTo(&window()));
       EXPECT_FALSE(window().btSaveLittleFS->isEnabled());

@@ -1,8 +1,11 @@
 // The window's layout: the device strip, the page buttons and the six pages
-// in their index order.
+// in their index order, each under a heading that the window's fonts draw.
+#include <QPixmap>
 #include <QPushButton>
+#include <QRawFont>
 #include <QStackedWidget>
 
+#include "ide/support/qt_text.h"
 #include "window_support.h"
 
 TEST_F(Esp32WindowTest, PageButtonsShowTheirPagesInIndexOrder) {
@@ -21,5 +24,33 @@ TEST_F(Esp32WindowTest, PageButtonsShowTheirPagesInIndexOrder) {
         EXPECT_TRUE(other->styleSheet().contains("#334155")) << name;
       }
     }
+  }
+}
+
+// Each page's heading: its words, every character of them one that the
+// heading's own font has a glyph for (none drawn as an empty box), after the
+// page's icon.
+TEST_F(Esp32WindowTest, PageHeadingsAreDrawnByTheirFont) {
+  TFormESP32& form = Open();
+  const std::pair<TFormESP32::Page, const char*> headings[] = {
+      {TFormESP32::HardwarePage, "Hardware Configuration"}, {TFormESP32::StoragePage, "Storage and SD Card"},
+      {TFormESP32::NetworkPage, "Network Configuration"},   {TFormESP32::DeployPage, "Deploy to Device"},
+      {TFormESP32::DisplayPage, "Display Configuration"},   {TFormESP32::AudioPage, "Audio Configuration"}};
+  for (const auto& [page, words] : headings) {
+    SCOPED_TRACE(words);
+    QWidget* shown = form.pages->widget(page);
+    auto* title = shown->findChild<QLabel*>(QStringLiteral("lblPageTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(Text(title->text()), words);
+    const QRawFont font = QRawFont::fromFont(title->font());
+    ASSERT_TRUE(font.isValid());
+    for (const uint character : title->text().toUcs4()) {
+      EXPECT_TRUE(font.supportsCharacter(character))
+          << "U+" << QString::number(character, 16).toUpper().toStdString() << " not in " << Text(font.familyName());
+    }
+    auto* icon = shown->findChild<QLabel*>(QStringLiteral("lblPageIcon"));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_FALSE(icon->pixmap().isNull());
+    EXPECT_GE(icon->height(), title->fontMetrics().height() / 2);
   }
 }

@@ -1,0 +1,361 @@
+// The ESP32 tools window as a person opens it from the ribbon, docked where
+// the IDE docks it, on a screen of a given size (screen_fit_screen.h): on each
+// of its six pages (the Display page with each bus) every command button
+// shows whole within the window and the screen without scrolling, no page
+// scrolls sideways, no label is cut, and the Deploy page's warnings and values
+// wrap within the page.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDockWidget>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+#include "ide/app/forms.h"
+#include "ide/esp32/views/deploy_page.h"
+#include "ide/esp32/views/display_page.h"
+#include "ide/esp32/views/esp32_window.h"
+#include "ide/music/views/music_tools.h"
+#include "ide/shell/core/form_names.h"
+#include "ide/shell/core/ide_context.h"
+#include "ide/shell/core/project/project_manager.h"
+#include "ide/shell/core/prompter.h"
+#include "ide/shell/views/form_registry.h"
+#include "ide/shell/views/main_window.h"
+#include "ide/shell/views/widget_utils.h"
+#include "screen_fit_screen.h"
+
+namespace esp32_fit_test {
+
+QString RectText(const QRect& rect) {
+  return QStringLiteral("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+}
+
+QString ScreenText() {
+  const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+  return QStringLiteral("%1x%2").arg(available.width()).arg(available.height());
+}
+
+void Settle() {
+  for (int round = 0; round < 5; ++round) {
+    QCoreApplication::sendPostedEvents();
+    QApplication::processEvents();
+  }
+}
+
+// The IDE as ZorvIDE makes it, a small project open, the ESP32 tools opened
+// through the ribbon's command.
+class Esp32FitIde {
+ public:
+  Esp32FitIde() {
+    InstallMusicTools();
+    QDir(dir_.path()).mkpath(QStringLiteral("config"));
+    QDir(dir_.path()).mkpath(QStringLiteral("exe"));
+    context_ = std::make_unique<IdeContext>(dir_.filePath(QStringLiteral("config")), dir_.filePath(QStringLiteral("exe")));
+    RegisterIdeForms(forms_);
+    window = std::make_unique<TMainIDEForm>(*context_, forms_);
+    window->show();
+    Settle();
+    TProjectManager& project = context_->projectManager();
+    const QString folder = dir_.filePath(QStringLiteral("Board"));
+    QDir().mkpath(folder);
+    project.ClearProject();
+    project.ProjectDir = folder;
+    project.ProjectName = QStringLiteral("Board");
+    project.EnsureBaseFolders();
+    const QString path = folder + QStringLiteral("/Code/Main.zrv");
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        "// The board greets and counts.\n"
+        "func greet(name)\n"
+        "  println(\"Hello, \", name, \"!\")\n"
+        "end\n\n"
+        "greet(\"ESP32\")\n"
+        "for (var i = 1; i <= 3; i++)\n"
+        "  println(\"count: \", i)\n"
+        "end\n");
+    file.close();
+    // The project's main file, open in the code editor as a project opens.
+    TProjectNode* main = project.AddCodeNode(path, project.FindFolderByName(QStringLiteral("Code"))->Id);
+    EXPECT_NE(main, nullptr);
+    if (main != nullptr) {
+      project.MainFileId = main->Id;
+      project.MainFileName = main->RelativePath;
+    }
+    project.SaveProject();
+    const QString projectFile = project.ProjectFilePath();  // opening clears the model first
+    EXPECT_TRUE(window->OpenProject(projectFile));
+    Settle();
+    QToolButton* command = window->commandButton(QStringLiteral("ESP32Cfg"));
+    EXPECT_NE(command, nullptr);
+    if (command != nullptr) command->click();
+    Settle();
+    esp32 = dynamic_cast<TFormESP32*>(window->findForm(QLatin1String(FormNames::FormESP32)));
+    dock = window->dockOf(QLatin1String(FormNames::FormESP32));
+  }
+  ~Esp32FitIde() {
+    window.reset();
+    forms_.forgetWindows();
+  }
+
+  // That page in front, as its button shows it.
+  void showPage(TFormESP32::Page page) {
+    esp32->pageButtons[page]->click();
+    Settle();
+  }
+
+  std::unique_ptr<TMainIDEForm> window;
+  TFormESP32* esp32 = nullptr;
+  QDockWidget* dock = nullptr;
+
+ private:
+  QTemporaryDir dir_;
+  ScriptedPrompter prompter_;
+  ScopedPrompter installed_{&prompter_};
+  std::unique_ptr<IdeContext> context_;
+  FormRegistry forms_;
+};
+
+const std::pair<TFormESP32::Page, const char*> kPages[] = {
+    {TFormESP32::HardwarePage, "Hardware"}, {TFormESP32::DisplayPage, "Display"},
+    {TFormESP32::AudioPage, "Audio"},       {TFormESP32::StoragePage, "Storage"},
+    {TFormESP32::NetworkPage, "Network"},   {TFormESP32::DeployPage, "Deploy"},
+};
+
+// The command buttons a person should see now (the device strip's, the page
+// buttons and those of the page in front; check boxes are settings, not
+// commands) and those of them shown whole: not cut by the window, the screen,
+// the dock, a scroll area or a neighbour.
+struct ButtonCount {
+  int expected = 0;
+  int whole = 0;
+  QStringList cut;
+};
+
+// The visible widget beside the button, or beside one of its containers, that
+// lies over it (a squeezed layout puts neighbours over each other); null
+// when there is none.
+QWidget* CoveringNeighbour(QAbstractButton* button, QWidget* top) {
+  for (QWidget* inner = button; inner != top && inner->parentWidget() != nullptr; inner = inner->parentWidget()) {
+    QWidget* outer = inner->parentWidget();
+    const QRect place(button->mapTo(outer, QPoint(0, 0)), button->size());
+    for (QWidget* other : outer->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (other != inner && other->isVisible() && !other->isWindow() && other->geometry().intersects(place)) {
+        return other;
+      }
+    }
+  }
+  return nullptr;
+}
+
+ButtonCount CountWholeButtons(const Esp32FitIde& ide) {
+  ButtonCount count;
+  const QRect screen = ide.window->screen()->availableGeometry();
+  for (QAbstractButton* button : ide.esp32->findChildren<QAbstractButton*>()) {
+    if (qobject_cast<QCheckBox*>(button) != nullptr || qobject_cast<QRadioButton*>(button) != nullptr) continue;
+    if (!button->isVisibleTo(ide.esp32)) continue;
+    count.expected++;
+    const QRect inWindow(button->mapTo(ide.window.get(), QPoint(0, 0)), button->size());
+    const QRect onScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
+    const QRegion shown = button->visibleRegion();
+    QWidget* neighbour = CoveringNeighbour(button, ide.esp32);
+    if (button->isVisible() && ide.window->rect().contains(inWindow) && screen.contains(onScreen) &&
+        shown == QRegion(button->rect()) && neighbour == nullptr) {
+      count.whole++;
+    } else {
+      count.cut << QStringLiteral("%1 \"%2\" at %3, %4 of it shown%5")
+                       .arg(button->objectName(), button->text(), RectText(inWindow),
+                            shown.isEmpty() ? QStringLiteral("nothing") : RectText(shown.boundingRect()),
+                            neighbour == nullptr ? QString()
+                                                 : QStringLiteral(", under ") + neighbour->metaObject()->className() +
+                                                       QLatin1Char(' ') + neighbour->objectName());
+    }
+  }
+  return count;
+}
+
+// The labels shown now whose text does not fit their place: a label that
+// wraps is lower than its lines, one that does not is narrower than its text.
+QStringList CutLabels(const TFormESP32& form) {
+  QStringList cut;
+  for (QLabel* label : form.findChildren<QLabel*>()) {
+    if (!label->isVisible() || label->text().isEmpty()) continue;
+    const bool fits = label->wordWrap() ? label->height() >= label->heightForWidth(label->width())
+                                        : label->width() >= label->sizeHint().width() &&
+                                              label->height() >= label->fontMetrics().height();
+    if (!fits) {
+      cut << QStringLiteral("\"%1\" in %2").arg(label->text().left(30), RectText(label->geometry()));
+    }
+  }
+  return cut;
+}
+
+// The scroll areas of the page in front (the page's own and those within it).
+std::vector<QScrollArea*> PageAreas(const TFormESP32& form) {
+  std::vector<QScrollArea*> areas;
+  QWidget* page = form.pages->currentWidget();
+  if (auto* area = qobject_cast<QScrollArea*>(page)) areas.push_back(area);
+  for (QScrollArea* area : page->findChildren<QScrollArea*>()) areas.push_back(area);
+  return areas;
+}
+
+// Nothing of the page lies beside what its scroll areas show: it never
+// scrolls sideways.
+void ExpectNoSidewaysScrolling(const Esp32FitIde& ide) {
+  for (QScrollArea* area : PageAreas(*ide.esp32)) {
+    if (!area->isVisible()) continue;
+    EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0)
+        << area->objectName().toStdString() << ": " << RectText(area->widget()->geometry()).toStdString()
+        << " in a view of " << RectText(area->viewport()->rect()).toStdString() << ", the dock "
+        << RectText(ide.dock->geometry()).toStdString();
+    EXPECT_LE(area->widget()->width(), area->viewport()->width())
+        << area->objectName().toStdString() << ": " << RectText(area->widget()->geometry()).toStdString()
+        << " in a view of " << RectText(area->viewport()->rect()).toStdString();
+  }
+}
+
+// On the page in front: every command button whole, nothing scrolling
+// sideways, no label cut.
+void ExpectShownWhole(const Esp32FitIde& ide) {
+  const QRect available = ide.window->screen()->availableGeometry();
+  EXPECT_TRUE(available.contains(ide.window->frameGeometry()))
+      << "window " << RectText(ide.window->frameGeometry()).toStdString();
+  const ButtonCount count = CountWholeButtons(ide);
+  EXPECT_GT(count.expected, 0);
+  EXPECT_EQ(count.whole, count.expected) << count.cut.join(QStringLiteral("; ")).toStdString();
+  ExpectNoSidewaysScrolling(ide);
+  const QStringList cut = CutLabels(*ide.esp32);
+  EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral("; ")).toStdString();
+}
+
+// The scroll area that shows the widget.
+QScrollArea* AreaOf(QWidget* widget) {
+  for (QWidget* up = widget->parentWidget(); up != nullptr; up = up->parentWidget()) {
+    if (auto* area = qobject_cast<QScrollArea*>(up)) return area;
+  }
+  return nullptr;
+}
+
+TEST(ScreenFitEsp32, EveryPageShowsEveryCommandButtonWhole) {
+  Esp32FitIde ide;
+  ASSERT_NE(ide.esp32, nullptr);
+  ASSERT_NE(ide.dock, nullptr);
+  EXPECT_EQ(ide.window->dockWidgetArea(ide.dock), Qt::RightDockWidgetArea);
+  for (const auto& [page, name] : kPages) {
+    ide.showPage(page);
+    SCOPED_TRACE(QStringLiteral("the %1 page on %2").arg(QLatin1String(name), ScreenText()).toStdString());
+    ExpectShownWhole(ide);
+  }
+}
+
+// The Display page shows other fields for each bus (the widest rows: QSPI's
+// five data lines, MIPI-DSI's link and timing values).
+TEST(ScreenFitEsp32, TheDisplayPageFitsWithEveryBus) {
+  Esp32FitIde ide;
+  ASSERT_NE(ide.esp32, nullptr);
+  ide.showPage(TFormESP32::DisplayPage);
+  for (const char* bus : {"QSPI", "i80", "MIPI-DSI", "SPI"}) {
+    SCOPED_TRACE(QStringLiteral("the Display page with %1 on %2").arg(QLatin1String(bus), ScreenText()).toStdString());
+    ide.esp32->Settings().displayBus.setText(QLatin1String(bus));
+    ide.esp32->ShowSettings();
+    Settle();
+    ASSERT_EQ(ide.esp32->display->CbDisplayBus->currentText(), QLatin1String(bus));
+    ExpectShownWhole(ide);
+  }
+}
+
+// Settings that give many warnings: no port, an i80 display without pins,
+// audio and the network switched on without what they need.
+void ManyWarnings(TFormESP32& form) {
+  Esp32Settings& settings = form.Settings();
+  settings.displayBus.setText(QStringLiteral("i80"));
+  settings.audioEnable = true;
+  settings.audioBackend.setText(QStringLiteral("i2s"));
+  settings.audioBclk = QStringLiteral("-1");
+  settings.mqttEnable = true;
+  settings.ntpEnable = true;
+  settings.flashSize.setText(QStringLiteral("Auto detect"));
+  form.ShowSettings();
+}
+
+TEST(ScreenFitEsp32, DeployWarningsWrapWithinThePage) {
+  Esp32FitIde ide;
+  ASSERT_NE(ide.esp32, nullptr);
+  ManyWarnings(*ide.esp32);
+  ide.showPage(TFormESP32::DeployPage);
+  const QString when = QStringLiteral("the Deploy page on ") + ScreenText();
+  SCOPED_TRACE(when.toStdString());
+  Esp32DeployPage& deploy = *ide.esp32->deploy;
+  QLabel* warnings = deploy.lblWarnings;
+  ASSERT_TRUE(warnings->text().startsWith(QStringLiteral("Warnings: ")));
+  ASSERT_GE(warnings->text().count(QLatin1Char('\n')), 10);
+  ExpectNoSidewaysScrolling(ide);
+  QScrollArea* area = AreaOf(warnings);
+  ASSERT_NE(area, nullptr);
+  // Each label keeps its whole text: as wide as its longest word, as high as
+  // its lines at its width, and within the view across.
+  const QRect view(area->viewport()->mapTo(ide.window.get(), QPoint(0, 0)), area->viewport()->size());
+  std::vector<QLabel*> labels(deploy.valueLabels.begin(), deploy.valueLabels.end());
+  labels.push_back(warnings);
+  for (QLabel* label : labels) {
+    const std::string text = label->text().left(40).toStdString();
+    const QRect placed(label->mapTo(ide.window.get(), QPoint(0, 0)), label->size());
+    EXPECT_TRUE(placed.left() >= view.left() && placed.right() <= view.right())
+        << text << " at " << RectText(placed).toStdString() << " in the view " << RectText(view).toStdString();
+    if (label->wordWrap()) {
+      EXPECT_GE(label->height(), label->heightForWidth(label->width())) << text;
+      EXPECT_GE(label->width(), label->minimumSizeHint().width()) << text;
+    } else {
+      EXPECT_GE(label->width(), label->sizeHint().width()) << text;
+    }
+  }
+  // Scrolled to them, the warnings show whole.
+  ASSERT_LE(warnings->height(), area->viewport()->height());
+  area->ensureWidgetVisible(warnings, 0, 0);
+  Settle();
+  EXPECT_EQ(warnings->visibleRegion(), QRegion(warnings->rect()))
+      << RectText(warnings->visibleRegion().boundingRect()).toStdString() << " of "
+      << RectText(warnings->rect()).toStdString();
+  // The buttons stay whole with the long warnings.
+  const ButtonCount count = CountWholeButtons(ide);
+  EXPECT_EQ(count.whole, count.expected) << count.cut.join(QStringLiteral("; ")).toStdString();
+}
+
+// The main window as a person sees it with the ESP32 tools opened on their
+// Deploy page, a few settings giving warnings (saved only when
+// ZORV_SCREENSHOT_DIR is set, as esp32_deploy_WIDTHxHEIGHT.png).
+TEST(ScreenFitEsp32, DeployScreenshot) {
+  const QString folder = qEnvironmentVariable("ZORV_SCREENSHOT_DIR");
+  if (folder.isEmpty()) GTEST_SKIP() << "no ZORV_SCREENSHOT_DIR";
+  ApplyDarkTheme(*qApp);  // as ZorvIDE starts
+  Esp32FitIde ide;
+  ASSERT_NE(ide.esp32, nullptr);
+  Esp32Settings& settings = ide.esp32->Settings();
+  settings.wifiEnable = true;
+  settings.wifiSsid = QStringLiteral("workshop");
+  settings.mqttEnable = true;
+  ide.esp32->ShowSettings();
+  ide.showPage(TFormESP32::DeployPage);
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(ide.window.get()));
+  ExpectShownWhole(ide);
+  const QRect available = ide.window->screen()->availableGeometry();
+  const QString name = QStringLiteral("esp32_deploy_%1x%2.png").arg(available.width()).arg(available.height());
+  ASSERT_TRUE(SaveWidgetPicture(ide.window.get(), QDir(folder).filePath(name)));
+}
+
+}  // namespace esp32_fit_test
