@@ -339,25 +339,6 @@ void monitor(QPainter& p, const QColor& colour) {
   p.drawRect(QRectF(8, 11, 32, 20));
 }
 
-// A loudspeaker with two sound waves.
-void speaker(QPainter& p, const QColor& colour) {
-  QPainterPath cone;
-  cone.moveTo(6, 18);
-  cone.lineTo(14, 18);
-  cone.lineTo(25, 8);
-  cone.lineTo(25, 40);
-  cone.lineTo(14, 30);
-  cone.lineTo(6, 30);
-  cone.closeSubpath();
-  p.setPen(strokePen(colour.darker(140), 2));
-  p.setBrush(colour);
-  p.drawPath(cone);
-  p.setPen(strokePen(colour, 3.5));
-  p.setBrush(Qt::NoBrush);
-  p.drawArc(QRectF(20, 14, 20, 20), -50 * 16, 100 * 16);
-  p.drawArc(QRectF(14, 6, 36, 36), -50 * 16, 100 * 16);
-}
-
 // A globe: its meridians and parallels.
 void globe(QPainter& p, const QColor& colour) {
   const QRectF ball(5, 5, 38, 38);
@@ -555,7 +536,6 @@ const std::map<QString, Glyph>& glyphs() {
     g["settings"] = [](QPainter& p) { gear(p, QColor(0xB8, 0xBE, 0xC6)); };
     // The pages of the ESP32 tools.
     g["display"] = [blue](QPainter& p) { monitor(p, blue); };
-    g["audio"] = [](QPainter& p) { speaker(p, QColor(0xB8, 0xBE, 0xC6)); };
     g["network"] = [teal](QPainter& p) { globe(p, teal); };
     g["deploy"] = [red](QPainter& p) { rocket(p, QColor(0xE8, 0xEA, 0xED), red); };
     g["about"] = [blue](QPainter& p) { circledSymbol(p, blue, QStringLiteral("i")); };

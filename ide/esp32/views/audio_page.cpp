@@ -35,7 +35,7 @@ QLabel* addRow(QGridLayout* grid, int row, int column, const QString& caption, Q
 Esp32AudioPage::Esp32AudioPage(SettingsBinder& binder, SignedNumKeyFilter& keys,
                                const std::function<void()>& settingChanged, QWidget* parent)
     : QWidget(parent) {
-  QVBoxLayout* column = NewPageColumn(this, QStringLiteral("audio"), QStringLiteral("Audio Configuration"));
+  QVBoxLayout* column = NewPageColumn(this, QString(), QStringLiteral(" Audio Configuration"));
 
   QGroupBox* hardware = NewGroup(QStringLiteral("Audio hardware"), this);
   auto* hardwareGrid = new QGridLayout(hardware);

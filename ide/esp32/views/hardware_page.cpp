@@ -39,7 +39,7 @@ HWProfileControls BuildHWProfileGroup(QWidget* parent) {
 Esp32HardwarePage::Esp32HardwarePage(SettingsBinder& binder, const std::function<void()>& mcuChanged,
                                      QWidget* parent)
     : QWidget(parent) {
-  QVBoxLayout* column = NewPageColumn(this, QStringLiteral("settings"), QStringLiteral("Hardware Configuration"));
+  QVBoxLayout* column = NewPageColumn(this, QString(), QStringLiteral("⚙ Hardware Configuration"));
 
   QGroupBox* mcuGroup = NewGroup(QStringLiteral("MCU AND  FLASH"), this);
   auto* mcuGrid = new QGridLayout(mcuGroup);

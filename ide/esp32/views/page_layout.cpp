@@ -30,13 +30,15 @@ QWidget* NewPageHeading(const QString& icon, const QString& words, const QColor&
   QPalette palette = title->palette();
   palette.setColor(QPalette::WindowText, colour);
   title->setPalette(palette);
-  // The icon as high as a line of the words.
-  const int side = QFontMetrics(font).height();
-  auto* picture = new QLabel(heading);
-  picture->setObjectName(QStringLiteral("lblPageIcon"));
-  picture->setPixmap(ZorvIcon(icon).pixmap(side, side));
-  picture->setFixedSize(side, side);
-  row->addWidget(picture);
+  if (!icon.isEmpty()) {
+    // The icon as high as a line of the words.
+    const int side = QFontMetrics(font).height();
+    auto* picture = new QLabel(heading);
+    picture->setObjectName(QStringLiteral("lblPageIcon"));
+    picture->setPixmap(ZorvIcon(icon).pixmap(side, side));
+    picture->setFixedSize(side, side);
+    row->addWidget(picture);
+  }
   row->addWidget(title, 1);
   return heading;
 }

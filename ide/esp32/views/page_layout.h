@@ -18,9 +18,10 @@ class QWidget;
 // The window's title and the caption of its message boxes.
 inline constexpr const char* kEsp32ToolsCaption = "ESP32 Tools";
 
-// A page's heading: the icon of that name (the IDE's own, drawn) before the
-// words, in bold and larger, in that colour. The words' label is named
-// "lblPageTitle", the icon's "lblPageIcon".
+// A page's heading: the icon of that name (the IDE's own, drawn; none when
+// empty) before the words, in bold and larger, in that colour. The icon
+// stands for a symbol the shipped fonts cannot draw. The words' label is
+// named "lblPageTitle", the icon's "lblPageIcon".
 QWidget* NewPageHeading(const QString& icon, const QString& words, const QColor& colour, QWidget* page);
 // A page with its heading; its groups go into the returned column.
 QVBoxLayout* NewPageColumn(QWidget* page, const QString& icon, const QString& heading);

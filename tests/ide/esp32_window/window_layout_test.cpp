@@ -32,11 +32,19 @@ TEST_F(Esp32WindowTest, PageButtonsShowTheirPagesInIndexOrder) {
 // page's icon.
 TEST_F(Esp32WindowTest, PageHeadingsAreDrawnByTheirFont) {
   TFormESP32& form = Open();
-  const std::pair<TFormESP32::Page, const char*> headings[] = {
-      {TFormESP32::HardwarePage, "Hardware Configuration"}, {TFormESP32::StoragePage, "Storage and SD Card"},
-      {TFormESP32::NetworkPage, "Network Configuration"},   {TFormESP32::DeployPage, "Deploy to Device"},
-      {TFormESP32::DisplayPage, "Display Configuration"},   {TFormESP32::AudioPage, "Audio Configuration"}};
-  for (const auto& [page, words] : headings) {
+  // A symbol the fonts cannot draw is an icon before the words.
+  struct Heading {
+    TFormESP32::Page page;
+    const char* words;
+    bool icon;
+  };
+  const Heading headings[] = {{TFormESP32::HardwarePage, "⚙ Hardware Configuration", false},
+                              {TFormESP32::StoragePage, "Storage and SD Card", true},
+                              {TFormESP32::NetworkPage, "Network Configuration", true},
+                              {TFormESP32::DeployPage, "Deploy to Device", true},
+                              {TFormESP32::DisplayPage, "Display Configuration", true},
+                              {TFormESP32::AudioPage, " Audio Configuration", false}};
+  for (const auto& [page, words, hasIcon] : headings) {
     SCOPED_TRACE(words);
     QWidget* shown = form.pages->widget(page);
     auto* title = shown->findChild<QLabel*>(QStringLiteral("lblPageTitle"));
@@ -49,7 +57,8 @@ TEST_F(Esp32WindowTest, PageHeadingsAreDrawnByTheirFont) {
           << "U+" << QString::number(character, 16).toUpper().toStdString() << " not in " << Text(font.familyName());
     }
     auto* icon = shown->findChild<QLabel*>(QStringLiteral("lblPageIcon"));
-    ASSERT_NE(icon, nullptr);
+    ASSERT_EQ(icon != nullptr, hasIcon);
+    if (icon == nullptr) continue;
     EXPECT_FALSE(icon->pixmap().isNull());
     EXPECT_GE(icon->height(), title->fontMetrics().height() / 2);
   }
