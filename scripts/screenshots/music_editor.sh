@@ -5,5 +5,5 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 out=$(realpath -m "${1:-build/screenshots}")
-SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} "$here/from_test.sh" test_ide_music_editor "$out"
+"$here/from_test.sh" test_ide_music_editor "$out"
 echo "$out/music_editor.png"

@@ -5,12 +5,8 @@
 # ZORV_SCREEN=WIDTHxHEIGHT takes another screen; ZORV_BIN points at the
 # build's bin folder (default build/debug/bin).
 set -euo pipefail
-cd "$(dirname "$0")/../.."
+here=$(cd "$(dirname "$0")" && pwd)
 out=$(realpath -m "${1:-build/screenshots}")
 screen=${ZORV_SCREEN:-1366x768}
-mkdir -p "$out"
-bin=${ZORV_BIN:-build/debug/bin}
-ZORV_SCREENSHOT_DIR=$out QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} \
-  ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0} \
-  xvfb-run -a -s "-screen 0 ${screen}x24" "$bin/test_ide_screen_fit" --gtest_filter="ScreenFit.MusicEditorScreenshot"
+ZORV_SCREEN=$screen "$here/from_test.sh" test_ide_screen_fit "$out" "ScreenFit.MusicEditorScreenshot"
 echo "$out/music_editor_$screen.png"
