@@ -16,30 +16,18 @@
 
 #include "compiler/output_files.h"
 #include "support/without_hard_links.h"
+#include "folder_contents.h"
 #include "test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // A file's content, cut after 64 bytes (with its size) to keep failures readable.
 std::string ContentOf(const std::string& path) {
   const std::string content = ReadFile(path);
   if (content.size() <= 64) return content;
   return content.substr(0, 64) + "... (" + std::to_string(content.size()) + " bytes)";
-}
-
-std::set<std::string> EntriesOf(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-  return names;
 }
 
 // Every entry below folder (links not followed) with its content, "->" and

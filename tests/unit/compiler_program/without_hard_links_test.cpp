@@ -29,6 +29,7 @@
 
 #include "platform/files.h"
 #include "support/without_hard_links.h"
+#include "folder_contents.h"
 #include "test_support.h"
 
 // Named: in a batched build this file shares its unit with others.
@@ -36,22 +37,9 @@ namespace without_hard_links_test {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 void WriteText(const std::string& path, const std::string& text) {
   fs::create_directories(fs::path(path).parent_path());
   std::ofstream(path, std::ios::binary) << text;
-}
-
-std::set<std::string> EntriesOf(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-  return names;
 }
 
 // Compiles the project three times, each time a program with its own text
