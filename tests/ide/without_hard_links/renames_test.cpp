@@ -22,29 +22,12 @@
 #include "ide/support/log_recorder.h"
 #include "ide/support/qt_test_main.h"
 #include "ide/support/temp_project.h"
+#include "ide/support/window_explorer.h"
 #include "support/without_hard_links.h"
 
 ZORV_QT_TEST_MAIN(QApplication)
 
 namespace {
-
-struct Tree : ExplorerTreeAccess {
-  TProjectNode* selected = nullptr;
-  TProjectNode* SelectedNode() override { return selected; }
-  void AddTreeNode(int32_t, TProjectNode&) override {}
-  void RemoveTreeNode(int32_t) override {}
-  void UpdateTreeNode(TProjectNode&) override {}
-  void MoveTreeNode(int32_t, int32_t) override {}
-  void RefreshMainFileList() override {}
-};
-
-struct Editors : ExplorerEditorAccess {
-  void OpenNode(TProjectNode&) override {}
-  void NodePathChanged(TProjectNode&) override {}
-  void CloseNode(int32_t, int32_t) override {}
-  std::optional<int> ChooseMusicTemplate() override { return std::nullopt; }
-  QString MusicTemplateText(int) override { return QString(); }
-};
 
 // Every file and folder under root, relative, sorted; folders end in '/'.
 QStringList Entries(const QString& root) {
@@ -59,34 +42,27 @@ QStringList Entries(const QString& root) {
   return entries;
 }
 
-void Write(const QString& path, const QByteArray& content) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  file.write(content);
-}
-
 TEST(WithoutHardLinks, TheExplorerRenamesAndMoves) {
   WithoutHardLinks limits;
   TempProject project;
   project.model->SaveProject();
-  Tree tree;
-  Editors editors;
-  ExplorerCommands commands(*project.model, tree, editors);
+  // No editor window is open.
+  WindowExplorer explorer(*project.model, {});
+  ExplorerCommands& commands = explorer.commands;
   project.write("Code/main.zrv", "main");
   project.write("Code/other.zrv", "other");
   project.write("Code/stray.zrv", "not in the project");
   TProjectNode* main = project.model->AddCodeNode(project.path("Code/main.zrv"), 0);
   TProjectNode* other = project.model->AddCodeNode(project.path("Code/other.zrv"), 0);
 
-  tree.selected = main;
+  explorer.selected = main;
   project.prompter.answerText("game");
   ASSERT_EQ(commands.RenameSelected(), main);
   EXPECT_EQ(project.read("Code/game.zrv"), "main");
   EXPECT_FALSE(project.exists("Code/main.zrv"));
 
   // Never over a file on disk that is not part of the project; the log names the cause.
-  tree.selected = other;
+  explorer.selected = other;
   project.prompter.answerText("stray");
   LogRecorder log;
   EXPECT_EQ(commands.RenameSelected(), nullptr);
@@ -99,7 +75,7 @@ TEST(WithoutHardLinks, TheExplorerRenamesAndMoves) {
 
   // A file dropped into a folder, and a folder moved with what it holds.
   TProjectNode* lib = project.model->AddFolderNode("Lib", 0);
-  tree.selected = other;
+  explorer.selected = other;
   ASSERT_TRUE(commands.Drop(lib, ExplorerCommands::DropPosition::OnItem));
   EXPECT_EQ(project.read("Code/Lib/other.zrv"), "other");
   ASSERT_TRUE(project.model->MoveNode(lib->Id, project.folder("Images")->Id));
@@ -124,9 +100,10 @@ TEST(WithoutHardLinks, ANewProjectFromAnExample) {
   auto model = TProjectManager::Unconfigured();
   const QString ide = temp.path() + "/ide";
   const QString example = ide + "/Examples/Shooter";
-  Write(example + "/Shooter.zpr",
-        R"({ "projectname" : "Space Shooter", "description" : "Dodge and shoot.", "mainfileid" : 0, "nodes" : [] })");
-  Write(example + "/Code/main.zrv", "println('pew')\n");
+  WriteFileMakingFolders(
+      example + "/Shooter.zpr",
+      R"({ "projectname" : "Space Shooter", "description" : "Dodge and shoot.", "mainfileid" : 0, "nodes" : [] })");
+  WriteFileMakingFolders(example + "/Code/main.zrv", "println('pew')\n");
   NewProjectBuilder builder(ide);
   const QString target = temp.path() + "/projects/Mine";
   ASSERT_TRUE(builder.CreateFromExample(*model, "Mine", target, "My copy", example, false))
@@ -166,7 +143,7 @@ TEST(WithoutHardLinks, UnreadableFilesAreKeptAside) {
     QTemporaryDir folder;
     const QString file = folder.path() + "/" + c.file;
     const QString aside = folder.path() + "/" + c.aside;
-    Write(file, c.broken);
+    WriteFileMakingFolders(file, c.broken);
     c.change(folder.path());
     EXPECT_EQ(ReadBytes(aside), c.broken);
     const QByteArray written = ReadBytes(file);

@@ -44,13 +44,6 @@ QStringList Tree(const QString& root) {
   return entries;
 }
 
-void Write(const QString& path, const QByteArray& content) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  file.write(content);
-}
-
 struct Wizard {
   QTemporaryDir temp;
   ScriptedPrompter prompter;
@@ -179,8 +172,8 @@ TEST(NewProject, AFolderThatHoldsFilesIsUsedOnlyWhenTheUserAgrees) {
   Wizard wizard;
   NewProjectSettings settings = wizard.settings("Demo");
   settings.createReadme = true;
-  Write(settings.folder + "/README.md", "my own readme");
-  Write(settings.folder + "/notes.txt", "notes");
+  WriteFileMakingFolders(settings.folder + "/README.md", "my own readme");
+  WriteFileMakingFolders(settings.folder + "/notes.txt", "notes");
 
   wizard.prompter.answerNo();
   EXPECT_FALSE(wizard.builder.CreateProject(*wizard.model, settings));
@@ -220,12 +213,13 @@ TEST(NewProject, ExamplesAreListedAndCopied) {
 
   // An example with a project file, a build folder and a sub-folder; one whose project file is broken.
   const QString example = ide + "/Examples/Shooter";
-  Write(example + "/Shooter.zpr",
-        R"({ "projectname" : "Space Shooter", "description" : "Dodge and shoot.", "mainfileid" : 0, "nodes" : [] })");
-  Write(example + "/Code/main.zrv", "println('pew')\n");
-  Write(example + "/Images/ship.bmp", QByteArray("BM\x00\x01\xFF", 5));
-  Write(example + "/build/Flash/main.zxr", "compiled");
-  Write(ide + "/Examples/Broken/Broken.zpr", "{ not json");
+  WriteFileMakingFolders(
+      example + "/Shooter.zpr",
+      R"({ "projectname" : "Space Shooter", "description" : "Dodge and shoot.", "mainfileid" : 0, "nodes" : [] })");
+  WriteFileMakingFolders(example + "/Code/main.zrv", "println('pew')\n");
+  WriteFileMakingFolders(example + "/Images/ship.bmp", QByteArray("BM\x00\x01\xFF", 5));
+  WriteFileMakingFolders(example + "/build/Flash/main.zxr", "compiled");
+  WriteFileMakingFolders(ide + "/Examples/Broken/Broken.zpr", "{ not json");
   auto examples = builder.ExampleProjects(&exists);
   ASSERT_EQ(examples.size(), 2u);
   EXPECT_EQ(Text(examples[0].title), "Broken");
@@ -255,12 +249,13 @@ TEST(NewProject, ExamplesAreListedAndCopied) {
 TEST(NewProject, FirstCommitLeavesOwnerOnlyFilesOut) {
   Wizard wizard;
   const QString ide = wizard.temp.path() + "/ide";
-  Write(ide + "/Resources/Templates/gitignore.txt", "*.bak\n");
+  WriteFileMakingFolders(ide + "/Resources/Templates/gitignore.txt", "*.bak\n");
   const QString example = ide + "/Examples/Station";
-  Write(example + "/Station.zpr", R"({ "projectname" : "Station", "description" : "", "mainfileid" : 0, "nodes" : [] })");
-  Write(example + "/Code/main.zrv", "println('up')\n");
+  WriteFileMakingFolders(example + "/Station.zpr",
+                         R"({ "projectname" : "Station", "description" : "", "mainfileid" : 0, "nodes" : [] })");
+  WriteFileMakingFolders(example + "/Code/main.zrv", "println('up')\n");
   for (const char* path : {"Code/boot.cfg", "Config/windows.cfg", "Config/ESP32/device_profiles.json"}) {
-    Write(example + "/" + path, "wifi_password=secret\n");
+    WriteFileMakingFolders(example + "/" + path, "wifi_password=secret\n");
   }
   NewProjectBuilder builder(ide);
   LogRecorder log;
@@ -318,10 +313,12 @@ TEST(RecentProjects, NewestFirstAtMostFifteen) {
 TEST(RecentProjects, ReadingOddFiles) {
   QTemporaryDir config;
   const QString path = RecentsFileName(config.path());
-  Write(path, "<Settings><Other/><RecentProjects><Project><Name>A</Name><Path>/a</Path></Project>"
-              "<Junk/><Project><Path>/b</Path><Name>B</Name><Timestamp>2025-03-01T14:05:09</Timestamp><Name>B2</Name>"
-              "</Project><Project><Name>A</Name><Path>/a</Path><Timestamp>nonsense</Timestamp></Project>"
-              "</RecentProjects></Settings>");
+  WriteFileMakingFolders(
+      path,
+      "<Settings><Other/><RecentProjects><Project><Name>A</Name><Path>/a</Path></Project>"
+      "<Junk/><Project><Path>/b</Path><Name>B</Name><Timestamp>2025-03-01T14:05:09</Timestamp><Name>B2</Name>"
+      "</Project><Project><Name>A</Name><Path>/a</Path><Timestamp>nonsense</Timestamp></Project>"
+      "</RecentProjects></Settings>");
   auto list = LoadRecentList(config.path());
   ASSERT_EQ(list.size(), 3u);
   EXPECT_FALSE(list[0].Timestamp.isValid());
@@ -337,7 +334,7 @@ TEST(RecentProjects, ReadingOddFiles) {
   EXPECT_EQ(Text(list[1].Path), "/b");
 
   // A file that is not XML: no list, a reason, and the file is kept aside on the next change.
-  Write(path, "<Settings><RecentProjects>");
+  WriteFileMakingFolders(path, "<Settings><RecentProjects>");
   QString error;
   EXPECT_TRUE(LoadRecentList(config.path(), &error).empty());
   EXPECT_FALSE(error.isEmpty());
