@@ -7,7 +7,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <functional>
 
@@ -15,6 +14,7 @@
 #include "ide/shell/core/git/git_manager.h"
 #include "ide/shell/core/git/git_safety.h"
 #include "ide/support/git_identity.h"
+#include "ide/support/guarded_loop.h"
 #include "ide/support/log_recorder.h"
 #include "ide/support/qt_text.h"
 #include "ide/git/git_support.h"
@@ -32,13 +32,6 @@ int main(int argc, char** argv) {
 
 namespace {
 
-void WriteFile(const QString& path, const QByteArray& content) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  file.write(content);
-}
-
 // Runs a background command to its end; its exit code.
 int RunInBackground(const QStringList& arguments, const QString& folder) {
   auto* command = new GitBackgroundCommand(arguments, folder);
@@ -50,17 +43,9 @@ int RunInBackground(const QStringList& arguments, const QString& folder) {
     finished = true;
     loop.quit();
   });
-  // The guard only keeps a hang from blocking the run.
-  QTimer guard;
-  guard.setSingleShot(true);
-  QObject::connect(&guard, &QTimer::timeout, &loop, [&] {
-    ADD_FAILURE() << "git still running after 10 minutes";
-    loop.quit();
-  });
-  guard.start(600000);
   command->Start();
   // A command that could not start has finished already.
-  if (!finished) loop.exec();
+  if (!finished) ExecGuarded(loop, "git");
   return result;
 }
 
@@ -71,7 +56,7 @@ struct Repository {
   TGitManager git{dir};
   Repository() {
     QDir().mkpath(dir);
-    WriteFile(dir + "/a.zrv", "one\n");
+    WriteFileMakingFolders(dir + "/a.zrv", "one\n");
     EXPECT_TRUE(git.InitRepository());
     EXPECT_TRUE(git.CreateInitialCommit("First commit"));
   }
@@ -198,8 +183,8 @@ TEST(GitManager, InitialCommitAndItsFailureInAnEmptyFolder) {
 TEST(GitManager, StageUnstageAndCommit) {
   Repository repo;
   LogRecorder log;
-  WriteFile(repo.path("a.zrv"), "two\n");
-  WriteFile(repo.path("b.zrv"), "new\n");
+  WriteFileMakingFolders(repo.path("a.zrv"), "two\n");
+  WriteFileMakingFolders(repo.path("b.zrv"), "new\n");
   auto status = repo.git.GetStatus();
   ASSERT_EQ(status.size(), 2u);
   EXPECT_EQ(status[0].WorkTreeStatus, fsModified);
@@ -237,12 +222,12 @@ TEST(GitManager, BranchesAndSwitchingNeverLoseUncommittedWork) {
   EXPECT_FALSE(repo.git.CreateBranch("  "));
   ASSERT_TRUE(repo.git.CreateBranch("feature"));
   EXPECT_EQ(Text(repo.git.GetCurrentBranch()), "feature");
-  WriteFile(repo.path("a.zrv"), "feature version\n");
+  WriteFileMakingFolders(repo.path("a.zrv"), "feature version\n");
   ASSERT_TRUE(repo.git.StageFiles({"a.zrv"}));
   ASSERT_TRUE(repo.git.Commit("Feature work"));
 
   // A change that the other branch would overwrite: git refuses and the work stays.
-  WriteFile(repo.path("a.zrv"), "unsaved edit\n");
+  WriteFileMakingFolders(repo.path("a.zrv"), "unsaved edit\n");
   QStringList changed;
   log.clear();
   EXPECT_FALSE(repo.git.CheckoutBranch(first, changed));
@@ -252,8 +237,8 @@ TEST(GitManager, BranchesAndSwitchingNeverLoseUncommittedWork) {
   EXPECT_EQ(log.pieces.back().colour, 0xFF0000u);
 
   // A change the switch does not touch is carried along.
-  WriteFile(repo.path("a.zrv"), "feature version\n");
-  WriteFile(repo.path("scratch.txt"), "keep me\n");
+  WriteFileMakingFolders(repo.path("a.zrv"), "feature version\n");
+  WriteFileMakingFolders(repo.path("scratch.txt"), "keep me\n");
   ASSERT_TRUE(repo.git.CheckoutBranch(first, changed));
   EXPECT_EQ(changed, QStringList{"a.zrv"});
   EXPECT_EQ(ReadBytes(repo.path("a.zrv")), "one\n");
@@ -284,7 +269,7 @@ TEST(GitManager, MergePushPullAndRemoteBranchDeletion) {
 
   // A branch merged back in the background.
   ASSERT_TRUE(repo.git.CreateBranch("topic"));
-  WriteFile(repo.path("t.zrv"), "topic\n");
+  WriteFileMakingFolders(repo.path("t.zrv"), "topic\n");
   ASSERT_TRUE(repo.git.StageFiles({"t.zrv"}));
   ASSERT_TRUE(repo.git.Commit("Topic"));
   QStringList changed;
@@ -296,7 +281,7 @@ TEST(GitManager, MergePushPullAndRemoteBranchDeletion) {
   // A second clone pushes; the first pulls it.
   const QString other = repo.temp.path() + "/other";
   Git(repo.temp.path(), {"clone", bare, other});
-  WriteFile(other + "/c.zrv", "from the other clone\n");
+  WriteFileMakingFolders(other + "/c.zrv", "from the other clone\n");
   Git(other, {"add", "c.zrv"});
   Git(other, {"commit", "-m", "Other"});
   Git(other, {"push"});
@@ -338,7 +323,7 @@ TEST(GitManager, NoProgramTheRepositoryNamesRuns) {
   // The other side of a conflict, pushed from a second clone.
   const QString other = repo.temp.path() + "/other";
   Git(repo.temp.path(), {"clone", bare, other});
-  WriteFile(other + "/a.zrv", "theirs\n");
+  WriteFileMakingFolders(other + "/a.zrv", "theirs\n");
   Git(other, {"commit", "-am", "Theirs"});
   Git(other, {"push"});
 
@@ -346,7 +331,7 @@ TEST(GitManager, NoProgramTheRepositoryNamesRuns) {
   const QString tools = repo.dir + "/.git/tools/";
   auto program = [&](const QString& name) {
     const QString path = tools + name;
-    WriteFile(path, ("#!/bin/sh\necho '" + name + "' >> '" + marker + "'\ncat\n").toUtf8());
+    WriteFileMakingFolders(path, ("#!/bin/sh\necho '" + name + "' >> '" + marker + "'\ncat\n").toUtf8());
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return path;
   };
@@ -356,7 +341,7 @@ TEST(GitManager, NoProgramTheRepositoryNamesRuns) {
   for (const QString& hook : hooks) {
     const QString path = program(hook);
     for (const QString& folder : {repo.dir + "/.git/hooks/", repo.dir + "/.git/other-hooks/"}) {
-      WriteFile(folder + hook, ReadBytes(path));
+      WriteFileMakingFolders(folder + hook, ReadBytes(path));
       QFile::setPermissions(folder + hook, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
   }
@@ -383,15 +368,15 @@ TEST(GitManager, NoProgramTheRepositoryNamesRuns) {
       {"include.path", repo.dir + "/.git/filters.config"},
   };
   for (const auto& [key, value] : settings) Git(repo.dir, {"config", key, value});
-  WriteFile(repo.dir + "/.git/filters.config",
-            ("[filter \"zorv\"]\n\tclean = " + program("filter.clean") + "\n\tsmudge = " + program("filter.smudge") +
-             "\n\trequired = true\n")
-                .toUtf8());
-  WriteFile(repo.dir + "/.git/info/attributes", "* filter=zorv diff=zorv merge=zorv\n");
+  WriteFileMakingFolders(repo.dir + "/.git/filters.config",
+                         ("[filter \"zorv\"]\n\tclean = " + program("filter.clean") + "\n\tsmudge = " +
+                          program("filter.smudge") + "\n\trequired = true\n")
+                             .toUtf8());
+  WriteFileMakingFolders(repo.dir + "/.git/info/attributes", "* filter=zorv diff=zorv merge=zorv\n");
 
   LogRecorder log;
-  WriteFile(repo.path("a.zrv"), "ours\n");
-  WriteFile(repo.path("b.zrv"), "new\n");
+  WriteFileMakingFolders(repo.path("a.zrv"), "ours\n");
+  WriteFileMakingFolders(repo.path("b.zrv"), "new\n");
   EXPECT_EQ(repo.git.GetStatus().size(), 2u);
   ASSERT_TRUE(repo.git.StageFiles({"a.zrv", "b.zrv"}));
   ASSERT_TRUE(repo.git.Commit("Ours"));
@@ -418,7 +403,7 @@ TEST(GitManager, NoProgramTheRepositoryNamesRuns) {
 TEST(GitManager, NamesBeginningWithADashAreRefused) {
   Repository repo;
   Git(repo.dir, {"update-ref", "refs/heads/-f", "HEAD"});
-  WriteFile(repo.path("a.zrv"), "unsaved edit\n");
+  WriteFileMakingFolders(repo.path("a.zrv"), "unsaved edit\n");
   const QString written = repo.temp.path() + "/written.txt";
   QStringList changed, info;
   std::optional<std::vector<TGitFileChange>> changes;
@@ -490,7 +475,7 @@ TEST(GitManager, HistoryLanesAndCommitDetails) {
   // Distinct commit times keep git's newest-first order fixed.
   int clock = 1700000000;
   auto commit = [&](const QString& file, const QString& message) {
-    WriteFile(repo.path(file), message.toUtf8());
+    WriteFileMakingFolders(repo.path(file), message.toUtf8());
     ASSERT_TRUE(repo.git.StageFiles({file}));
     const QByteArray date = QByteArray::number(clock += 60) + " +0000";
     qputenv("GIT_COMMITTER_DATE", date);

@@ -1,12 +1,17 @@
-// git run directly, for setting up scenes the IDE has no command for.
+// git run directly, for setting up scenes the IDE has no command for, and
+// waiting for the git commands the source-control window runs.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include "ide/shell/core/git/git_manager.h"
+#include "ide/shell/views/source_control_form.h"
+#include "ide/support/guarded_loop.h"
 #include "ide/support/qt_text.h"
 
 // git's standard output lines; a failing command fails the test.
@@ -24,4 +29,16 @@ inline QString InitWithFirstCommit(const QString& folder) {
   EXPECT_TRUE(git.InitRepository());
   EXPECT_TRUE(git.CreateInitialCommit("First commit"));
   return git.GetCurrentBranch();
+}
+
+// Waits until the window's background commands have ended (what the window
+// does when one ends, the reload pass included, runs before the end is
+// reported).
+inline void WaitForBackground(TSourceControlForm& form) {
+  if (form.runningCommands() == 0) return;
+  QEventLoop loop;
+  QObject::connect(&form, &TSourceControlForm::CommandFinished, &loop, [&] {
+    if (form.runningCommands() == 0) loop.quit();
+  });
+  ExecGuarded(loop, "git");
 }

@@ -4,13 +4,11 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextEdit>
-#include <QTimer>
 #include <QTreeWidget>
 
 #include <functional>
@@ -40,24 +38,6 @@ void Select(QTreeWidget* list, const QString& text) {
       list->setCurrentItem(item);
     }
   }
-}
-
-// Waits until the window's background commands have ended; the guard only
-// keeps a hang from blocking the run.
-void WaitForBackground(TSourceControlForm& form) {
-  if (form.runningCommands() == 0) return;
-  QEventLoop loop;
-  QObject::connect(&form, &TSourceControlForm::CommandFinished, &loop, [&] {
-    if (form.runningCommands() == 0) loop.quit();
-  });
-  QTimer guard;
-  guard.setSingleShot(true);
-  QObject::connect(&guard, &QTimer::timeout, &loop, [&] {
-    ADD_FAILURE() << "git still running after 10 minutes";
-    loop.quit();
-  });
-  guard.start(600000);
-  loop.exec();
 }
 
 struct Window {
