@@ -8,31 +8,24 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
-#include <QTemporaryDir>
-#include <QTimer>
 #include <QTreeWidget>
 
 #include <memory>
 #include <string>
 
-#include "ide/app/forms.h"
 #include "ide/language/editor/code_editor.h"
 #include "ide/language/editor/source_code_form.h"
 #include "ide/music/core/music_templates.h"
 #include "ide/music/views/music_editor_form.h"
-#include "ide/music/views/music_tools.h"
 #include "ide/shell/core/form_names.h"
-#include "ide/shell/core/ide_context.h"
 #include "ide/shell/core/project/project_manager.h"
-#include "ide/shell/core/prompter.h"
 #include "ide/shell/core/tool_ports.h"
-#include "ide/shell/views/form_registry.h"
 #include "ide/shell/views/main_window.h"
 #include "ide/shell/views/source_control_form.h"
 #include "ide/support/file_bytes.h"
 #include "ide/support/git_identity.h"
+#include "ide/support/ide_main_window.h"
 #include "ide/git/git_support.h"
 
 namespace pull_merge_reload_test {
@@ -47,54 +40,31 @@ const QString kSongQuestion = QStringLiteral("Music \"theme.zms\" has changed on
 QByteArray SongBefore() { return QByteArray::fromStdString(MusicTemplateJson(0)); }
 QByteArray SongAfter() { return QByteArray::fromStdString(MusicTemplateJson(1)); }
 
-void WriteFile(const QString& path, const QByteArray& bytes) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << Text(path);
-  file.write(bytes);
-}
-
 // The IDE with a project under git: Code/Main.zrv and Music/theme.zms, both
 // in the first commit.
-class ReloadIde {
+class ReloadIde : public IdeMainWindow {
  public:
   ReloadIde() {
     UseTestGitIdentity();
-    InstallMusicTools();
-    QDir(dir_.path()).mkpath(QStringLiteral("config"));
-    QDir(dir_.path()).mkpath(QStringLiteral("exe"));
-    context_ = std::make_unique<IdeContext>(dir_.filePath(QStringLiteral("config")), dir_.filePath(QStringLiteral("exe")));
-    RegisterIdeForms(forms_);
-    window = std::make_unique<TMainIDEForm>(*context_, forms_);
-    TProjectManager& project = context_->projectManager();
-    QDir().mkpath(folder());
-    project.ClearProject();
-    project.ProjectDir = folder();
-    project.ProjectName = QStringLiteral("Game");
-    project.EnsureBaseFolders();
-    WriteFile(path("Code/Main.zrv"), kCodeBefore);
-    WriteFile(path("Music/theme.zms"), SongBefore());
+    TProjectManager& project = newProject(QStringLiteral("Game"));
+    WriteFileMakingFolders(path("Code/Main.zrv"), kCodeBefore);
+    WriteFileMakingFolders(path("Music/theme.zms"), SongBefore());
     codeId_ = project.AddCodeNode(path("Code/Main.zrv"), project.FindFolderByName(QStringLiteral("Code"))->Id)->Id;
     songId_ = project.AddMusicNode(path("Music/theme.zms"), project.FindFolderByName(QStringLiteral("Music"))->Id)->Id;
     project.SaveProject();
     projectFile_ = project.ProjectFilePath();
     branch = InitWithFirstCommit(folder());
   }
-  ~ReloadIde() {
-    window.reset();
-    forms_.forgetWindows();
-  }
 
-  QString folder() const { return dir_.filePath(QStringLiteral("Game")); }
-  QString root() const { return dir_.path(); }
+  QString folder() const { return root() + QStringLiteral("/Game"); }
   QString path(const QString& relative) const { return folder() + QLatin1Char('/') + relative; }
 
   // Opens the project, the code file and the song in their editors, and the
   // source-control window as the ribbon's Git command does.
   void open() {
     ASSERT_TRUE(window->OpenProject(projectFile_));
-    context_->show<DocumentEditorPort>(QLatin1String(FormNames::FormSourceCode))->OpenDocument(codeId_);
-    context_->show<DocumentEditorPort>(QLatin1String(FormNames::FormMusicEditor))->OpenDocument(songId_);
+    context().show<DocumentEditorPort>(QLatin1String(FormNames::FormSourceCode))->OpenDocument(codeId_);
+    context().show<DocumentEditorPort>(QLatin1String(FormNames::FormMusicEditor))->OpenDocument(songId_);
     git = dynamic_cast<TSourceControlForm*>(window->ShowToolWindow(QLatin1String(FormNames::SourceControlForm)));
     ASSERT_NE(git, nullptr);
     ASSERT_NE(codeTab(), nullptr);
@@ -104,32 +74,17 @@ class ReloadIde {
   }
 
   TCodeEditorTabData* codeTab() const {
-    auto* code = dynamic_cast<TFormSourceCode*>(window->findForm(QLatin1String(FormNames::FormSourceCode)));
+    auto* code = form<TFormSourceCode>(FormNames::FormSourceCode);
     return code != nullptr ? code->TabOfNode(codeId_) : nullptr;
   }
   TMusicEditorTabData* songTab() const {
-    auto* music = dynamic_cast<TFormMusicEditor*>(window->findForm(QLatin1String(FormNames::FormMusicEditor)));
+    auto* music = form<TFormMusicEditor>(FormNames::FormMusicEditor);
     return music != nullptr ? music->TabOfNode(songId_) : nullptr;
   }
   std::string codeText() const { return codeTab() != nullptr ? codeTab()->Editor->Utf8Text() : "<closed>"; }
   int songRows() const { return songTab() != nullptr ? songTab()->Tab.SongRowCount() : -1; }
 
-  // Waits for the window's background commands to end (the reload pass runs
-  // before the end is reported); the guard only keeps a hang from blocking.
-  void waitForGit() {
-    QEventLoop loop;
-    QObject::connect(git, &TSourceControlForm::CommandFinished, &loop, [&] {
-      if (git->runningCommands() == 0) loop.quit();
-    });
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, &loop, [&] {
-      ADD_FAILURE() << "git still running after 10 minutes";
-      loop.quit();
-    });
-    guard.start(600000);
-    if (git->runningCommands() > 0) loop.exec();
-  }
+  void waitForGit() { WaitForBackground(*git); }
 
   // The reload questions asked since the last clear.
   QStringList questions() const {
@@ -140,16 +95,10 @@ class ReloadIde {
     return asked;
   }
 
-  ScriptedPrompter prompter;
-  std::unique_ptr<TMainIDEForm> window;
   TSourceControlForm* git = nullptr;
   QString branch;
 
  private:
-  QTemporaryDir dir_;
-  ScopedPrompter installed_{&prompter};
-  std::unique_ptr<IdeContext> context_;
-  FormRegistry forms_;
   QString projectFile_;
   int32_t codeId_ = -1;
   int32_t songId_ = -1;
@@ -166,8 +115,8 @@ void SelectBranch(QTreeWidget* list, const QString& name) {
 void PushChangesFromAnotherClone(const ReloadIde& ide, const QString& remote) {
   const QString theirs = ide.root() + QStringLiteral("/theirs");
   Git(ide.root(), {"clone", "-q", remote, theirs});
-  WriteFile(theirs + QStringLiteral("/Code/Main.zrv"), kCodeAfter);
-  WriteFile(theirs + QStringLiteral("/Music/theme.zms"), SongAfter());
+  WriteFileMakingFolders(theirs + QStringLiteral("/Code/Main.zrv"), kCodeAfter);
+  WriteFileMakingFolders(theirs + QStringLiteral("/Music/theme.zms"), SongAfter());
   Git(theirs, {"commit", "-q", "-a", "-m", "Score and beat"});
   Git(theirs, {"push", "-q"});
 }
@@ -185,8 +134,8 @@ QString RemoteWithNewCommit(const ReloadIde& ide) {
 // A branch "topic" of the project with the new code and song.
 void TopicBranch(const ReloadIde& ide) {
   Git(ide.folder(), {"checkout", "-q", "-b", "topic"});
-  WriteFile(ide.path("Code/Main.zrv"), kCodeAfter);
-  WriteFile(ide.path("Music/theme.zms"), SongAfter());
+  WriteFileMakingFolders(ide.path("Code/Main.zrv"), kCodeAfter);
+  WriteFileMakingFolders(ide.path("Music/theme.zms"), SongAfter());
   Git(ide.folder(), {"commit", "-q", "-a", "-m", "Score and beat"});
   Git(ide.folder(), {"checkout", "-q", ide.branch});
 }
@@ -257,7 +206,7 @@ TEST(PullMergeReload, NothingChangedNothingAsked) {
       Git(ide.folder(), {"remote", "add", "origin", remote});
       Git(ide.folder(), {"push", "-q", "-u", "origin", ide.branch});
     }
-    WriteFile(ide.path("Code/Main.zrv"), edited);
+    WriteFileMakingFolders(ide.path("Code/Main.zrv"), edited);
     ide.open();
     if (scene == "merge of a merged branch") {
       MergeTopic(ide);
@@ -282,13 +231,13 @@ TEST(PullMergeReload, NothingChangedNothingAsked) {
 TEST(PullMergeReload, AMergeThatStopsOnAConflictOffersWhatItWrote) {
   ReloadIde ide;
   TopicBranch(ide);
-  WriteFile(ide.path("Code/Main.zrv"), "var score = 5\n");
+  WriteFileMakingFolders(ide.path("Code/Main.zrv"), "var score = 5\n");
   Git(ide.folder(), {"commit", "-q", "-a", "-m", "Ours"});
   // An edit of the user's own elsewhere stays theirs: not asked about.
-  WriteFile(ide.path("Code/notes.txt"), "a note\n");
+  WriteFileMakingFolders(ide.path("Code/notes.txt"), "a note\n");
   Git(ide.folder(), {"add", "Code/notes.txt"});
   Git(ide.folder(), {"commit", "-q", "-m", "Notes"});
-  WriteFile(ide.path("Code/notes.txt"), "a note, edited\n");
+  WriteFileMakingFolders(ide.path("Code/notes.txt"), "a note, edited\n");
   ide.open();
   ide.prompter.answerYes();  // the merge
   ide.prompter.answerYes();  // Main.zrv

@@ -19,77 +19,42 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
 #include <memory>
 
-#include "ide/app/forms.h"
 #include "ide/esp32/views/deploy_page.h"
 #include "ide/esp32/views/display_page.h"
 #include "ide/esp32/views/esp32_window.h"
-#include "ide/music/views/music_tools.h"
 #include "ide/shell/core/form_names.h"
-#include "ide/shell/core/ide_context.h"
 #include "ide/shell/core/project/project_manager.h"
-#include "ide/shell/core/prompter.h"
-#include "ide/shell/views/form_registry.h"
 #include "ide/shell/views/main_window.h"
 #include "ide/shell/views/widget_utils.h"
+#include "ide/support/file_bytes.h"
+#include "ide/support/ide_main_window.h"
+#include "screen_fit_checks.h"
 #include "screen_fit_screen.h"
 
 namespace esp32_fit_test {
 
-QString RectText(const QRect& rect) {
-  return QStringLiteral("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
-}
-
-QString ScreenText() {
-  const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
-  return QStringLiteral("%1x%2").arg(available.width()).arg(available.height());
-}
-
-void Settle() {
-  for (int round = 0; round < 5; ++round) {
-    QCoreApplication::sendPostedEvents();
-    QApplication::processEvents();
-  }
-}
-
 // The IDE as ZorvIDE makes it, a small project open, the ESP32 tools opened
 // through the ribbon's command.
-class Esp32FitIde {
+class Esp32FitIde : public IdeMainWindow {
  public:
   Esp32FitIde() {
-    InstallMusicTools();
-    QDir(dir_.path()).mkpath(QStringLiteral("config"));
-    QDir(dir_.path()).mkpath(QStringLiteral("exe"));
-    context_ = std::make_unique<IdeContext>(dir_.filePath(QStringLiteral("config")), dir_.filePath(QStringLiteral("exe")));
-    RegisterIdeForms(forms_);
-    window = std::make_unique<TMainIDEForm>(*context_, forms_);
-    window->show();
-    Settle();
-    TProjectManager& project = context_->projectManager();
-    const QString folder = dir_.filePath(QStringLiteral("Board"));
-    QDir().mkpath(folder);
-    project.ClearProject();
-    project.ProjectDir = folder;
-    project.ProjectName = QStringLiteral("Board");
-    project.EnsureBaseFolders();
-    const QString path = folder + QStringLiteral("/Code/Main.zrv");
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(
-        "// The board greets and counts.\n"
-        "func greet(name)\n"
-        "  println(\"Hello, \", name, \"!\")\n"
-        "end\n\n"
-        "greet(\"ESP32\")\n"
-        "for (var i = 1; i <= 3; i++)\n"
-        "  println(\"count: \", i)\n"
-        "end\n");
-    file.close();
+    showWindow();
+    TProjectManager& project = newProject(QStringLiteral("Board"));
+    const QString path = project.ProjectDir + QStringLiteral("/Code/Main.zrv");
+    WriteFileMakingFolders(path,
+                           "// The board greets and counts.\n"
+                           "func greet(name)\n"
+                           "  println(\"Hello, \", name, \"!\")\n"
+                           "end\n\n"
+                           "greet(\"ESP32\")\n"
+                           "for (var i = 1; i <= 3; i++)\n"
+                           "  println(\"count: \", i)\n"
+                           "end\n");
     // The project's main file, open in the code editor as a project opens.
     TProjectNode* main = project.AddCodeNode(path, project.FindFolderByName(QStringLiteral("Code"))->Id);
     EXPECT_NE(main, nullptr);
@@ -98,37 +63,23 @@ class Esp32FitIde {
       project.MainFileName = main->RelativePath;
     }
     project.SaveProject();
-    const QString projectFile = project.ProjectFilePath();  // opening clears the model first
-    EXPECT_TRUE(window->OpenProject(projectFile));
-    Settle();
+    openProject();
     QToolButton* command = window->commandButton(QStringLiteral("ESP32Cfg"));
     EXPECT_NE(command, nullptr);
     if (command != nullptr) command->click();
-    Settle();
-    esp32 = dynamic_cast<TFormESP32*>(window->findForm(QLatin1String(FormNames::FormESP32)));
+    settle();
+    esp32 = form<TFormESP32>(FormNames::FormESP32);
     dock = window->dockOf(QLatin1String(FormNames::FormESP32));
-  }
-  ~Esp32FitIde() {
-    window.reset();
-    forms_.forgetWindows();
   }
 
   // That page in front, as its button shows it.
   void showPage(TFormESP32::Page page) {
     esp32->pageButtons[page]->click();
-    Settle();
+    settle();
   }
 
-  std::unique_ptr<TMainIDEForm> window;
   TFormESP32* esp32 = nullptr;
   QDockWidget* dock = nullptr;
-
- private:
-  QTemporaryDir dir_;
-  ScriptedPrompter prompter_;
-  ScopedPrompter installed_{&prompter_};
-  std::unique_ptr<IdeContext> context_;
-  FormRegistry forms_;
 };
 
 const std::pair<TFormESP32::Page, const char*> kPages[] = {
@@ -165,25 +116,19 @@ QWidget* CoveringNeighbour(QAbstractButton* button, QWidget* top) {
 
 ButtonCount CountWholeButtons(const Esp32FitIde& ide) {
   ButtonCount count;
-  const QRect screen = ide.window->screen()->availableGeometry();
   for (QAbstractButton* button : ide.esp32->findChildren<QAbstractButton*>()) {
     if (qobject_cast<QCheckBox*>(button) != nullptr || qobject_cast<QRadioButton*>(button) != nullptr) continue;
     if (!button->isVisibleTo(ide.esp32)) continue;
     count.expected++;
-    const QRect inWindow(button->mapTo(ide.window.get(), QPoint(0, 0)), button->size());
-    const QRect onScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
-    const QRegion shown = button->visibleRegion();
-    QWidget* neighbour = CoveringNeighbour(button, ide.esp32);
-    if (button->isVisible() && ide.window->rect().contains(inWindow) && screen.contains(onScreen) &&
-        shown == QRegion(button->rect()) && neighbour == nullptr) {
+    QString why = NotWhole(*button, *ide.window);
+    if (QWidget* neighbour = CoveringNeighbour(button, ide.esp32)) {
+      why += (why.isEmpty() ? QString() : QStringLiteral(", ")) + QStringLiteral("under ") +
+             neighbour->metaObject()->className() + QLatin1Char(' ') + neighbour->objectName();
+    }
+    if (why.isEmpty()) {
       count.whole++;
     } else {
-      count.cut << QStringLiteral("%1 \"%2\" at %3, %4 of it shown%5")
-                       .arg(button->objectName(), button->text(), RectText(inWindow),
-                            shown.isEmpty() ? QStringLiteral("nothing") : RectText(shown.boundingRect()),
-                            neighbour == nullptr ? QString()
-                                                 : QStringLiteral(", under ") + neighbour->metaObject()->className() +
-                                                       QLatin1Char(' ') + neighbour->objectName());
+      count.cut << QStringLiteral("%1 \"%2\" %3").arg(button->objectName(), button->text(), why);
     }
   }
   return count;
@@ -273,7 +218,7 @@ TEST(ScreenFitEsp32, TheDisplayPageFitsWithEveryBus) {
     SCOPED_TRACE(QStringLiteral("the Display page with %1 on %2").arg(QLatin1String(bus), ScreenText()).toStdString());
     ide.esp32->Settings().displayBus.setText(QLatin1String(bus));
     ide.esp32->ShowSettings();
-    Settle();
+    ide.settle();
     ASSERT_EQ(ide.esp32->display->CbDisplayBus->currentText(), QLatin1String(bus));
     ExpectShownWhole(ide);
   }
@@ -327,7 +272,7 @@ TEST(ScreenFitEsp32, DeployWarningsWrapWithinThePage) {
   // Scrolled to them, the warnings show whole.
   ASSERT_LE(warnings->height(), area->viewport()->height());
   area->ensureWidgetVisible(warnings, 0, 0);
-  Settle();
+  ide.settle();
   EXPECT_EQ(warnings->visibleRegion(), QRegion(warnings->rect()))
       << RectText(warnings->visibleRegion().boundingRect()).toStdString() << " of "
       << RectText(warnings->rect()).toStdString();

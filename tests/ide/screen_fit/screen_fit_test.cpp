@@ -15,14 +15,12 @@
 #include <QDockWidget>
 #include <QImage>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
 #include <memory>
 #include <vector>
 
-#include "ide/app/forms.h"
 #include "ide/editors/views/sprite_editor_form.h"
 #include "ide/editors/views/sprite_image_grid.h"
 #include "ide/editors/views/tilemap_editor_form.h"
@@ -32,28 +30,18 @@
 #include "ide/music/views/tracker_grid_view.h"
 #include "ide/shell/core/document_editors.h"
 #include "ide/shell/core/form_names.h"
-#include "ide/shell/core/ide_context.h"
 #include "ide/shell/core/project/explorer_commands.h"
 #include "ide/shell/core/project/project_manager.h"
-#include "ide/shell/core/prompter.h"
 #include "ide/shell/core/tool_ports.h"
-#include "ide/shell/views/form_registry.h"
 #include "ide/shell/views/main_window.h"
 #include "ide/shell/views/widget_utils.h"
+#include "ide/support/file_bytes.h"
+#include "ide/support/ide_main_window.h"
 #include "ide/widgets/flow_layout.h"
+#include "screen_fit_checks.h"
 #include "screen_fit_screen.h"
 
 namespace screen_fit_test {
-
-QString RectText(const QRect& rect) {
-  return QStringLiteral("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
-}
-
-QString RegionText(const QRegion& region) {
-  QStringList parts;
-  for (const QRect& rect : region) parts << RectText(rect);
-  return parts.isEmpty() ? QStringLiteral("nothing") : parts.join(QStringLiteral(" + "));
-}
 
 // The editors with the object names of their Save and Close buttons.
 struct EditorButtons {
@@ -77,29 +65,18 @@ const char* const kToolWindows[] = {
 };
 
 // The IDE as ZorvIDE makes it, over a project with one file of every kind.
-class ScreenFitIde {
+class ScreenFitIde : public IdeMainWindow {
  public:
   ScreenFitIde() {
-    InstallMusicTools();
-    QDir(dir_.path()).mkpath(QStringLiteral("config"));
-    QDir(dir_.path()).mkpath(QStringLiteral("exe"));
-    context_ = std::make_unique<IdeContext>(dir_.filePath(QStringLiteral("config")), dir_.filePath(QStringLiteral("exe")));
-    RegisterIdeForms(forms_);
-    window = std::make_unique<TMainIDEForm>(*context_, forms_);
-    window->show();
-    settle();
+    showWindow();
     makeProject();
-  }
-  ~ScreenFitIde() {
-    window.reset();
-    forms_.forgetWindows();
   }
 
   // Opens the project's file of that kind in its editor.
   void open(int32_t nodeType) {
     int32_t id = nodes_.at(static_cast<size_t>(nodeType));
     const char* form = DocumentEditorFormFor(nodeType);
-    auto* editor = context_->show<DocumentEditorPort>(QLatin1String(form));
+    auto* editor = context().show<DocumentEditorPort>(QLatin1String(form));
     ASSERT_NE(editor, nullptr) << form;
     editor->OpenDocument(id);
     settle();
@@ -107,15 +84,6 @@ class ScreenFitIde {
   void show(const char* form) {
     ASSERT_NE(window->ShowToolWindow(QLatin1String(form)), nullptr) << form;
     settle();
-  }
-
-  // Every posted event and zero timer handled (layouts, the main window's
-  // sizes), in rounds, since handling one may post the next; no wait.
-  static void settle() {
-    for (int round = 0; round < 8; ++round) {
-      QCoreApplication::sendPostedEvents();
-      QApplication::processEvents();
-    }
   }
 
   // The frame lies within the screen's available area and no two shown docks
@@ -148,8 +116,8 @@ class ScreenFitIde {
   }
 
   // The editor's Save and Close buttons, and every button of its wrapping
-  // toolbars, with its dock in front, are shown whole: nothing of them is cut
-  // off by the window, the dock, a scroll area or a neighbour.
+  // toolbars, with its dock in front, are shown whole: nothing of them is off
+  // the screen or cut off by the window, the dock, a scroll area or a neighbour.
   void expectButtonsShown(const EditorButtons& editor, const QString& when) const {
     QDockWidget* dock = window->dockOf(QLatin1String(editor.form));
     ASSERT_NE(dock, nullptr) << editor.form;
@@ -168,40 +136,21 @@ class ScreenFitIde {
       }
     }
     for (QAbstractButton* button : buttons) {
-      const std::string name = (QLatin1String(editor.form) + QLatin1Char(' ') + button->objectName() +
-                                QLatin1Char(' ') + button->text()).toStdString();
-      EXPECT_TRUE(button->isVisible()) << when.toStdString() << ": " << name;
-      const QRect inWindow(button->mapTo(window.get(), QPoint(0, 0)), button->size());
-      EXPECT_TRUE(window->rect().contains(inWindow))
-          << when.toStdString() << ": " << name << " at " << RectText(inWindow).toStdString() << " in "
-          << RectText(window->rect()).toStdString();
-      EXPECT_EQ(button->visibleRegion(), QRegion(button->rect()))
-          << when.toStdString() << ": " << name << " shows " << RegionText(button->visibleRegion()).toStdString()
-          << " of " << RectText(button->rect()).toStdString();
+      const QString why = NotWhole(*button, *window);
+      EXPECT_TRUE(why.isEmpty()) << when.toStdString() << ": " << editor.form << " " << button->objectName().toStdString()
+                                 << " " << button->text().toStdString() << " " << why.toStdString();
     }
   }
 
-  std::unique_ptr<TMainIDEForm> window;
   int32_t nodeOf(int32_t nodeType) const { return nodes_.at(static_cast<size_t>(nodeType)); }
-  template <typename Form>
-  Form* form(const char* name) const {
-    return dynamic_cast<Form*>(window->findForm(QLatin1String(name)));
-  }
 
  private:
   void makeProject() {
-    TProjectManager& project = context_->projectManager();
-    const QString folder = dir_.filePath(QStringLiteral("Fit"));
-    QDir().mkpath(folder);
-    project.ClearProject();
-    project.ProjectDir = folder;
-    project.ProjectName = QStringLiteral("Fit");
-    project.EnsureBaseFolders();
+    TProjectManager& project = newProject(QStringLiteral("Fit"));
+    const QString folder = project.ProjectDir;
     auto write = [&](const QString& relative, const QByteArray& bytes) {
       const QString path = folder + QLatin1Char('/') + relative;
-      QFile file(path);
-      EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-      file.write(bytes);
+      WriteFileMakingFolders(path, bytes);
       return path;
     };
     nodes_.assign(6, -1);
@@ -231,23 +180,11 @@ class ScreenFitIde {
                                         base("Music"))
                           ->Id;
     project.SaveProject();
-    const QString file = project.ProjectFilePath();
-    ASSERT_TRUE(window->OpenProject(file)) << file.toStdString();
-    settle();
+    openProject();
   }
 
-  QTemporaryDir dir_;
-  ScriptedPrompter prompter_;
-  ScopedPrompter installed_{&prompter_};
-  std::unique_ptr<IdeContext> context_;
-  FormRegistry forms_;
   std::vector<int32_t> nodes_;
 };
-
-QString ScreenText() {
-  const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
-  return QStringLiteral("%1x%2").arg(available.width()).arg(available.height());
-}
 
 // The tracker grid's rows a person sees whole from row 000 down: each row's
 // number cell lies within what the grid's viewport shows (not under the
@@ -379,11 +316,7 @@ TEST(ScreenFit, Screenshot) {
   if (folder.isEmpty()) GTEST_SKIP() << "no ZORV_SCREENSHOT_DIR";
   ApplyDarkTheme(*qApp);  // as ZorvIDE starts
   ScreenFitIde ide;
-  const QRect available = ide.window->screen()->availableGeometry();
-  const QRect frame = ide.window->frameGeometry();
-  const QRect inner = ide.window->geometry();
-  ide.window->setGeometry(available.marginsRemoved(QMargins(inner.left() - frame.left(), inner.top() - frame.top(),
-                                                            frame.right() - inner.right(), frame.bottom() - inner.bottom())));
+  FillTheScreen(*ide.window);
   for (int32_t type : {pnCode, pnSprite, pnTileMap, pnMusic}) ide.open(type);
 
   // The sprite: its image, four frames cut from it.
@@ -436,6 +369,7 @@ TEST(ScreenFit, Screenshot) {
   for (const EditorButtons& editor : kEditors) {
     if (QLatin1String(editor.form) != QLatin1String(FormNames::FormImageEditorFinal)) ide.expectButtonsShown(editor, when);
   }
+  const QRect available = ide.window->screen()->availableGeometry();
   const QString name = QStringLiteral("main_window_%1x%2.png").arg(available.width()).arg(available.height());
   ASSERT_TRUE(SaveWidgetPicture(ide.window.get(), QDir(folder).filePath(name)));
 }
