@@ -5,14 +5,19 @@ The IDE listens on an AF_UNIX SOCK_SEQPACKET socket and starts ZorvVM with
 code (1 byte), payload length (u32 little-endian), UTF-8 JSON payload.
 Frames are at most 16384 bytes in both directions.
 """
+import fcntl
 import json
 import os
 import select
 import socket
 import struct
 import subprocess
+import termios
 
 FRAME_MAX = 16384
+# How long a wait for the VM may take before it counts as a hang: a guard
+# only, far above what a loaded machine needs.
+PATIENCE = 120.0
 
 # IDE to VM.
 CMD_SET_BREAKPOINT = 1
@@ -71,12 +76,12 @@ class DebugServer:
         self.link = None
         self.process = None
 
-    def start_vm(self, vm, program, extra_args=(), env=None):
+    def start_vm(self, vm, program, extra_args=(), env=None, stdin=None):
         args = [vm, "--debug", "--debug-pipe=" + self.path] + list(extra_args) + [program]
-        self.process = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+        self.process = subprocess.Popen(args, stdin=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
         return self.process
 
-    def accept(self, timeout=10.0):
+    def accept(self, timeout=PATIENCE):
         self.listener.settimeout(timeout)
         self.link, _ = self.listener.accept()
         uid = struct.unpack("3i", self.link.getsockopt(socket.SOL_SOCKET, socket.SO_PEERCRED, 12))[1]
@@ -91,7 +96,11 @@ class DebugServer:
     def send_raw(self, message):
         self.link.send(message)
 
-    def receive(self, timeout=10.0):
+    def unread_bytes(self):
+        """Bytes sent that the VM has not read from the socket yet."""
+        return struct.unpack("i", fcntl.ioctl(self.link.fileno(), termios.TIOCOUTQ, b"\0" * 4))[0]
+
+    def receive(self, timeout=PATIENCE):
         """(code, payload text) of the next frame, or None at timeout or end."""
         ready, _, _ = select.select([self.link], [], [], timeout)
         if not ready:
@@ -104,7 +113,7 @@ class DebugServer:
         code, payload = decode_frame(message)
         return code, payload.decode("utf-8")
 
-    def receive_json(self, timeout=10.0):
+    def receive_json(self, timeout=PATIENCE):
         """(code, parsed payload) of the next frame, or None."""
         frame = self.receive(timeout)
         if frame is None:

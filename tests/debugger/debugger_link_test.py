@@ -5,12 +5,15 @@ a lost link, and variable requests answered as JSON.
 
 usage: debugger_link_test.py COMPILER VM WORK_DIR
 """
+import fcntl
 import json
 import os
 import shutil
 import socket
+import struct
 import subprocess
 import sys
+import termios
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -53,31 +56,52 @@ def compile_program(folder, main):
 
 
 class Session:
-    """One debugging run: the VM started against a fresh socket."""
+    """One debugging run: the VM started against a fresh socket. Its standard
+    input is empty, or a pipe the test writes (stdin=subprocess.PIPE)."""
 
     counter = 0
 
-    def __init__(self, program, extra_args=()):
+    def __init__(self, program, extra_args=(), stdin=subprocess.DEVNULL):
         Session.counter += 1
         self.server = DebugServer(os.path.join(WORK, "link%d.sock" % Session.counter))
-        self.process = self.server.start_vm(VM, program, extra_args, env=ENV)
+        self.process = self.server.start_vm(VM, program, extra_args, env=ENV, stdin=stdin)
         self.server.accept()
 
     def send(self, code, payload=None):
         self.server.send(code, payload)
 
-    def event(self, timeout=10.0):
+    def event(self, timeout=PATIENCE):
         return self.server.receive_json(timeout)
 
-    def finish(self, timeout=20.0):
+    def wait_for_exit(self):
+        """(exit code, stdout, stderr) once the VM has ended; the link stays open."""
         try:
-            out, err = self.process.communicate(timeout=timeout)
+            out, err = self.process.communicate(timeout=PATIENCE)
         except subprocess.TimeoutExpired:
             self.process.kill()
             out, err = self.process.communicate()
             check(False, "the VM did not end")
-        self.server.close()
         return self.process.returncode, out.decode("utf-8", "replace"), err.decode("utf-8", "replace")
+
+    def finish(self):
+        result = self.wait_for_exit()
+        self.server.close()
+        return result
+
+
+def wait_until(condition, what):
+    """Polls the condition; a guard against a hang only."""
+    give_up = time.monotonic() + PATIENCE
+    while not condition():
+        if time.monotonic() > give_up:
+            check(False, "gave up waiting: " + what)
+            return
+        time.sleep(0.01)
+
+
+def unread_input(pipe):
+    """Bytes written to the pipe that the reader has not taken yet."""
+    return struct.unpack("i", fcntl.ioctl(pipe.fileno(), termios.FIONREAD, b"\0" * 4))[0]
 
 
 def breakpoint(file, line):
@@ -151,8 +175,12 @@ def test_bad_frames_are_dropped_and_the_link_goes_on(program):
     server.send_raw(b"\x03" + (100).to_bytes(4, "little") + b"x" * 50)  # length past the message
     server.send_raw(encode_frame(CMD_CONTINUE, "{" + " " * 20000 + "}"))  # longer than a frame
     server.send_raw(encode_frame(0) + encode_frame(10))  # unknown codes
-    time.sleep(0.3)
-    check(session.process.poll() is None and server.receive(0.2) is None, "bad frames neither run nor answer")
+    # The paused VM takes commands in order: the first frame back answers the
+    # request sent after the bad ones.
+    session.send(CMD_GET_VARIABLE, {"request_id": 1, "expression": "total", "path": [{"id": "total"}]})
+    frame = server.receive()
+    check(frame is not None and frame[0] == EVT_VARIABLE_VALUE and session.process.poll() is None,
+          "bad frames neither run nor answer", frame)
     server.send_raw(encode_frame(CMD_SET_BREAKPOINT, breakpoint("main.zrv", 9)) + b"trailing bytes")
     session.send(CMD_CONTINUE)
     check(session.event() == (EVT_BREAKPOINT_HIT, {"file": "main.zrv", "line": 9}),
@@ -169,8 +197,10 @@ def test_stop_debugging_runs_on_without_the_ended_event(program):
     session.send(CMD_CONTINUE)
     check(session.event()[0] == EVT_BREAKPOINT_HIT, "stopped before stop-debugging")
     session.send(CMD_STOP_DEBUGGING)
-    check(session.event(2.0) is None, "no event after stop-debugging")
-    code, out, _ = session.finish()
+    code, out, _ = session.wait_for_exit()
+    # Whatever the VM sent before it ended is waiting in the socket.
+    check(session.server.receive(0) is None, "no event after stop-debugging")
+    session.server.close()
     check(code == 0 and "\n3\n" in out, "the program ran on to its end", code)
 
 
@@ -182,7 +212,7 @@ def test_lost_link_while_paused_runs_on(program):
     check(session.event()[0] == EVT_BREAKPOINT_HIT, "stopped before the link was lost")
     session.server.link.close()
     session.server.link = None
-    code, out, _ = session.finish(timeout=10)
+    code, out, _ = session.finish()
     check(code == 0 and "\n3\n" in out, "a lost link ends debugging and the program runs on", code, out[-400:])
     check("Continuing without debugging" in out, "the VM says it runs on without the debugger")
 
@@ -190,7 +220,7 @@ def test_lost_link_while_paused_runs_on(program):
 def test_no_ide_listening_runs_the_program(program):
     missing = os.path.join(WORK, "nobody.sock")
     result = subprocess.run([VM, "--debug", "--debug-pipe=" + missing, program], capture_output=True, text=True,
-                            env=ENV, timeout=20)
+                            env=ENV, timeout=PATIENCE)
     check("VM: Error connecting to pipe as client" in result.stdout and "\n3\n" in result.stdout
           and result.returncode == 0, "without an IDE the program runs normally", result.stdout[-400:])
 
@@ -225,7 +255,7 @@ def test_a_server_of_another_user_is_refused(program):
             os._exit(0)
     os.read(ready_read, 1)
     result = subprocess.run([VM, "--debug", "--debug-pipe=" + path, program], capture_output=True, text=True,
-                            env=ENV, timeout=20)
+                            env=ENV, timeout=PATIENCE)
     os.waitpid(child, 0)
     check("VM: Error connecting to pipe as client (13)" in result.stdout and "\n3\n" in result.stdout
           and "READY" not in result.stdout, "a server of another user is refused", result.stdout[-500:])
@@ -322,14 +352,14 @@ func scoped(p)
   return later
 end
 var done = scoped(1)
-pause(1500)
+var typed = readLine()
 var after = done
 """
 
 
 def ask(session, code, request):
     session.send(code, request)
-    frame = session.server.receive(10.0)
+    frame = session.server.receive()
     check(frame is not None and frame[0] == code, "request %s is answered with event %d" % (request, code), frame)
     if frame is None:
         return None, None
@@ -431,7 +461,7 @@ def test_variable_replies(program):
 
 
 def test_locals_and_the_queue_limit(program):
-    session = Session(program)
+    session = Session(program, stdin=subprocess.PIPE)
     session.event()
     session.send(CMD_SET_BREAKPOINT, breakpoint("main.zrv", 24))
     session.send(CMD_CONTINUE)
@@ -441,16 +471,26 @@ def test_locals_and_the_queue_limit(program):
     session.send(CMD_REMOVE_BREAKPOINT, breakpoint("main.zrv", 24))
     session.send(CMD_SET_BREAKPOINT, breakpoint("main.zrv", 27))
     session.send(CMD_CONTINUE)
-    check(session.event() == (EVT_BREAKPOINT_HIT, {"file": "main.zrv", "line": 27}), "stopped before pause()")
-    # While the program sleeps in pause() nothing takes commands: the ring fills
-    # at 32 and the rest are lost; the 32 are answered once it runs on.
+    check(session.event() == (EVT_BREAKPOINT_HIT, {"file": "main.zrv", "line": 27}), "stopped before readLine()")
+    # While the program waits in readLine() nothing takes commands: the ring
+    # fills at 32 and the rest are lost; the 32 are answered once it runs on.
+    # The VM is inside readLine() once it has read the start of the line.
+    vm_input = session.process.stdin
+    vm_input.write(b"typed")
+    vm_input.flush()
     session.send(CMD_CONTINUE)
-    time.sleep(0.3)
+    wait_until(lambda: unread_input(vm_input) == 0, "the VM reads its input")
     for n in range(1, 41):
         session.send(CMD_GET_VARIABLE, {"request_id": n, "expression": "answer", "path": [{"id": "answer"}]})
+    # A frame of an unknown code last: once the VM has read it, it has queued
+    # or dropped every request before it.
+    session.send(0)
+    wait_until(lambda: session.server.unread_bytes() == 0, "the VM reads the requests")
+    vm_input.write(b"\n")
+    vm_input.flush()
     answered = []
     while True:
-        event = session.event(5.0)
+        event = session.event()
         if event is None or event[0] != EVT_VARIABLE_VALUE:
             break
         answered.append(event[1]["request_id"])

@@ -155,7 +155,7 @@ def collect(program):
     server.send(CMD_CONTINUE)
     server.receive_json(10.0)
     try:
-        process.communicate(timeout=20)
+        process.communicate(timeout=PATIENCE)
     except subprocess.TimeoutExpired:
         process.kill()
         process.communicate()

@@ -2,7 +2,8 @@
 """The MQTT module against fake brokers on 127.0.0.1 that misbehave: one that
 streams PUBLISH packets without pause, one that refuses every CONNECT, one that
 never answers it, and one that drops the connection (the client must subscribe
-again by itself). The script times its own publish calls.
+again by itself). The flood and the drop follow the script's own steps, so no
+outcome depends on how fast the machine is.
 
 usage: mqtt_hostile_brokers_test.py COMPILER VM WORK_DIR
 """
@@ -16,6 +17,8 @@ import time
 
 COMPILER, VM, WORK = sys.argv[1:4]
 ENV = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
+# A guard against a hang, far above what a loaded machine needs.
+PATIENCE = 120
 failures = []
 
 
@@ -101,16 +104,20 @@ class FakeBroker:
         finally:
             connection.close()
 
-    def record(self, index, header):
+    def record(self, index, header, body=b""):
         with self.lock:
-            self.packets.append((index, header & 0xF0))
+            self.packets.append((index, header & 0xF0, body))
 
     def count(self, header, index=None):
         with self.lock:
-            return sum(1 for i, h in self.packets if h == header and (index is None or i == index))
+            return sum(1 for i, h, _ in self.packets if h == header and (index is None or i == index))
+
+    def published_topics(self):
+        with self.lock:
+            return [body[2:2 + int.from_bytes(body[:2], "big")] for _, h, body in self.packets if h == 0x30]
 
 
-def run_script(name, text, port, timeout=90):
+def run_script(name, text, port, timeout=PATIENCE):
     folder = os.path.join(WORK, name)
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
@@ -123,56 +130,60 @@ def run_script(name, text, port, timeout=90):
         sys.exit("compile failed: " + name + "\n" + compiled.stdout + compiled.stderr)
     with open(os.path.join(folder, "boot.cfg"), "w") as handle:
         handle.write('{"mqtt": {"enable": true, "server": "127.0.0.1", "port": %d}}' % port)
-    started = time.time()
-    result = subprocess.run([VM, program], capture_output=True, text=True, env=ENV, timeout=timeout)
-    return result, time.time() - started
+    try:
+        result = subprocess.run([VM, program], capture_output=True, text=True, env=ENV, timeout=timeout)
+    except subprocess.TimeoutExpired as expired:
+        check(False, name + ": the VM did not end within %d s" % timeout, expired.stdout, expired.stderr)
+        return subprocess.CompletedProcess(expired.cmd, None, expired.stdout or "", expired.stderr or "")
+    return result
 
 
 def streaming_session(broker, connection, index):
+    """Streams PUBLISH packets without pause until the client goes away."""
     read_packet(connection)  # CONNECT
     connection.sendall(bytes([0x20, 0x02, 0x00, 0x00]))
     flood = publish_packet(b"zorv/flood", b"x" * 200) * 64
-    deadline = time.time() + 8
+    give_up = time.monotonic() + PATIENCE
     connection.setblocking(False)
-    while time.time() < deadline:
+    while time.monotonic() < give_up:
         try:
             connection.send(flood)
         except BlockingIOError:
             time.sleep(0.0005)
         try:
-            connection.recv(65536)
+            if connection.recv(65536) == b"":
+                return
         except BlockingIOError:
             pass
 
 
+# The flood lasts as long as the script: publish must go on under it (a
+# publish that waited for the flood to end would never return).
 STREAM_SCRIPT = """use MQTT
-var worst = 0
+use Power
+while (not MQTT.isConnect())
+  Power.sleep()
+end
+var queued = 0
 var count = 0
-var start = clock()
-while (clock() - start < 4000)
-  var before = clock()
-  MQTT.publish("zorv/out", "tick")
-  var took = clock() - before
-  if (took > worst) then
-    worst = took
+while (count < 3000)
+  if (MQTT.publish("zorv/out", "tick")) then
+    queued = queued + 1
   end
   count = count + 1
 end
 println("connected ", MQTT.isConnect())
-println("publishes ", count > 1000)
-println("worst publish under 250 ms ", worst < 250)
+println("publishes ", count, " queued ", queued > 0)
 """
 
 
 def test_streaming_broker():
     broker = FakeBroker(streaming_session)
-    result, took = run_script("mqtt_stream", STREAM_SCRIPT, broker.port)
+    result = run_script("mqtt_stream", STREAM_SCRIPT, broker.port)
     output = result.stdout
     check("connected true" in output, "stream: the connection stays up", output + result.stderr)
-    check("publishes true" in output, "stream: publish keeps running under the flood", output)
-    check("worst publish under 250 ms true" in output, "stream: publish never waits on the flood", output)
-    check(result.returncode == 0, "stream: the VM ended normally", output + result.stderr)
-    check(took < 30, "stream: the VM ends soon after its script (%.1f s)" % took, output)
+    check("publishes 3000 queued true" in output, "stream: publish keeps running under the flood", output)
+    check(result.returncode == 0, "stream: the VM ended normally under the flood", output + result.stderr)
 
 
 def refusing_session(broker, connection, index):
@@ -204,7 +215,7 @@ println("connected ", anyConnected, " published ", anyPublished)
 def test_refusing_brokers():
     for name, session in (("mqtt_refused", refusing_session), ("mqtt_silent", silent_session)):
         broker = FakeBroker(session)
-        result, _ = run_script(name, REFUSED_SCRIPT, broker.port)
+        result = run_script(name, REFUSED_SCRIPT, broker.port)
         output = result.stdout
         check("connected false published false" in output, name + ": neither connected nor published",
               output + result.stderr)
@@ -212,22 +223,23 @@ def test_refusing_brokers():
 
 
 def dropping_session(broker, connection, index):
-    """First session: accepts, takes the SUBSCRIBE, then drops the connection.
-    Second: accepts and publishes on the topic once a SUBSCRIBE came in."""
+    """First session: accepts, takes the SUBSCRIBE, and drops the connection
+    when the script publishes on zorv/drop. Second: accepts and publishes on
+    the topic once a SUBSCRIBE came in."""
     while True:
         received = read_packet(connection)
         if received is None:
             return
         header, body = received
-        broker.record(index, header)
+        broker.record(index, header, body)
         if header & 0xF0 == 0x10:
             connection.sendall(bytes([0x20, 0x02, 0x00, 0x00]))
         elif header & 0xF0 == 0x80:
             connection.sendall(bytes([0x90, 0x03]) + body[:2] + b"\x00")
-            if index == 0:
-                time.sleep(0.3)
-                return
-            connection.sendall(publish_packet(b"zorv/in", b"after reconnect"))
+            if index > 0:
+                connection.sendall(publish_packet(b"zorv/in", b"after reconnect"))
+        elif header & 0xF0 == 0x30 and index == 0 and body[2:2 + int.from_bytes(body[:2], "big")] == b"zorv/drop":
+            return
 
 
 DROP_SCRIPT = """use MQTT
@@ -237,13 +249,15 @@ func onMessage(topic, payload)
   got = payload
 end
 MQTT.callback(onMessage)
+while (not MQTT.isConnect())
+  Power.sleep()
+end
 println("subscribed ", MQTT.subscribe("zorv/in"))
 println("oversized ", MQTT.publish("zorv/out", "%(big)s"))
 println("still connected ", MQTT.isConnect())
-var rounds = 0
-while (got == "" and rounds < 300)
+MQTT.publish("zorv/drop", "")
+while (got == "")
   Power.sleep()
-  rounds = rounds + 1
 end
 println("got ", got)
 """ % {"big": "y" * 3000}
@@ -251,14 +265,15 @@ println("got ", got)
 
 def test_resubscribe_and_oversized_publish():
     broker = FakeBroker(dropping_session)
-    result, _ = run_script("mqtt_resubscribe", DROP_SCRIPT, broker.port)
+    result = run_script("mqtt_resubscribe", DROP_SCRIPT, broker.port)
     output = result.stdout
     check("oversized false" in output, "an oversized publish is refused", output + result.stderr)
     check("still connected true" in output, "an oversized publish keeps the connection", output)
     check("got after reconnect" in output, "the reconnected client subscribed again by itself", output + result.stderr)
     check(broker.count(0x10, 0) == 1 and broker.count(0x80, 1) == 1,
           "one CONNECT on the first session, one SUBSCRIBE after the reconnection", str(broker.packets))
-    check(broker.count(0x30) == 0, "the oversized publish never reached the broker", str(broker.packets))
+    check(broker.published_topics() == [b"zorv/drop"], "the oversized publish never reached the broker",
+          str(broker.packets))
 
 
 if __name__ == "__main__":

@@ -15,6 +15,9 @@ import time
 
 COMPILER, VM, WORK, SOURCE = sys.argv[1:5]
 ENV = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
+# The longest any wait below may take: a guard against a hang, far above what
+# a loaded machine needs.
+PATIENCE = 60
 failures = []
 
 
@@ -45,14 +48,27 @@ def compile_program(folder, name, text):
     return program
 
 
+def wait_until(condition):
+    """Polls the condition until it holds; False after PATIENCE seconds."""
+    give_up = time.monotonic() + PATIENCE
+    while not condition():
+        if time.monotonic() > give_up:
+            return False
+        time.sleep(0.05)
+    return True
+
+
 def start_broker(port, config):
     broker = subprocess.Popen(["mosquitto", "-c", config], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    for _ in range(100):
+
+    def listening():
         try:
-            socket.create_connection(("127.0.0.1", port), timeout=0.2).close()
-            return broker
+            socket.create_connection(("127.0.0.1", port), timeout=1).close()
+            return True
         except OSError:
-            time.sleep(0.05)
+            return False
+    if wait_until(listening):
+        return broker
     broker.kill()
     sys.exit("mosquitto did not start")
 
@@ -71,16 +87,17 @@ println(MQTT.callback(42))
 MQTT.callback(onMessage)
 MQTT.subscribe("zorv/in")
 var wasConnected = true
-var rounds = 0
-while (received < 2 and rounds < 400)
+while (received < 2)
   var connected = MQTT.isConnect()
   if (connected and not wasConnected) then
     MQTT.subscribe("zorv/in")
   end
+  if (wasConnected and not connected) then
+    println("link down")
+  end
   wasConnected = connected
   MQTT.publish("zorv/out", "ping")
   Power.sleep()
-  rounds = rounds + 1
 end
 var stats = MQTT.intStats()
 println("received ", received, " dequeued ", stats["dequeued"] >= 2)
@@ -108,26 +125,31 @@ def test_mqtt():
     reader.start()
 
     def publish_until(text, seen):
-        deadline = time.time() + 20
-        while time.time() < deadline and not any(seen in line for line in lines):
+        def heard():
+            if any(seen in line for line in lines):
+                return True
             subprocess.run(["mosquitto_pub", "-h", "127.0.0.1", "-p", str(port), "-t", "zorv/in", "-m", text],
                            stderr=subprocess.DEVNULL)
             time.sleep(0.2)
-        return any(seen in line for line in lines)
+            return False
+        return wait_until(heard)
 
     try:
         check(publish_until("first", "got zorv/in first"), "the script's callback got the first message", "".join(lines))
-        out, _ = subscriber.communicate(timeout=20)
+        out, _ = subscriber.communicate(timeout=PATIENCE)
         check(out.strip() == "ping", "mosquitto_sub received the script's publish", out)
 
-        # The broker restarts: the client reconnects and the script subscribes again.
+        # The broker restarts once the script has seen the link go down: the
+        # client reconnects and the script subscribes again.
+        before = len(lines)
         broker.terminate()
         broker.wait()
-        time.sleep(0.5)
+        check(wait_until(lambda: any("link down" in line for line in lines[before:])),
+              "the script saw the broker go", "".join(lines))
         broker = start_broker(port, config)
         check(publish_until("again", "got zorv/in again"), "a message after the broker restart", "".join(lines))
-        vm.wait(timeout=60)
-        reader.join(timeout=5)
+        vm.wait(timeout=PATIENCE)
+        reader.join(timeout=PATIENCE)
         output = "".join(lines)
         check(vm.returncode == 0, "the VM ended normally", output)
         check("Error 9" in output, "callback with an integer returns ERR_INVALID_ARG_NUMBER", output)
@@ -141,6 +163,7 @@ def test_mqtt():
 
 
 HTTP_SCRIPT = """use Http
+Http.timeout(60000)
 println(Http.get("%(base)s/hello"), " ", Http.status())
 println(Http.get("%(base)s/missing"), " ", Http.status())
 Http.setHeader("X-Test", "one")
@@ -180,7 +203,7 @@ def test_http():
         folder = os.path.join(WORK, "http")
         shutil.rmtree(folder, ignore_errors=True)
         program = compile_program(folder, "http_requests", HTTP_SCRIPT % {"base": base})
-        result = subprocess.run([VM, program], capture_output=True, text=True, env=ENV, timeout=60)
+        result = subprocess.run([VM, program], capture_output=True, text=True, env=ENV, timeout=PATIENCE * 2)
         output = result.stdout
         start = output.find("VM: Launching VM")
         for expected in HTTP_EXPECTED:
