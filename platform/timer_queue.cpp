@@ -2,11 +2,16 @@
 
 #include <system_error>
 
-using Clock = std::chrono::steady_clock;
+using Clock = TimerQueue::Clock;
 
 TimerQueue::~TimerQueue() { Shutdown(); }
 
 uint64_t TimerQueue::Create(uint32_t dueMs, uint32_t periodMs, TimerCallback callback, void* context) {
+  return CreateFrom(Clock::now(), dueMs, periodMs, callback, context);
+}
+
+uint64_t TimerQueue::CreateFrom(Clock::time_point start, uint32_t dueMs, uint32_t periodMs, TimerCallback callback,
+                                void* context) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!thread_.joinable()) {
     stopping_ = false;
@@ -17,7 +22,7 @@ uint64_t TimerQueue::Create(uint32_t dueMs, uint32_t periodMs, TimerCallback cal
     }
   }
   uint64_t handle = nextHandle_++;
-  Clock::time_point due = Clock::now() + std::chrono::milliseconds(dueMs);
+  Clock::time_point due = start + std::chrono::milliseconds(dueMs);
   timers_[handle] = Timer{due, periodMs, callback, context};
   bool earliest = heap_.empty() || due < heap_.top().due;
   heap_.push(Due{due, handle});

@@ -3,6 +3,7 @@
 // (ours only push a pending event).
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -20,9 +21,15 @@ class TimerQueue {
   TimerQueue(const TimerQueue&) = delete;
   TimerQueue& operator=(const TimerQueue&) = delete;
 
+  using Clock = std::chrono::steady_clock;
+
   // Fires first after dueMs, then every periodMs (0: once). Returns a handle
   // that is never 0, or 0 when the timer thread cannot be started.
   uint64_t Create(uint32_t dueMs, uint32_t periodMs, TimerCallback callback, void* context);
+  // The same, with dueMs counted from `start` instead of now (tests give
+  // several timers one start).
+  uint64_t CreateFrom(Clock::time_point start, uint32_t dueMs, uint32_t periodMs, TimerCallback callback,
+                      void* context);
   // Removes the timer and waits until a callback of it that is running has
   // returned (unless called from that callback). Unknown handles are ignored.
   void Delete(uint64_t handle);
@@ -33,13 +40,13 @@ class TimerQueue {
 
  private:
   struct Timer {
-    std::chrono::steady_clock::time_point due;
+    Clock::time_point due;
     uint32_t periodMs;
     TimerCallback callback;
     void* context;
   };
   struct Due {
-    std::chrono::steady_clock::time_point due;
+    Clock::time_point due;
     uint64_t handle;
     bool operator>(const Due& other) const { return due > other.due; }
   };

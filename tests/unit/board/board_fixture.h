@@ -83,13 +83,19 @@ class BoardTest : public ::testing::Test {
     return panel;
   }
 
-  // Waits (bounded, not timed) for the oldest event of the type to arrive.
-  static bool WaitForEvent(uint32_t type, PendingEvent* out) {
-    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  // Waits for the condition; the bound only stops a hang.
+  template <typename Condition>
+  static bool WaitUntil(Condition condition) {
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < giveUp) {
-      if (TakePendingEvent(type, out)) return true;
+      if (condition()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
+  }
+
+  // Waits (bounded, not timed) for the oldest event of the type to arrive.
+  static bool WaitForEvent(uint32_t type, PendingEvent* out) {
+    return WaitUntil([&] { return TakePendingEvent(type, out); });
   }
 };

@@ -208,8 +208,10 @@ TEST_F(GpioTest, InterruptTableHolds16PinsAndReplacesByPin) {
 }
 
 // Interrupt events in the order the poller pushes them. A CHANGE interrupt on a
-// probe pin, registered last, marks the end of a scan: every edge that the scan
-// saw on other pins lies before the probe's event in the ring.
+// probe pin, registered last, is scanned last. A scan that sees the probe's
+// first change may have read the other pins before they were written; the scan
+// that sees its second change, written once the first was seen, started later:
+// every edge of the written levels lies before that second probe event.
 class InterruptTest : public GpioTest {
  protected:
   static constexpr int kProbe = 40;
@@ -227,18 +229,21 @@ class InterruptTest : public GpioTest {
       probing = true;
     }
     for (auto [pin, level] : levels) SetLevel(pin, (uint8_t)level);
-    probeLevel ^= 1;
-    SetLevel(kProbe, probeLevel);
     std::vector<std::pair<int, int>> edges;
-    PendingEvent event;
-    while (WaitForEvent(EVENT_GPIO_INTERRUPT, &event)) {
-      if (event.a == kProbe) {
-        std::sort(edges.begin(), edges.end());  // two scans may share the writes
-        return edges;
+    for (int change = 0; change < 2; change++) {
+      probeLevel ^= 1;
+      SetLevel(kProbe, probeLevel);
+      PendingEvent event;
+      for (;;) {
+        if (!WaitForEvent(EVENT_GPIO_INTERRUPT, &event)) {
+          ADD_FAILURE() << "no probe event";
+          return edges;
+        }
+        if (event.a == kProbe) break;
+        edges.emplace_back((int)event.a, (int)event.b);
       }
-      edges.emplace_back((int)event.a, (int)event.b);
     }
-    ADD_FAILURE() << "no probe event";
+    std::sort(edges.begin(), edges.end());  // two scans may share the writes
     return edges;
   }
   using Edgelist = std::vector<std::pair<int, int>>;

@@ -42,9 +42,12 @@ TEST(TimerQueue, OneShotsFireInDueOrderAndLeave) {
     std::lock_guard<std::mutex> guard(orderLock);
     order.push_back((int)(intptr_t)context);
   };
-  queue.Create(60, 0, record, (void*)3);
-  queue.Create(0, 0, record, (void*)1);
-  queue.Create(30, 0, record, (void*)2);
+  // One start for the three: their order does not hang on how long the
+  // calls take.
+  const TimerQueue::Clock::time_point start = TimerQueue::Clock::now();
+  queue.CreateFrom(start, 60, 0, record, (void*)3);
+  queue.CreateFrom(start, 0, 0, record, (void*)1);
+  queue.CreateFrom(start, 30, 0, record, (void*)2);
   while (queue.Count() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   std::lock_guard<std::mutex> guard(orderLock);
   EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));

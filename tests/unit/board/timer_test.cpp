@@ -92,6 +92,10 @@ TEST_F(TimerTest, EveryWithPeriodZeroFiresOnceAndKeepsItsSlot) {
   Value id = Call(timer, "every", {IntValue(0), callback});
   PendingEvent event;
   ASSERT_TRUE(WaitForEvent(EVENT_TIMER, &event));
+  // The timer thread lets the system timer go after its callback has pushed
+  // the event; dispatch leaves a repeating slot's timer alone.
+  ASSERT_TRUE(WaitUntil([] { return DefaultTimerQueue().Count() == 0; }));
+  EXPECT_FALSE(HasPendingEvents());
   PushEvent(event);
   vm.dispatchState = DISPATCH_DISPATCHING;
   DispatchPendingEvent();

@@ -5,8 +5,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -24,11 +26,14 @@ std::vector<uint8_t> Bytes(std::initializer_list<int> values) {
   return bytes;
 }
 
-// Runs Sync every 10 ms until the condition holds or ten seconds pass (a
-// loaded machine can be slow; the condition normally holds at once).
+// A guard against a hang only: far above what a loaded machine needs.
+constexpr auto kPatience = std::chrono::seconds(60);
+
+// Runs Sync every 10 ms until the condition holds (it normally holds at once).
 template <typename Condition>
 bool SyncUntil(std::vector<MqttClient*> clients, Condition condition) {
-  for (int i = 0; i < 1000; i++) {
+  const auto giveUp = std::chrono::steady_clock::now() + kPatience;
+  while (std::chrono::steady_clock::now() < giveUp) {
     for (MqttClient* client : clients) client->Sync();
     if (condition()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -36,8 +41,10 @@ bool SyncUntil(std::vector<MqttClient*> clients, Condition condition) {
   return false;
 }
 
+// Connects once the broker started for the test listens.
 int ConnectWithRetry(int port) {
-  for (int i = 0; i < 100; i++) {
+  const auto giveUp = std::chrono::steady_clock::now() + kPatience;
+  while (std::chrono::steady_clock::now() < giveUp) {
     int fd = TcpConnect("127.0.0.1", port, 500);
     if (fd >= 0) return fd;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -92,6 +99,62 @@ TEST(MqttClientFakeBroker, SendsConnectAndHandlesConnack) {
   close(listener);
   EXPECT_EQ(received, MqttClient::ConnectPacket("ZORV_Win32", 60));
   EXPECT_FALSE(client.Publish("t", "x"));  // nothing is queued on a failed connection
+}
+
+// Publish queues without waiting for the client's round: here a round is held
+// inside the message callback (as a peer that streams without pause would hold
+// it) while the publishes run, up to a full queue.
+TEST(MqttClientFakeBroker, PublishNeverWaitsForARoundInProgress) {
+  int ends[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+  const int broker = ends[1];
+  std::vector<uint8_t> incoming = Bytes({0x20, 0x02, 0x00, 0x00});  // CONNACK, accepted
+  const std::vector<uint8_t> message = MqttClient::PublishPacket("zorv/in", "held");
+  incoming.insert(incoming.end(), message.begin(), message.end());
+  ASSERT_EQ(write(broker, incoming.data(), incoming.size()), (ssize_t)incoming.size());
+
+  std::mutex lock;
+  std::condition_variable changed;
+  bool inCallback = false, released = false;
+  MqttClient client([&](std::string_view, std::string_view) {
+    std::unique_lock<std::mutex> hold(lock);
+    inCallback = true;
+    changed.notify_all();
+    changed.wait(hold, [&] { return released; });
+  });
+  client.Start(ends[0], "zorv-held", 60);
+  std::thread round([&] { client.Sync(); });
+  auto release = [&] {
+    std::lock_guard<std::mutex> hold(lock);
+    released = true;
+    changed.notify_all();
+  };
+  {
+    std::unique_lock<std::mutex> hold(lock);
+    ASSERT_TRUE(changed.wait_for(hold, kPatience, [&] { return inCallback; })) << "the round never reached the callback";
+  }
+  ASSERT_TRUE(client.connected());
+
+  std::future<std::pair<int, int>> publishes = std::async(std::launch::async, [&] {
+    int queued = 0, refused = 0;
+    while (refused == 0 && queued < 10000) {
+      if (client.Publish("zorv/out", "tick")) {
+        queued++;
+      } else {
+        refused++;
+      }
+    }
+    return std::make_pair(queued, refused);
+  });
+  const bool returned = publishes.wait_for(kPatience) == std::future_status::ready;
+  release();
+  round.join();
+  ASSERT_TRUE(returned) << "Publish waited for the round";
+  const auto [queued, refused] = publishes.get();
+  EXPECT_GT(queued, 0);
+  EXPECT_EQ(refused, 1) << "a full queue refuses at once";
+  client.Disconnect();
+  close(broker);
 }
 
 class MqttBrokerTest : public ::testing::Test {
