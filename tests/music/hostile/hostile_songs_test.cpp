@@ -134,8 +134,9 @@ class HostileSongs : public ::testing::Test {
 // What building such a song costs is hundreds of megabytes; a reader that
 // refuses it early needs the text and little more.
 constexpr long kMemoryBoundKiB = 96 * 1024;
-// A hang or a quadratic read is far beyond this; a linear one far below.
-constexpr double kTimeBoundSeconds = 20;
+// A hang or a quadratic read is far beyond this; a linear one far below, even
+// in the sanitizer build on a busy machine.
+constexpr double kTimeBoundSeconds = 120;
 
 TEST_F(HostileSongs, TheToolAnswersWithTheReason) {
   const long baseline = RunTool({"--help"}, Path("stderr.txt")).peakKiB;

@@ -5,9 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <thread>
 
@@ -51,12 +53,21 @@ class MusicPreviewTest : public ::testing::Test {
   std::string folder_;
 };
 
+// Polls the condition; the bound only stops a hang.
 bool WaitUntil(const std::function<bool()>& condition) {
-  for (int i = 0; i < 500; i++) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < giveUp) {
     if (condition()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  return false;
+  return condition();
+}
+
+// Where the song starts in the captured samples: the block of its first
+// sound (the paused device wrote silent blocks first); -1 before it.
+long SongStart(const std::vector<int16_t>& captured) {
+  const auto first = std::find_if(captured.begin(), captured.end(), [](int16_t s) { return s != 0; });
+  return first == captured.end() ? -1 : static_cast<long>(first - captured.begin()) / 4096 * 4096;
 }
 
 TEST_F(MusicPreviewTest, TheDeviceReceivesThePlayersRenderAndSilenceAfterTheEnd) {
@@ -77,16 +88,20 @@ TEST_F(MusicPreviewTest, TheDeviceReceivesThePlayersRenderAndSilenceAfterTheEnd)
   EXPECT_FALSE(watched.expired());
   preview.CollectRetired();
   EXPECT_TRUE(watched.expired());
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // The device goes on writing silent blocks: wait until the file holds the
+  // song and a whole block after it.
+  const std::vector<int16_t> expected = RenderSongFrames(song, 22050, 22050);
+  EXPECT_TRUE(WaitUntil([&] {
+    const std::vector<int16_t> sofar = Captured();
+    const long songStart = SongStart(sofar);
+    return songStart >= 0 && sofar.size() - static_cast<size_t>(songStart) >= expected.size() + 2048 * 2;
+  }));
   preview.CloseDevice();
 
-  const std::vector<int16_t> expected = RenderSongFrames(song, 22050, 22050);
   const std::vector<int16_t> captured = Captured();
-  // The paused device wrote silent blocks first: the song starts with the
-  // block of its first sound (its first sample is 0).
-  const auto first = std::find_if(captured.begin(), captured.end(), [](int16_t s) { return s != 0; });
-  ASSERT_NE(first, captured.end());
-  const size_t start = static_cast<size_t>(first - captured.begin()) / 4096 * 4096;
+  // The song's first sample is 0: it starts with the block of its first sound.
+  ASSERT_GE(SongStart(captured), 0);
+  const size_t start = static_cast<size_t>(SongStart(captured));
   ASSERT_GE(captured.size() - start, expected.size() + 2048 * 2);
   EXPECT_TRUE(std::equal(expected.begin(), expected.end(), captured.begin() + static_cast<long>(start)));
   // The song ends in the middle of a block: the rest of it, and what follows, is silent.

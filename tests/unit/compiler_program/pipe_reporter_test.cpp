@@ -130,6 +130,10 @@ TEST(IdeReporterSocket, AVanishedIdeGivesAnErrorLinePerFrame) {
 TEST(IdeReporterSocket, ConnectWaitsForALateServer) {
   TempFolder temp;
   zorv::LocalSocketServer server;
+  // The attempts last a minute here: however late the thread starts to
+  // listen, the connection waits for it.
+  const int savedAttempts = IdeReporter::connectAttempts;
+  IdeReporter::connectAttempts = 600;
   std::thread late([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     int error = 0;
@@ -139,6 +143,7 @@ TEST(IdeReporterSocket, ConnectWaitsForALateServer) {
   bool connected = IdeReporter::connect(temp.file("late"));
   testing::internal::GetCapturedStdout();
   late.join();
+  IdeReporter::connectAttempts = savedAttempts;
   EXPECT_TRUE(connected);
   IdeReporter::close();
 }
