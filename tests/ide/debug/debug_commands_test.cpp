@@ -95,7 +95,7 @@ TEST_F(DebugCommandsTest, StopEndsADebuggingRun) {
   EXPECT_EQ(host.lastState(), 0);
   EXPECT_EQ(console.colourOf(QStringLiteral("[ZORV debug session stopped]")), 0xFF0000u);
   EXPECT_FALSE(console.contains(QStringLiteral("The program is already stopped.")));
-  EXPECT_EQ(LiveProcessGroupMembers(group), 0);
+  QTRY_COMPARE_WITH_TIMEOUT(LiveProcessGroupMembers(group), 0, 30000);
   EXPECT_FALSE(debugger.Active);
 }
 

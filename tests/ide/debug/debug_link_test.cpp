@@ -65,7 +65,8 @@ TEST_F(DebugLinkTest, ImmediateConnectionSendsBreakpointsThenContinue) {
   EXPECT_TRUE(manager.Continue());
   QTRY_VERIFY_WITH_TIMEOUT(!manager.Active, 10000);
   EXPECT_EQ(events.last(), QStringLiteral("4 {\"reason\":\"normal\"}"));
-  QTest::qWait(300);  // the VM's exit is not a second end
+  // The VM's exit, once the IDE has seen it, is not a second end.
+  QTRY_COMPARE_WITH_TIMEOUT(manager.Comm.processId(), 0, 30000);
   EXPECT_EQ(events.filter(QStringLiteral("4 ")).size(), 1);
   EXPECT_EQ(received(), (QStringList{QStringLiteral("1 {\"file\":\"Code/main.zrv\",\"line\":3}"),
                                      QStringLiteral("1 {\"file\":\"Code/lib.zrv\",\"line\":10}"), QStringLiteral("3"),
@@ -80,7 +81,7 @@ TEST_F(DebugLinkTest, ReadyWithoutBreakpointsSendsOnlyContinue) {
   qint64 group = manager.Comm.processId();
   EXPECT_TRUE(manager.StopDebugging());
   EXPECT_FALSE(manager.Active);
-  EXPECT_EQ(LiveProcessGroupMembers(group), 0);
+  QTRY_COMPARE_WITH_TIMEOUT(LiveProcessGroupMembers(group), 0, 30000);
   EXPECT_FALSE(manager.StopDebugging());
 }
 
@@ -101,7 +102,7 @@ TEST_F(DebugLinkTest, AVmThatNeverConnectsIsAFailedStartAndIsEnded) {
   EXPECT_FALSE(start());
   EXPECT_FALSE(manager.Active);
   ASSERT_GT(group, 0);
-  EXPECT_EQ(LiveProcessGroupMembers(group), 0);
+  QTRY_COMPARE_WITH_TIMEOUT(LiveProcessGroupMembers(group), 0, 30000);
   // A later start works again.
   manager.Comm.setConnectAttempts(kPatientConnectAttempts);
   script(R"([{"connect": true}, {"hang": true}])");
@@ -132,16 +133,19 @@ TEST_F(DebugLinkTest, MalformedFramesAreDroppedAndTheLinkGoesOn) {
              {"raw": "0207000000" },
              {"send": [6, {"file": "x.zrv", "line": 9}]},
              {"send": [2, {"file": "main.zrv", "line": 7}]},
+             {"send": [6, {"file": "last.zrv", "line": 1}]},
              {"hang": true}])");
   ASSERT_TRUE(start());
-  QTRY_VERIFY_WITH_TIMEOUT(events.size() >= 3, 10000);
-  QTest::qWait(200);
+  // Frames are handled in order: once the last one is in, every earlier one was handled.
+  QTRY_VERIFY_WITH_TIMEOUT(!events.isEmpty() && events.last().startsWith(QStringLiteral("6 {\"file\":\"last.zrv\"")),
+                           30000);
   // Short frames and frames longer than what came are dropped; a stop event whose data is not an object
   // fails; a stop without "line" keeps the file and has line 0; code 9 is not an event.
   EXPECT_EQ(events, (QStringList{QStringLiteral("2 {\"file\":\"lib.zrv\"}"),
                                  QStringLiteral("6 {\"file\":\"x.zrv\",\"line\":9}"),
-                                 QStringLiteral("2 {\"file\":\"main.zrv\",\"line\":7}")}));
-  EXPECT_EQ(manager.CurrentLine, 7);
+                                 QStringLiteral("2 {\"file\":\"main.zrv\",\"line\":7}"),
+                                 QStringLiteral("6 {\"file\":\"last.zrv\",\"line\":1}")}));
+  EXPECT_EQ(manager.CurrentLine, 1);
   EXPECT_TRUE(manager.Active);
   manager.StopDebugging();
 }
@@ -153,7 +157,7 @@ TEST_F(DebugLinkTest, ALostVmEndsTheRunWithADisconnectedEvent) {
   EXPECT_TRUE(events[0] == QStringLiteral("4 {\"reason\":\"pipe_disconnected\"}") ||
               events[0] == QStringLiteral("4 {\"reason\":\"disconnected\"}"))
       << events[0].toStdString();
-  QTRY_VERIFY_WITH_TIMEOUT(!manager.Active, 5000);
+  QTRY_VERIFY_WITH_TIMEOUT(!manager.Active, 30000);
   EXPECT_EQ(events.size(), 1);
 }
 

@@ -126,7 +126,7 @@ TEST(EditorInputTest, HoverAndCallHintTimers) {
   EXPECT_EQ(f.input.hoverTimer().interval(), 400);
   EXPECT_TRUE(f.input.hoverTimer().isSingleShot());
   EXPECT_TRUE(hovers.empty());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !hovers.empty(); }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !hovers.empty(); }, 30000));
   EXPECT_EQ(hovers[0], (TTextPos{1, 3}));
   f.Move(f.PointOf(1, 3));  // the same place: no new pause
   EXPECT_FALSE(f.input.hoverTimer().isActive());
@@ -135,7 +135,7 @@ TEST(EditorInputTest, HoverAndCallHintTimers) {
   EXPECT_EQ(status, "  2 : 3");
   EXPECT_TRUE(f.input.hintTimer().isActive());
   EXPECT_EQ(f.input.hintTimer().interval(), 200);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return callHints == 1; }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return callHints == 1; }, 30000));
 
   QEvent leave(QEvent::Leave);
   f.Move(f.PointOf(2, 2));

@@ -42,7 +42,7 @@ TEST(I2CDriverPictures, NewDriverDialogScreenshot) {
   dialog.show();
   QSignalSpy finished(&dialog, &TfrmI2CNewDriver::generationFinished);
   dialog.btnGenerateAIClick();
-  ASSERT_TRUE(finished.wait(20000));
+  ASSERT_TRUE(finished.wait(60000));
   dialog.btnDetailsViewClick(2);
   QApplication::processEvents();
   ASSERT_TRUE(SaveWidgetPicture(&dialog, QDir(folder).filePath(QStringLiteral("i2c_new_driver.png"))));

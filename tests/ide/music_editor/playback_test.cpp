@@ -30,12 +30,12 @@ TMusicEditorTabData& SongOfRows(MusicWindow& window, int rows, bool loop = true)
   return tab;
 }
 
-// Waits (processing events) until `done` or about eight seconds passed.
+// Waits (processing events) until `done`; the minute only stops a hang.
 template <typename Done>
 bool WaitFor(Done done) {
   QElapsedTimer clock;
   clock.start();
-  while (!done() && clock.elapsed() < 8000) {
+  while (!done() && clock.elapsed() < 60000) {
     QApplication::processEvents();
     QThread::msleep(5);
   }

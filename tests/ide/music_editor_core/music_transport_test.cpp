@@ -75,10 +75,10 @@ class RecordingView : public TMusicTransportView {
   int meterRepaints = 0;
 };
 
-// Waits until `done` or about eight seconds passed.
+// Waits until `done`; the minute only stops a hang.
 template <typename Done>
 bool WaitFor(Done done) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!done() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   return done();
 }

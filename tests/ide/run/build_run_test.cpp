@@ -136,8 +136,7 @@ TEST_F(BuildRunTest, StopEndsTheRunningProgramAndItsChildren) {
   EXPECT_EQ(host.lastState(), 0);
   EXPECT_EQ(console.colourOf(QStringLiteral("[ZORV program stopped]")), 0xFF0000u);
   EXPECT_EQ(host.executionLinesCleared, 1);
-  QTest::qWait(200);
-  EXPECT_EQ(LiveProcessGroupMembers(group), 0);
+  QTRY_COMPARE_WITH_TIMEOUT(LiveProcessGroupMembers(group), 0, 30000);
   EXPECT_FALSE(console.contains(QStringLiteral("The program is already stopped.")));
   EXPECT_FALSE(controller.ForwardInput("late\n"));
 

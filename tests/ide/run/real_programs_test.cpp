@@ -46,7 +46,7 @@ TEST_F(RealProgramsTest, StopEndsALongRunningProgram) {
   EXPECT_EQ(host.lastState(), 0);
   EXPECT_FALSE(controller.IsRunning());
   EXPECT_TRUE(console.contains(QStringLiteral("[ZORV program stopped]")));
-  EXPECT_EQ(LiveProcessGroupMembers(group), 0);
+  QTRY_COMPARE_WITH_TIMEOUT(LiveProcessGroupMembers(group), 0, 30000);
 }
 
 TEST_F(RealProgramsTest, CompileErrorsAreListedInRed) {

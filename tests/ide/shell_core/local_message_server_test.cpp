@@ -25,7 +25,7 @@ TEST(LocalMessageServer, DeliversMessagesAndNoticesTheEnd) {
   int errorCode = 0;
   zorv::LocalSocket client = zorv::ConnectLocalSocket(server.path().toStdString(), &errorCode);
   ASSERT_TRUE(client.isOpen()) << errorCode;
-  ASSERT_TRUE(connected.wait(2000));
+  ASSERT_TRUE(connected.wait(30000));
   EXPECT_TRUE(server.isConnected());
 
   const QByteArray length("\x05\x00\x00\x00", 4);
@@ -43,10 +43,10 @@ TEST(LocalMessageServer, DeliversMessagesAndNoticesTheEnd) {
 
   EXPECT_TRUE(server.send(QByteArray("reply")));
   char buffer[16];
-  EXPECT_EQ(client.receive(buffer, sizeof buffer, 2000), 5);
+  EXPECT_EQ(client.receive(buffer, sizeof buffer, 30000), 5);
 
   client.close();
-  ASSERT_TRUE(disconnected.wait(2000));
+  ASSERT_TRUE(disconnected.wait(30000));
   EXPECT_FALSE(server.isConnected());
   EXPECT_FALSE(server.send(QByteArray("late")));
 }
@@ -57,13 +57,13 @@ TEST(LocalMessageServer, TurnsAwayASecondClient) {
   QSignalSpy connected(&server, &LocalMessageServer::connected);
   int errorCode = 0;
   zorv::LocalSocket first = zorv::ConnectLocalSocket(server.path().toStdString(), &errorCode);
-  ASSERT_TRUE(connected.wait(2000));
+  ASSERT_TRUE(connected.wait(30000));
   zorv::LocalSocket second = zorv::ConnectLocalSocket(server.path().toStdString(), &errorCode);
   ASSERT_TRUE(second.isOpen());
-  QTest::qWait(300);
+  // The server closes the extra connection in its event loop: the second
+  // client's receive sees the end.
   char byte;
-  // The server closes the extra connection: its receive sees the end.
-  EXPECT_EQ(second.receive(&byte, 1, 2000), 0);
+  QTRY_COMPARE_WITH_TIMEOUT(second.receive(&byte, 1, 0), 0L, 30000);
   EXPECT_EQ(connected.count(), 1);
 }
 

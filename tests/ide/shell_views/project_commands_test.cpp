@@ -275,7 +275,7 @@ TEST_F(ProjectCommandsTest, ARealProjectCompiledAndRunFromTheRibbon) {
   window->commandButton(QStringLiteral("Stop"))->click();
   EXPECT_EQ(window->commandState(), CommandState::Idle);
   EXPECT_TRUE(console().contains(QStringLiteral("[ZORV program stopped]")));
-  EXPECT_EQ(LiveProcessGroupMembers(group), 0);
+  QTRY_COMPARE_WITH_TIMEOUT(LiveProcessGroupMembers(group), 0, 30000);
 }
 
 TEST_F(ProjectCommandsTest, BreakpointsGoToTheVmAsProjectPaths) {

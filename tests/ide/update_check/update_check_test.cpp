@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -60,7 +61,7 @@ struct Check {
   }
   ~Check() { SetUrlOpener(nullptr); }
 
-  UpdateCheckResult run(const QString& server, bool silent, const QString& version = "1.2.3", int timeoutMs = 5000) {
+  UpdateCheckResult run(const QString& server, bool silent, const QString& version = "1.2.3", int timeoutMs = 60000) {
     TUpdateChecker checker(server, version, silent);
     checker.setTimeoutMs(timeoutMs);
     UpdateCheckResult result;
@@ -69,7 +70,7 @@ struct Check {
       result = r;
       loop.quit();
     });
-    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);  // a guard against a hang only
     checker.Start(false);
     loop.exec();
     return result;
@@ -196,9 +197,14 @@ TEST(UpdateCheck, TimeoutsAndRefusedServers) {
   VersionServer server;
   server.silence();
   Check check;
-  UpdateCheckResult result = check.run(server.base(), false, "1.2.3", 300);
+  UpdateCheckResult result = check.run(server.base(), false, "1.2.3", 1000);
   EXPECT_FALSE(result.ErrorText.isEmpty());
   ASSERT_EQ(check.prompter.texts().size(), 1);
+  // The request went out once; the server (in this thread) reads it when the
+  // event loop runs again.
+  QDeadlineTimer guard(30000);
+  while (server.requests().isEmpty() && !guard.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  EXPECT_EQ(server.requests().size(), 1);
 
   // No server set, or a plain http server off this machine: nothing is sent.
   for (const char* address : {"", "http://zorv.example.org", "ftp://127.0.0.1/"}) {
