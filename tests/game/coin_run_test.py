@@ -7,7 +7,8 @@ Usage: coin_run_test.py COMPILER VM ASSET_SCRIPT GAME_SOURCE WORK_FOLDER
 
 The keys and the screenshots come from a playback file (ZORV_PLAYBACK): the
 VM holds the keys from the given updates on and writes the frames through
-SDL_RenderReadPixels.
+SDL_RenderReadPixels. Each update is a 60 Hz frame of the display's clock, so
+the run is the same on a busy machine as on an idle one.
 """
 import os
 import shutil
@@ -66,7 +67,7 @@ def count(rows, colour, y0=0, y1=None):
 
 
 def playback_script(folder):
-    lines = ["# held keys and screenshots for the Coin Run test"]
+    lines = ["# held keys and screenshots for the Coin Run test", "1 frame 16"]
     shots = []
     for update in range(1, LAST_UPDATE + 1, SHOT_EVERY):
         name = os.path.join(folder, "shot_%03d.bmp" % update)
@@ -128,10 +129,9 @@ def main():
         if count(rows, SHIRT) >= 20 and count(rows, CAP) >= 10:
             hero_seen.append(update)
 
-    # The hero is on screen at the start and nearly always after (how far it
-    # runs depends on the frame times, so a fall into a gap may hide it for a
-    # moment before it starts again).
-    if shots[0][0] not in hero_seen or len(hero_seen) < len(shots) - 2:
+    # The hero is on screen in every shot (the frame times are fixed, so the
+    # run is the same each time).
+    if len(hero_seen) != len(shots):
         fail("the hero is missing from screenshots: seen only at updates %s" % hero_seen, *logs)
 
     # The hero ran: the ground in view changed from the ground at the start.

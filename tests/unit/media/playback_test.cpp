@@ -24,9 +24,18 @@ TEST(PlaybackScript, ParsesStepsInUpdateOrderAndReportsBadLines) {
       "7 shot\n"
       "8 dance\n"
       "9 quit now\n"
-      "12 keys Left_Shift\n",
+      "12 keys Left_Shift\n"
+      "2 frame 16\n"
+      "3 frame\n"
+      "4 frame -5\n"
+      "5 frame 16ms\n"
+      "6 frame 60001\n",
       "run.play", &errors);
-  ASSERT_EQ(p.steps.size(), 6u);
+  ASSERT_EQ(p.steps.size(), 7u);
+  EXPECT_EQ(p.steps[0].kind, PlaybackStep::Kind::Frame);
+  EXPECT_EQ(p.steps[0].update, 2u);
+  EXPECT_EQ(p.steps[0].frameMs, 16u);
+  p.steps.erase(p.steps.begin());
   EXPECT_EQ(p.steps[0].update, 10u);
   EXPECT_EQ(p.steps[0].keys, (std::vector<SDL_Scancode>{SDL_SCANCODE_RIGHT}));
   EXPECT_EQ(p.steps[1].keys, (std::vector<SDL_Scancode>{SDL_SCANCODE_LSHIFT}));
@@ -40,8 +49,33 @@ TEST(PlaybackScript, ParsesStepsInUpdateOrderAndReportsBadLines) {
             "run.play:9: the update number must be a whole number from 1, not 'x'\n"
             "run.play:10: unknown key 'Rightt'\n"
             "run.play:11: 'shot' needs a file name\n"
-            "run.play:12: unknown step 'dance' (keys, shot or quit)\n"
-            "run.play:13: unexpected 'now'\n");
+            "run.play:12: unknown step 'dance' (keys, shot, frame or quit)\n"
+            "run.play:13: unexpected 'now'\n"
+            "run.play:16: 'frame' needs a time in milliseconds from 0 to 60000\n"
+            "run.play:17: 'frame' needs a time in milliseconds from 0 to 60000\n"
+            "run.play:18: 'frame' needs a time in milliseconds from 0 to 60000\n"
+            "run.play:19: 'frame' needs a time in milliseconds from 0 to 60000\n");
+}
+
+// With a frame step the display's clock moves on by that step at each update,
+// whatever time passes in between; 0 gives the real clock back.
+TEST_F(DisplayTest, PlaybackFrameStepsMakeTheFrameTimes) {
+  Playback p = ParsePlayback("2 frame 16\n4 frame 40\n5 frame 0\n", "test", nullptr);
+  SetActivePlayback(&p);
+  EXPECT_TRUE(DisplayUpdate());
+  const int32_t start = g_display.clockNow;
+  std::vector<float> frameTimes;
+  for (int update = 2; update <= 4; update++) {
+    EXPECT_TRUE(DisplayUpdate());
+    frameTimes.push_back(g_display.frameTime);
+  }
+  EXPECT_EQ(frameTimes, (std::vector<float>{0.016f, 0.016f, 0.040f}));
+  EXPECT_EQ(g_display.clockNow, start + 72);
+  SetDisplayClock([] { return int32_t{1000000}; });
+  EXPECT_TRUE(DisplayUpdate());
+  EXPECT_EQ(g_display.clockNow, 1000000);
+  SetDisplayClock(nullptr);
+  SetActivePlayback(nullptr);
 }
 
 TEST_F(DisplayTest, PlaybackHoldsKeysTakesShotsAndCloses) {

@@ -176,7 +176,11 @@ bool DisplayUpdate() {
     }
   }
   d.clockPrevious = d.clockNow;
-  d.clockNow = g_clock();
+  if (playback != nullptr && playback->frameMs != 0) {
+    d.clockNow = (int32_t)((uint32_t)d.clockNow + playback->frameMs);
+  } else {
+    d.clockNow = g_clock();
+  }
   d.frameTime = (float)(d.clockNow - d.clockPrevious) / 1000.0f;
   return true;
 }

@@ -63,10 +63,23 @@ Playback ParsePlayback(const std::string& text, const char* source, std::string*
         Report(errors, source, number, "'shot' needs a file name");
         continue;
       }
+    } else if (kind == "frame") {
+      step.kind = PlaybackStep::Kind::Frame;
+      std::string msText;
+      unsigned long ms = 0;
+      if (words >> msText) {
+        end = nullptr;
+        ms = std::strtoul(msText.c_str(), &end, 10);
+      }
+      if (msText.empty() || *end != '\0' || msText[0] == '-' || ms > 60000) {
+        Report(errors, source, number, "'frame' needs a time in milliseconds from 0 to 60000");
+        continue;
+      }
+      step.frameMs = (uint32_t)ms;
     } else if (kind == "quit") {
       step.kind = PlaybackStep::Kind::Quit;
     } else {
-      Report(errors, source, number, "unknown step '" + kind + "' (keys, shot or quit)");
+      Report(errors, source, number, "unknown step '" + kind + "' (keys, shot, frame or quit)");
       continue;
     }
     if (kind != "keys" && words >> word) {
@@ -141,6 +154,9 @@ bool PlaybackUpdate(Playback* playback, SDL_Renderer* renderer) {
         } else if (!SaveRendererFrame(renderer, step.file.c_str())) {
           std::fprintf(stderr, "Playback: cannot write %s: %s\n", step.file.c_str(), SDL_GetError());
         }
+        break;
+      case PlaybackStep::Kind::Frame:
+        playback->frameMs = step.frameMs;
         break;
       case PlaybackStep::Kind::Quit:
         quit = true;

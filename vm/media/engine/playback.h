@@ -5,6 +5,10 @@
 //   # comment
 //   <update> keys [SDL key name ...]   keys held from that update on (none: all released)
 //   <update> shot <file.bmp>           the frame presented by that update, as a 24-bit BMP
+//   <update> frame <ms>                from that update on, each update moves the display's
+//                                      clock on by ms (0: the real clock again), so frame
+//                                      times, and what a game computes from them, do not
+//                                      depend on how fast the machine is
 //   <update> quit                      closes the window at that update (the program ends)
 //
 // Updates are counted from 1, over the whole process. Key names are SDL's
@@ -18,11 +22,12 @@
 #include <vector>
 
 struct PlaybackStep {
-  enum class Kind { Keys, Shot, Quit };
+  enum class Kind { Keys, Shot, Frame, Quit };
   uint32_t update = 0;
   Kind kind = Kind::Keys;
   std::vector<SDL_Scancode> keys;
   std::string file;
+  uint32_t frameMs = 0;
 };
 
 struct Playback {
@@ -30,6 +35,7 @@ struct Playback {
   size_t next = 0;                  // first step not yet applied
   uint32_t updates = 0;             // updates seen so far
   std::vector<SDL_Scancode> held;
+  uint32_t frameMs = 0;             // the display clock's step per update; 0: the real clock
 };
 
 // Parses a playback script. Lines that cannot be understood are reported on
