@@ -244,7 +244,7 @@ def test_a_server_of_another_user_is_refused(program):
             os.chmod(path, 0o777)
             listener.listen(1)
             os.write(ready_write, b"x")
-            listener.settimeout(10)
+            listener.settimeout(PATIENCE)
             try:
                 link, _ = listener.accept()
                 link.settimeout(2)
@@ -253,7 +253,15 @@ def test_a_server_of_another_user_is_refused(program):
                 pass
         finally:
             os._exit(0)
-    os.read(ready_read, 1)
+    # The child's end is the only writer left: a child that fails before it
+    # listens ends the read instead of leaving it waiting.
+    os.close(ready_write)
+    ready = os.read(ready_read, 1)
+    os.close(ready_read)
+    if not ready:
+        os.waitpid(child, 0)
+        check(False, "the other user's server could not listen in " + folder)
+        return
     result = subprocess.run([VM, "--debug", "--debug-pipe=" + path, program], capture_output=True, text=True,
                             env=ENV, timeout=PATIENCE)
     os.waitpid(child, 0)
