@@ -2,6 +2,7 @@
 // what the player renders.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -88,15 +89,19 @@ TEST_F(MusicPreviewTest, TheDeviceReceivesThePlayersRenderAndSilenceAfterTheEnd)
   EXPECT_FALSE(watched.expired());
   preview.CollectRetired();
   EXPECT_TRUE(watched.expired());
-  // The device goes on writing silent blocks: wait until the file holds the
-  // song and a whole block after it.
-  const std::vector<int16_t> expected = RenderSongFrames(song, 22050, 22050);
-  EXPECT_TRUE(WaitUntil([&] {
-    const std::vector<int16_t> sofar = Captured();
-    const long songStart = SongStart(sofar);
-    return songStart >= 0 && sofar.size() - static_cast<size_t>(songStart) >= expected.size() + 2048 * 2;
-  }));
+  // The device goes on writing silent blocks of 2048 stereo frames. The song's
+  // last block is in the file, or among the next two blocks written (one
+  // with the driver, one in the file's buffer): once four more blocks have
+  // reached the file, so has a whole block after the song.
+  const auto fileBytes = [this] {
+    struct stat status {};
+    return stat((folder_ + "/out.raw").c_str(), &status) == 0 ? static_cast<long long>(status.st_size) : 0LL;
+  };
+  const long long bytesAtTheEnd = fileBytes();
+  EXPECT_TRUE(WaitUntil([&] { return fileBytes() >= bytesAtTheEnd + 4 * 2048 * 2 * 2; }));
   preview.CloseDevice();
+
+  const std::vector<int16_t> expected = RenderSongFrames(song, 22050, 22050);
 
   const std::vector<int16_t> captured = Captured();
   // The song's first sample is 0: it starts with the block of its first sound.
