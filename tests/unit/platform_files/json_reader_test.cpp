@@ -221,8 +221,8 @@ TEST(JsonReader, TheDensestFilesOfTheProjectsFormatsReadAtTheirSizeLimit) {
 
 // 100,000 members took nlohmann's ordered parse tens of seconds in a release
 // build, far longer under the sanitizers: the bound only catches that blow-up.
-// The read's own time limit is lifted, as a busy machine running the
-// sanitizer build may need seconds for it.
+// The read's own time limit is lifted: the sanitizer build needs seconds of
+// processor time for it.
 TEST(JsonReader, ManyMembersReadInLinearTime) {
   TestTempFolder folder("json-reader");
   const std::string path = (folder.path() / "many.json").string();
