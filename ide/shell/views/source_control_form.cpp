@@ -74,6 +74,14 @@ QColor StatusColour(TGitFileStatus status) {
   }
 }
 
+// A list gives up its preferred height for a few rows of its own: in a low
+// column the lists share what the buttons leave, and no button goes out of
+// view (the view scrolls only when even that does not fit).
+void ShareTheHeight(QWidget* list) {
+  list->setSizePolicy(list->sizePolicy().horizontalPolicy(), QSizePolicy::Ignored);
+  list->setMinimumHeight(70);
+}
+
 QTreeWidget* MakeList(QWidget* parent, const QStringList& columns, const QList<int>& widths) {
   auto* list = new QTreeWidget(parent);
   list->setColumnCount(static_cast<int>(columns.size()));
@@ -82,6 +90,7 @@ QTreeWidget* MakeList(QWidget* parent, const QStringList& columns, const QList<i
   list->setSelectionMode(QAbstractItemView::ExtendedSelection);
   list->setSelectionBehavior(QAbstractItemView::SelectRows);
   for (int i = 0; i < widths.size(); ++i) list->setColumnWidth(i, widths[i]);
+  ShareTheHeight(list);
   return list;
 }
 
@@ -94,14 +103,6 @@ void FirstColumnTakesTheRest(QTreeWidget* list) {
   header->setSectionResizeMode(0, QHeaderView::Stretch);
   for (int i = 1; i < list->columnCount(); ++i) header->setSectionResizeMode(i, QHeaderView::ResizeToContents);
   list->setTextElideMode(Qt::ElideMiddle);
-}
-
-// A list gives up its preferred height for a few rows of its own: in a low
-// column the lists share what the buttons leave, and no button goes out of
-// view (the view scrolls only when even that does not fit).
-void ShareTheHeight(QWidget* list) {
-  list->setSizePolicy(list->sizePolicy().horizontalPolicy(), QSizePolicy::Ignored);
-  list->setMinimumHeight(70);
 }
 
 // Only the view in front counts for the window's size: a wide view behind it
@@ -210,7 +211,6 @@ TSourceControlForm::TSourceControlForm(TProjectManager& project, QWidget* parent
   mainLayout->addWidget(new QLabel(QStringLiteral("Staged"), mainView_));
   staged_ = MakeList(mainView_, {QStringLiteral("File"), QStringLiteral("Status")}, {250, 100});
   FirstColumnTakesTheRest(staged_);
-  ShareTheHeight(staged_);
   statusMenu(staged_);
   mainLayout->addWidget(staged_, 1);
   auto* stagedRow = new QHBoxLayout;
@@ -221,7 +221,6 @@ TSourceControlForm::TSourceControlForm(TProjectManager& project, QWidget* parent
   mainLayout->addWidget(new QLabel(QStringLiteral("Unstaged"), mainView_));
   unstaged_ = MakeList(mainView_, {QStringLiteral("File"), QStringLiteral("Status")}, {250, 100});
   FirstColumnTakesTheRest(unstaged_);
-  ShareTheHeight(unstaged_);
   statusMenu(unstaged_);
   mainLayout->addWidget(unstaged_, 1);
   auto* unstagedRow = new QHBoxLayout;
@@ -238,7 +237,6 @@ TSourceControlForm::TSourceControlForm(TProjectManager& project, QWidget* parent
   mainLayout->addLayout(commitRow);
   branches_ = MakeList(mainView_, {QStringLiteral("Branch"), QStringLiteral("Tipo")}, {250, 100});
   FirstColumnTakesTheRest(branches_);
-  ShareTheHeight(branches_);
   branches_->setSelectionMode(QAbstractItemView::SingleSelection);
   branches_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(branches_, &QTreeWidget::itemDoubleClicked, this, &TSourceControlForm::CheckoutSelectedBranch);
@@ -306,7 +304,6 @@ TSourceControlForm::TSourceControlForm(TProjectManager& project, QWidget* parent
   history_->setUniformRowHeights(true);
   connect(history_, &QTreeWidget::itemClicked, this, &TSourceControlForm::LoadCommitDetails);
   connect(history_, &QTreeWidget::currentItemChanged, this, [this] { LoadCommitDetails(); });
-  ShareTheHeight(history_);
   historyLayout->addWidget(history_, 3);
   commitInfo_ = new QTextEdit(historyView_);
   commitInfo_->setReadOnly(true);
@@ -314,7 +311,6 @@ TSourceControlForm::TSourceControlForm(TProjectManager& project, QWidget* parent
   historyLayout->addWidget(commitInfo_, 1);
   changedFiles_list_ = MakeList(historyView_, {QStringLiteral("File"), QStringLiteral("Status")}, {250, 120});
   FirstColumnTakesTheRest(changedFiles_list_);
-  ShareTheHeight(changedFiles_list_);
   historyLayout->addWidget(changedFiles_list_, 1);
   views_->addWidget(historyView_);
   connect(views_, &QStackedWidget::currentChanged, this, [this] { SizeToTheViewInFront(views_); });

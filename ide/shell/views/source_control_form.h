@@ -82,7 +82,6 @@ class TSourceControlForm : public QWidget, public SourceControlPort {
   void CommandFinished(int exitCode);
 
  public:
-
   QTreeWidget* stagedList() const { return staged_; }
   QTreeWidget* unstagedList() const { return unstaged_; }
   QTreeWidget* branchList() const { return branches_; }

@@ -439,7 +439,9 @@ bool TGitManager::CheckoutBranch(const QString& branch, QStringList& changedFile
   LogText(output, LogColors::White);
   LogText(errors, LogColors::Red);
   if (!ok) return false;
-  std::optional<QStringList> changes = ChangedPaths(oldHead, GetHeadCommit());
+  // An empty hash would name the working tree: no new HEAD is a failed listing.
+  const QString newHead = GetHeadCommit();
+  const std::optional<QStringList> changes = newHead.isEmpty() ? std::nullopt : ChangedPaths(oldHead, newHead);
   if (changes) {
     changedFiles = *changes;
   } else {
