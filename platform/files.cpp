@@ -168,10 +168,38 @@ bool GuardedFolder::open(const std::string& folder, int guarded, FolderGuard gua
       return fail("cannot create the folder " + reached + ": " + reason(errno));
     }
   }
-  FdCloser current(::open(reached.empty() ? "/" : reached.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (current.get() < 0) return fail("cannot open the folder " + (reached.empty() ? "/" : reached) + ": " + reason(errno));
+  const int start = ::open(reached.empty() ? "/" : reached.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (start < 0) return fail("cannot open the folder " + (reached.empty() ? "/" : reached) + ": " + reason(errno));
+  return openGuarded(start, reached, std::vector<std::string>(parts.begin() + (std::ptrdiff_t)first, parts.end()));
+}
+
+bool GuardedFolder::openBelow(const GuardedFolder& base, const std::string& relative, FolderGuard guard) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  guard_ = guard;
+  error_.clear();
+  if (base.fd_ < 0) return fail("the folder " + base.path_ + " is not open");
+  std::vector<std::string> parts;
+  for (size_t start = 0; start <= relative.size();) {
+    size_t end = relative.find('/', start);
+    if (end == std::string::npos) end = relative.size();
+    const std::string part = relative.substr(start, end - start);
+    if (part == "..") return fail(base.entryPath(relative) + " is not below " + base.path_);
+    if (!part.empty() && part != ".") parts.push_back(part);
+    start = end + 1;
+  }
+  if (parts.empty() && guard == FolderGuard::OwnerOnly) return fail("no folder for secrets below " + base.path_);
+  // A descriptor of its own: the base stays open as it is.
+  const int start = ::fcntl(base.fd_, F_DUPFD_CLOEXEC, 0);
+  if (start < 0) return fail("cannot open the folder " + base.path_ + ": " + reason(errno));
+  return openGuarded(start, base.path_ == "/" ? std::string() : base.path_, parts);
+}
+
+bool GuardedFolder::openGuarded(int start, std::string reached, const std::vector<std::string>& parts) {
+  const bool ownerOnly = guard_ == FolderGuard::OwnerOnly;
+  FdCloser current(start);
   bool created = false;
-  for (size_t i = first; i < parts.size(); i++) {
+  for (size_t i = 0; i < parts.size(); i++) {
     const bool last = i + 1 == parts.size();
     const char* name = parts[i].c_str();
     reached += "/" + parts[i];
@@ -264,6 +292,16 @@ bool WriteFileNoLinks(const std::string& path, const void* data, unsigned long s
                       std::string* error) {
   StagedFile file(path);
   const bool written = file.openNoLinks(guardedFolders) && file.write(data, size) && file.commit();
+  if (!written && error != nullptr) *error = file.errorText();
+  return written;
+}
+
+bool WriteFileBelow(const GuardedFolder& base, const std::string& relative, const void* data, unsigned long size,
+                    FolderGuard guard, std::string* error) {
+  StagedFile file(relative);
+  const bool ownerOnly = guard == FolderGuard::OwnerOnly;
+  const bool written = (ownerOnly ? file.openOwnerOnlyBelow(base) : file.openNoLinksBelow(base)) &&
+                       file.write(data, size) && file.commit(ownerOnly);
   if (!written && error != nullptr) *error = file.errorText();
   return written;
 }

@@ -79,6 +79,12 @@ class GuardedFolder {
 
   // False with error() set.
   bool open(const std::string& folder, int guarded, FolderGuard guard = FolderGuard::OwnerOnly);
+  // The same for a folder below one this process holds: every component of
+  // `relative` ("Build/Deploy"; no "..") is guarded and walked from base's
+  // descriptor, so what has taken base's path since base was opened is never
+  // reached. With FolderGuard::OwnerOnly `relative` names at least one
+  // folder. path() is base's path, '/', relative.
+  bool openBelow(const GuardedFolder& base, const std::string& relative, FolderGuard guard = FolderGuard::OwnerOnly);
   int descriptor() const { return fd_; }
   // The folder's path as given (no trailing '/'; "." for the current one).
   const std::string& path() const { return path_; }
@@ -104,6 +110,9 @@ class GuardedFolder {
 
  private:
   bool fail(const std::string& text);
+  // Walks the guarded folders `parts` from the folder `start` (a descriptor
+  // it takes over) whose path is `reached` ("" for /).
+  bool openGuarded(int start, std::string reached, const std::vector<std::string>& parts);
   // False (error() set) unless `info`, the entry's own, is a regular file's.
   bool regularEntry(const std::string& name, const struct stat& info, bool linkReplaced);
 
@@ -126,3 +135,9 @@ bool WriteOwnerOnlyFile(const std::string& path, const void* data, unsigned long
 // reason in *error.
 bool WriteFileNoLinks(const std::string& path, const void* data, unsigned long size, int guardedFolders,
                       std::string* error);
+
+// WriteOwnerOnlyFile (FolderGuard::OwnerOnly) or WriteFileNoLinks for a path
+// relative to a folder this process holds: every folder of the path is
+// guarded and reached from base's descriptor (GuardedFolder::openBelow).
+bool WriteFileBelow(const GuardedFolder& base, const std::string& relative, const void* data, unsigned long size,
+                    FolderGuard guard, std::string* error);

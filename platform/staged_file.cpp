@@ -39,12 +39,23 @@ bool StagedFile::open(unsigned mode) {
 }
 
 bool StagedFile::openOwnerOnly(int guardedFolders) {
-  return openInGuardedFolder(guardedFolders, FolderGuard::OwnerOnly, kOwnerOnlyFileMode);
+  return openInGuardedFolder(nullptr, guardedFolders, FolderGuard::OwnerOnly, kOwnerOnlyFileMode);
 }
 
-bool StagedFile::openNoLinks(int guardedFolders) { return openInGuardedFolder(guardedFolders, FolderGuard::NoLinks, 0); }
+bool StagedFile::openNoLinks(int guardedFolders) {
+  return openInGuardedFolder(nullptr, guardedFolders, FolderGuard::NoLinks, 0);
+}
 
-bool StagedFile::openInGuardedFolder(int guardedFolders, FolderGuard guard, unsigned mode) {
+bool StagedFile::openOwnerOnlyBelow(const GuardedFolder& base) {
+  return openInGuardedFolder(&base, 0, FolderGuard::OwnerOnly, kOwnerOnlyFileMode);
+}
+
+bool StagedFile::openNoLinksBelow(const GuardedFolder& base) {
+  return openInGuardedFolder(&base, 0, FolderGuard::NoLinks, 0);
+}
+
+bool StagedFile::openInGuardedFolder(const GuardedFolder* base, int guardedFolders, FolderGuard guard,
+                                     unsigned mode) {
   if (fd_ >= 0) return true;
   target_ = path_;
   const size_t slash = path_.find_last_of('/');
@@ -54,7 +65,9 @@ bool StagedFile::openInGuardedFolder(int guardedFolders, FolderGuard guard, unsi
     error_ = EISDIR;
     return false;
   }
-  if (!folder_.open(folder, guardedFolders, guard) || !folder_.checkEntry(name, linkReplaced())) return refuse();
+  const bool opened =
+      base != nullptr ? folder_.openBelow(*base, folder, guard) : folder_.open(folder, guardedFolders, guard);
+  if (!opened || !folder_.checkEntry(name, linkReplaced())) return refuse();
   return createTemporary(folder_.entryPath(""), name, mode);
 }
 

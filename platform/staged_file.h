@@ -47,6 +47,12 @@ class StagedFile {
   // taken as it is). A link as a guarded folder is refused (errorText()
   // names it); a link as the file is replaced by the file at commit().
   bool openNoLinks(int guardedFolders);
+  // openOwnerOnly and openNoLinks for a path relative to a folder this
+  // process holds ("Build/Flash/boot.cfg" below the project): its folder is
+  // opened below base (GuardedFolder::openBelow), every folder of the path
+  // guarded. path() stays relative; errorText() names base's path.
+  bool openOwnerOnlyBelow(const GuardedFolder& base);
+  bool openNoLinksBelow(const GuardedFolder& base);
   bool isOpen() const { return fd_ >= 0; }
   // Appends everything; false (error() set) on failure.
   bool write(const void* data, size_t size);
@@ -72,7 +78,9 @@ class StagedFile {
   // False, with error_ set, when the target exists and is not a regular file.
   bool checkTarget();
   bool createTemporary(const std::string& folder, const std::string& base, unsigned mode);
-  bool openInGuardedFolder(int guardedFolders, FolderGuard guard, unsigned mode);
+  // The folder of path_: below base when it is given, else by its path with
+  // the last guardedFolders folders guarded.
+  bool openInGuardedFolder(const GuardedFolder* base, int guardedFolders, FolderGuard guard, unsigned mode);
   // A link as the file is replaced (NoLinks) or refused (OwnerOnly).
   bool linkReplaced() const { return folder_.guard() == FolderGuard::NoLinks; }
   bool refuse();

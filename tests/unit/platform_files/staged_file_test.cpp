@@ -302,6 +302,33 @@ TEST_F(StagedFileTarget, AFileWrittenOnItsOwnNeverGoesThroughALink) {
   EXPECT_EQ(error, Path("fresh/Build/Deploy/folder.csv") + " is a folder");
 }
 
+// A file written below a held folder lands in the folder that was opened,
+// whatever has taken its path since; below it a link is refused as it is
+// for a path, and so is a path that climbs out of it.
+TEST_F(StagedFileTarget, AFileWrittenBelowAHeldFolderStaysInIt) {
+  fs::create_directories(Path("project/Build/Flash"));
+  fs::create_directories(Path("another/Build/Flash"));
+  GuardedFolder project;
+  ASSERT_TRUE(project.open(Path("project"), 0, FolderGuard::NoLinks)) << project.error();
+  fs::rename(Path("project"), Path("project.old"));
+  fs::create_directory_symlink(Path("another"), Path("project"));
+  const auto before = StagedSnapshot(Path("another"));
+  std::string error;
+  ASSERT_TRUE(WriteFileBelow(project, "Build/Flash/boot.cfg", "secret", 6, FolderGuard::OwnerOnly, &error)) << error;
+  ASSERT_TRUE(WriteFileBelow(project, "Build/Deploy/partitions.csv", "csv", 3, FolderGuard::NoLinks, &error)) << error;
+  EXPECT_EQ(Read(Path("project.old/Build/Flash/boot.cfg")), "secret");
+  EXPECT_EQ(StagedModeOf(Path("project.old/Build/Flash/boot.cfg")), 0600u);
+  EXPECT_EQ(StagedModeOf(Path("project.old/Build/Flash")), 0700u);
+  EXPECT_EQ(Read(Path("project.old/Build/Deploy/partitions.csv")), "csv");
+
+  fs::create_directory_symlink(Path("another/Build"), Path("project.old/Config"));
+  EXPECT_FALSE(WriteFileBelow(project, "Config/Flash/boot.cfg", "secret", 6, FolderGuard::OwnerOnly, &error));
+  EXPECT_EQ(error, Path("project") + "/Config is a symbolic link (refused for secrets)");
+  EXPECT_FALSE(WriteFileBelow(project, "../another/Build/x.csv", "csv", 3, FolderGuard::NoLinks, &error));
+  EXPECT_EQ(error, Path("project") + "/../another/Build is not below " + Path("project"));
+  EXPECT_EQ(StagedSnapshot(Path("another")), before);
+}
+
 // A link that takes the file's name after the temporary file was made is
 // replaced at the rename, never written through.
 TEST_F(StagedFileTarget, ALinkPutInPlaceBeforeCommitIsReplaced) {
