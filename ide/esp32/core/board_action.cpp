@@ -23,15 +23,32 @@ bool Esp32BoardAction::removeEntry(GuardedFolder& folder, const QString& name) c
   return folder.removeEntry(QFile::encodeName(name).toStdString());
 }
 
+const GuardedFolder* Esp32BoardAction::holdProject(QString& error) {
+  if (project_.descriptor() >= 0) return &project_;
+  return OpenHeldProject(project_, projectFolder, error) ? &project_ : nullptr;
+}
+
+bool Esp32BoardAction::openProjectFolder(GuardedFolder& folder, const QString& relative, QString& error,
+                                         FolderGuard guard) {
+  const GuardedFolder* project = holdProject(error);
+  return project != nullptr && OpenProjectFolder(folder, *project, relative, error, guard);
+}
+
 void SetFlashSizeText(Esp32Settings& settings, const QString& text) {
   if (!settings.flashSize.items.contains(text)) settings.flashSize.items.append(text);
   settings.flashSize.setText(text);
 }
 
-bool WriteBootConfigStep(const Esp32BoardAction& action) {
+bool WriteBootConfigStep(Esp32BoardAction& action) {
   action.log(QStringLiteral("Generating boot.cfg from active device profile..."), Esp32Colors::Detail, true);
   if (!action.store) return false;
-  return WriteBootConfigFromActiveProfile(action.projectFolder, action.activeProfileId, *action.store);
+  QString error;
+  const GuardedFolder* project = action.holdProject(error);
+  if (project == nullptr) {
+    action.log(QStringLiteral("Error: ") + error, Esp32Colors::Error, true);
+    return false;
+  }
+  return WriteBootConfigFromActiveProfile(*project, action.activeProfileId, *action.store);
 }
 
 BoardOperationGuard::BoardOperationGuard(ToolRunner* runner, const Esp32Log& log) {

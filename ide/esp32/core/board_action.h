@@ -16,13 +16,15 @@
 #include "ide/esp32/core/device_profile_store.h"
 #include "ide/esp32/core/esp32_log.h"
 #include "ide/esp32/core/esp32_settings.h"
+#include "platform/files.h"
 
-class GuardedFolder;
 class ToolRunner;
 
+// One action is one run: its steps reach the project through one descriptor
+// (holdProject), never through the project's path again.
 struct Esp32BoardAction {
   Esp32Settings* settings = nullptr;  // chip, port, baud, flash mode and flash size
-  QString projectFolder;
+  QString projectFolder;              // as messages name it
   QString vmPath;                     // PathESP32VM
   QString python;                     // GetEmbeddedPythonPath
   QString activeProfileId;            // boot.cfg's profile
@@ -39,6 +41,23 @@ struct Esp32BoardAction {
   // Removes the entry of a checked folder relative to its descriptor: a link
   // itself, never what it names; true when it is gone.
   bool removeEntry(GuardedFolder& folder, const QString& name) const;
+
+  // The project folder, opened by projectFolder on the first call and held
+  // by its descriptor to the end of the action: every folder and file below
+  // it that a step writes, reads, deletes or hands to a tool is reached
+  // through that descriptor, so a link that someone who may write the
+  // project's parent puts in the project's place meanwhile leads nowhere.
+  // Null, with the reason in error, when the folder cannot be opened.
+  const GuardedFolder* holdProject(QString& error);
+  // The held project; null while no step has held it.
+  const GuardedFolder* heldProject() const { return project_.descriptor() >= 0 ? &project_ : nullptr; }
+  // The folder `relative` below the held project ("Build/Deploy"), held in
+  // folder (OpenProjectFolder); false with the reason.
+  bool openProjectFolder(GuardedFolder& folder, const QString& relative, QString& error,
+                         FolderGuard guard = FolderGuard::NoLinks);
+
+ private:
+  GuardedFolder project_;
 };
 
 // Puts text into the flash-size list; a size the list does not offer (a
@@ -46,9 +65,9 @@ struct Esp32BoardAction {
 void SetFlashSizeText(Esp32Settings& settings, const QString& text);
 
 // Logs "Generating boot.cfg from active device profile..." and writes
-// Build/Flash/boot.cfg from the active profile of the store; false when it
-// could not (logged).
-bool WriteBootConfigStep(const Esp32BoardAction& action);
+// Build/Flash/boot.cfg of the held project from the active profile of the
+// store; false when it could not (logged).
+bool WriteBootConfigStep(Esp32BoardAction& action);
 
 class BoardOperationGuard {
  public:

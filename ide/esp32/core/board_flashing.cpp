@@ -53,12 +53,12 @@ bool runEsptool(Esp32BoardAction& action, const QStringList& arguments) {
   return action.runner->RunToolAndLog(EsptoolCommand(action.python, arguments, kEsptoolWriteTimeLimitMs)).Succeeded();
 }
 
-// Build/Deploy, held for esptool: what it sends is what was just built there,
-// whatever takes the folder's path meanwhile. False (logged) when the folder
-// or one of the files is a link.
-bool openDeployFolder(const Esp32BoardAction& action, GuardedFolder& deploy, const QStringList& sent) {
+// Build/Deploy of the held project, held for esptool: what it sends is what
+// was just built there, whatever takes the folder's path meanwhile. False
+// (logged) when the folder or one of the files is a link.
+bool openDeployFolder(Esp32BoardAction& action, GuardedFolder& deploy, const QStringList& sent) {
   QString error;
-  if (!OpenProjectFolder(deploy, GetBuildDeployFolder(action.projectFolder), error)) {
+  if (!action.openProjectFolder(deploy, kBuildDeployInProject, error)) {
     logError(action, QStringLiteral("Error: ") + error);
     return false;
   }
@@ -194,12 +194,11 @@ bool FlashLittleFSImage(Esp32BoardAction& action) {
                Esp32Colors::Warning, true);
     return false;
   }
-  // Read through the held folder too; a message names the file by its path.
-  const QString heldCsv = HeldFilePath(deploy.descriptor(), kPartitionsCsvName);
+  // Read through the held project too; a message names the file by its path.
   QString readError;
-  const int64_t offset = GetPartitionOffsetFromCSV(heldCsv, QStringLiteral("storage"), &readError);
+  const int64_t offset = HeldPartitionTableOffset(deploy, QStringLiteral("storage"), &readError);
   if (!readError.isEmpty()) {
-    logError(action, QStringLiteral("Error: ") + readError.replace(heldCsv, csv));
+    logError(action, QStringLiteral("Error: ") + readError);
     return false;
   }
   if (offset < 1) {

@@ -6,9 +6,8 @@
 #include "ide/esp32/core/esp32_json.h"
 #include "ide/esp32/core/esp32_paths.h"
 #include "ide/esp32/core/esp32_text.h"
-#include "ide/esp32/core/secret_files.h"
+#include "ide/esp32/core/project_folders.h"
 #include "ide/shell/core/log_output.h"
-#include "ide/shell/core/staged_write.h"
 
 namespace {
 
@@ -31,8 +30,10 @@ void RemoveIdeOnlyKeys(OrderedJson& config) {
   for (const char* key : kIdeOnlyTftKeys) tft->erase(key);
 }
 
-bool WriteBootConfigFromActiveProfile(const QString& projectFolder, const QString& activeId,
-                                      const TESP32DeviceStore& store) {
+namespace {
+
+// The boot.cfg line of the active profile; false (logged) when there is none.
+bool activeBootConfig(const QString& activeId, const TESP32DeviceStore& store, QByteArray& line) {
   const QString id = TrimControls(activeId);
   if (id.isEmpty()) return fail(QStringLiteral("Error: no active ESP32 device profile selected."));
   TESP32Device device;
@@ -51,15 +52,40 @@ bool WriteBootConfigFromActiveProfile(const QString& projectFolder, const QStrin
     return fail(QStringLiteral("Error: active ESP32 device profile config is not a JSON object: ") + device.name);
   }
   RemoveIdeOnlyKeys(config);
+  line = QByteArray::fromStdString(JsonLine(config));
+  return true;
+}
 
-  const QString path = GetBootConfigPath(projectFolder);
+bool writeBootConfig(const GuardedFolder& project, const QByteArray& line) {
+  const QString path = EntryPath(project, kBootConfigInProject);
   QString error;
   // The file holds the Wi-Fi and MQTT passwords: Build and Flash are made
   // here, never through a link.
-  if (!WriteOwnerOnlyFileStaged(path, QByteArray::fromStdString(JsonLine(config)), kProjectSecretFolders, &error)) {
+  if (!WriteFileInHeldFolder(project, kBootConfigInProject, line, FolderGuard::OwnerOnly, error)) {
     return fail(QStringLiteral("Error: could not write ") + path + QStringLiteral(": ") + error);
   }
   LogOutput(QStringLiteral("Deployment configuration generated from active device profile: ") + path,
             LogColors::BrightGreen);
   return true;
+}
+
+}  // namespace
+
+bool WriteBootConfigFromActiveProfile(const QString& projectFolder, const QString& activeId,
+                                      const TESP32DeviceStore& store) {
+  QByteArray line;
+  if (!activeBootConfig(activeId, store, line)) return false;
+  GuardedFolder project;
+  QString error;
+  if (!OpenHeldProject(project, projectFolder, error)) {
+    return fail(QStringLiteral("Error: could not write ") + GetBootConfigPath(projectFolder) + QStringLiteral(": ") +
+                error);
+  }
+  return writeBootConfig(project, line);
+}
+
+bool WriteBootConfigFromActiveProfile(const GuardedFolder& project, const QString& activeId,
+                                      const TESP32DeviceStore& store) {
+  QByteArray line;
+  return activeBootConfig(activeId, store, line) && writeBootConfig(project, line);
 }

@@ -10,6 +10,8 @@
 #include "ide/esp32/core/device_profile_store.h"
 #include "ide/shell/core/json_text.h"
 
+class GuardedFolder;
+
 // Removes flash_size, chip_type, com_port, baud_rate and bootloader, and,
 // when tft is an object, its spi_host_text, spi_mode_text, freq_write_text,
 // freq_read_text and dma_channel_text. Everything else stays as it is.
@@ -25,4 +27,8 @@ void RemoveIdeOnlyKeys(OrderedJson& config);
 // id, an id the store does not hold, a profile without a configuration, a
 // configuration that is not a JSON object, or a failed write.
 bool WriteBootConfigFromActiveProfile(const QString& projectFolder, const QString& activeId,
+                                      const TESP32DeviceStore& store);
+// The same in the project a run holds (project_folders.h): Build and Flash
+// are reached through its descriptor.
+bool WriteBootConfigFromActiveProfile(const GuardedFolder& project, const QString& activeId,
                                       const TESP32DeviceStore& store);

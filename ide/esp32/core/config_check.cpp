@@ -9,6 +9,8 @@
 #include "ide/esp32/core/esp32_text.h"
 #include "ide/esp32/core/partition_csv.h"
 #include "ide/esp32/core/settings_numbers.h"
+#include "ide/esp32/core/tool_process.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -72,19 +74,25 @@ class Check {
     warn(QStringLiteral("No ZORV application specified."));
   }
 
+  // A file of Build/Deploy: in the project a run held, through its
+  // descriptor, else by its path.
+  QString deployFile(const QString& name) const {
+    if (context_.heldProject == nullptr) return GetBuildDeployFolder(context_.projectFolder) + QLatin1Char('/') + name;
+    return HeldFilePath(context_.heldProject->descriptor(), QString(kBuildDeployInProject) + QLatin1Char('/') + name);
+  }
+
   void checkLittleFS() {
     if (TrimControls(settings_.zorvApp).isEmpty()) {
       set(SummaryRow::LittleFS, QStringLiteral("No app selected"), SummaryColour::Attention);
       return;
     }
-    const QString project = context_.projectFolder;
-    if (project.isEmpty() || !QFileInfo(GetLittleFSImagePath(project)).isFile()) {
+    if (context_.projectFolder.isEmpty() || !QFileInfo(deployFile(kLittleFSImageName)).isFile()) {
       set(SummaryRow::LittleFS, QStringLiteral("Not built"), SummaryColour::Attention);
       warn(QStringLiteral("LittleFS image has not been built yet."));
       return;
     }
     QString text = QStringLiteral("Image built");
-    const QString csv = GetPartitionsCsvPath(project);
+    const QString csv = deployFile(kPartitionsCsvName);
     if (QFileInfo(csv).isFile()) {
       const int64_t size = GetPartitionSizeFromCSV(csv);
       if (size > 0) text = QStringLiteral("Image built / %1 KB").arg(size / 1024);

@@ -16,6 +16,8 @@
 #include "ide/esp32/core/esp32_log.h"
 #include "ide/esp32/core/esp32_settings.h"
 
+class GuardedFolder;
+
 // The rows, left column then right column, top to bottom.
 enum class SummaryRow {
   Chip, ComPort, BaudRate, Bootloader, FlashSize, ZorvApp, LittleFS, Device,
@@ -42,6 +44,9 @@ struct SummaryValue {
 // project's, reloaded by the caller; null without a project.
 struct ConfigCheckContext {
   QString projectFolder;
+  // After a run (the end of an upload): the project folder it held, through
+  // which Build/Deploy is read (Esp32BoardAction::holdProject); else null.
+  const GuardedFolder* heldProject = nullptr;
   QString activeProfileId;
   const TESP32DeviceStore* deviceStore = nullptr;
   // What BuildDeviceRecord takes: the profile selected in the device list,

@@ -30,21 +30,21 @@ bool ensureProjectFolder(const QString& path, QString* error) {
 }  // namespace
 
 QString GetESP32ConfigFolder(const QString& projectFolder) {
-  return join(projectFolder, QStringLiteral("Config/ESP32"));
+  return join(projectFolder, kESP32ConfigInProject);
 }
 
 QString GetDeviceProfilesPath(const QString& projectFolder) {
-  return join(GetESP32ConfigFolder(projectFolder), QStringLiteral("device_profiles.json"));
+  return join(projectFolder, kDeviceProfilesInProject);
 }
 
-QString GetBuildFlashFolder(const QString& projectFolder) { return join(projectFolder, QStringLiteral("Build/Flash")); }
+QString GetBuildFlashFolder(const QString& projectFolder) { return join(projectFolder, kBuildFlashInProject); }
 
 QString GetBootConfigPath(const QString& projectFolder) {
-  return join(GetBuildFlashFolder(projectFolder), QStringLiteral("boot.cfg"));
+  return join(projectFolder, kBootConfigInProject);
 }
 
 QString GetBuildDeployFolder(const QString& projectFolder) {
-  return join(projectFolder, QStringLiteral("Build/Deploy"));
+  return join(projectFolder, kBuildDeployInProject);
 }
 
 QString GetPartitionsCsvPath(const QString& projectFolder) {

@@ -14,6 +14,14 @@
 #include <QLatin1String>
 #include <QString>
 
+// The project's folders and boot.cfg relative to the project, as a run
+// reaches them through the project folder it holds (project_folders.h).
+inline constexpr QLatin1String kESP32ConfigInProject("Config/ESP32");
+inline constexpr QLatin1String kDeviceProfilesInProject("Config/ESP32/device_profiles.json");
+inline constexpr QLatin1String kBuildFlashInProject("Build/Flash");
+inline constexpr QLatin1String kBootConfigInProject("Build/Flash/boot.cfg");
+inline constexpr QLatin1String kBuildDeployInProject("Build/Deploy");
+
 // The files of Build/Deploy, by name (the tools reach them through the
 // folder they hold).
 inline constexpr QLatin1String kPartitionsCsvName("partitions.csv");

@@ -9,8 +9,6 @@
 #include "ide/esp32/core/project_folders.h"
 #include "ide/esp32/core/secret_files.h"
 #include "ide/esp32/core/tool_runner.h"
-#include "ide/shell/core/ide_utils.h"
-#include "ide/shell/core/staged_write.h"
 
 namespace {
 
@@ -41,6 +39,17 @@ bool wroteOutput(const Esp32BoardAction& action, const QString& program, const G
   logError(action, QStringLiteral("Error: ") + QFileInfo(program).fileName() + QStringLiteral(" ended without writing ") +
                        EntryPath(folder, name));
   return false;
+}
+
+// A number read from partitions.csv of the held Build/Deploy, through the
+// folder's descriptor; the message names the file by its path.
+template <typename Read>
+int64_t readHeldPartitionTable(const GuardedFolder& deploy, QString* readError, const Read& read) {
+  const QString held = HeldFilePath(deploy.descriptor(), kPartitionsCsvName);
+  QString error;
+  const int64_t value = read(held, &error);
+  if (readError != nullptr) *readError = error.replace(held, EntryPath(deploy, kPartitionsCsvName));
+  return value;
 }
 
 }  // namespace
@@ -89,7 +98,8 @@ int64_t DetermineFlashSize(Esp32BoardAction& action, bool& detected) {
 bool GeneratePartitionTable(Esp32BoardAction& action, int64_t flashBytes) {
   const QString templatePath = GetPartitionTemplatePath(action.vmPath, action.chip());
   QString error;
-  if (!EnsureBuildDeployFolder(action.projectFolder, &error)) {
+  GuardedFolder deploy;
+  if (!action.openProjectFolder(deploy, kBuildDeployInProject, error)) {
     logError(action, QStringLiteral("Error: ") + error);
     return false;
   }
@@ -119,7 +129,7 @@ bool GeneratePartitionTable(Esp32BoardAction& action, int64_t flashBytes) {
   // Written by the IDE on its own: never through a link, neither as the
   // file (replaced) nor as a folder on the way from the project (refused).
   const QString csvPath = GetPartitionsCsvPath(action.projectFolder);
-  if (!WriteProjectFileStaged(action.projectFolder, csvPath, text, &error)) {
+  if (!WriteFileInHeldFolder(deploy, kPartitionsCsvName, text, FolderGuard::NoLinks, error)) {
     logError(action, QStringLiteral("Error: ") + errorAbout(csvPath, error));
     return false;
   }
@@ -153,7 +163,7 @@ bool GeneratePartitionBinary(Esp32BoardAction& action) {
   const QString bin = GetPartitionsBinPath(action.projectFolder);
   GuardedFolder deploy;
   QString error;
-  if (!OpenProjectFolder(deploy, GetBuildDeployFolder(action.projectFolder), error)) {
+  if (!action.openProjectFolder(deploy, kBuildDeployInProject, error)) {
     logError(action, QStringLiteral("Error: ") + error);
     logError(action, QStringLiteral("Error generating partition binary."));
     return false;
@@ -189,6 +199,18 @@ bool GeneratePartitionBinary(Esp32BoardAction& action) {
   return false;
 }
 
+int64_t HeldPartitionTableStorageSize(const GuardedFolder& deploy, QString* readError) {
+  return readHeldPartitionTable(deploy, readError, [](const QString& table, QString* error) {
+    return GetPartitionSizeFromCSV(table, error);
+  });
+}
+
+int64_t HeldPartitionTableOffset(const GuardedFolder& deploy, const QString& partition, QString* readError) {
+  return readHeldPartitionTable(deploy, readError, [&partition](const QString& table, QString* error) {
+    return GetPartitionOffsetFromCSV(table, partition, error);
+  });
+}
+
 QStringList MkLittleFSArguments(const QString& folder, int64_t size, const QString& image) {
   return {QStringLiteral("-c"), folder,
           QStringLiteral("-b"), QString::number(kLittleFSBlockSize),
@@ -208,8 +230,11 @@ bool BuildLittleFSImage(Esp32BoardAction& action) {
     logError(action, QStringLiteral("Error: Failed to generate partition table."));
     return false;
   }
+  GuardedFolder tableFolder;
   QString readError;
-  const int64_t size = GetPartitionSizeFromCSV(GetPartitionsCsvPath(action.projectFolder), &readError);
+  const int64_t size = action.openProjectFolder(tableFolder, kBuildDeployInProject, readError)
+                           ? HeldPartitionTableStorageSize(tableFolder, &readError)
+                           : 0;
   if (size <= 0) {
     if (!readError.isEmpty()) logError(action, QStringLiteral("Error: ") + readError);
     logError(action, QStringLiteral("Error: Could not read partition size from partitions.csv. Build aborted."));
@@ -224,11 +249,11 @@ bool BuildLittleFSImage(Esp32BoardAction& action) {
   }
   // Build/Flash is held before anything in it is deleted or packed: a link
   // there (or at Build) would lead to another project's files.
-  const QString flashPath = GetBuildFlashFolder(action.projectFolder);
-  const bool flashExisted = PathTaken(flashPath);
-  GuardedFolder flashFolder;
   QString error;
-  if (!OpenProjectFolder(flashFolder, flashPath, error)) {
+  const GuardedFolder* project = action.holdProject(error);
+  const bool flashExisted = project != nullptr && KindOfEntry(*project, kBuildFlashInProject) != EntryKind::Missing;
+  GuardedFolder flashFolder;
+  if (project == nullptr || !OpenProjectFolder(flashFolder, *project, kBuildFlashInProject, error)) {
     logError(action, QStringLiteral("Error: ") + error);
     logError(action, QStringLiteral("Error creating LittleFS."));
     return false;
@@ -249,9 +274,8 @@ bool BuildLittleFSImage(Esp32BoardAction& action) {
   // The image packs boot.cfg with its passwords: nobody else may read it,
   // not even while the tool writes it, and an image of an earlier run must
   // not pass for this one.
-  const QString image = GetLittleFSImagePath(action.projectFolder);
   ToolMadeSecret secret;
-  if (!secret.Prepare(image, error)) {
+  if (!secret.Prepare(*project, QString(kBuildDeployInProject) + QLatin1Char('/') + kLittleFSImageName, error)) {
     logError(action, QStringLiteral("Error: ") + error);
     logError(action, QStringLiteral("Error creating LittleFS."));
     return false;

@@ -3,8 +3,9 @@
 // storage partition filling the flash, partitions.bin from the partition
 // generator and littlefs.bin of <project>/Build/Flash from mklittlefs. Both
 // programs come with the ESP32 VM package (<vm>/<chip>/tools/). Every step
-// logs what it did or why it failed and returns false on failure; files
-// written by earlier steps stay.
+// reaches the project through the folder the action holds
+// (Esp32BoardAction::holdProject), logs what it did or why it failed and
+// returns false on failure; files written by earlier steps stay.
 #pragma once
 
 #include <QString>
@@ -29,9 +30,9 @@ int64_t DetectedFlashBytes(const TESP32ChipInfo& info);
 // else the configured size; 0 when neither is known.
 int64_t DetermineFlashSize(Esp32BoardAction& action, bool& detected);
 // partitions.csv for a flash of flashBytes: every placeholder of the
-// template replaced by the storage size in hexadecimal; written without
-// following a link (a link as the file is replaced, one as Build or
-// Build/Deploy refused).
+// template replaced by the storage size in hexadecimal; written in the held
+// project without following a link (a link as the file is replaced, one as
+// Build or Build/Deploy refused).
 bool GeneratePartitionTable(Esp32BoardAction& action, int64_t flashBytes);
 // Why a storage partition at offset leaves too little of a flash of
 // flashBytes; for an offset past the end of the flash, by how much.
@@ -51,6 +52,12 @@ bool GeneratePartitionBinary(Esp32BoardAction& action);
 // run that fails, writes no image or leaves one whose mode cannot be set
 // fails, and its image is removed.
 bool BuildLittleFSImage(Esp32BoardAction& action);
+
+// partitions.csv of the held Build/Deploy, read through the folder's
+// descriptor: the image's size (GetPartitionSizeFromCSV) and a partition's
+// offset (GetPartitionOffsetFromCSV). readError names the file by its path.
+int64_t HeldPartitionTableStorageSize(const GuardedFolder& deploy, QString* readError);
+int64_t HeldPartitionTableOffset(const GuardedFolder& deploy, const QString& partition, QString* readError);
 
 // The mklittlefs arguments of an image of folder, size bytes, written to image.
 QStringList MkLittleFSArguments(const QString& folder, int64_t size, const QString& image);

@@ -52,6 +52,30 @@ bool OpenProjectFolder(GuardedFolder& folder, const QString& path, QString& erro
   return false;
 }
 
+bool OpenHeldProject(GuardedFolder& project, const QString& path, QString& error) {
+  if (project.open(encoded(path), 0, FolderGuard::NoLinks)) return true;
+  error = FolderError(project);
+  return false;
+}
+
+bool OpenProjectFolder(GuardedFolder& folder, const GuardedFolder& project, const QString& relative, QString& error,
+                       FolderGuard guard) {
+  if (folder.openBelow(project, encoded(relative), guard)) return true;
+  error = FolderError(folder);
+  return false;
+}
+
+bool WriteFileInHeldFolder(const GuardedFolder& folder, const QString& relative, const QByteArray& data,
+                           FolderGuard guard, QString& error) {
+  std::string reason;
+  if (::WriteFileBelow(folder, encoded(relative), data.constData(), static_cast<unsigned long>(data.size()), guard,
+                       &reason)) {
+    return true;
+  }
+  error = decoded(reason);
+  return false;
+}
+
 QString FolderError(const GuardedFolder& folder) { return decoded(folder.error()); }
 
 EntryKind KindOfEntry(const GuardedFolder& folder, const QString& name) {

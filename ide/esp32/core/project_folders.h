@@ -6,9 +6,12 @@
 // received project, another member of a shared folder). A program is given
 // their files through the descriptor this process holds (tool_process.h:
 // HeldFilePath), never by a path that could lead elsewhere by the time it
-// opens it. Main thread only.
+// opens it. A run opens them below the project folder it holds for its whole
+// length (OpenHeldProject), never by the project's path again. Main thread
+// only.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +25,23 @@ inline constexpr int kProjectToolFolders = 2;
 // folder that is in the way.
 bool OpenProjectFolder(GuardedFolder& folder, const QString& path, QString& error,
                        FolderGuard guard = FolderGuard::NoLinks);
+
+// The project folder of a run (Esp32BoardAction::holdProject), opened once
+// and held: taken as it is, a link on its path included (the place the user
+// chose), and created when missing. Everything below it is then opened
+// through its descriptor, whatever takes its path meanwhile.
+bool OpenHeldProject(GuardedFolder& project, const QString& path, QString& error);
+// Opens the folder `relative` below the held project ("Build/Deploy"): each
+// folder of it guarded (never a link) and created when missing. False with
+// the reason naming the link or the folder that is in the way.
+bool OpenProjectFolder(GuardedFolder& folder, const GuardedFolder& project, const QString& relative, QString& error,
+                       FolderGuard guard = FolderGuard::NoLinks);
+// Writes the file `relative` below the held folder (staged, every folder of
+// the path guarded, platform/files.h: WriteFileBelow): owner-only with
+// FolderGuard::OwnerOnly, where a link as the file is refused; else a link
+// as the file is replaced. False with the reason.
+bool WriteFileInHeldFolder(const GuardedFolder& folder, const QString& relative, const QByteArray& data,
+                           FolderGuard guard, QString& error);
 
 // The folder's last error, as text.
 QString FolderError(const GuardedFolder& folder);

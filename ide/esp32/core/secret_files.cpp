@@ -3,10 +3,10 @@
 #include <QFile>
 #include <QFileInfo>
 
-bool ToolMadeSecret::Prepare(const QString& path, QString& error) {
-  const QFileInfo file(path);
+bool ToolMadeSecret::Prepare(const GuardedFolder& project, const QString& relative, QString& error) {
+  const QFileInfo file(relative);
   name_ = QFile::encodeName(file.fileName()).toStdString();
-  if (folder_.open(QFile::encodeName(file.path()).toStdString(), kProjectSecretFolders) &&
+  if (folder_.openBelow(project, QFile::encodeName(file.path()).toStdString(), FolderGuard::OwnerOnly) &&
       folder_.checkEntry(name_) && folder_.removeEntry(name_)) {
     return true;
   }

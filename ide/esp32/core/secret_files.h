@@ -24,9 +24,11 @@ inline constexpr int kProjectSecretFolders = 2;
 // (Folder(), HeldFilePath); Finish checks what it left. Main thread only.
 class ToolMadeSecret {
  public:
-  // False with the reason: a folder or a file that is a link, a folder that
-  // cannot be closed, an earlier file that cannot be removed.
-  bool Prepare(const QString& path, QString& error);
+  // The file `relative` below the project a run holds (project_folders.h),
+  // its folders reached through the project's descriptor. False with the
+  // reason: a folder or a file that is a link, a folder that cannot be
+  // closed, an earlier file that cannot be removed.
+  bool Prepare(const GuardedFolder& project, const QString& relative, QString& error);
   // The file must be there, a regular file and no link; it is then set to
   // exactly owner read and write. False with the reason (a file that "was
   // not written", a link, a mode that did not hold).

@@ -16,6 +16,8 @@
 // counted. Symbolic links are skipped (they would pack content from outside
 // the project), each reported in yellow through log when it is set.
 int64_t EstimateLittleFSUsage(const QString& folder, const Esp32Log& log = Esp32Log());
+// The same of a held folder, walked through its descriptor.
+int64_t EstimateLittleFSUsage(const GuardedFolder& folder, const Esp32Log& log = Esp32Log());
 
 enum class StorageState { Ok, Warning, Error };
 
@@ -43,6 +45,7 @@ struct StorageUsage {
 StorageUsage StorageUsageOf(int64_t total, int64_t used);
 
 // "Check Storage" from writing boot.cfg on: the flash size, partitions.csv,
-// then the usage of Build/Flash in the storage partition. Its own failures are
-// message boxes (through the Prompter); false when it stopped.
+// then the usage of Build/Flash in the storage partition, all in the project
+// the action holds. Its own failures are message boxes (through the
+// Prompter); false when it stopped.
 bool CheckStorage(Esp32BoardAction& action, StorageUsage& usage);

@@ -48,7 +48,15 @@ bool openBoard(const QString& usage, const QStringList& words, const QStringList
   }
   board.project = OpenToolProject(arguments.option(QStringLiteral("project")));
   if (!board.project) return false;
-  board.store = LoadToolStore(*board.project);
+  // The command works in this one folder from here on, its profiles included.
+  Esp32BoardAction& action = board.action;
+  action.projectFolder = board.project->ProjectDir;
+  const GuardedFolder* held = action.holdProject(error);
+  if (held == nullptr) {
+    PrintError(error);
+    return false;
+  }
+  board.store = LoadToolStore(*board.project, held);
 
   Esp32Settings& settings = board.settings;
   ApplyDefaults(settings);
@@ -64,9 +72,7 @@ bool openBoard(const QString& usage, const QStringList& words, const QStringList
 
   const ToolIdeSettings ide = ReadToolIdeSettings();
   ReportMissingSettings(ide, {ToolSetting::Esp32Vm, ToolSetting::Python});
-  Esp32BoardAction& action = board.action;
   action.settings = &settings;
-  action.projectFolder = board.project->ProjectDir;
   action.vmPath = ide.esp32VmPath;
   action.python = ide.python();
   action.activeProfileId = board.project->ActiveEsp32ProfileId;

@@ -6,8 +6,10 @@
 #include <exception>
 
 #include "ide/esp32/core/esp32_paths.h"
+#include "ide/esp32/core/tool_process.h"
 #include "ide/esp32/tool/console_output.h"
 #include "ide/shell/core/log_output.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -55,11 +57,15 @@ std::unique_ptr<TProjectManager> OpenToolProject(const QString& argument) {
   return openProjectFile(file);
 }
 
-std::unique_ptr<TESP32DeviceStore> LoadToolStore(const TProjectManager& project) {
-  auto store = std::make_unique<TESP32DeviceStore>(GetDeviceProfilesPath(project.ProjectDir));
+std::unique_ptr<TESP32DeviceStore> LoadToolStore(const TProjectManager& project, const GuardedFolder* heldProject) {
+  const QString path = GetDeviceProfilesPath(project.ProjectDir);
+  const QString read =
+      heldProject == nullptr ? path : HeldFilePath(heldProject->descriptor(), kDeviceProfilesInProject);
+  auto store = std::make_unique<TESP32DeviceStore>(read);
   store->Load();
   if (!store->LastError().isEmpty()) {
-    LogOutput(QStringLiteral("Warning: could not load project device profiles: ") + store->LastError(),
+    LogOutput(QStringLiteral("Warning: could not load project device profiles: ") +
+                  QString(store->LastError()).replace(read, path),
               LogColors::Yellow);
   }
   return store;

@@ -236,11 +236,12 @@ void TFormESP32::HWProfileApplied(const Esp32ApplyResult& result, const QString&
   RunConfigurationCheck();
 }
 
-void TFormESP32::RunConfigurationCheck() {
+void TFormESP32::RunConfigurationCheck(const GuardedFolder* heldProject) {
   if (deploy == nullptr) return;
   EnsureDeviceStore();
   ConfigCheckContext context;
   context.projectFolder = project_.ProjectDir;
+  context.heldProject = heldProject;
   context.activeProfileId = project_.ActiveEsp32ProfileId;
   context.deviceStore = store_.get();
   TESP32Device selected;

@@ -27,6 +27,7 @@ class Esp32DisplayPage;
 class Esp32HardwarePage;
 class Esp32NetworkPage;
 class Esp32StoragePage;
+class GuardedFolder;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -151,8 +152,9 @@ class TFormESP32 : public QWidget, public Esp32ToolsPort, public UnsavedStatePor
   // After a hardware profile was read into the settings.
   void HWProfileApplied(const Esp32ApplyResult& result, const QString& reason);
   // Where the configuration check runs (the MCU, the application file, the
-  // identity, a profile saved or loaded, the Deploy page, an upload's end).
-  void RunConfigurationCheck();
+  // identity, a profile saved or loaded, the Deploy page, an upload's end,
+  // which reads the project its run held).
+  void RunConfigurationCheck(const GuardedFolder* heldProject = nullptr);
   // Runs a handler; an error it raises is shown in a box.
   void Guarded(const std::function<void()>& handler);
   void ShowError(const QString& text);

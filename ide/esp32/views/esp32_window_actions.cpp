@@ -145,7 +145,7 @@ void TFormESP32::btSaveLittleFSClick() {
   FillAction(action);
   UploadProgram(action);
   ShowSettings();
-  RunConfigurationCheck();
+  RunConfigurationCheck(action.heldProject());
 }
 
 bool TFormESP32::RunDeployment() {

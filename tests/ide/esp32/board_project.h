@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -29,7 +30,7 @@
 
 namespace board_project {
 
-enum class Command { Partitions, Image, Upload };
+enum class Command { Partitions, Image, Upload, Storage, Firmware };
 
 // What another user's folder holds: files named as the project's, and more.
 inline const std::map<QString, QByteArray> kOutsideFiles{
@@ -39,6 +40,29 @@ inline const std::map<QString, QByteArray> kOutsideFiles{
     {"main.zxd", "another project's debug file"},
     {"outside.zxr", "another project's program"},
 };
+
+// What another user's project folder holds: the same folders as the
+// project, with other files.
+inline const std::map<QString, QByteArray> kAnotherProjectFiles{
+    {"Build/Flash/other.zxr", QByteArray(100000, 'o')},
+    {"Build/Flash/other.zxd", "another project's debug file"},
+    {"Build/Deploy/partitions.csv", "storage, data, littlefs, 0x10000, 0x10000,\n"},
+    {"Build/Deploy/partitions.bin", "another user's table"},
+    {"Build/Deploy/littlefs.bin", "another user's image"},
+};
+
+// The regular files below the folder, "relative/path size" a line, sorted:
+// what the image of the folder holds.
+inline QByteArray Listing(const QString& folder) {
+  QStringList lines;
+  QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    lines << QDir(folder).relativeFilePath(path) + " " + QString::number(QFileInfo(path).size()) + "\n";
+  }
+  lines.sort();
+  return lines.join(QString()).toUtf8();
+}
 
 class BoardProject {
  public:
@@ -57,12 +81,14 @@ class BoardProject {
     WriteFileBytes(flash() + "/main.zxr", "the program");
     WriteFileBytes(flash() + "/main.zxd", "its debug file");
     for (const auto& [name, bytes] : kOutsideFiles) WriteFileBytes(outside() + "/" + name, bytes);
+    for (const auto& [name, bytes] : kAnotherProjectFiles) WriteFileBytes(anotherProject() + "/" + name, bytes);
   }
 
   bool Ready() const { return port_.Ready(); }
   QString project() const { return temp_.path() + "/Demo"; }
   QString vm() const { return temp_.path() + "/vm"; }
   QString outside() const { return temp_.path() + "/outside"; }
+  QString anotherProject() const { return temp_.path() + "/Another"; }
   QString flash() const { return GetBuildFlashFolder(project()); }
   QString port() const { return port_.path(); }
 
@@ -102,6 +128,12 @@ class BoardProject {
       case Command::Upload:
         arguments = {"upload", "--project", project()};
         break;
+      case Command::Storage:
+        arguments = {"storage", "--project", project()};
+        break;
+      case Command::Firmware:
+        arguments = {"firmware", "--project", project()};
+        break;
     }
     return RunEsp32Tool(arguments,
                         {{"XDG_CONFIG_HOME", temp_.path() + "/config"}, {"XDG_DATA_HOME", temp_.path() + "/data"}});
@@ -123,11 +155,28 @@ class BoardProject {
     ASSERT_TRUE(QFile::link(outside() + "/" + QFileInfo(path).fileName(), path)) << Text(path);
   }
 
+  // The fake, in its run for `key` (the scenario's "default", esptool's
+  // "flash_id" or "write-flash"), first swaps the project folder itself for
+  // a link to another user's project folder.
+  void SwapProjectIn(const FakeTool& fake, const QString& key) const {
+    const QString path = fake.path() + ".scenario.json";
+    QJsonObject scenario = QJsonDocument::fromJson(ReadBytes(path)).object();
+    QJsonArray steps = scenario.value(key).toArray();
+    steps.prepend(QJsonObject{{"swap", project()}, {"to", anotherProject()}});
+    scenario.insert(key, steps);
+    fake.SetScenario(QJsonDocument(scenario).toJson());
+  }
+
   // Nothing appeared, went or changed outside, and no fake read a file or
   // created one there.
   void ExpectOutsideUntouched(const std::map<QString, QByteArray>& before, const std::string& row) const {
-    EXPECT_EQ(Snapshot(outside()), before) << row;
-    const QString canonicalOutside = QFileInfo(outside()).canonicalFilePath() + "/";
+    ExpectUntouched(outside(), before, row);
+  }
+  // The same for any folder of someone else's.
+  void ExpectUntouched(const QString& folder, const std::map<QString, QByteArray>& before,
+                       const std::string& row) const {
+    EXPECT_EQ(Snapshot(folder), before) << row;
+    const QString canonicalOutside = QFileInfo(folder).canonicalFilePath() + "/";
     for (const FakeTool* fake : {&generator(), &mklittlefs(), &esptool()}) {
       for (const FakeToolRead& read : fake->FilesRead()) {
         EXPECT_FALSE(read.path.startsWith(canonicalOutside)) << row << ": " << Text(read.argument);

@@ -24,6 +24,7 @@ namespace project_links_test {
 
 using board_project::BoardProject;
 using board_project::Command;
+using board_project::Listing;
 
 // What a link as the file comes to.
 enum class AsLink { Replaced, Removed, Refused };
@@ -186,6 +187,77 @@ TEST(ProjectLinks, AFolderSwappedForALinkWhileAToolWorksInItIsNotFollowed) {
         writer.swapped(links, QFileInfo(links.project() + "/" + writer.folder + ".old").canonicalFilePath());
       }();
     }
+  }
+}
+
+// The project folder itself swapped for a link to another user's project
+// between two steps of one run: every step after the swap still works in
+// the project that the run started with (moved aside by the swap), through
+// the one descriptor zorv-esp32 holds, and the other project keeps its files.
+struct ProjectSwap {
+  const char* name;
+  Command command;
+  const char* swapper;  // the fake that swaps the project when it runs
+  const char* key;      // in its run for this scenario key
+  bool image;           // the run builds littlefs.bin
+  QStringList sent;     // the files of Build/Deploy esptool writes to the board
+};
+
+const ProjectSwap kProjectSwaps[] = {
+    {"zorv-esp32 image, swapped between the partition step and the image step", Command::Image, "gen_esp32part",
+     "default", true, {}},
+    {"zorv-esp32 upload, swapped between the partition step and the image step", Command::Upload, "gen_esp32part",
+     "default", true, {"partitions.bin", "littlefs.bin"}},
+    {"zorv-esp32 upload, swapped between the image step and the flashing step", Command::Upload, "mklittlefs",
+     "default", true, {"partitions.bin", "littlefs.bin"}},
+    {"zorv-esp32 firmware, swapped between the partition step and the flashing step", Command::Firmware,
+     "gen_esp32part", "default", false, {"partitions.bin"}},
+    {"zorv-esp32 storage, swapped between boot.cfg and the partition table", Command::Storage, "python3", "flash_id",
+     false, {}},
+};
+
+TEST(ProjectLinks, TheProjectSwappedForALinkBetweenStepsIsNotFollowed) {
+  for (const ProjectSwap& swap : kProjectSwaps) {
+    SCOPED_TRACE(swap.name);
+    [&] {
+      BoardProject links;
+      ASSERT_TRUE(links.Ready()) << "socat made no pseudo-terminal";
+      const FakeTool& swapper = QString(swap.swapper) == "python3"    ? links.esptool()
+                                : QString(swap.swapper) == "mklittlefs" ? links.mklittlefs()
+                                                                        : links.generator();
+      links.SwapProjectIn(swapper, swap.key);
+      const auto before = Snapshot(links.anotherProject());
+      const ToolRun run = links.Run(swap.command);
+      EXPECT_EQ(run.exitCode, 0) << Text(run.out) << Text(run.err);
+      ASSERT_TRUE(QFileInfo(links.project()).isSymLink()) << "the fake swapped nothing";
+      links.ExpectUntouched(links.anotherProject(), before, swap.name);
+      const QString moved = QFileInfo(links.project() + ".old").canonicalFilePath();
+      ASSERT_FALSE(moved.isEmpty());
+      const QString deploy = moved + "/Build/Deploy";
+      EXPECT_TRUE(QFileInfo(deploy + "/partitions.csv").isFile());
+      if (swap.command == Command::Storage) {
+        // boot.cfg, main.zxr and main.zxd of the project, a block each.
+        EXPECT_TRUE(run.out.endsWith("OK. Used Space: 12 KB / Total: 1472 KB (1%)\n")) << Text(run.out);
+      }
+      if (swap.image) {
+        const std::vector<FakeToolCall> packed = links.mklittlefs().Calls();
+        ASSERT_EQ(packed.size(), 1u);
+        if (&swapper != &links.mklittlefs()) {  // swapped before the image builder started
+          EXPECT_EQ(packed[0].Seen().mid(0, 2), QStringList({"-c", "fd:" + moved + "/Build/Flash"}));
+          EXPECT_EQ(packed[0].Seen().last(), "fd:" + deploy + "/littlefs.bin");
+        }
+        EXPECT_EQ(ReadBytes(deploy + "/littlefs.bin"), Listing(moved + "/Build/Flash"));
+        EXPECT_TRUE(ReadBytes(deploy + "/littlefs.bin").contains("main.zxr 11\n"));
+      }
+      // esptool reads the VM package's files too, where there are any.
+      QStringList sent;
+      for (const FakeToolRead& read : links.esptool().FilesRead()) {
+        if (!read.path.startsWith(deploy + "/")) continue;
+        sent << QFileInfo(read.path).fileName();
+        EXPECT_EQ(read.bytes, ReadBytes(read.path)) << Text(read.path);
+      }
+      EXPECT_EQ(sent, swap.sent);
+    }();
   }
 }
 

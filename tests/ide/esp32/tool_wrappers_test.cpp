@@ -7,7 +7,6 @@
 // open, through the folders zorv-esp32 checked and holds.
 #include <gtest/gtest.h>
 
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -23,6 +22,7 @@ namespace tool_wrappers_test {
 
 using board_project::BoardProject;
 using board_project::Command;
+using board_project::Listing;
 
 struct CommandRow {
   const char* name;
@@ -38,19 +38,6 @@ const CommandRow kCommands[] = {
 };
 
 QString Canonical(const QString& path) { return QFileInfo(path).canonicalFilePath(); }
-
-// The regular files below the folder, "relative/path size" a line, sorted:
-// what the image of the folder holds.
-QByteArray Listing(const QString& folder) {
-  QStringList lines;
-  QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString path = it.next();
-    lines << QDir(folder).relativeFilePath(path) + " " + QString::number(QFileInfo(path).size()) + "\n";
-  }
-  lines.sort();
-  return lines.join(QString()).toUtf8();
-}
 
 // The generator read the project's partitions.csv and wrote partitions.bin
 // beside it.

@@ -7,7 +7,10 @@
 #include <QTimer>
 
 #include "ide/esp32/core/tool_runner.h"
+#include "ide/esp32/core/config_check.h"
 #include "ide/esp32/deploy_support.h"
+#include "ide/esp32/link_support.h"
+#include "ide/esp32/views/deploy_page.h"
 #include "ide/esp32/views/hardware_page.h"
 #include "ide/esp32/views/storage_page.h"
 #include "ide/shell/core/form_names.h"
@@ -79,6 +82,39 @@ TEST_F(BoardActionTest, RunDeploymentBuildsAndFlashesTheImage) {
   EXPECT_FALSE(board_.mklittlefs.Calls().empty());
   EXPECT_TRUE(LogText().contains("DEPLOYMENT COMPLETED: LittleFS successfully built and flashed.")) << LogText().toStdString();
   EXPECT_FALSE(window().OperationRunning());
+}
+
+// "Upload Program" while someone who may write the project's parent swaps
+// the project folder for a link to another project, as the partition
+// generator runs (between the partition step and the image step): the image
+// packs the project's own Build/Flash into its own Build/Deploy, esptool
+// sends those files, the deploy summary reads them, and the other project
+// keeps its files.
+TEST_F(BoardActionTest, UploadStaysInTheProjectItStartedInWhenTheProjectIsSwappedForALink) {
+  const QString another = project_.root() + "/another";
+  WriteFileBytes(another + "/Build/Flash/other.zxr", QByteArray(100000, 'o'));
+  WriteFileBytes(another + "/Build/Flash/other.zxd", "another project's debug file");
+  WriteFileBytes(another + "/Build/Deploy/partitions.csv", "storage, data, littlefs, 0x10000, 0x10000,\n");
+  WriteFileBytes(another + "/Build/Deploy/partitions.bin", "another user's table");
+  WriteFileBytes(another + "/Build/Deploy/littlefs.bin", "another user's image");
+  const auto before = Snapshot(another);
+  const QJsonArray steps{QJsonObject{{"swap", project_.dir()}, {"to", another}},
+                         QJsonObject{{"write_last", "binary partition table\n"}}};
+  board_.generator.SetScenario(QJsonDocument(QJsonObject{{"default", steps}}).toJson());
+
+  window().btSaveLittleFS->click();
+  EXPECT_TRUE(LogText().contains("PROCESS COMPLETED: LittleFS successfully built and saved.")) << LogText().toStdString();
+  ASSERT_TRUE(QFileInfo(project_.dir()).isSymLink()) << "the generator swapped nothing";
+  EXPECT_EQ(Snapshot(another), before);
+  const QString deploy = QFileInfo(project_.dir() + ".old").canonicalFilePath() + "/Build/Deploy";
+  const QByteArray image = ReadBytes(deploy + "/littlefs.bin");
+  EXPECT_TRUE(image.contains("game.zxr 5000\n") && image.contains("boot.cfg ")) << image.toStdString();
+  EXPECT_FALSE(image.contains("other")) << image.toStdString();
+  ASSERT_FALSE(board_.esptool.Calls().empty());
+  const QStringList sent = board_.esptool.Calls().back().Seen();
+  EXPECT_TRUE(sent.contains("fd:" + deploy + "/partitions.bin")) << sent.join(' ').toStdString();
+  EXPECT_TRUE(sent.contains("fd:" + deploy + "/littlefs.bin")) << sent.join(' ').toStdString();
+  EXPECT_EQ(window().deploy->valueLabels[static_cast<int>(SummaryRow::LittleFS)]->text(), "Image built / 1472 KB");
 }
 
 TEST_F(BoardActionTest, ASecondActionDuringARunIsRefusedAndCancelEndsTheRun) {
