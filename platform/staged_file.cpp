@@ -10,7 +10,31 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
+
+std::string ProcessEntryName(const std::string& name, const std::string& kind, long pid, unsigned long number) {
+  const std::string suffix = "." + kind + "-" + std::to_string(pid) + "-" + std::to_string(number);
+  // A long name is shortened so that the stand-in's fits the name limit.
+  return "." + name.substr(0, NAME_MAX - 1 - suffix.size()) + suffix;
+}
+
+long ProcessOfEntryName(const std::string& entry, const std::string& name, const std::string& kind) {
+  const std::string marker = "." + kind + "-";
+  const size_t at = entry.rfind(marker);
+  if (entry.empty() || entry[0] != '.' || at == std::string::npos) return 0;
+  const char* digits = entry.data() + at + marker.size();
+  const char* end = entry.data() + entry.size();
+  long pid = 0;
+  unsigned long number = 0;
+  const auto [afterPid, pidError] = std::from_chars(digits, end, pid);
+  if (pidError != std::errc() || afterPid == end || *afterPid != '-') return 0;
+  const auto [afterNumber, numberError] = std::from_chars(afterPid + 1, end, number);
+  if (numberError != std::errc() || afterNumber != end) return 0;
+  // Only a name made exactly so (no sign, no leading zeros, the stem as shortened) and a real pid.
+  if (pid <= 0 || pid > INT_MAX || entry != ProcessEntryName(name, kind, pid, number)) return 0;
+  return pid;
+}
 
 StagedFile::~StagedFile() { discard(); }
 
@@ -77,10 +101,7 @@ bool StagedFile::createTemporary(const std::string& folder, const std::string& b
   // Unique names among the process's writers, whichever thread they run on.
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100 && fd_ < 0; attempt++) {
-    const std::string suffix = ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    // A long name is shortened so that the temporary one fits the name limit.
-    const size_t room = NAME_MAX - 1 - suffix.size();
-    temporaryName_ = "." + base.substr(0, room) + suffix;
+    temporaryName_ = ProcessEntryName(base, kStagedFileKind, ::getpid(), counter++);
     temporaryPath_ = folder + temporaryName_;
     // The mode asked for is given here, so the file is never wider than it
     // (the umask may only take bits away).

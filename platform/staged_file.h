@@ -24,6 +24,17 @@
 
 #include "platform/files.h"
 
+// The name under which the process `pid` holds a stand-in for the entry
+// `name` of a folder: "." + name + "." + kind + "-" + pid + "-" + number,
+// the name shortened so that the whole fits NAME_MAX. StagedFile's
+// temporary files are of kind kStagedFileKind.
+std::string ProcessEntryName(const std::string& name, const std::string& kind, long pid, unsigned long number);
+// The pid (> 0) of `entry` when it is exactly such a name for `name` and
+// `kind` (as ProcessEntryName makes it, digits included); 0 otherwise.
+long ProcessOfEntryName(const std::string& entry, const std::string& name, const std::string& kind);
+
+inline constexpr char kStagedFileKind[] = "tmp";
+
 class StagedFile {
  public:
   explicit StagedFile(std::string path) : path_(std::move(path)) {}

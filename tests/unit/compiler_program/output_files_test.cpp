@@ -2,6 +2,7 @@
 // never written through a link.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -175,6 +176,16 @@ TEST(OutputFiles, FoldersGuardedBelowTheRoot) {
   }
 }
 
+// Writes "new program" and "new debug" completely under the files'
+// temporary names, ready to be committed.
+void WriteNewPair(StagedFile& program, StagedFile& debug) {
+  std::string reason;
+  ASSERT_TRUE(OpenOutputFile(program, 0, &reason)) << reason;
+  ASSERT_TRUE(OpenOutputFile(debug, 0, &reason)) << reason;
+  ASSERT_TRUE(program.write("new program", 11));
+  ASSERT_TRUE(debug.write("new debug", 9));
+}
+
 // Both files are complete when the debug file is renamed into place; when
 // the program file's rename then fails, the previous debug file (or its
 // absence) comes back. A failed first rename changes nothing. No temporary
@@ -198,11 +209,8 @@ TEST(OutputFiles, APairWhoseRenameFailsLeavesThePreviousPair) {
     if (c.previousDebug) folder.write("main.zxd", "previous debug");
     StagedFile program(folder.file("main.zxr"));
     StagedFile debug(folder.file("main.zxd"));
+    ASSERT_NO_FATAL_FAILURE(WriteNewPair(program, debug));
     std::string reason;
-    ASSERT_TRUE(OpenOutputFile(program, 0, &reason)) << reason;
-    ASSERT_TRUE(OpenOutputFile(debug, 0, &reason)) << reason;
-    ASSERT_TRUE(program.write("new program", 11));
-    ASSERT_TRUE(debug.write("new debug", 9));
     fs::remove(folder.file(c.blocked));
     fs::create_directory(folder.file(c.blocked));
 
@@ -223,6 +231,66 @@ TEST(OutputFiles, APairWhoseRenameFailsLeavesThePreviousPair) {
       EXPECT_EQ(ContentOf(folder.file("main.zxr")), "previous program");
     }
   }
+}
+
+// Once its pair is in place, a commit removes what writers that no longer
+// run left of the pair's two names (their temporary files and kept previous
+// files, by the names they give them) and nothing else: not what a writer
+// that runs left, not a folder, not what a link names, not a name made
+// otherwise.
+TEST(OutputFiles, LeftoversOfEndedWritersGoAndNothingElse) {
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ASSERT_GT(ended, 0);
+  ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+  const std::string dead = std::to_string(ended);
+  const std::string live = std::to_string(::getpid());
+  enum Kind { File, Link, Folder };
+  struct Planted {
+    std::string name;
+    Kind kind;
+    bool removed;
+  };
+  const Planted planted[] = {
+      {".main.zxr.tmp-" + dead + "-0", File, true},
+      {".main.zxd.tmp-" + dead + "-17", File, true},
+      {".main.zxr.old-" + dead + "-0", File, true},
+      {".main.zxd.old-" + dead + "-1", Link, true},
+      {".main.zxd.old-" + dead + "-2", Folder, false},
+      {".main.zxr.tmp-" + live + "-0", File, false},
+      {".main.zxd.old-" + live + "-0", File, false},
+      {".main.zxr.tmp-" + dead + "-01", File, false},
+      {".main.zxr.tmp-0" + dead + "-1", File, false},
+      {".main.zxr.tmp-0-0", File, false},
+      {".main.zxr.tmp--1-0", File, false},
+      {".main.zxr.tmp-" + dead + "-0~", File, false},
+      {".main.zxr.tmp-" + dead, File, false},
+      {"main.zxr.tmp-" + dead + "-0", File, false},
+      {".main.zxr.new-" + dead + "-0", File, false},
+      {".other.zxr.tmp-" + dead + "-0", File, false},
+      {".main.zxr.tmp-" + dead + "-0.zxd.tmp-" + dead + "-0", File, false},
+  };
+  TempFolder folder;
+  TempFolder outside;
+  outside.write("target", "the user's file");
+  std::set<std::string> kept = {"main.zxd", "main.zxr"};
+  for (const Planted& entry : planted) {
+    const std::string path = folder.file(entry.name);
+    if (entry.kind == File) folder.write(entry.name, "left");
+    if (entry.kind == Link) fs::create_symlink(outside.file("target"), path);
+    if (entry.kind == Folder) fs::create_directory(path);
+    if (!entry.removed) kept.insert(entry.name);
+  }
+
+  StagedFile program(folder.file("main.zxr"));
+  StagedFile debug(folder.file("main.zxd"));
+  ASSERT_NO_FATAL_FAILURE(WriteNewPair(program, debug));
+  std::string reason;
+  ASSERT_TRUE(CommitOutputPair(program, &debug, 0, &reason)) << reason;
+
+  EXPECT_EQ(EntriesOf(folder.path()), kept);
+  EXPECT_EQ(ContentOf(folder.file("main.zxr")), "new program");
+  EXPECT_EQ(ContentOf(outside.file("target")), "the user's file");
 }
 
 }  // namespace

@@ -110,17 +110,34 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::stri
 }
 
 ChildProcess::~ChildProcess() {
-  if (pid_ > 0) {
-    kill(pid_, SIGKILL);
+  if (pid_ > 0 && endedStatus_ < 0) {
+    ::kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
+}
+
+bool ChildProcess::waitUntilStopped() {
+  int status = 0;
+  if (pid_ <= 0 || endedStatus_ >= 0 || waitpid(pid_, &status, WUNTRACED) != pid_) return false;
+  if (WIFSTOPPED(status)) return true;
+  endedStatus_ = status;
+  return false;
+}
+
+void ChildProcess::resume() {
+  if (pid_ > 0 && endedStatus_ < 0) ::kill(pid_, SIGCONT);
+}
+
+ProcessResult ChildProcess::kill() {
+  if (pid_ > 0 && endedStatus_ < 0) ::kill(pid_, SIGKILL);
+  return wait();
 }
 
 ProcessResult ChildProcess::wait() {
   ProcessResult result;
   if (pid_ <= 0) return result;
-  int status = 0;
-  waitpid(pid_, &status, 0);
+  int status = endedStatus_;
+  if (endedStatus_ < 0) waitpid(pid_, &status, 0);
   pid_ = -1;
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   result.out = readAll(files_.file("stdout"));

@@ -43,9 +43,19 @@ class ChildProcess {
   ~ChildProcess();
   ProcessResult wait();
 
+  int pid() const { return pid_; }
+  // Waits until the program stops itself (SIGSTOP) or ends; true when it
+  // stopped. wait() then tells how one that ended did.
+  bool waitUntilStopped();
+  // Lets a stopped program go on.
+  void resume();
+  // Ends the program with SIGKILL, wherever it is, and waits for it.
+  ProcessResult kill();
+
  private:
   TempFolder files_;
   int pid_ = -1;
+  int endedStatus_ = -1;  // the wait status of a program that ended in waitUntilStopped()
 };
 
 ProcessResult RunProgram(const std::vector<std::string>& argv, const std::string& stdinText = "",

@@ -7,29 +7,22 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <linux/fs.h>
-#include <signal.h>
-#include <sys/mount.h>
-#include <sys/prctl.h>
+#include <sys/file.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <set>
-#include <sstream>
 #include <string>
-#include <thread>
-#include <vector>
 
+#include "platform/contained_path.h"
 #include "platform/files.h"
 #include "support/without_hard_links.h"
 #include "folder_contents.h"
+#include "no_links_mount.h"
 #include "test_support.h"
 
 // Named: in a batched build this file shares its unit with others.
@@ -71,135 +64,6 @@ TEST(CompilerWithoutHardLinks, EveryCompileReplacesThePair) {
   ExpectThreeCompiles(project.path());
 }
 
-// --- a real FUSE mount ---------------------------------------------------------------------
-
-// tests/tools/no_links_fs.py mounted over a private folder: a loopback onto
-// a real folder whose link() fails with EPERM and which has no rename2, as
-// VirtualBox shared folders and many FUSE file systems. Unmounted and its
-// daemon stopped when the object goes, after a failure too. When nothing can
-// be mounted here, skipReason() says why.
-class NoLinksMount {
- public:
-  NoLinksMount() {
-    backing_ = folder_.file("backing");
-    point_ = folder_.file("mount");
-    fs::create_directories(backing_);
-    fs::create_directories(point_);
-    // As the mount table lists it.
-    point_ = fs::canonical(point_).string();
-    if (::access("/dev/fuse", R_OK | W_OK) != 0) {
-      skipReason_ = std::string("/dev/fuse: ") + std::strerror(errno);
-      return;
-    }
-    if (::access("/usr/bin/python3", X_OK) != 0) {
-      skipReason_ = std::string("/usr/bin/python3: ") + std::strerror(errno);
-      return;
-    }
-    start();
-  }
-
-  ~NoLinksMount() { stop(); }
-  NoLinksMount(const NoLinksMount&) = delete;
-  NoLinksMount& operator=(const NoLinksMount&) = delete;
-
-  const std::string& skipReason() const { return skipReason_; }
-  // A failure of the mount itself (not a reason to skip), or "".
-  const std::string& failure() const { return failure_; }
-  const std::string& path() const { return point_; }
-
- private:
-  static constexpr int kNoFusepy = 77;
-  static constexpr int kCannotMount = 76;
-
-  void start() {
-    const std::string script = std::string(std::getenv("ZORV_SOURCE_DIR")) + "/tests/tools/no_links_fs.py";
-    const std::string log = log_.file("daemon.log");
-    const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    const char* argv[] = {"/usr/bin/python3", script.c_str(), backing_.c_str(), point_.c_str(), nullptr};
-    const pid_t parent = ::getpid();
-    daemon_ = ::fork();
-    if (daemon_ == 0) {
-      // Only async-signal-safe calls before exec. The daemon ends with the test.
-      if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != parent || ::dup2(out, 1) < 0 ||
-          ::dup2(out, 2) < 0) {
-        ::_exit(126);
-      }
-      ::execv(argv[0], const_cast<char* const*>(argv));
-      ::_exit(127);
-    }
-    ::close(out);
-    if (daemon_ < 0) {
-      failure_ = std::string("cannot start the FUSE daemon: ") + std::strerror(errno);
-      return;
-    }
-    // The mount appearing is the event; the bound only keeps a broken daemon
-    // from hanging the test.
-    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (!mounted()) {
-      int status = 0;
-      if (::waitpid(daemon_, &status, WNOHANG) == daemon_) {
-        daemon_ = -1;
-        const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        const std::string said = ReadFile(log);
-        if (code == kNoFusepy || code == kCannotMount) {
-          skipReason_ = said;
-        } else {
-          failure_ = "the FUSE daemon ended before mounting (status " + std::to_string(status) + "): " + said;
-        }
-        return;
-      }
-      if (std::chrono::steady_clock::now() > guard) {
-        failure_ = "the FUSE mount did not appear: " + ReadFile(log);
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-  }
-
-  // The mount point is listed in this process's mount table.
-  bool mounted() const {
-    std::ifstream table("/proc/self/mountinfo");
-    std::string line;
-    while (std::getline(table, line)) {
-      std::istringstream fields(line);
-      std::string id, parent, device, root, point;
-      fields >> id >> parent >> device >> root >> point;
-      if (point == point_) return true;
-    }
-    return false;
-  }
-
-  void stop() {
-    if (daemon_ < 0 && !mounted()) return;
-    // Unmounting ends the daemon; a daemon that is gone leaves the mount
-    // behind, which goes all the same.
-    if (::umount2(point_.c_str(), MNT_DETACH) != 0 && mounted()) {
-      ProcessResult ignored = RunProgram({"/usr/bin/fusermount", "-u", "-z", point_});
-      (void)ignored;
-    }
-    if (daemon_ < 0) return;
-    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (::waitpid(daemon_, nullptr, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > guard) {
-        ADD_FAILURE() << "the FUSE daemon did not end after the unmount";
-        ::kill(daemon_, SIGKILL);
-        ::waitpid(daemon_, nullptr, 0);
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    daemon_ = -1;
-  }
-
-  TempFolder folder_;
-  TempFolder log_;
-  std::string backing_;
-  std::string point_;
-  std::string skipReason_;
-  std::string failure_;
-  pid_t daemon_ = -1;
-};
-
 TEST(CompilerOnAFuseMountWithoutHardLinks, CompilesThreeTimesAndRenamesWithoutReplacing) {
   NoLinksMount mount;
   if (!mount.skipReason().empty()) GTEST_SKIP() << "cannot mount a FUSE file system here: " << mount.skipReason();
@@ -216,6 +80,15 @@ TEST(CompilerOnAFuseMountWithoutHardLinks, CompilesThreeTimesAndRenamesWithoutRe
                       RENAME_NOREPLACE),
             0);
   EXPECT_EQ(errno, EINVAL) << std::strerror(errno);
+  // Its folders lock as compiles into one folder need (the kernel's own
+  // locks: the daemon has none): one held by a descriptor is refused to another.
+  FdCloser holder(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  FdCloser other(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_EQ(::flock(holder.get(), LOCK_EX | LOCK_NB), 0) << std::strerror(errno);
+  errno = 0;
+  EXPECT_NE(::flock(other.get(), LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(errno, EWOULDBLOCK) << std::strerror(errno);
+  EXPECT_EQ(::flock(holder.get(), LOCK_UN), 0) << std::strerror(errno);
 
   ExpectThreeCompiles(root + "/project");
 
