@@ -1,5 +1,5 @@
-// git run directly, for setting up scenes the IDE has no command for, and
-// waiting for the git commands the source-control window runs.
+// git run directly, for setting up scenes the IDE has no command for, waiting
+// for the git commands the source-control window runs, and its lists' rows.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTreeWidget>
 
 #include "ide/shell/core/git/git_manager.h"
 #include "ide/shell/views/source_control_form.h"
@@ -20,6 +21,15 @@ inline QStringList Git(const QString& folder, const QStringList& arguments) {
   const int code = RunProcessCapture("git", arguments, folder, output, errors);
   EXPECT_EQ(code, 0) << Text(arguments.join(' ')) << ": " << Text(errors.join('\n'));
   return output;
+}
+
+// A list's rows as "first column" + " " + "second column".
+inline QStringList Rows(const QTreeWidget* list) {
+  QStringList rows;
+  for (int i = 0; i < list->topLevelItemCount(); ++i) {
+    rows << list->topLevelItem(i)->text(0) + " " + list->topLevelItem(i)->text(1);
+  }
+  return rows;
 }
 
 // A repository in folder with every file in its first commit, through the
