@@ -694,7 +694,7 @@ void TSourceControlForm::Fetch() {
 void TSourceControlForm::Pull() {
   if (ProjectFolder().isEmpty()) return;
   LogOutput(QStringLiteral("Running \"git pull\" ..."), kCommand, true);
-  StartChangingWorkTree({QStringLiteral("pull")});
+  StartChangingWorkTree(TGitManager(ProjectFolder()).PullArguments());
 }
 
 void TSourceControlForm::Push() {

@@ -1,5 +1,6 @@
 // git run directly, for setting up scenes the IDE has no command for, waiting
-// for the git commands the source-control window runs, and its lists' rows.
+// for the git commands the source-control window runs, its lists' rows and
+// the questions it asked.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <QTreeWidget>
 
 #include "ide/shell/core/git/git_manager.h"
+#include "ide/shell/core/prompter.h"
 #include "ide/shell/views/source_control_form.h"
 #include "ide/support/guarded_loop.h"
 #include "ide/support/qt_text.h"
@@ -30,6 +32,16 @@ inline QStringList Rows(const QTreeWidget* list) {
     rows << list->topLevelItem(i)->text(0) + " " + list->topLevelItem(i)->text(1);
   }
   return rows;
+}
+
+// The questions (Yes or No) the prompter was asked, in order: a merge's own,
+// and the reload questions after a command changed files on disk.
+inline QStringList Questions(const ScriptedPrompter& prompter) {
+  QStringList asked;
+  for (const ScriptedPrompter::Prompt& prompt : prompter.prompts()) {
+    if (prompt.kind == ScriptedPrompter::Kind::Confirm) asked << prompt.text;
+  }
+  return asked;
 }
 
 // A repository in folder with every file in its first commit, through the

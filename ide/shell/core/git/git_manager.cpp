@@ -90,15 +90,19 @@ QString FileStatusToText(TGitFileStatus status) {
 
 namespace {
 
+// Every scope's entries, includes followed, as ParseGitConfigListing reads them.
+QStringList ConfigListingArguments() {
+  return {QStringLiteral("config"), QStringLiteral("--list"), QStringLiteral("--show-scope"), QStringLiteral("--includes"),
+          QStringLiteral("-z")};
+}
+
 // The configuration git sees in folder, every scope, includes followed.
 std::vector<GitConfigEntry> ReadGitConfig(const QString& folder, const QProcessEnvironment& environment) {
   QProcess process;
   process.setWorkingDirectory(folder);
   process.setProcessEnvironment(environment);
   process.setStandardInputFile(QProcess::nullDevice());
-  StartInOwnProcessGroup(process, QStringLiteral("git"),
-                         {QStringLiteral("config"), QStringLiteral("--list"), QStringLiteral("--show-scope"),
-                          QStringLiteral("--includes"), QStringLiteral("-z")});
+  StartInOwnProcessGroup(process, QStringLiteral("git"), ConfigListingArguments());
   if (!process.waitForStarted(-1)) return {};
   if (!process.waitForFinished(30000)) {
     KillProcessGroup(process.processId());
@@ -539,6 +543,28 @@ bool TGitManager::DeleteLocalBranch(const QString& name, bool force) {
   LogText(output, LogColors::White);
   LogText(errors, LogColors::Red);
   return ok;
+}
+
+QStringList TGitManager::PullArguments() {
+  QStringList pull = {QStringLiteral("pull")};
+  // Read in the environment the pull gets, so that both see the same scopes
+  // and includes. Unreadable: git's own pull says what is wrong.
+  QByteArray listing;
+  QStringList errors;
+  if (!RunGitBytes(ConfigListingArguments(), listing, errors)) return pull;
+  QStringList choices = {QStringLiteral("pull.rebase"), QStringLiteral("pull.ff")};
+  // The branch's name is only compared with the keys, never handed to git.
+  QStringList head;
+  const QString heads = QStringLiteral("refs/heads/");
+  if (RunGit({QStringLiteral("symbolic-ref"), QStringLiteral("-q"), QStringLiteral("HEAD")}, head, errors) &&
+      !head.isEmpty() && head.first().startsWith(heads)) {
+    choices << QStringLiteral("branch.") + head.first().mid(heads.size()) + QStringLiteral(".rebase");
+  }
+  for (const GitConfigEntry& entry : ParseGitConfigListing(listing)) {
+    if (choices.contains(entry.key)) return pull;
+  }
+  pull << QStringLiteral("--no-rebase");
+  return pull;
 }
 
 bool TGitManager::HasUpstream() {

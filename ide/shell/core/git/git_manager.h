@@ -143,6 +143,12 @@ class TGitManager {
   // conflicts), that is the paths that differ from the old commit now and
   // did not before; none when it wrote nothing.
   QStringList ChangedSince(const WorkTreeMark& mark, bool succeeded);
+  // The arguments of Pull. Where the configuration git reads here (the
+  // user's, or the repository's own) says how a branch that has diverged
+  // from its upstream is reconciled (pull.rebase, pull.ff, or the current
+  // branch's branch.<name>.rebase), git follows it; where it says nothing, the
+  // pull merges (--no-rebase), as git did before it began to ask.
+  QStringList PullArguments();
   bool HasUpstream();
   QString GetHeadCommit();
   // The tracked paths, each once (git lists an unmerged path once per stage
