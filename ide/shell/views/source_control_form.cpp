@@ -56,8 +56,15 @@ bool Refused(const QString& name) {
   return true;
 }
 
+// A path a merge stopped on shows as a conflict whatever its two letters say
+// (AA, DU, ...), and stays among the unstaged files until it is staged.
 TGitFileStatus ShownStatus(const TGitStatusEntry& entry) {
+  if (IsUnmerged(entry)) return fsUpdatedButUnmerged;
   return entry.WorkTreeStatus != fsUnmodified ? entry.WorkTreeStatus : entry.IndexStatus;
+}
+
+bool IsStaged(const TGitStatusEntry& entry) {
+  return !IsUnmerged(entry) && entry.IndexStatus != fsUnmodified && entry.IndexStatus != fsUntracked;
 }
 
 QColor StatusColour(TGitFileStatus status) {
@@ -402,11 +409,7 @@ void TSourceControlForm::RefreshStatus() {
   for (const TGitStatusEntry& entry : git_->GetStatus()) {
     if (byPath.emplace(entry.Path, entry).second) order.push_back(entry.Path);
   }
-  auto place = [&](const TGitStatusEntry& entry) {
-    const bool isStaged = entry.IndexStatus != fsUnmodified && entry.IndexStatus != fsUntracked &&
-                          entry.IndexStatus != fsUpdatedButUnmerged;
-    FillStatusList(isStaged ? staged_ : unstaged_, entry);
-  };
+  auto place = [&](const TGitStatusEntry& entry) { FillStatusList(IsStaged(entry) ? staged_ : unstaged_, entry); };
   // Every tracked file is listed, clean ones included; then the others.
   for (const QString& path : git_->ListTrackedFiles()) {
     auto found = byPath.find(path);
@@ -691,7 +694,7 @@ void TSourceControlForm::Fetch() {
 void TSourceControlForm::Pull() {
   if (ProjectFolder().isEmpty()) return;
   LogOutput(QStringLiteral("Running \"git pull\" ..."), kCommand, true);
-  StartChangingWorkTree({QStringLiteral("pull")});
+  StartChangingWorkTree(TGitManager(ProjectFolder()).PullArguments());
 }
 
 void TSourceControlForm::Push() {

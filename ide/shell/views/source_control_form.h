@@ -6,10 +6,13 @@
 // TGitManager; fetch, pull, push, merge and remote-branch deletion run in the
 // background with their output streamed to the console, and the window
 // checks the repository again when they end; after a pull or merge, the
-// files it changed go to the changed-files handler first. A .git that would
-// lead git out of the project is refused (the init view says why), a name
-// from the repository that git would read as an option is refused before git
-// runs, and Stage All and the first commit leave the owner-only files out.
+// files it changed go to the changed-files handler first. A pull reconciles
+// a branch that has diverged from its upstream as the user's git
+// configuration says, and by a merge where it says nothing. Each path is
+// listed once, as named on disk. A .git that would lead git out of the
+// project is refused (the init view says why), a name from the repository
+// that git would read as an option is refused before git runs, and Stage All
+// and the first commit leave the owner-only files out.
 #pragma once
 
 #include <QWidget>

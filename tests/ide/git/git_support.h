@@ -1,5 +1,6 @@
-// git run directly, for setting up scenes the IDE has no command for, and
-// waiting for the git commands the source-control window runs.
+// git run directly, for setting up scenes the IDE has no command for, waiting
+// for the git commands the source-control window runs, its lists' rows and
+// the questions it asked.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,8 +9,10 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTreeWidget>
 
 #include "ide/shell/core/git/git_manager.h"
+#include "ide/shell/core/prompter.h"
 #include "ide/shell/views/source_control_form.h"
 #include "ide/support/guarded_loop.h"
 #include "ide/support/qt_text.h"
@@ -20,6 +23,25 @@ inline QStringList Git(const QString& folder, const QStringList& arguments) {
   const int code = RunProcessCapture("git", arguments, folder, output, errors);
   EXPECT_EQ(code, 0) << Text(arguments.join(' ')) << ": " << Text(errors.join('\n'));
   return output;
+}
+
+// A list's rows as "first column" + " " + "second column".
+inline QStringList Rows(const QTreeWidget* list) {
+  QStringList rows;
+  for (int i = 0; i < list->topLevelItemCount(); ++i) {
+    rows << list->topLevelItem(i)->text(0) + " " + list->topLevelItem(i)->text(1);
+  }
+  return rows;
+}
+
+// The questions (Yes or No) the prompter was asked, in order: a merge's own,
+// and the reload questions after a command changed files on disk.
+inline QStringList Questions(const ScriptedPrompter& prompter) {
+  QStringList asked;
+  for (const ScriptedPrompter::Prompt& prompt : prompter.prompts()) {
+    if (prompt.kind == ScriptedPrompter::Kind::Confirm) asked << prompt.text;
+  }
+  return asked;
 }
 
 // A repository in folder with every file in its first commit, through the

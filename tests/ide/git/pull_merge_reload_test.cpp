@@ -87,13 +87,7 @@ class ReloadIde : public IdeMainWindow {
   void waitForGit() { WaitForBackground(*git); }
 
   // The reload questions asked since the last clear.
-  QStringList questions() const {
-    QStringList asked;
-    for (const ScriptedPrompter::Prompt& prompt : prompter.prompts()) {
-      if (prompt.kind == ScriptedPrompter::Kind::Confirm) asked << prompt.text;
-    }
-    return asked;
-  }
+  QStringList questions() const { return Questions(prompter); }
 
   TSourceControlForm* git = nullptr;
   QString branch;

@@ -21,14 +21,6 @@
 
 namespace {
 
-QStringList Rows(QTreeWidget* list) {
-  QStringList rows;
-  for (int i = 0; i < list->topLevelItemCount(); ++i) {
-    rows << list->topLevelItem(i)->text(0) + " " + list->topLevelItem(i)->text(1);
-  }
-  return rows;
-}
-
 void Select(QTreeWidget* list, const QString& text) {
   list->clearSelection();
   for (int i = 0; i < list->topLevelItemCount(); ++i) {

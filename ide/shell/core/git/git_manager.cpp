@@ -75,6 +75,12 @@ TGitFileStatus CharToFileStatus(QChar letter) {
   }
 }
 
+bool IsUnmerged(const TGitStatusEntry& entry) {
+  return entry.IndexStatus == fsUpdatedButUnmerged || entry.WorkTreeStatus == fsUpdatedButUnmerged ||
+         (entry.IndexStatus == fsAdded && entry.WorkTreeStatus == fsAdded) ||
+         (entry.IndexStatus == fsDeleted && entry.WorkTreeStatus == fsDeleted);
+}
+
 QString FileStatusToText(TGitFileStatus status) {
   static const char* const texts[] = {"Unmodified", "Modified", "Staged",    "Deleted", "Renamed",
                                       "Copied",     "Conflict", "Untracked", "Ignored"};
@@ -84,15 +90,19 @@ QString FileStatusToText(TGitFileStatus status) {
 
 namespace {
 
+// Every scope's entries, includes followed, as ParseGitConfigListing reads them.
+QStringList ConfigListingArguments() {
+  return {QStringLiteral("config"), QStringLiteral("--list"), QStringLiteral("--show-scope"), QStringLiteral("--includes"),
+          QStringLiteral("-z")};
+}
+
 // The configuration git sees in folder, every scope, includes followed.
 std::vector<GitConfigEntry> ReadGitConfig(const QString& folder, const QProcessEnvironment& environment) {
   QProcess process;
   process.setWorkingDirectory(folder);
   process.setProcessEnvironment(environment);
   process.setStandardInputFile(QProcess::nullDevice());
-  StartInOwnProcessGroup(process, QStringLiteral("git"),
-                         {QStringLiteral("config"), QStringLiteral("--list"), QStringLiteral("--show-scope"),
-                          QStringLiteral("--includes"), QStringLiteral("-z")});
+  StartInOwnProcessGroup(process, QStringLiteral("git"), ConfigListingArguments());
   if (!process.waitForStarted(-1)) return {};
   if (!process.waitForFinished(30000)) {
     KillProcessGroup(process.processId());
@@ -204,20 +214,50 @@ std::optional<RemoteBranchName> SplitRemoteBranch(const QString& displayName) {
 
 // --- parsers ---------------------------------------------------------------------
 
+namespace {
+
+// "XY path": the two status letters, a blank, the path (at least 4 characters).
+TGitStatusEntry ReadStatusLetters(const QString& text) {
+  TGitStatusEntry entry;
+  entry.IndexStatus = CharToFileStatus(text[0]);
+  entry.WorkTreeStatus = CharToFileStatus(text[1]);
+  entry.Path = text.mid(3);
+  return entry;
+}
+
+bool IsMoveOrCopy(TGitFileStatus status) { return status == fsRenamed || status == fsCopied; }
+
+}  // namespace
+
 std::vector<TGitStatusEntry> TGitManager::ParseStatusOutput(const QStringList& lines) {
   std::vector<TGitStatusEntry> entries;
   for (const QString& line : lines) {
     if (line.size() < 4) continue;
-    TGitStatusEntry entry;
-    entry.IndexStatus = CharToFileStatus(line[0]);
-    entry.WorkTreeStatus = CharToFileStatus(line[1]);
-    entry.Path = line.mid(3).trimmed();
-    if (entry.IndexStatus == fsRenamed || entry.IndexStatus == fsCopied) {
+    TGitStatusEntry entry = ReadStatusLetters(line);
+    entry.Path = entry.Path.trimmed();
+    if (IsMoveOrCopy(entry.IndexStatus)) {
       qsizetype arrow = entry.Path.indexOf(QLatin1String(" -> "));
       if (arrow >= 0) {
         entry.OrigPath = entry.Path.left(arrow).trimmed();
         entry.Path = entry.Path.mid(arrow + 4).trimmed();
       }
+    }
+    entries.push_back(entry);
+  }
+  return entries;
+}
+
+std::vector<TGitStatusEntry> TGitManager::ParseStatusListing(const QByteArray& listing) {
+  std::vector<TGitStatusEntry> entries;
+  const QList<QByteArray> fields = listing.split('\0');
+  for (qsizetype i = 0; i < fields.size(); ++i) {
+    const QString field = QString::fromUtf8(fields[i]);
+    if (field.size() < 4) continue;
+    // The path as it is: a name may begin or end with a blank.
+    TGitStatusEntry entry = ReadStatusLetters(field);
+    // git writes the former path of a move or copy (on either side) next.
+    if ((IsMoveOrCopy(entry.IndexStatus) || IsMoveOrCopy(entry.WorkTreeStatus)) && i + 1 < fields.size()) {
+      entry.OrigPath = QString::fromUtf8(fields[++i]);
     }
     entries.push_back(entry);
   }
@@ -290,11 +330,13 @@ bool TGitManager::RunGitBytes(const QStringList& arguments, QByteArray& output, 
 void TGitManager::LogErrors(const QStringList& errors) { LogText(errors, LogColors::Red); }
 
 std::vector<TGitStatusEntry> TGitManager::GetStatus() {
-  QStringList output, errors;
-  if (!RunGit({QStringLiteral("status"), QStringLiteral("--porcelain=v1"), QStringLiteral("-u")}, output, errors)) {
+  QByteArray output;
+  QStringList errors;
+  if (!RunGitBytes({QStringLiteral("status"), QStringLiteral("--porcelain=v1"), QStringLiteral("-z"), QStringLiteral("-u")},
+                   output, errors)) {
     return {};
   }
-  return ParseStatusOutput(output);
+  return ParseStatusListing(output);
 }
 
 bool TGitManager::StageFiles(const QStringList& files) {
@@ -330,10 +372,13 @@ QStringList TGitManager::PathsToStageAll(const std::vector<TGitStatusEntry>& sta
   QStringList paths;
   leftOut.clear();
   for (const TGitStatusEntry& entry : status) {
+    // A deletion staged already leaves nothing to stage, and git, finding
+    // its path neither on disk nor in the index, would refuse the whole list.
+    const bool deletionStaged = entry.IndexStatus == fsDeleted && entry.WorkTreeStatus == fsUnmodified;
     if (IsOwnerOnlyProjectFile(entry.Path)) {
       // One already staged in full has nothing left to stage.
       if (entry.WorkTreeStatus != fsUnmodified) leftOut << entry.Path;
-    } else if (entry.IndexStatus != fsIgnored && entry.WorkTreeStatus != fsIgnored) {
+    } else if (!deletionStaged && entry.IndexStatus != fsIgnored && entry.WorkTreeStatus != fsIgnored) {
       paths << entry.Path;
     }
   }
@@ -344,11 +389,13 @@ QStringList TGitManager::PathsToStageAll(const std::vector<TGitStatusEntry>& sta
 bool TGitManager::CreateInitialCommit(const QString& message) {
   // Ignored files too, so that the line names every owner-only file the
   // repository does not get, whether .gitignore or this rule keeps it out.
-  QStringList output, errors;
-  RunGit({QStringLiteral("status"), QStringLiteral("--porcelain=v1"), QStringLiteral("-u"), QStringLiteral("--ignored")},
-         output, errors);
+  QByteArray output;
+  QStringList errors;
+  RunGitBytes({QStringLiteral("status"), QStringLiteral("--porcelain=v1"), QStringLiteral("-z"), QStringLiteral("-u"),
+               QStringLiteral("--ignored")},
+              output, errors);
   QStringList leftOut;
-  const QStringList paths = PathsToStageAll(ParseStatusOutput(output), leftOut);
+  const QStringList paths = PathsToStageAll(ParseStatusListing(output), leftOut);
   if (!leftOut.isEmpty()) {
     LogLine(QStringLiteral("Left out of the commit (they hold passwords): ") + leftOut.join(QStringLiteral(", ")),
             LogColors::Yellow);
@@ -498,6 +545,28 @@ bool TGitManager::DeleteLocalBranch(const QString& name, bool force) {
   return ok;
 }
 
+QStringList TGitManager::PullArguments() {
+  QStringList pull = {QStringLiteral("pull")};
+  // Read in the environment the pull gets, so that both see the same scopes
+  // and includes. Unreadable: git's own pull says what is wrong.
+  QByteArray listing;
+  QStringList errors;
+  if (!RunGitBytes(ConfigListingArguments(), listing, errors)) return pull;
+  QStringList choices = {QStringLiteral("pull.rebase"), QStringLiteral("pull.ff")};
+  // The branch's name is only compared with the keys, never handed to git.
+  QStringList head;
+  const QString heads = QStringLiteral("refs/heads/");
+  if (RunGit({QStringLiteral("symbolic-ref"), QStringLiteral("-q"), QStringLiteral("HEAD")}, head, errors) &&
+      !head.isEmpty() && head.first().startsWith(heads)) {
+    choices << QStringLiteral("branch.") + head.first().mid(heads.size()) + QStringLiteral(".rebase");
+  }
+  for (const GitConfigEntry& entry : ParseGitConfigListing(listing)) {
+    if (choices.contains(entry.key)) return pull;
+  }
+  pull << QStringLiteral("--no-rebase");
+  return pull;
+}
+
 bool TGitManager::HasUpstream() {
   QStringList output, errors;
   return RunGit({QStringLiteral("rev-parse"), QStringLiteral("--abbrev-ref"), QStringLiteral("--symbolic-full-name"),
@@ -512,9 +581,12 @@ QString TGitManager::GetHeadCommit() {
 }
 
 QStringList TGitManager::ListTrackedFiles() {
-  QStringList output, errors;
-  if (!RunGit({QStringLiteral("ls-files")}, output, errors)) LogErrors(errors);
-  return output;
+  QByteArray output;
+  QStringList errors;
+  if (!RunGitBytes({QStringLiteral("ls-files"), QStringLiteral("-z")}, output, errors)) LogErrors(errors);
+  QStringList paths = SplitNulTerminated(output);
+  paths.removeDuplicates();  // the first keeps its place
+  return paths;
 }
 
 int TGitManager::GetCommitCount() {

@@ -57,6 +57,9 @@ struct TGitHistoryCommitData {
 
 TGitFileStatus CharToFileStatus(QChar letter);
 QString FileStatusToText(TGitFileStatus status);
+// A path a merge, rebase or cherry-pick stopped on: git marks it U on either
+// side, or A on both (added on both sides) or D on both (deleted on both).
+bool IsUnmerged(const TGitStatusEntry& entry);
 
 // The environment every git process in folder gets: no terminal or password
 // prompts, only the transports the IDE offers (see IsAcceptedRemoteUrl), no
@@ -94,6 +97,8 @@ class TGitManager {
 
   const QString& folder() const { return folder_; }
 
+  // The paths as they are named on disk (git's -z listing, never quoted), so
+  // that they match ListTrackedFiles and can be handed back to git.
   std::vector<TGitStatusEntry> GetStatus();
   bool StageFiles(const QStringList& files);
   bool UnstageFiles(const QStringList& files);
@@ -138,8 +143,16 @@ class TGitManager {
   // conflicts), that is the paths that differ from the old commit now and
   // did not before; none when it wrote nothing.
   QStringList ChangedSince(const WorkTreeMark& mark, bool succeeded);
+  // The arguments of Pull. Where the configuration git reads here (the
+  // user's, or the repository's own) says how a branch that has diverged
+  // from its upstream is reconciled (pull.rebase, pull.ff, or the current
+  // branch's branch.<name>.rebase), git follows it; where it says nothing, the
+  // pull merges (--no-rebase), as git did before it began to ask.
+  QStringList PullArguments();
   bool HasUpstream();
   QString GetHeadCommit();
+  // The tracked paths, each once (git lists an unmerged path once per stage
+  // of the merge), as named on disk.
   QStringList ListTrackedFiles();
   int GetCommitCount();
   // At most count commits of all branches, newest first.
@@ -153,10 +166,14 @@ class TGitManager {
   bool RunGitBytes(const QStringList& arguments, QByteArray& output, QStringList& errors);
 
   // The paths Stage All and the first commit stage: every entry but the
-  // ignored ones and the owner-only files, which go (sorted) to leftOut.
+  // ignored ones, the deletions staged already and the owner-only files,
+  // which go (sorted) to leftOut.
   static QStringList PathsToStageAll(const std::vector<TGitStatusEntry>& status, QStringList& leftOut);
 
   static std::vector<TGitStatusEntry> ParseStatusOutput(const QStringList& lines);
+  // `git status --porcelain=v1 -z`: "XY path" fields, a moved or copied path
+  // followed by a field holding its former path.
+  static std::vector<TGitStatusEntry> ParseStatusListing(const QByteArray& listing);
   static std::vector<TGitBranch> ParseBranchOutput(const QStringList& lines);
   static std::vector<TGitFileChange> ParseNameStatusOutput(const QStringList& lines, int firstLine);
   static std::vector<TGitHistoryCommitData> ParseHistoryOutput(const QStringList& lines);
