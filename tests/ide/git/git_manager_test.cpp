@@ -211,6 +211,22 @@ TEST(GitManager, StageUnstageAndCommit) {
   EXPECT_FALSE(repo.git.Commit("empty"));
 }
 
+TEST(GitManager, FileNamesAreNeverPatterns) {
+  Repository repo;
+  for (const char* name : {"*.zrv", "b.zrv", ":(glob)c.zrv", "c.zrv", "[ab].zrv"}) {
+    WriteFileMakingFolders(repo.path(name), "new\n");
+  }
+  ASSERT_TRUE(repo.git.StageFiles({"*.zrv", ":(glob)c.zrv", "[ab].zrv"}));
+  QStringList staged;
+  for (const TGitStatusEntry& entry : repo.git.GetStatus()) {
+    if (entry.IndexStatus == fsAdded) staged << entry.Path;
+  }
+  staged.sort();
+  EXPECT_EQ(staged, QStringList({"*.zrv", ":(glob)c.zrv", "[ab].zrv"}));
+  ASSERT_TRUE(repo.git.UnstageFiles({"*.zrv"}));
+  EXPECT_EQ(Git(repo.dir, {"diff", "--cached", "--name-only"}), QStringList({":(glob)c.zrv", "[ab].zrv"}));
+}
+
 TEST(GitManager, BranchesAndSwitchingNeverLoseUncommittedWork) {
   Repository repo;
   LogRecorder log;

@@ -339,10 +339,20 @@ std::vector<TGitStatusEntry> TGitManager::GetStatus() {
   return ParseStatusListing(output);
 }
 
+namespace {
+
+// git's arguments for a command on the files named: file names, never
+// patterns (a file named "*.zrv" is that file alone).
+QStringList OnFilesNamed(const QStringList& command, const QStringList& files) {
+  return QStringList{QStringLiteral("--literal-pathspecs")} + command + QStringList{QStringLiteral("--")} + files;
+}
+
+}  // namespace
+
 bool TGitManager::StageFiles(const QStringList& files) {
   if (files.isEmpty()) return false;
   QStringList output, errors;
-  bool ok = RunGit(QStringList{QStringLiteral("add"), QStringLiteral("--all"), QStringLiteral("--")} + files, output, errors);
+  bool ok = RunGit(OnFilesNamed({QStringLiteral("add"), QStringLiteral("--all")}, files), output, errors);
   if (!ok) LogErrors(errors);
   return ok;
 }
@@ -350,7 +360,7 @@ bool TGitManager::StageFiles(const QStringList& files) {
 bool TGitManager::UnstageFiles(const QStringList& files) {
   if (files.isEmpty()) return false;
   QStringList output, errors;
-  bool ok = RunGit(QStringList{QStringLiteral("reset"), QStringLiteral("HEAD"), QStringLiteral("--")} + files, output, errors);
+  bool ok = RunGit(OnFilesNamed({QStringLiteral("reset"), QStringLiteral("HEAD")}, files), output, errors);
   if (!ok) LogErrors(errors);
   return ok;
 }
