@@ -83,8 +83,9 @@ class NewUserIde : public Esp32Ide {
     settle();
     ASSERT_EQ(window->projectManager().ProjectName, QLatin1String(kExample));
     auto* code = form<QWidget>(FormNames::FormSourceCode);
-    ASSERT_TRUE(code != nullptr && code->isVisible());
-    ASSERT_TRUE(dynamic_cast<CodeEditorPort*>(code)->ActiveFileName().endsWith(QStringLiteral("HelloZorv.zrv")));
+    auto* editor = dynamic_cast<CodeEditorPort*>(code);
+    ASSERT_TRUE(code != nullptr && code->isVisible() && editor != nullptr);
+    ASSERT_TRUE(editor->ActiveFileName().endsWith(QStringLiteral("HelloZorv.zrv")));
   }
 
   // The next start: the wizard's recent entry opens the example again.
