@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -35,10 +36,21 @@ QComboBox* qosList(const char* name, QWidget* parent) {
 
 MqttSettingsGroup::MqttSettingsGroup(const MqttGroupCaptions& captions, QWidget* parent, const LabelMaker& newLabel)
     : QGroupBox(QStringLiteral("MQTT"), parent) {
+  // Two columns, the captions and the controls, so that a text field takes
+  // the row's whole width; a check box stands beside the short control it
+  // belongs with.
   auto* grid = new QGridLayout(this);
   auto row = [&](int at, const QString& caption, QWidget* control) {
     grid->addWidget(newLabel ? newLabel(caption, this) : new QLabel(caption, this), at, 0);
     grid->addWidget(control, at, 1);
+  };
+  auto shortRow = [&](int at, const QString& caption, QWidget* control, QWidget* beside) {
+    grid->addWidget(newLabel ? newLabel(caption, this) : new QLabel(caption, this), at, 0);
+    auto* cell = new QHBoxLayout;
+    cell->addWidget(control);
+    if (beside != nullptr) cell->addWidget(beside);
+    cell->addStretch(1);
+    grid->addLayout(cell, at, 1);
   };
   auto check = [this](const char* name, const QString& caption) {
     return named(new QCheckBox(caption, this), name);
@@ -53,11 +65,10 @@ MqttSettingsGroup::MqttSettingsGroup(const MqttGroupCaptions& captions, QWidget*
   EditMQTTPort = edit("EditMQTTPort");
   EditMQTTPort->setAlignment(Qt::AlignCenter);
   EditMQTTPort->setMaximumWidth(64);
-  row(2, captions.port, EditMQTTPort);
   CheckBoxRetain = check("CheckBoxRetain", QStringLiteral("Retain"));
-  grid->addWidget(CheckBoxRetain, 2, 2);
+  shortRow(2, captions.port, EditMQTTPort, CheckBoxRetain);
   ComboBoxQoS = qosList("ComboBoxQoS", this);
-  row(3, QStringLiteral("QoS: "), ComboBoxQoS);
+  shortRow(3, QStringLiteral("QoS: "), ComboBoxQoS, nullptr);
   EditMQTTID = edit("EditMQTTID");
   row(4, QStringLiteral("Client ID: "), EditMQTTID);
   EditMQTTUser = edit("EditMQTTUser");
@@ -70,9 +81,8 @@ MqttSettingsGroup::MqttSettingsGroup(const MqttGroupCaptions& captions, QWidget*
   EditMQTTWillMessage = edit("EditMQTTWillMessage");
   row(8, QStringLiteral("Will Message: "), EditMQTTWillMessage);
   ComboBoxWillQoS = qosList("ComboBoxWillQoS", this);
-  row(9, QStringLiteral("Will QoS: "), ComboBoxWillQoS);
   CheckBoxWillRetain = check("CheckBoxWillRetain", QStringLiteral("Will Retain"));
-  grid->addWidget(CheckBoxWillRetain, 9, 2);
+  shortRow(9, QStringLiteral("Will QoS: "), ComboBoxWillQoS, CheckBoxWillRetain);
   CheckBoxMQTTCleanSessions = check("CheckBoxMQTTCleanSessions", QStringLiteral("Clean Sessions"));
   grid->addWidget(CheckBoxMQTTCleanSessions, 10, 0, 1, 2);
   CheckBoxMQTTTimeSend = check("CheckBoxMQTTTimeSend", QStringLiteral("Time Send"));

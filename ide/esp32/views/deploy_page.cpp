@@ -249,7 +249,7 @@ QPushButton* NewActionButton(const QString& name, const QString& caption, QWidge
 Esp32DeployPage::Esp32DeployPage(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("tsDeploy"));
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(10, 8, 10, 8);
+  column->setContentsMargins(kPageSideMargin, kPageEndMargin, kPageSideMargin, kPageEndMargin);
   column->addWidget(
       NewPageHeading(QStringLiteral("deploy"), QStringLiteral("Deploy to Device"), RgbColour(kHeadingColour), this));
 

@@ -1,11 +1,8 @@
 #include "ide/esp32/views/esp32_window.h"
 
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -39,19 +36,6 @@ namespace {
 constexpr const char* kPageButtonColour = "#334155";
 constexpr const char* kChosenPageButtonColour = "#0078D7";
 
-// The device strip and the command column under it: narrow, so that the
-// pages beside them keep room where the IDE docks the window.
-constexpr int kLeftColumnWidth = 200;
-
-QLabel* heading(const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  QFont font = label->font();
-  font.setBold(true);
-  label->setFont(font);
-  label->setStyleSheet(QStringLiteral("color: #475569;"));
-  return label;
-}
-
 }  // namespace
 
 TFormESP32::TFormESP32(TProjectManager& project, QWidget* parent)
@@ -69,13 +53,13 @@ TFormESP32::TFormESP32(TProjectManager& project, QWidget* parent)
   binder_.setAfterChange([this] { ShowSettings(); });
   connect(runner_.get(), &ToolRunner::RunningChanged, this, [this](bool) { ShowRunning(); });
 
-  auto* outer = new QHBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
-  auto* left = new QVBoxLayout;
-  left->addWidget(BuildDeviceStrip());
-  left->addWidget(BuildCommandColumn(), 1);
-  outer->addLayout(left);
+  outer_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
+  outer_->setContentsMargins(0, 0, 0, 0);
+  outer_->setSpacing(0);
+  side_ = new QVBoxLayout;
+  side_->addWidget(BuildDeviceStrip());
+  side_->addWidget(BuildCommandColumn(), 1);
+  outer_->addLayout(side_);
 
   pages = new QStackedWidget(this);
   pages->setObjectName(QStringLiteral("pcConfig"));
@@ -87,15 +71,15 @@ TFormESP32::TFormESP32(TProjectManager& project, QWidget* parent)
                                  {[this] { DisplayBusChange(); }, [this] { ControllerModelChange(); },
                                   [this] { DsiValueEdited(); }});
   audio = new Esp32AudioPage(binder_, *keys_, [this] { AudioSettingChanged(); });
-  // Where the IDE docks the window every page fits across and scrolls up and
-  // down only; squeezed further, it scrolls sideways rather than widen the
-  // main window.
+  // Each page scrolls up and down; squeezed narrower than it needs (with the
+  // strip and the page buttons above it), it scrolls sideways rather than
+  // widen the main window.
   for (QWidget* page : {static_cast<QWidget*>(hardware), static_cast<QWidget*>(storage),
                         static_cast<QWidget*>(network), static_cast<QWidget*>(deploy), static_cast<QWidget*>(display),
                         static_cast<QWidget*>(audio)}) {
     pages->addWidget(NewScrollingArea(page));
   }
-  outer->addWidget(pages, 1);
+  outer_->addWidget(pages, 1);
 
   connect(hardware->btGetChipInfo, &QPushButton::clicked, this, [this] { Guarded([this] { btGetChipInfoClick(); }); });
   connect(hardware->btGetMacAddress, &QPushButton::clicked, this,
@@ -109,100 +93,10 @@ TFormESP32::TFormESP32(TProjectManager& project, QWidget* parent)
   BuildHWProfileGroup();
 
   FormCreate();
+  Arrange();
 }
 
 TFormESP32::~TFormESP32() = default;
-
-QWidget* TFormESP32::BuildDeviceStrip() {
-  auto* strip = new QWidget(this);
-  strip->setObjectName(QStringLiteral("pnlDevices"));
-  strip->setFixedWidth(kLeftColumnWidth);
-  auto* column = new QVBoxLayout(strip);
-  column->addWidget(heading(QStringLiteral("Devices"), strip));
-  auto* grid = new QGridLayout;
-  CbDevices = NewList(QStringLiteral("CbDevices"), strip);
-  EdDeviceName = NewEdit(QStringLiteral("EdDeviceName"), strip);
-  grid->addWidget(NewLabel(QStringLiteral("Device:"), strip), 0, 0);
-  grid->addWidget(CbDevices, 0, 1);
-  grid->addWidget(NewLabel(QStringLiteral("Name:"), strip), 1, 0);
-  grid->addWidget(EdDeviceName, 1, 1);
-  column->addLayout(grid);
-  // "New" and "Forget" side by side, "Save Device" under them.
-  auto* buttons = new QGridLayout;
-  btNewDevice = NewButton(QStringLiteral("btNewDevice"), QStringLiteral("New"), strip);
-  btForgetDevice = NewButton(QStringLiteral("btForgetDevice"), QStringLiteral("Forget"), strip);
-  btSaveConfig = NewButton(QStringLiteral("btSaveConfig"), QStringLiteral("Save Device"), strip);
-  buttons->addWidget(btNewDevice, 0, 0);
-  buttons->addWidget(btForgetDevice, 0, 1);
-  buttons->addWidget(btSaveConfig, 1, 0, 1, 2);
-  column->addLayout(buttons);
-  lblDeviceDetails = new QLabel(QStringLiteral("No device selected."), strip);
-  lblDeviceDetails->setObjectName(QStringLiteral("lblDeviceDetails"));
-  lblDeviceDetails->setWordWrap(true);
-  // Its long profile id wraps within the strip rather than widen it.
-  QSizePolicy wrapping = lblDeviceDetails->sizePolicy();
-  wrapping.setHorizontalPolicy(QSizePolicy::Ignored);
-  lblDeviceDetails->setSizePolicy(wrapping);
-  column->addWidget(lblDeviceDetails);
-
-  auto* portGrid = new QGridLayout;
-  cmbSelectComPort = NewList(QStringLiteral("cmbSelectComPort"), strip);
-  cmbSelectComPort->setEditable(true);
-  btComScan = NewButton(QStringLiteral("btComScan"), QStringLiteral("Scan Ports"), strip);
-  cbBaudRates = NewList(QStringLiteral("cbBaudRates"), strip);
-  portGrid->addWidget(NewLabel(QStringLiteral("Port:"), strip), 0, 0);
-  portGrid->addWidget(cmbSelectComPort, 0, 1);
-  portGrid->addWidget(btComScan, 1, 1);
-  portGrid->addWidget(NewLabel(QStringLiteral("Baud: "), strip), 2, 0);
-  portGrid->addWidget(cbBaudRates, 2, 1);
-  portGrid->setColumnStretch(1, 1);
-  column->addLayout(portGrid);
-
-  binder_.edit(EdDeviceName, [](Esp32Settings& s) -> QString& { return s.deviceName; });
-  binder_.editableChoice(cmbSelectComPort, [](Esp32Settings& s) -> QString& { return s.comPort; }, &portItems_);
-  binder_.choice(cbBaudRates, [](Esp32Settings& s) -> ChoiceList& { return s.baudRate; });
-  connect(CbDevices, &QComboBox::activated, this, [this] { Guarded([this] { DeviceSelectionChange(); }); });
-  connect(btNewDevice, &QPushButton::clicked, this, [this] { Guarded([this] { NewDeviceClick(); }); });
-  connect(btForgetDevice, &QPushButton::clicked, this, [this] { Guarded([this] { ForgetDeviceClick(); }); });
-  connect(btSaveConfig, &QPushButton::clicked, this, [this] { SaveDevice(); });
-  connect(btComScan, &QPushButton::clicked, this, [this] { Guarded([this] { btComScanClick(); }); });
-  return strip;
-}
-
-QWidget* TFormESP32::BuildCommandColumn() {
-  auto* commands = new QWidget(this);
-  commands->setObjectName(QStringLiteral("pnlCommands"));
-  commands->setFixedWidth(kLeftColumnWidth);
-  auto* column = new QVBoxLayout(commands);
-  struct PageButton {
-    Page page;
-    const char* name;
-    const char* caption;
-  };
-  const PageButton configure[] = {{HardwarePage, "btConfigDevice", "Hardware"},
-                                  {DisplayPage, "btConfigDisplay", "Display"},
-                                  {AudioPage, "btConfigAudio", "Audio"},
-                                  {StoragePage, "btConfigSDCard", "Storage"},
-                                  {NetworkPage, "btConfigWiFi", "Network"}};
-  auto addButton = [this, commands, column](const PageButton& button) {
-    QPushButton* pushButton = NewButton(QLatin1String(button.name), QLatin1String(button.caption), commands);
-    pushButton->setMinimumHeight(28);
-    pageButtons[button.page] = pushButton;
-    column->addWidget(pushButton);
-    const Page page = button.page;
-    connect(pushButton, &QPushButton::clicked, this, [this, page] { Guarded([this, page] { SelectConfigPage(page); }); });
-  };
-  column->addWidget(heading(QStringLiteral("Configure"), commands));
-  for (const PageButton& button : configure) addButton(button);
-  column->addWidget(heading(QStringLiteral("Actions"), commands));
-  addButton({DeployPage, "btDeploy", "Deploy"});
-  btCancel = NewButton(QStringLiteral("btCancelOperation"), QStringLiteral("Cancel"), commands);
-  btCancel->setVisible(false);
-  column->addWidget(btCancel);
-  column->addStretch(1);
-  connect(btCancel, &QPushButton::clicked, this, [this] { CancelOperation(); });
-  return commands;
-}
 
 Esp32DeployPage* TFormESP32::BuildDeployPage() {
   auto* page = new Esp32DeployPage;

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -28,11 +29,14 @@ class Esp32HardwarePage;
 class Esp32NetworkPage;
 class Esp32StoragePage;
 class GuardedFolder;
+class QBoxLayout;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
+class QVBoxLayout;
 class SignedNumKeyFilter;
 class TProjectManager;
 class ToolRunner;
@@ -45,6 +49,10 @@ class TFormESP32 : public QWidget, public Esp32ToolsPort, public UnsavedStatePor
  public:
   // The pages of the notebook, in its index order.
   enum Page { HardwarePage = 0, StoragePage, NetworkPage, DeployPage, DisplayPage, AudioPage, PageCount };
+  // Where the device strip and the page buttons stand: in a column beside
+  // the pages when the window is wide enough for that column and the widest
+  // page, else in a band above them (esp32_window_layout.cpp).
+  enum class Arrangement { Beside, Above };
 
   explicit TFormESP32(TProjectManager& project, QWidget* parent = nullptr);
   ~TFormESP32() override;
@@ -115,6 +123,11 @@ class TFormESP32 : public QWidget, public Esp32ToolsPort, public UnsavedStatePor
   // Where the window logs (the output console by default).
   void SetLog(Esp32Log log) { log_ = std::move(log); }
   ToolRunner& Runner() { return *runner_; }
+  Arrangement CurrentArrangement() const { return arrangement_; }
+  // As wide as the column beside the pages and the pages at their preferred
+  // width, whatever the arrangement: the room the window asks of its dock
+  // does not depend on where it put the strip for the room it got.
+  QSize sizeHint() const override;
 
   QStackedWidget* pages = nullptr;
   QPushButton* pageButtons[PageCount] = {};
@@ -140,11 +153,18 @@ class TFormESP32 : public QWidget, public Esp32ToolsPort, public UnsavedStatePor
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   void FormCreate();
   QWidget* BuildDeviceStrip();
   QWidget* BuildCommandColumn();
+  // The width the column beside the pages and the widest page need together.
+  int BesideWidth() const;
+  // The arrangement for the window's width, applied when it changed.
+  void Arrange();
+  void PlaceDeviceStrip(bool beside);
   // The deploy page with the summary and the two board actions.
   Esp32DeployPage* BuildDeployPage();
   // The Hardware page's profile group, connected to the window.
@@ -183,6 +203,18 @@ class TFormESP32 : public QWidget, public Esp32ToolsPort, public UnsavedStatePor
   QString selectedHWProfileName_;
   QString rememberedMac_;
   Page currentPage_ = HardwarePage;
+
+  QBoxLayout* outer_ = nullptr;  // the side part and the pages
+  QVBoxLayout* side_ = nullptr;  // the strip over the command column
+  QWidget* strip_ = nullptr;
+  QGridLayout* stripGrid_ = nullptr;
+  QLabel* stripHeading_ = nullptr;
+  std::array<QLabel*, 4> stripCaptions_{};  // "Device:", "Name:", "Port:", "Baud: "
+  QWidget* commands_ = nullptr;
+  QBoxLayout* commandLayout_ = nullptr;
+  std::array<QLabel*, 2> commandHeadings_{};  // "Configure", "Actions"
+  Arrangement arrangement_ = Arrangement::Beside;
+  bool arranged_ = false;
 
   // Flags of the window's own changes: its handlers do nothing meanwhile.
   bool loading_ = false;

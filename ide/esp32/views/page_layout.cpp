@@ -45,7 +45,7 @@ QWidget* NewPageHeading(const QString& icon, const QString& words, const QColor&
 
 QVBoxLayout* NewPageColumn(QWidget* page, const QString& icon, const QString& heading) {
   auto* column = new QVBoxLayout(page);
-  column->setContentsMargins(10, 8, 10, 8);
+  column->setContentsMargins(kPageSideMargin, kPageEndMargin, kPageSideMargin, kPageEndMargin);
   column->addWidget(NewPageHeading(icon, heading, QColor(0x03, 0x69, 0xA1), page));
   return column;
 }

@@ -15,6 +15,11 @@ class QPushButton;
 class QVBoxLayout;
 class QWidget;
 
+// A page's margins: narrow at the sides, so that its fields keep the room
+// where the IDE docks the window beside an editor.
+inline constexpr int kPageSideMargin = 6;
+inline constexpr int kPageEndMargin = 8;
+
 // The window's title and the caption of its message boxes.
 inline constexpr const char* kEsp32ToolsCaption = "ESP32 Tools";
 

@@ -1,9 +1,13 @@
 // The window's layout: the device strip, the page buttons and the six pages
-// in their index order, each under a heading that the window's fonts draw.
+// in their index order, each under a heading that the window's fonts draw;
+// the strip and the buttons beside the pages or, narrow, above them.
+#include <QApplication>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRawFont>
 #include <QStackedWidget>
+
+#include <algorithm>
 
 #include "ide/support/qt_text.h"
 #include "window_support.h"
@@ -61,5 +65,42 @@ TEST_F(Esp32WindowTest, PageHeadingsAreDrawnByTheirFont) {
     if (icon == nullptr) continue;
     EXPECT_FALSE(icon->pixmap().isNull());
     EXPECT_GE(icon->height(), title->fontMetrics().height() / 2);
+  }
+}
+
+// Narrower than the column beside the pages and the widest page need, the
+// window puts the device strip and the page buttons (in a row) above the
+// pages, which then have its whole width; widened again, beside them.
+TEST_F(Esp32WindowTest, TheStripStandsAboveThePagesWhenNarrow) {
+  TFormESP32& form = Open();
+  form.show();
+  auto* strip = Child<QWidget>(form, "pnlDevices");
+  auto* commands = Child<QWidget>(form, "pnlCommands");
+  ASSERT_TRUE(strip != nullptr && commands != nullptr);
+  auto* hardware = Child<QPushButton>(form, "btConfigDevice");
+  auto* deploy = Child<QPushButton>(form, "btDeploy");
+  struct Case {
+    int width;
+    bool above;
+  };
+  for (const auto& [width, above] : {Case{900, false}, Case{450, true}, Case{900, false}}) {
+    SCOPED_TRACE(width);
+    form.resize(width, 700);
+    for (int round = 0; round < 10; ++round) {
+      QCoreApplication::sendPostedEvents();
+      QApplication::processEvents();
+    }
+    EXPECT_EQ(form.CurrentArrangement(), above ? TFormESP32::Arrangement::Above : TFormESP32::Arrangement::Beside);
+    const QRect pages = form.pages->geometry();
+    if (above) {
+      EXPECT_LE(strip->geometry().bottom(), commands->y());
+      EXPECT_LE(commands->geometry().bottom(), pages.y());
+      EXPECT_EQ(pages.width(), form.width());
+      EXPECT_EQ(hardware->y(), deploy->y());  // one row
+    } else {
+      EXPECT_LE(strip->geometry().bottom(), commands->y());
+      EXPECT_LE(std::max(strip->geometry().right(), commands->geometry().right()), pages.x());
+      EXPECT_LT(hardware->y(), deploy->y());  // one column
+    }
   }
 }

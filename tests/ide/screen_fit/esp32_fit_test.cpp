@@ -33,6 +33,7 @@
 #include "ide/shell/views/widget_utils.h"
 #include "ide/support/file_bytes.h"
 #include "ide/support/ide_main_window.h"
+#include "esp32_fit_checks.h"
 #include "screen_fit_checks.h"
 #include "screen_fit_screen.h"
 
@@ -40,7 +41,7 @@ namespace esp32_fit_test {
 
 // The IDE as ZorvIDE makes it, a small project open, the ESP32 tools opened
 // through the ribbon's command.
-class Esp32FitIde : public IdeMainWindow {
+class Esp32FitIde : public Esp32Ide {
  public:
   Esp32FitIde() {
     showWindow();
@@ -64,129 +65,9 @@ class Esp32FitIde : public IdeMainWindow {
     }
     project.SaveProject();
     openProject();
-    QToolButton* command = window->commandButton(QStringLiteral("ESP32Cfg"));
-    EXPECT_NE(command, nullptr);
-    if (command != nullptr) command->click();
-    settle();
-    esp32 = form<TFormESP32>(FormNames::FormESP32);
-    dock = window->dockOf(QLatin1String(FormNames::FormESP32));
+    openFromRibbon();
   }
-
-  // That page in front, as its button shows it.
-  void showPage(TFormESP32::Page page) {
-    esp32->pageButtons[page]->click();
-    settle();
-  }
-
-  TFormESP32* esp32 = nullptr;
-  QDockWidget* dock = nullptr;
 };
-
-const std::pair<TFormESP32::Page, const char*> kPages[] = {
-    {TFormESP32::HardwarePage, "Hardware"}, {TFormESP32::DisplayPage, "Display"},
-    {TFormESP32::AudioPage, "Audio"},       {TFormESP32::StoragePage, "Storage"},
-    {TFormESP32::NetworkPage, "Network"},   {TFormESP32::DeployPage, "Deploy"},
-};
-
-// The command buttons a person should see now (the device strip's, the page
-// buttons and those of the page in front; check boxes are settings, not
-// commands) and those of them shown whole: not cut by the window, the screen,
-// the dock, a scroll area or a neighbour.
-struct ButtonCount {
-  int expected = 0;
-  int whole = 0;
-  QStringList cut;
-};
-
-// The visible widget beside the button, or beside one of its containers, that
-// lies over it (a squeezed layout puts neighbours over each other); null
-// when there is none.
-QWidget* CoveringNeighbour(QAbstractButton* button, QWidget* top) {
-  for (QWidget* inner = button; inner != top && inner->parentWidget() != nullptr; inner = inner->parentWidget()) {
-    QWidget* outer = inner->parentWidget();
-    const QRect place(button->mapTo(outer, QPoint(0, 0)), button->size());
-    for (QWidget* other : outer->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-      if (other != inner && other->isVisible() && !other->isWindow() && other->geometry().intersects(place)) {
-        return other;
-      }
-    }
-  }
-  return nullptr;
-}
-
-ButtonCount CountWholeButtons(const Esp32FitIde& ide) {
-  ButtonCount count;
-  for (QAbstractButton* button : ide.esp32->findChildren<QAbstractButton*>()) {
-    if (qobject_cast<QCheckBox*>(button) != nullptr || qobject_cast<QRadioButton*>(button) != nullptr) continue;
-    if (!button->isVisibleTo(ide.esp32)) continue;
-    count.expected++;
-    QString why = NotWhole(*button, *ide.window);
-    if (QWidget* neighbour = CoveringNeighbour(button, ide.esp32)) {
-      why += (why.isEmpty() ? QString() : QStringLiteral(", ")) + QStringLiteral("under ") +
-             neighbour->metaObject()->className() + QLatin1Char(' ') + neighbour->objectName();
-    }
-    if (why.isEmpty()) {
-      count.whole++;
-    } else {
-      count.cut << QStringLiteral("%1 \"%2\" %3").arg(button->objectName(), button->text(), why);
-    }
-  }
-  return count;
-}
-
-// The labels shown now whose text does not fit their place: a label that
-// wraps is lower than its lines, one that does not is narrower than its text.
-QStringList CutLabels(const TFormESP32& form) {
-  QStringList cut;
-  for (QLabel* label : form.findChildren<QLabel*>()) {
-    if (!label->isVisible() || label->text().isEmpty()) continue;
-    const bool fits = label->wordWrap() ? label->height() >= label->heightForWidth(label->width())
-                                        : label->width() >= label->sizeHint().width() &&
-                                              label->height() >= label->fontMetrics().height();
-    if (!fits) {
-      cut << QStringLiteral("\"%1\" in %2").arg(label->text().left(30), RectText(label->geometry()));
-    }
-  }
-  return cut;
-}
-
-// The scroll areas of the page in front (the page's own and those within it).
-std::vector<QScrollArea*> PageAreas(const TFormESP32& form) {
-  std::vector<QScrollArea*> areas;
-  QWidget* page = form.pages->currentWidget();
-  if (auto* area = qobject_cast<QScrollArea*>(page)) areas.push_back(area);
-  for (QScrollArea* area : page->findChildren<QScrollArea*>()) areas.push_back(area);
-  return areas;
-}
-
-// Nothing of the page lies beside what its scroll areas show: it never
-// scrolls sideways.
-void ExpectNoSidewaysScrolling(const Esp32FitIde& ide) {
-  for (QScrollArea* area : PageAreas(*ide.esp32)) {
-    if (!area->isVisible()) continue;
-    EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0)
-        << area->objectName().toStdString() << ": " << RectText(area->widget()->geometry()).toStdString()
-        << " in a view of " << RectText(area->viewport()->rect()).toStdString() << ", the dock "
-        << RectText(ide.dock->geometry()).toStdString();
-    EXPECT_LE(area->widget()->width(), area->viewport()->width())
-        << area->objectName().toStdString() << ": " << RectText(area->widget()->geometry()).toStdString()
-        << " in a view of " << RectText(area->viewport()->rect()).toStdString();
-  }
-}
-
-// On the page in front: every command button whole, nothing scrolling
-// sideways, no label cut.
-void ExpectShownWhole(const Esp32FitIde& ide) {
-  const QRect available = ide.window->screen()->availableGeometry();
-  EXPECT_TRUE(available.contains(ide.window->frameGeometry()))
-      << "window " << RectText(ide.window->frameGeometry()).toStdString();
-  const ButtonCount count = CountWholeButtons(ide);
-  EXPECT_GT(count.expected, 0);
-  EXPECT_EQ(count.whole, count.expected) << count.cut.join(QStringLiteral("; ")).toStdString();
-  ExpectNoSidewaysScrolling(ide);
-  const QStringList cut = CutLabels(*ide.esp32);
-  EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral("; ")).toStdString();
-}
 
 // The scroll area that shows the widget.
 QScrollArea* AreaOf(QWidget* widget) {
@@ -201,7 +82,7 @@ TEST(ScreenFitEsp32, EveryPageShowsEveryCommandButtonWhole) {
   ASSERT_NE(ide.esp32, nullptr);
   ASSERT_NE(ide.dock, nullptr);
   EXPECT_EQ(ide.window->dockWidgetArea(ide.dock), Qt::RightDockWidgetArea);
-  for (const auto& [page, name] : kPages) {
+  for (const auto& [page, name] : kEsp32Pages) {
     ide.showPage(page);
     SCOPED_TRACE(QStringLiteral("the %1 page on %2").arg(QLatin1String(name), ScreenText()).toStdString());
     ExpectShownWhole(ide);
@@ -214,7 +95,7 @@ TEST(ScreenFitEsp32, TheDisplayPageFitsWithEveryBus) {
   Esp32FitIde ide;
   ASSERT_NE(ide.esp32, nullptr);
   ide.showPage(TFormESP32::DisplayPage);
-  for (const char* bus : {"QSPI", "i80", "MIPI-DSI", "SPI"}) {
+  for (const char* bus : kDisplayBuses) {
     SCOPED_TRACE(QStringLiteral("the Display page with %1 on %2").arg(QLatin1String(bus), ScreenText()).toStdString());
     ide.esp32->Settings().displayBus.setText(QLatin1String(bus));
     ide.esp32->ShowSettings();
@@ -222,6 +103,14 @@ TEST(ScreenFitEsp32, TheDisplayPageFitsWithEveryBus) {
     ASSERT_EQ(ide.esp32->display->CbDisplayBus->currentText(), QLatin1String(bus));
     ExpectShownWhole(ide);
   }
+}
+
+// In the default layout with a project opened, every field of each page shows
+// its text whole and every label its text, nothing cut across.
+TEST(ScreenFitEsp32, EveryPageShowsEveryFieldAndLabelWhole) {
+  Esp32FitIde ide;
+  ASSERT_NE(ide.esp32, nullptr);
+  ExpectEveryPageWhole(ide, QStringLiteral("a project opened"));
 }
 
 // Settings that give many warnings: no port, an i80 display without pins,
@@ -298,9 +187,7 @@ TEST(ScreenFitEsp32, DeployScreenshot) {
   ide.showPage(TFormESP32::DeployPage);
   EXPECT_TRUE(QTest::qWaitForWindowExposed(ide.window.get()));
   ExpectShownWhole(ide);
-  const QRect available = ide.window->screen()->availableGeometry();
-  const QString name = QStringLiteral("esp32_deploy_%1x%2.png").arg(available.width()).arg(available.height());
-  ASSERT_TRUE(SaveWidgetPicture(ide.window.get(), QDir(folder).filePath(name)));
+  ide.savePicture(folder, QStringLiteral("esp32_deploy"));
 }
 
 }  // namespace esp32_fit_test

@@ -56,6 +56,19 @@ class IdeMainWindow {
     }
   }
 
+  // ZorvIDE closed and started again over the same configuration folder, as
+  // a person quits and starts it: the main window closes (closing the
+  // project), a new one is made as at start (restoring the saved layout) and
+  // shown.
+  void restart() {
+    window->close();
+    window.reset();
+    forms_.forgetWindows();
+    context_ = std::make_unique<IdeContext>(dir_.filePath(QStringLiteral("config")), dir_.filePath(QStringLiteral("exe")));
+    window = std::make_unique<TMainIDEForm>(*context_, forms_);
+    showWindow();
+  }
+
   // A new project named name in root()/name, its folder and base folders
   // made; the project model, for the test to add its files and save it.
   TProjectManager& newProject(const QString& name) {
