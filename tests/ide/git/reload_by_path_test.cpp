@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "ide/language/editor/code_editor.h"
 #include "ide/language/editor/source_code_form.h"
@@ -239,7 +240,8 @@ TEST(ReloadByPath, AFileAPullTurnedIntoALinkIsNeitherReloadedNorSavedThroughIt) 
 
   EXPECT_EQ(ide.asked(), "");
   const QString console = ide.console();
-  for (const auto& [link, target] : {std::pair{"Code/Main.zrv", "notes.txt"}, std::pair{"Music/theme.zms", "song.zms"}}) {
+  const std::pair<const char*, const char*> links[] = {{"Code/Main.zrv", "notes.txt"}, {"Music/theme.zms", "song.zms"}};
+  for (const auto& [link, target] : links) {
     const QString line = QStringLiteral("Not reloaded: ") +
                          Refusal(ide.path(QLatin1String(link)), ide.outside(QLatin1String(target))) +
                          QStringLiteral(". The editor keeps its text.");
@@ -302,7 +304,8 @@ TEST(ReloadByPath, ALinkAPullPointsElsewhereIsNeitherReloadedNorSavedThroughIt) 
   EXPECT_FALSE(ide.code()->SaveDocument(ide.sharedId));
   const QStringList messages = ide.prompts(ScriptedPrompter::Kind::Message);
   ASSERT_EQ(messages.size(), 1);
-  EXPECT_TRUE(messages[0].contains(Refusal(ide.path("Code/Shared.zrv"), ide.outside("other.zrv")))) << Text(messages[0]);
+  EXPECT_TRUE(messages[0].contains(Refusal(ide.path("Code/Shared.zrv"), ide.outside("other.zrv"))))
+      << Text(messages[0]);
   EXPECT_EQ(ReadBytes(ide.outside("other.zrv")), other);
   EXPECT_EQ(ReadBytes(ide.outside("shared.zrv")), kSharedBefore);
 }

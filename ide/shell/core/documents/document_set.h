@@ -1,11 +1,12 @@
 // The open documents of one editor area and the rules for them: opening
 // (reading the file within a size limit), saving (a staged write: a failed
 // save keeps the old file and the edits; a file changed on disk since it was
-// read or written is written over only when the user agrees; a path that
+// read or written is written over only when the user agrees; one whose path
 // has become a symbolic link since is neither written nor read again through
-// it, TDocument::NewLinkTarget), save-all, reloading, renaming, closing, and the Save / Discard / Cancel round before
-// closing (close_round.h). Observers hear of every edit, save, reload, rename
-// and close, on the GUI thread.
+// it, TDocument::NewLinkTarget), save-all, reloading, renaming, closing, and
+// the Save / Discard / Cancel round before closing (close_round.h).
+// Observers hear of every edit, save, reload, rename and close, on the GUI
+// thread.
 //
 // An editor area uses it with its own document type (a TDocument, document.h)
 // and its own texts:

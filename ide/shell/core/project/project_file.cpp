@@ -120,7 +120,8 @@ void TProjectManager::WriteProjectFile(const QString& path) {
   const bool ownFile = path == projectFilePath_;
   const QString linkTarget = ownFile ? ProjectFileNewLinkTarget() : QString();
   if (!linkTarget.isEmpty()) {
-    throw ProjectError(QStringLiteral("Could not write the project file %1: %2").arg(path, NewLinkRefusal(path, linkTarget)));
+    throw ProjectError(
+        QStringLiteral("Could not write the project file %1: %2").arg(path, NewLinkRefusal(path, linkTarget)));
   }
   const std::string text = ProjectJsonText();
   QString error;
