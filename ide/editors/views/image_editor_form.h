@@ -78,6 +78,7 @@ class TFormImageEditorFinal : public QWidget, public DocumentEditorPort, private
   void CloseAllDocuments() override;
   bool SaveDocument(int32_t nodeId) override { return SaveProjectImage(nodeId); }
   bool SaveAllDocuments() override { return SaveAllModifiedTabs(); }
+  QString DocumentNewLinkTarget(int32_t nodeId) const override { return images_.NewLinkTarget(nodeId); }
 
   // The buttons.
   void btnNewClick();

@@ -80,6 +80,7 @@ class TFormSpriteEditor : public QWidget, public DocumentEditorPort {
   void CloseAllDocuments() override { CloseAllTabs(); }
   bool SaveDocument(int32_t nodeId) override { return SaveSpriteNode(nodeId); }
   bool SaveAllDocuments() override { return SaveAllModifiedTabs(); }
+  QString DocumentNewLinkTarget(int32_t nodeId) const override { return sprites_.NewLinkTarget(nodeId); }
 
   // The buttons' actions.
   void NewSprite();

@@ -63,6 +63,7 @@ class TFormTilemapEditor : public QWidget, public DocumentEditorPort {
   bool SaveAllDocuments() override { return SaveIfModified(); }
   bool QueryCloseAll() override { return ConfirmSaveChanges(); }
   bool HasUnsavedChanges() const override { return maps_.Modified(); }
+  QString DocumentNewLinkTarget(int32_t nodeId) const override { return maps_.NewLinkTarget(nodeId); }
 
   // --- what tests and the views read --------------------------------------------
   const TilemapEditorState& State() const { return state_; }

@@ -97,6 +97,7 @@ class TFormSourceCode : public QWidget, public CodeEditorPort, private TCodeDocu
   void CloseAllDocuments() override { CloseAllTabs(); }
   bool SaveDocument(int32_t nodeId) override;
   bool SaveAllDocuments() override { return SaveAllTabs(); }
+  QString DocumentNewLinkTarget(int32_t nodeId) const override { return documents_.NewLinkTarget(nodeId); }
   bool HasUnsavedChanges() const override;
   bool IsDocumentModified(int32_t nodeId) const override;
 

@@ -105,6 +105,7 @@ class TFormMusicEditor : public QWidget,
   void CloseAllDocuments() override;
   bool SaveDocument(int32_t nodeId) override;
   bool SaveAllDocuments() override { return SaveAllModified(); }
+  QString DocumentNewLinkTarget(int32_t nodeId) const override { return documents_.NewLinkTarget(nodeId); }
   bool QueryCloseAll() override;
   bool HasUnsavedChanges() const override;
 

@@ -19,6 +19,29 @@ bool WriteFileStaged(const QString& path, const QByteArray& data, QString* error
   return written;
 }
 
+TPathLink TPathLink::Of(const QString& path) {
+  TPathLink link;
+  const QFileInfo file(path);
+  if (path.isEmpty() || !file.isSymLink()) return link;
+  link.IsLink = true;
+  link.LeadsTo = file.canonicalFilePath();
+  if (link.LeadsTo.isEmpty()) link.LeadsTo = file.symLinkTarget();
+  if (link.LeadsTo.isEmpty()) link.LeadsTo = path;  // never empty for a link
+  return link;
+}
+
+QString NewLinkTarget(const QString& path, const TPathLink& recorded) {
+  const TPathLink now = TPathLink::Of(path);
+  if (!now.IsLink || (recorded.IsLink && now.LeadsTo == recorded.LeadsTo)) return QString();
+  return now.LeadsTo;
+}
+
+QString NewLinkRefusal(const QString& path, const QString& target) {
+  return QStringLiteral("%1 has become a symbolic link to %2 since the IDE last read or saved it; the IDE does not "
+                        "follow such a link")
+      .arg(path, target);
+}
+
 namespace {
 
 // One of the platform's guarded writers (WriteOwnerOnlyFile, WriteFileNoLinks).

@@ -10,6 +10,31 @@
 // permissions. False with a message on failure.
 bool WriteFileStaged(const QString& path, const QByteArray& data, QString* error = nullptr);
 
+// Where a path led when the IDE last read or wrote its file. WriteFileStaged
+// writes through a symbolic link (the file it names gets the content, the
+// link stays), and a document the user opened through a link keeps being
+// saved that way. A link that is there now and was not then, or one that
+// leads elsewhere now (a branch switch or a pull may commit one where a file
+// was), is not followed: the document or project file that recorded this is
+// neither read again nor written through it.
+struct TPathLink {
+  bool IsLink = false;
+  // For a link: the file it leads to, every link on the way resolved; the
+  // link's own target when that file does not exist. Empty for a non-link.
+  QString LeadsTo;
+
+  // The path as it is now.
+  static TPathLink Of(const QString& path);
+};
+
+// The path is a link now that it was not when `recorded` was taken, or one
+// that leads elsewhere now: where it leads; empty when it is no link or the
+// link recorded.
+QString NewLinkTarget(const QString& path, const TPathLink& recorded);
+// Why such a link is not followed, naming it and where it leads (a failed
+// save's or reload's message).
+QString NewLinkRefusal(const QString& path, const QString& target);
+
 // Writes a secret (passwords, API keys): readable and writable by its owner
 // only from its first byte, in its folder closed to group and others before
 // anything is written, never through a link; the last guardedFolders folders

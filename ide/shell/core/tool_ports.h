@@ -57,6 +57,11 @@ class DocumentEditorPort {
   // The node's open document has unsaved changes. Editors that do not tell
   // documents apart answer for all of them.
   virtual bool IsDocumentModified(int32_t nodeId) const { return IsDocumentOpen(nodeId) && HasUnsavedChanges(); }
+  // The node's open document's file has become a symbolic link since the
+  // editor last read or saved it (TDocument::NewLinkTarget): where the link
+  // leads; empty otherwise, or without such a document. The document is not
+  // reloaded, and its saves are refused, naming the link.
+  virtual QString DocumentNewLinkTarget(int32_t nodeId) const = 0;
 };
 
 // A tool window that keeps state of its own the user may lose (the ESP32

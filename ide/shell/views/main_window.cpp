@@ -30,6 +30,7 @@
 #include "ide/shell/core/project/recent_projects.h"
 #include "ide/shell/core/build/resource_builder.h"
 #include "ide/shell/core/serial/serial_ports.h"
+#include "ide/shell/core/staged_write.h"
 #include "ide/shell/core/project/shipped_files.h"
 #include "ide/shell/core/tool_ports.h"
 #include "ide/shell/core/build/windows_vm_config.h"
@@ -101,6 +102,13 @@ Qt::DockWidgetArea defaultArea(const QString& name) {
     return Qt::RightDockWidgetArea;
   }
   return Qt::TopDockWidgetArea;
+}
+
+// The console's line about a file whose path has become a symbolic link
+// since the IDE read it: it is not read again through the link (nor saved
+// through it later); `kept` says what stays.
+QString NotReloadedLine(const QString& path, const QString& linkTarget, const QString& kept) {
+  return QStringLiteral("Not reloaded: %1. %2").arg(NewLinkRefusal(path, linkTarget), kept);
 }
 
 QString normalisedRelative(QString path) {
@@ -501,6 +509,13 @@ void TMainIDEForm::ReloadChangedFiles(const QStringList& files) {
   for (const QString& entry : files) {
     QString full = QDir::cleanPath(projectFolder + QLatin1Char('/') + normalisedRelative(entry));
     if (full.compare(projectFile, Qt::CaseInsensitive) == 0) {
+      const QString linkTarget = projectManager_->ProjectFileNewLinkTarget();
+      if (!linkTarget.isEmpty()) {
+        LogLine(NotReloadedLine(projectManager_->ProjectFilePath(), linkTarget,
+                                QStringLiteral("The project stays as it is.")),
+                LogColors::Yellow);
+        continue;
+      }
       if (GetPrompter().confirm(QStringLiteral("The project file has been modified"),
                                 QStringLiteral("The project structure is different in this branch. Do you want to "
                                                "reload the entire project?"))) {
@@ -511,11 +526,20 @@ void TMainIDEForm::ReloadChangedFiles(const QStringList& files) {
       }
       continue;
     }
-    TProjectNode* node = projectManager_->FindNodeByFileName(QFileInfo(full).fileName());
+    // The node of that file: one of the same name elsewhere did not change.
+    TProjectNode* node = projectManager_->FindFileNodeByFullPath(full);
     const DocumentKind* kind = node != nullptr ? DocumentKindOf(node->NodeType) : nullptr;
     if (kind == nullptr || kind->kindWord == nullptr) continue;
     DocumentEditorPort* editor = ExistingEditorFor(context_, node->NodeType);
     if (editor == nullptr || !editor->IsDocumentOpen(node->Id)) continue;
+    const QString linkTarget = editor->DocumentNewLinkTarget(node->Id);
+    if (!linkTarget.isEmpty()) {
+      // Not read through it: what the link names is not the project's. The
+      // editor keeps its text, and refuses to save it through the link.
+      LogLine(NotReloadedLine(node->FullPath, linkTarget, QStringLiteral("The editor keeps its text.")),
+              LogColors::Yellow);
+      continue;
+    }
     if (!QFileInfo::exists(node->FullPath)) {
       // Gone in this branch: there is nothing to reload. Unsaved work stays
       // open so that it can still be saved.

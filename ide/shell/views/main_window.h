@@ -68,7 +68,11 @@ class TMainIDEForm : public QMainWindow, public BuildRunHost, public IdeWindows 
   // first, then close without asking again.
   bool QueryCloseEditors();
   // Offers to reload the project or open files that changed on disk (paths
-  // relative to the project folder).
+  // relative to the project folder, '\\' read as '/'): the node whose file is
+  // at that path; one of the same name elsewhere is left alone. A file (the
+  // project file too) whose path has become a symbolic link since the IDE
+  // read it is not offered: the console names the link, and the editor (or
+  // the project) keeps what it holds.
   void ReloadChangedFiles(const QStringList& files);
   void NotifySourceControlProjectChanged();
 

@@ -14,6 +14,7 @@
 
 #include "ide/shell/core/prompter.h"
 #include "ide/support/changed_on_disk_table.h"
+#include "ide/support/new_link_table.h"
 #include "ide/support/file_bytes.h"
 
 namespace {
@@ -358,6 +359,10 @@ class CodeChangedOnDiskRow : public ChangedOnDiskRow {
 
 TEST_F(CodeDocumentsTest, AFileChangedOnDiskIsWrittenOverOnlyOnYes) {
   CheckChangedOnDiskTable([this] { return std::make_unique<CodeChangedOnDiskRow>(prompter); });
+}
+
+TEST_F(CodeDocumentsTest, AFileTurnedIntoALinkSinceItWasReadIsNeverWrittenThroughIt) {
+  CheckNewLinkTable([this] { return std::make_unique<CodeChangedOnDiskRow>(prompter); });
 }
 
 }  // namespace

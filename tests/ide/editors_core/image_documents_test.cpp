@@ -9,6 +9,7 @@
 
 #include "ide/editors/core/image_documents.h"
 #include "ide/support/changed_on_disk_table.h"
+#include "ide/support/new_link_table.h"
 #include "ide/support/temp_project.h"
 #include "support/hostile_files.h"
 
@@ -298,6 +299,10 @@ class ImageChangedOnDiskRow : public ChangedOnDiskRow {
 
 TEST(ImageDocuments, AFileChangedOnDiskIsWrittenOverOnlyOnYes) {
   CheckChangedOnDiskTable([] { return std::make_unique<ImageChangedOnDiskRow>(); });
+}
+
+TEST(ImageDocuments, AFileTurnedIntoALinkSinceItWasReadIsNeverWrittenThroughIt) {
+  CheckNewLinkTable([] { return std::make_unique<ImageChangedOnDiskRow>(); });
 }
 
 // Save As onto the image's own file is its save: asked about like Save; a

@@ -10,6 +10,7 @@
 #include "ide/editors/core/new_asset_files.h"
 #include "ide/editors/core/tilemap_file.h"
 #include "ide/support/changed_on_disk_table.h"
+#include "ide/support/new_link_table.h"
 #include "ide/support/temp_project.h"
 #include "support/hostile_files.h"
 
@@ -285,6 +286,10 @@ class MapChangedOnDiskRow : public ChangedOnDiskRow {
 
 TEST(MapDocuments, AFileChangedOnDiskIsWrittenOverOnlyOnYes) {
   CheckChangedOnDiskTable([] { return std::make_unique<MapChangedOnDiskRow>(); });
+}
+
+TEST(MapDocuments, AFileTurnedIntoALinkSinceItWasReadIsNeverWrittenThroughIt) {
+  CheckNewLinkTable([] { return std::make_unique<MapChangedOnDiskRow>(); });
 }
 
 // An unmodified map whose file was rewritten on disk, then renamed: the Save

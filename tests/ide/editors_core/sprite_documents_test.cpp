@@ -12,6 +12,7 @@
 #include "ide/editors/core/sprite_file.h"
 #include "ide/shell/core/json_text.h"
 #include "ide/support/changed_on_disk_table.h"
+#include "ide/support/new_link_table.h"
 #include "ide/support/log_recorder.h"
 #include "ide/support/temp_project.h"
 #include "support/hostile_files.h"
@@ -279,6 +280,10 @@ class SpriteChangedOnDiskRow : public ChangedOnDiskRow {
 
 TEST(SpriteDocuments, AFileChangedOnDiskIsWrittenOverOnlyOnYes) {
   CheckChangedOnDiskTable([] { return std::make_unique<SpriteChangedOnDiskRow>(); });
+}
+
+TEST(SpriteDocuments, AFileTurnedIntoALinkSinceItWasReadIsNeverWrittenThroughIt) {
+  CheckNewLinkTable([] { return std::make_unique<SpriteChangedOnDiskRow>(); });
 }
 
 // Leaving a tab writes its sprite, edited or not: over a file changed on

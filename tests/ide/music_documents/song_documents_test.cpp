@@ -13,6 +13,7 @@
 #include "ide/music/core/tracker/tab_files.h"
 #include "ide/music/core/tracker/tracker_cells.h"
 #include "ide/support/changed_on_disk_table.h"
+#include "ide/support/new_link_table.h"
 #include "ide/support/temp_project.h"
 
 namespace {
@@ -216,6 +217,10 @@ class SongChangedOnDiskRow : public ChangedOnDiskRow {
 
 TEST(SongDocumentsTable, AFileChangedOnDiskIsWrittenOverOnlyOnYes) {
   CheckChangedOnDiskTable([] { return std::make_unique<SongChangedOnDiskRow>(); });
+}
+
+TEST(SongDocumentsTable, AFileTurnedIntoALinkSinceItWasReadIsNeverWrittenThroughIt) {
+  CheckNewLinkTable([] { return std::make_unique<SongChangedOnDiskRow>(); });
 }
 
 // A caller that holds the set as the shared set gets the music editor's own

@@ -16,6 +16,7 @@
 #include "ide/shell/core/documents/document_set.h"
 #include "ide/shell/core/prompter.h"
 #include "ide/support/changed_on_disk_table.h"
+#include "ide/support/new_link_table.h"
 #include "ide/support/file_bytes.h"
 
 namespace {
@@ -299,6 +300,10 @@ class NoteChangedOnDiskRow : public ChangedOnDiskRow {
 
 TEST_F(DocumentSetTest, AFileChangedOnDiskIsWrittenOverOnlyOnYes) {
   CheckChangedOnDiskTable([this] { return std::make_unique<NoteChangedOnDiskRow>(prompter); });
+}
+
+TEST_F(DocumentSetTest, AFileTurnedIntoALinkSinceItWasReadIsNeverWrittenThroughIt) {
+  CheckNewLinkTable([this] { return std::make_unique<NoteChangedOnDiskRow>(prompter); });
 }
 
 // What counts as a change a save would write over: the file's size or time

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "ide/shell/core/documents/document_set.h"
 #include "ide/shell/core/prompter.h"
@@ -48,13 +49,31 @@ class ChangedOnDiskRow {
 
 enum class ChangedOnDiskSave { Save, SaveAll, CloseRound, RenameThenSave };
 
+// Every way of saving, with its name for traces.
+inline constexpr std::pair<ChangedOnDiskSave, const char*> kChangedOnDiskSaves[] = {
+    {ChangedOnDiskSave::Save, "Save"},
+    {ChangedOnDiskSave::SaveAll, "Save All"},
+    {ChangedOnDiskSave::CloseRound, "the close round's Save"},
+    {ChangedOnDiskSave::RenameThenSave, "a rename, then Save"}};
+
+// Saves the row's document that way (a rename is made before, by the
+// caller); true when it was written.
+inline bool SaveRowBy(ChangedOnDiskRow& row, ChangedOnDiskSave save) {
+  switch (save) {
+    case ChangedOnDiskSave::Save:
+    case ChangedOnDiskSave::RenameThenSave:
+      return row.Save();
+    case ChangedOnDiskSave::SaveAll:
+      return row.SaveAll();
+    case ChangedOnDiskSave::CloseRound:
+      return row.CloseRound();
+  }
+  return false;
+}
+
 inline void CheckChangedOnDiskTable(const std::function<std::unique_ptr<ChangedOnDiskRow>()>& makeRow) {
   using Kind = ScriptedPrompter::Kind;
-  const std::pair<ChangedOnDiskSave, const char*> saves[] = {{ChangedOnDiskSave::Save, "Save"},
-                                                             {ChangedOnDiskSave::SaveAll, "Save All"},
-                                                             {ChangedOnDiskSave::CloseRound, "the close round's Save"},
-                                                             {ChangedOnDiskSave::RenameThenSave, "a rename, then Save"}};
-  for (const auto& [save, saveName] : saves) {
+  for (const auto& [save, saveName] : kChangedOnDiskSaves) {
     for (bool yes : {true, false}) {
       SCOPED_TRACE(std::string(saveName) + (yes ? ", answered Yes" : ", answered No"));
       std::unique_ptr<ChangedOnDiskRow> row = makeRow();
@@ -71,20 +90,7 @@ inline void CheckChangedOnDiskTable(const std::function<std::unique_ptr<ChangedO
       } else {
         prompter.answerNo();
       }
-      bool written = false;
-      switch (save) {
-        case ChangedOnDiskSave::Save:
-        case ChangedOnDiskSave::RenameThenSave:
-          written = row->Save();
-          break;
-        case ChangedOnDiskSave::SaveAll:
-          written = row->SaveAll();
-          break;
-        case ChangedOnDiskSave::CloseRound:
-          written = row->CloseRound();
-          break;
-      }
-      EXPECT_EQ(written, yes);
+      EXPECT_EQ(SaveRowBy(*row, save), yes);
       EXPECT_EQ(prompter.pendingAnswers(), 0u) << "the question was asked";
       EXPECT_EQ(prompter.unansweredCount(), 0) << "no other question was asked";
       QStringList confirms;

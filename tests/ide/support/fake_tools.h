@@ -65,6 +65,7 @@ class FakeDocumentEditorOf : public QLabel, public Port {
     return false;
   }
   bool HasUnsavedChanges() const override { return unsaved; }
+  QString DocumentNewLinkTarget(int32_t) const override { return QString(); }
 
   QStringList calls;
   QList<int32_t> open;

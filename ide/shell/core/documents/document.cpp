@@ -20,6 +20,15 @@ bool TDocument::SavingOverwritesChange() const {
   return !path_.isEmpty() && QFileInfo(path_).isFile() && ChangedOnDisk();
 }
 
+QString TDocument::NewLinkTarget() const { return ::NewLinkTarget(path_, link_); }
+
+bool TDocument::RefuseNewLink(QString& reason) const {
+  const QString target = NewLinkTarget();
+  if (target.isEmpty()) return false;
+  reason = NewLinkRefusal(path_, target);
+  return true;
+}
+
 void TDocument::NoteEdited() {
   ++revision_;
   if (loading_) return;
@@ -33,6 +42,7 @@ void TDocument::RecordDisk() {
   const bool there = !path_.isEmpty() && file.exists();
   fileSize_ = there ? file.size() : 0;
   diskTime_ = there ? file.lastModified() : QDateTime();
+  link_ = TPathLink::Of(path_);
 }
 
 void TDocument::LoadedEmpty() {
@@ -47,6 +57,7 @@ TDocumentRead TDocument::ReadFromDisk(int64_t maxBytes, QString& problem) {
   const QFileInfo before(path_);
   const int64_t sizeBefore = before.size();
   const QDateTime timeBefore = before.lastModified();
+  const TPathLink linkBefore = TPathLink::Of(path_);
   QByteArray bytes;
   switch (ReadRegularFile(path_, maxBytes, &bytes, &problem)) {
     case ReadStatus::Ok:
@@ -67,11 +78,13 @@ TDocumentRead TDocument::ReadFromDisk(int64_t maxBytes, QString& problem) {
   loadFailed_ = false;
   fileSize_ = sizeBefore;
   diskTime_ = timeBefore;
+  link_ = linkBefore;
   Loaded();
   return TDocumentRead::Read;
 }
 
 bool TDocument::WriteToDisk(QString& error) {
+  if (RefuseNewLink(error)) return false;
   QByteArray bytes;
   bool encoded = false;
   RunGuarded([&] { encoded = Encode(bytes, error); }, [&error](const QString& text) {

@@ -29,6 +29,8 @@
 
 #include <cstdint>
 
+#include "ide/shell/core/staged_write.h"
+
 class TDocument;
 
 // The side of a document set its documents report edits to.
@@ -86,6 +88,17 @@ class TDocument {
   // save asks first. A file that is gone (or is no longer a regular file)
   // holds nothing to lose: the save writes it anew.
   bool SavingOverwritesChange() const;
+  // The file's path is a symbolic link now that it was not when the
+  // document last read or wrote it, or one that leads elsewhere now (a
+  // branch switch or a pull may commit one where a file was): where it
+  // leads; empty otherwise. The set neither reloads nor saves such a
+  // document through the link (RefuseNewLink). A file the user opened
+  // through a link keeps being saved through it: the file the link names
+  // gets the content, the link stays (staged_write.h).
+  QString NewLinkTarget() const;
+  // True, with the reason naming where the link leads, when NewLinkTarget
+  // has one.
+  bool RefuseNewLink(QString& reason) const;
 
   // Called after every change of the content (by the view, or by code that
   // changed it): the document is modified and its set's observers are told.
@@ -134,9 +147,16 @@ class TDocument {
   // Encodes and writes through a staged write (the old file stays whole when
   // it fails). False with a message; the document is then still modified.
   bool WriteToDisk(QString& error);
-  // Takes the file's size and time as they are now (nothing there: 0, invalid).
+  // Takes the file's size, time and link as they are now (nothing there: 0,
+  // invalid, no link).
   void RecordDisk();
-  void SetPath(const QString& path) { path_ = path; }
+  // A rename moves the file, a link with it: a document read from a plain
+  // file still expects one at its new path; one read through a link takes
+  // the moved link as it is now.
+  void SetPath(const QString& path) {
+    path_ = path;
+    if (link_.IsLink) link_ = TPathLink::Of(path_);
+  }
 
   TDocumentEvents* events_ = nullptr;
   int32_t nodeId_;
@@ -147,4 +167,5 @@ class TDocument {
   uint64_t revision_ = 0;
   int64_t fileSize_ = 0;
   QDateTime diskTime_;
+  TPathLink link_;  // as last read or written
 };

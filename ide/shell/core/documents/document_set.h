@@ -1,10 +1,12 @@
 // The open documents of one editor area and the rules for them: opening
 // (reading the file within a size limit), saving (a staged write: a failed
 // save keeps the old file and the edits; a file changed on disk since it was
-// read or written is written over only when the user agrees), save-all,
-// reloading, renaming, closing, and the Save / Discard / Cancel round before
-// closing (close_round.h). Observers hear of every edit, save, reload, rename
-// and close, on the GUI thread.
+// read or written is written over only when the user agrees; one whose path
+// has become a symbolic link since is neither written nor read again through
+// it, TDocument::NewLinkTarget), save-all, reloading, renaming, closing, and
+// the Save / Discard / Cancel round before closing (close_round.h).
+// Observers hear of every edit, save, reload, rename and close, on the GUI
+// thread.
 //
 // An editor area uses it with its own document type (a TDocument, document.h)
 // and its own texts:
@@ -155,8 +157,11 @@ class TDocumentSet : private TDocumentEvents {
   // Writes the document to its file, without showing a failure: false with
   // its message, or with none when the user declined (to replace a file that
   // did not read, or to write over a file changed on disk since it was read
-  // or written).
+  // or written). A path that has become a symbolic link since is refused,
+  // the message naming where it leads.
   bool Write(Doc& document, QString& error) {
+    // Before the questions: no answer makes such a link one to write through.
+    if (document.RefuseNewLink(error)) return false;
     if (document.LoadFailed() && !AgreeToReplaceUnreadable(document)) return false;
     if (document.SavingOverwritesChange() && !AgreeToOverwriteChanged(document)) return false;
     return Written(document, error);
@@ -168,9 +173,13 @@ class TDocumentSet : private TDocumentEvents {
   bool WriteAs(Doc& document, const QString& path, QString& error) {
     if (SameFilePath(path, document.FilePath())) return Write(document, error);
     const QString oldPath = document.FilePath();
+    const TPathLink oldLink = document.link_;
     Rename(document, path);
+    // Chosen in a save dialog: taken as it is, a link included.
+    document.link_ = TPathLink::Of(path);
     if (Written(document, error)) return true;
     Rename(document, oldPath);
+    document.link_ = oldLink;
     return false;
   }
   // Saves every document with unsaved work in order (SaveDocument), except
@@ -206,9 +215,14 @@ class TDocumentSet : private TDocumentEvents {
     return Save(*document);
   }
   // Reads the file again, dropping unsaved edits. False, with a warning and
-  // the content kept, when it cannot be read.
+  // the content kept, when it cannot be read or its path has become a
+  // symbolic link since it was last read or written.
   bool Reload(Doc& document) {
     QString problem;
+    if (document.RefuseNewLink(problem)) {
+      WarnRead(TDocumentRead::Unreadable, document.FilePath(), problem);
+      return false;
+    }
     const TDocumentRead read = document.ReadFromDisk(maxFileBytes_, problem);
     if (read != TDocumentRead::Read) {
       WarnRead(read, document.FilePath(), problem);
@@ -216,6 +230,11 @@ class TDocumentSet : private TDocumentEvents {
     }
     Tell(&Observer::DocumentReloaded, document);
     return true;
+  }
+  // The node's document's NewLinkTarget; empty without a document.
+  QString NewLinkTarget(int32_t nodeId) const {
+    const Doc* document = nodeId >= 0 ? Find(nodeId) : nullptr;
+    return document != nullptr ? document->NewLinkTarget() : QString();
   }
   // The node got a new path (rename, move); content and flags stay.
   void Rename(Doc& document, const QString& path) {

@@ -112,12 +112,24 @@ std::string TProjectManager::ProjectJsonText() const {
   return JsonToText(document);
 }
 
+QString TProjectManager::ProjectFileNewLinkTarget() const {
+  return projectFilePath_.isEmpty() ? QString() : NewLinkTarget(projectFilePath_, projectFileLink_);
+}
+
 void TProjectManager::WriteProjectFile(const QString& path) {
+  const bool ownFile = path == projectFilePath_;
+  const QString linkTarget = ownFile ? ProjectFileNewLinkTarget() : QString();
+  if (!linkTarget.isEmpty()) {
+    throw ProjectError(
+        QStringLiteral("Could not write the project file %1: %2").arg(path, NewLinkRefusal(path, linkTarget)));
+  }
   const std::string text = ProjectJsonText();
   QString error;
   if (!WriteFileStaged(path, QByteArray(text.data(), static_cast<qsizetype>(text.size())), &error)) {
     throw ProjectError(QStringLiteral("Could not write the project file %1: %2").arg(path, error));
   }
+  // A new project's first file becomes the one saves go to.
+  if (ownFile || projectFilePath_.isEmpty()) projectFileLink_ = TPathLink::Of(path);
 }
 
 void TProjectManager::SaveToFile(const QString& fileName) {
@@ -149,6 +161,9 @@ void TProjectManager::SaveProject() {
 
 void TProjectManager::LoadFromFile(const QString& fileName) {
   const QString path = QDir(ProjectRoot()).absoluteFilePath(fileName);
+  // Taken before the read: a link put there meanwhile is not taken for the
+  // one the project was opened through.
+  const TPathLink link = TPathLink::Of(path);
   OrderedJson document;
   QString error;
   switch (ReadJsonFromFile(path, document, &error, ProjectFileLimits())) {
@@ -164,6 +179,7 @@ void TProjectManager::LoadFromFile(const QString& fileName) {
   fresh.ReadProjectJson(document, path);
   if (fresh.ProjectName.isEmpty()) fresh.ProjectName = QFileInfo(path).completeBaseName();
   fresh.projectFilePath_ = path;
+  fresh.projectFileLink_ = link;
   TakeProjectFrom(fresh);
 }
 
@@ -254,5 +270,6 @@ void TProjectManager::TakeProjectFrom(TProjectManager& other) {
   ActiveEsp32ProfileId = other.ActiveEsp32ProfileId;
   ActiveEsp32Chip = other.ActiveEsp32Chip;
   projectFilePath_ = other.projectFilePath_;
+  projectFileLink_ = other.projectFileLink_;
   Tell({TProjectChange::Kind::TreeReplaced});
 }

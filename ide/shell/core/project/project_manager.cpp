@@ -130,6 +130,7 @@ void TProjectManager::ClearProject() {
   ActiveEsp32ProfileId.clear();
   ProjectDir.clear();
   projectFilePath_.clear();
+  projectFileLink_ = TPathLink();
   MainFileId = 0;
   ActiveEsp32Chip = QStringLiteral("ESP32");
   CreateBaseFolders();
@@ -177,6 +178,13 @@ bool TProjectManager::FolderHasFile(const QString& fileName, const TProjectNode*
 TProjectNode* TProjectManager::FindNodeByRelativePath(const QString& relativePath, TProjectNode* start) const {
   const QString key = RelativePathKey(relativePath);
   return Search(Roots, start, [&](const TProjectNode& node) { return RelativePathKey(node.RelativePath) == key; });
+}
+
+TProjectNode* TProjectManager::FindFileNodeByFullPath(const QString& fullPath) const {
+  const QString wanted = QDir::cleanPath(fullPath);
+  return Search(Roots, nullptr, [&](const TProjectNode& node) {
+    return !node.IsFolder() && QDir::cleanPath(node.FullPath) == wanted;
+  });
 }
 
 int32_t TProjectManager::MaxNodeId() const { return NodeById.empty() ? -1 : NodeById.rbegin()->first; }

@@ -35,6 +35,7 @@
 
 #include "ide/shell/core/json_text.h"
 #include "ide/shell/core/project/project_node.h"
+#include "ide/shell/core/staged_write.h"
 
 class ProjectError : public std::exception {
  public:
@@ -130,6 +131,11 @@ class TProjectManager : public TCodeProject {
   bool FolderHasFile(const QString& fileName, const TProjectNode* folder) const;
   // Slashes and backslashes alike, doubled backslashes as one, ASCII case ignored.
   TProjectNode* FindNodeByRelativePath(const QString& relativePath, TProjectNode* start = nullptr) const;
+  // The file node (not a folder) whose FullPath is that host path, both
+  // cleaned; letter case counts, as it does for the host's files. Where a
+  // node's file lies does not follow from its place in the tree (a code file
+  // may be shown in any folder), so only its FullPath says.
+  TProjectNode* FindFileNodeByFullPath(const QString& fullPath) const;
   int32_t MaxNodeId() const;
 
   // --- tree changes -----------------------------------------------------------
@@ -169,6 +175,11 @@ class TProjectManager : public TCodeProject {
   std::string ProjectJsonText() const;
   // The file that saves go to; empty until a project file was read or written.
   const QString& ProjectFilePath() const { return projectFilePath_; }
+  // That file's path has become a symbolic link since the model read or
+  // wrote it, or leads elsewhere now (NewLinkTarget, staged_write.h): where
+  // it leads; empty otherwise. Saves then refuse to write through it; a
+  // project opened through a link keeps saving through it.
+  QString ProjectFileNewLinkTarget() const;
 
   // --- building blocks (also used by the project file reader) -----------------
   std::unique_ptr<TProjectNode> NewNode();
@@ -272,6 +283,7 @@ class TProjectManager : public TCodeProject {
   QString configError_;
   TErrorManager* diagnostics_ = nullptr;
   QString projectFilePath_;
+  TPathLink projectFileLink_;  // as projectFilePath_ was last read or written
   QStringList reportedTooLarge_;  // code files already reported as too large
 };
 
