@@ -21,8 +21,10 @@ bool WriteFileStaged(const QString& path, const QByteArray& data, QString* error
 
 TPathLink TPathLink::Of(const QString& path) {
   TPathLink link;
+  if (path.isEmpty()) return link;
   const QFileInfo file(path);
-  if (path.isEmpty() || !file.isSymLink()) return link;
+  link.Folder = QFileInfo(file.absolutePath()).canonicalFilePath();
+  if (!file.isSymLink()) return link;
   link.IsLink = true;
   link.LeadsTo = file.canonicalFilePath();
   if (link.LeadsTo.isEmpty()) link.LeadsTo = file.symLinkTarget();
@@ -32,11 +34,36 @@ TPathLink TPathLink::Of(const QString& path) {
 
 QString NewLinkTarget(const QString& path, const TPathLink& recorded) {
   const TPathLink now = TPathLink::Of(path);
-  if (!now.IsLink || (recorded.IsLink && now.LeadsTo == recorded.LeadsTo)) return QString();
-  return now.LeadsTo;
+  if (now.IsLink && !(recorded.IsLink && now.LeadsTo == recorded.LeadsTo)) return now.LeadsTo;
+  // A folder on the way that leads elsewhere now. Nothing recorded, or no
+  // folder there now: nothing to follow.
+  if (recorded.Folder.isEmpty() || now.Folder.isEmpty() || now.Folder == recorded.Folder) return QString();
+  return now.Folder + QLatin1Char('/') + QFileInfo(path).fileName();
 }
 
+namespace {
+
+// The nearest folder on the way to path that is a symbolic link; empty when
+// there is none.
+QString LinkOnTheWay(const QString& path) {
+  QString folder = QFileInfo(path).absolutePath();
+  for (;;) {
+    if (QFileInfo(folder).isSymLink()) return folder;
+    const QString parent = QFileInfo(folder).absolutePath();
+    if (parent == folder) return QString();
+    folder = parent;
+  }
+}
+
+}  // namespace
+
 QString NewLinkRefusal(const QString& path, const QString& target) {
+  const QString link = QFileInfo(path).isSymLink() ? QString() : LinkOnTheWay(path);
+  if (!link.isEmpty()) {
+    return QStringLiteral("%1 now leads to %2 through the symbolic link %3, which it did not when the IDE last read "
+                          "or saved it; the IDE does not follow such a link")
+        .arg(path, target, link);
+  }
   return QStringLiteral("%1 has become a symbolic link to %2 since the IDE last read or saved it; the IDE does not "
                         "follow such a link")
       .arg(path, target);

@@ -16,23 +16,27 @@ bool WriteFileStaged(const QString& path, const QByteArray& data, QString* error
 // saved that way. A link that is there now and was not then, or one that
 // leads elsewhere now (a branch switch or a pull may commit one where a file
 // was), is not followed: the document or project file that recorded this is
-// neither read again nor written through it.
+// neither read again nor written through it. The same holds for a folder on
+// the way that has become a link (a pull may commit one where a folder was).
 struct TPathLink {
   bool IsLink = false;
   // For a link: the file it leads to, every link on the way resolved; the
   // link's own target when that file does not exist. Empty for a non-link.
   QString LeadsTo;
+  // The file's folder, every link on the way resolved; empty when there was
+  // no such folder (or nothing was recorded).
+  QString Folder;
 
   // The path as it is now.
   static TPathLink Of(const QString& path);
 };
 
 // The path is a link now that it was not when `recorded` was taken, or one
-// that leads elsewhere now: where it leads; empty when it is no link or the
-// link recorded.
+// that leads elsewhere now, or its folder leads elsewhere now: where the path
+// leads; empty when it leads where it did.
 QString NewLinkTarget(const QString& path, const TPathLink& recorded);
-// Why such a link is not followed, naming it and where it leads (a failed
-// save's or reload's message).
+// Why such a link is not followed, naming it (the file, or the folder on the
+// way) and where it leads (a failed save's or reload's message).
 QString NewLinkRefusal(const QString& path, const QString& target);
 
 // Writes a secret (passwords, API keys): readable and writable by its owner

@@ -526,30 +526,33 @@ void TMainIDEForm::ReloadChangedFiles(const QStringList& files) {
       }
       continue;
     }
-    // The node of that file: one of the same name elsewhere did not change.
-    TProjectNode* node = projectManager_->FindFileNodeByFullPath(full);
-    const DocumentKind* kind = node != nullptr ? DocumentKindOf(node->NodeType) : nullptr;
-    if (kind == nullptr || kind->kindWord == nullptr) continue;
-    DocumentEditorPort* editor = ExistingEditorFor(context_, node->NodeType);
-    if (editor == nullptr || !editor->IsDocumentOpen(node->Id)) continue;
-    const QString linkTarget = editor->DocumentNewLinkTarget(node->Id);
-    if (!linkTarget.isEmpty()) {
-      // Not read through it: what the link names is not the project's. The
-      // editor keeps its text, and refuses to save it through the link.
-      LogLine(NotReloadedLine(node->FullPath, linkTarget, QStringLiteral("The editor keeps its text.")),
-              LogColors::Yellow);
-      continue;
-    }
-    if (!QFileInfo::exists(node->FullPath)) {
-      // Gone in this branch: there is nothing to reload. Unsaved work stays
-      // open so that it can still be saved.
-      if (!editor->IsDocumentModified(node->Id)) editor->CloseDocument(node->Id);
-      continue;
-    }
-    const QString question = ChangedOnDiskQuestion(QLatin1String(kind->kindWord), QStringLiteral("reload"));
-    if (GetPrompter().confirm(QLatin1String(kind->reloadCaption), FillDocumentText(question, {{"name", node->Name}}))) {
-      editor->ReloadDocument(node->Id);
-    }
+    // The nodes of that file (at its path, or a link to it): one of the same
+    // name elsewhere did not change.
+    for (TProjectNode* node : projectManager_->FindFileNodesOfFile(full)) OfferReload(*node);
+  }
+}
+
+void TMainIDEForm::OfferReload(const TProjectNode& node) {
+  const DocumentKind* kind = DocumentKindOf(node.NodeType);
+  if (kind == nullptr || kind->kindWord == nullptr) return;
+  DocumentEditorPort* editor = ExistingEditorFor(context_, node.NodeType);
+  if (editor == nullptr || !editor->IsDocumentOpen(node.Id)) return;
+  const QString linkTarget = editor->DocumentNewLinkTarget(node.Id);
+  if (!linkTarget.isEmpty()) {
+    // Not read through it: what the link names is not the project's. The
+    // editor keeps its text, and refuses to save it through the link.
+    LogLine(NotReloadedLine(node.FullPath, linkTarget, QStringLiteral("The editor keeps its text.")), LogColors::Yellow);
+    return;
+  }
+  if (!QFileInfo::exists(node.FullPath)) {
+    // Gone in this branch: there is nothing to reload. Unsaved work stays
+    // open so that it can still be saved.
+    if (!editor->IsDocumentModified(node.Id)) editor->CloseDocument(node.Id);
+    return;
+  }
+  const QString question = ChangedOnDiskQuestion(QLatin1String(kind->kindWord), QStringLiteral("reload"));
+  if (GetPrompter().confirm(QLatin1String(kind->reloadCaption), FillDocumentText(question, {{"name", node.Name}}))) {
+    editor->ReloadDocument(node.Id);
   }
 }
 

@@ -27,6 +27,7 @@ class TDebugManager;
 class TErrorManager;
 class TOutputWin;
 class TProjectManager;
+class TProjectNode;
 class TWindowsVMConfigManager;
 
 struct MainWindowOptions {
@@ -72,7 +73,8 @@ class TMainIDEForm : public QMainWindow, public BuildRunHost, public IdeWindows 
   // at that path; one of the same name elsewhere is left alone. A file (the
   // project file too) whose path has become a symbolic link since the IDE
   // read it is not offered: the console names the link, and the editor (or
-  // the project) keeps what it holds.
+  // the project) keeps what it holds. A file opened through a link into the
+  // project is offered when the file the link leads to changed.
   void ReloadChangedFiles(const QStringList& files);
   void NotifySourceControlProjectChanged();
 
@@ -156,6 +158,8 @@ class TMainIDEForm : public QMainWindow, public BuildRunHost, public IdeWindows 
   QDockWidget* dockForm(QWidget* form);
   void showAbout();
   void saveAll();
+  // ReloadChangedFiles for one file node whose file changed.
+  void OfferReload(const TProjectNode& node);
   // Shows the wizard and acts on its result; false when nothing was opened.
   bool runWizard(bool newProjectPage);
   // The project node the VM's source path names, or null.

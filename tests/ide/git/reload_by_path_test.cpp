@@ -310,6 +310,61 @@ TEST(ReloadByPath, ALinkAPullPointsElsewhereIsNeitherReloadedNorSavedThroughIt) 
   EXPECT_EQ(ReadBytes(ide.outside("shared.zrv")), kSharedBefore);
 }
 
+// Their commit turns the folder Music into a symbolic link to a folder
+// outside the project that holds a theme.zms of its own. The open song's
+// path now leads there through the folder: it is neither reloaded nor saved
+// through it, and the console and the save's message name the folder.
+TEST(ReloadByPath, AFolderAPullTurnedIntoALinkIsNeitherReloadedNorSavedThrough) {
+  PullIde ide;
+  WriteFileMakingFolders(ide.outside("music/theme.zms"), SongAfter());
+  QDir(ide.theirPath("Music")).removeRecursively();
+  ASSERT_TRUE(QFile::link(ide.outside("music"), ide.theirPath("Music")));
+  ide.theyPush();
+  ide.open();
+  ide.songTab()->Document.NoteEdited();
+  ide.prompter.answerYes();
+  ide.pull();
+  ASSERT_TRUE(QFileInfo(ide.path("Music")).isSymLink());
+  EXPECT_EQ(ide.asked(), "");
+  const QString refusal = QStringLiteral("%1 now leads to %2 through the symbolic link %3, which it did not when the "
+                                         "IDE last read or saved it; the IDE does not follow such a link")
+                              .arg(ide.path("Music/theme.zms"), ide.outside("music/theme.zms"), ide.path("Music"));
+  EXPECT_TRUE(ide.console().contains(QStringLiteral("Not reloaded: ") + refusal)) << Text(ide.console());
+  EXPECT_EQ(ide.songRows(), 1);
+
+  ide.prompter.clear();
+  ide.prompter.answerYes();  // an overwrite question, were one asked
+  EXPECT_FALSE(ide.music()->SaveDocument(ide.songId));
+  EXPECT_EQ(ide.asked(), "");
+  const QStringList messages = ide.prompts(ScriptedPrompter::Kind::Message);
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].contains(refusal)) << Text(messages[0]);
+  EXPECT_EQ(ReadBytes(ide.outside("music/theme.zms")), SongAfter());
+}
+
+// Code/Shared.zrv, opened through its link, leads to a file inside the
+// project that is no node of its own: a Pull that changes that file offers
+// Shared.zrv (git names the file, not the link), and Yes shows the new text.
+TEST(ReloadByPath, AFileOpenedThroughALinkIsOfferedWhenTheFileItLeadsToChanged) {
+  PullIde ide;
+  WriteFileMakingFolders(ide.path("Lib/shared.zrv"), kSharedBefore);
+  QFile::remove(ide.path("Code/Shared.zrv"));
+  ASSERT_TRUE(QFile::link(QStringLiteral("../Lib/shared.zrv"), ide.path("Code/Shared.zrv")));
+  Git(ide.folder(), {"add", "-A"});
+  Git(ide.folder(), {"commit", "-q", "-m", "Shared inside"});
+  Git(ide.folder(), {"push", "-q"});
+  Git(ide.theirs(), {"pull", "-q", "--no-rebase"});
+  const QByteArray sharedAfter = "var shared = 5\n";
+  WriteFileMakingFolders(ide.theirPath("Lib/shared.zrv"), sharedAfter);
+  ide.theyPush();
+  ide.open();
+  ide.prompter.answerYes();
+  ide.pull();
+  EXPECT_EQ(ide.asked(), "File \"Shared.zrv\" has changed on disk. Do you want to reload it?");
+  EXPECT_EQ(ide.codeText(ide.sharedId), sharedAfter.toStdString());
+  EXPECT_TRUE(QFileInfo(ide.path("Code/Shared.zrv")).isSymLink());
+}
+
 // The project file turned into a link by a Pull: the project is not
 // reloaded from what the link names, and the next save of the project
 // refuses to write through it, naming it.

@@ -152,10 +152,16 @@ class TDocument {
   void RecordDisk();
   // A rename moves the file, a link with it: a document read from a plain
   // file still expects one at its new path; one read through a link takes
-  // the moved link as it is now.
+  // the moved link as it is now. The new folder is taken as it is: the IDE
+  // has just moved the file there.
   void SetPath(const QString& path) {
     path_ = path;
-    if (link_.IsLink) link_ = TPathLink::Of(path_);
+    const TPathLink now = TPathLink::Of(path_);
+    if (link_.IsLink) {
+      link_ = now;
+    } else {
+      link_.Folder = now.Folder;
+    }
   }
 
   TDocumentEvents* events_ = nullptr;

@@ -180,11 +180,19 @@ TProjectNode* TProjectManager::FindNodeByRelativePath(const QString& relativePat
   return Search(Roots, start, [&](const TProjectNode& node) { return RelativePathKey(node.RelativePath) == key; });
 }
 
-TProjectNode* TProjectManager::FindFileNodeByFullPath(const QString& fullPath) const {
+std::vector<TProjectNode*> TProjectManager::FindFileNodesOfFile(const QString& fullPath) const {
   const QString wanted = QDir::cleanPath(fullPath);
-  return Search(Roots, nullptr, [&](const TProjectNode& node) {
-    return !node.IsFolder() && QDir::cleanPath(node.FullPath) == wanted;
+  const QString file = QFileInfo(wanted).canonicalFilePath();
+  std::vector<TProjectNode*> nodes;
+  Search(Roots, nullptr, [&](TProjectNode& node) {
+    if (node.IsFolder()) return false;
+    const QFileInfo info(node.FullPath);
+    if (QDir::cleanPath(node.FullPath) == wanted || (!file.isEmpty() && info.isSymLink() && info.canonicalFilePath() == file)) {
+      nodes.push_back(&node);
+    }
+    return false;  // every node is looked at
   });
+  return nodes;
 }
 
 int32_t TProjectManager::MaxNodeId() const { return NodeById.empty() ? -1 : NodeById.rbegin()->first; }

@@ -131,11 +131,13 @@ class TProjectManager : public TCodeProject {
   bool FolderHasFile(const QString& fileName, const TProjectNode* folder) const;
   // Slashes and backslashes alike, doubled backslashes as one, ASCII case ignored.
   TProjectNode* FindNodeByRelativePath(const QString& relativePath, TProjectNode* start = nullptr) const;
-  // The file node (not a folder) whose FullPath is that host path, both
-  // cleaned; letter case counts, as it does for the host's files. Where a
-  // node's file lies does not follow from its place in the tree (a code file
-  // may be shown in any folder), so only its FullPath says.
-  TProjectNode* FindFileNodeByFullPath(const QString& fullPath) const;
+  // The file nodes (not folders) whose file is the file at that host path:
+  // the node whose FullPath is that path, both cleaned (letter case counts,
+  // as it does for the host's files), and those whose path is a symbolic
+  // link that leads to the same file. Where a node's file lies does not
+  // follow from its place in the tree (a code file may be shown in any
+  // folder), so only its FullPath says.
+  std::vector<TProjectNode*> FindFileNodesOfFile(const QString& fullPath) const;
   int32_t MaxNodeId() const;
 
   // --- tree changes -----------------------------------------------------------
