@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -44,6 +45,29 @@ const QString kModifiedMark = QStringLiteral(" *");
 void Inform(const QString& text) { GetPrompter().message(MessageKind::Information, QStringLiteral("Code Editor"), text); }
 
 const TCodeDocument* DocumentOf(const TCodeEditorTabData* tab) { return tab != nullptr ? tab->Document : nullptr; }
+
+// The status bar's file path: shortened in its middle when the editor is
+// narrower than the path, so that a long path never widens the editor (and
+// the dock layout around it). text() keeps the whole path.
+class StatusPathLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+  // It stretches into the room the status bar has: it asks for little.
+  QSize minimumSizeHint() const override {
+    return {fontMetrics().horizontalAdvance(QStringLiteral("  …/name.zrv")), QLabel::minimumSizeHint().height()};
+  }
+  QSize sizeHint() const override { return minimumSizeHint(); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const QRect room = contentsRect();
+    painter.setPen(palette().color(foregroundRole()));
+    painter.drawText(room, static_cast<int>(alignment()),
+                     fontMetrics().elidedText(text(), Qt::ElideMiddle, room.width()));
+  }
+};
 
 }  // namespace
 
@@ -202,7 +226,7 @@ void TFormSourceCode::BuildUi() {
   statusCaret_ = new QLabel(QStringLiteral("  1 : 1"), status);
   statusCaret_->setFixedWidth(150);
   statusCaret_->setAlignment(Qt::AlignCenter);
-  statusPath_ = new QLabel(status);
+  statusPath_ = new StatusPathLabel(status);
   status->addWidget(left);
   status->addWidget(statusCaret_);
   status->addWidget(statusPath_, 1);

@@ -100,6 +100,24 @@ TEST_F(CodeEditorWindowTest, EditMarksTheTabOnceAndSaveWritesAndClearsTheMark) {
   EXPECT_TRUE(tab->Editor->MarkerLines(TCodeEditor::ModifiedLineMarker).empty());
 }
 
+// A file deep in folders with long names asks for no more room than none
+// (docks beside the editor keep theirs): the status bar shortens the path in its middle, the whole path stays
+// its text.
+TEST_F(CodeEditorWindowTest, ALongPathNeverWidensTheEditor) {
+  window->show();  // its layout counts its widgets' wishes from then on
+  const int narrowest = window->minimumSizeHint().width();
+  const int wanted = window->sizeHint().width();
+  TProjectNode* node = AddFile(QString(8, QLatin1Char('/')).replace(QLatin1String("/"), QString(40, QLatin1Char('d')) + "/") +
+                                   QStringLiteral("main.zrv"),
+                               "var a = 1\n");
+  ASSERT_NE(Open(node), nullptr);
+  EXPECT_EQ(window->StatusPath(), QStringLiteral("  ") + node->FullPath);
+  EXPECT_GT(window->fontMetrics().horizontalAdvance(window->StatusPath()), 900);
+  QCoreApplication::sendPostedEvents();  // the layout hears of the new text
+  EXPECT_LE(window->minimumSizeHint().width(), std::max(narrowest, 300));
+  EXPECT_LE(window->sizeHint().width(), std::max(wanted, 300));
+}
+
 // Renamed in the explorer with unsaved changes: the tab shows the new name
 // and still the mark; a save writes the new file.
 TEST_F(CodeEditorWindowTest, ARenamedTabKeepsItsUnsavedMark) {
