@@ -543,6 +543,13 @@ TEST(GitManager, HistoryLanesAndCommitDetails) {
   EXPECT_EQ(Text((*files)[0].FilePath), "s1.zrv");
   EXPECT_EQ((*files)[0].Status, fsAdded);
   EXPECT_FALSE(repo.git.GetCommitDetails("nosuchcommit", info, files));
+
+  // A name with letters beyond ASCII reads as it is named.
+  commit(QStringLiteral("canción.zrv"), "Song");
+  ASSERT_TRUE(repo.git.GetCommitDetails(repo.git.GetHeadCommit(), info, files));
+  ASSERT_TRUE(files.has_value());
+  ASSERT_EQ(files->size(), 1u);
+  EXPECT_EQ(Text((*files)[0].FilePath), "canción.zrv");
 }
 
 TEST(GitManager, AtMostTwentyLanes) {

@@ -641,9 +641,11 @@ bool TGitManager::GetCommitDetails(const QString& hash, QStringList& infoLines,
     return false;
   }
   QStringList output;
-  if (!RunGit(WithoutDiffPrograms(QStringLiteral("show"),
-                                 {QStringLiteral("--name-status"), QStringLiteral("--pretty=format:\"\""),
-                                  QStringLiteral("--end-of-options"), hash}),
+  // Names as they are ("canción.zrv"), not as escaped octal bytes.
+  if (!RunGit(QStringList{QStringLiteral("-c"), QStringLiteral("core.quotePath=false")} +
+                  WithoutDiffPrograms(QStringLiteral("show"),
+                                      {QStringLiteral("--name-status"), QStringLiteral("--pretty=format:\"\""),
+                                       QStringLiteral("--end-of-options"), hash}),
               output, errors)) {
     LogErrors(errors);
     return false;
