@@ -111,9 +111,11 @@ bool Keep(const GuardedFolder& folder, KeptEntry& kept, std::string* reason) {
       kept.keptName = candidate;
       return true;
     }
+    if (errno == EEXIST) continue;
+    if (errno == ENOENT) return true;
     // No hard link to be had (a file system without them): the entry itself
     // goes aside to the fresh name, never over another entry.
-    if (errno != EEXIST && errno != ENOENT && RenameNoReplaceAt(at, kept.name.c_str(), at, candidate.c_str())) {
+    if (RenameNoReplaceAt(at, kept.name.c_str(), at, candidate.c_str())) {
       kept.keptName = candidate;
       kept.moved = true;
       return true;

@@ -280,28 +280,35 @@ bool GuardedFolder::makeEntryOwnerOnly(const std::string& name) {
   return true;
 }
 
+namespace {
+
+// Writes and commits a staged file that `opened` says its caller opened (a
+// secret's durably); the reason of a failure in *error.
+bool WriteOpened(StagedFile& file, bool opened, const void* data, unsigned long size, bool ownerOnly,
+                 std::string* error) {
+  const bool written = opened && file.write(data, size) && file.commit(ownerOnly);
+  if (!written && error != nullptr) *error = file.errorText();
+  return written;
+}
+
+}  // namespace
+
 bool WriteOwnerOnlyFile(const std::string& path, const void* data, unsigned long size, int guardedFolders,
                         std::string* error) {
   StagedFile file(path);
-  const bool written = file.openOwnerOnly(guardedFolders) && file.write(data, size) && file.commit(true);
-  if (!written && error != nullptr) *error = file.errorText();
-  return written;
+  return WriteOpened(file, file.openOwnerOnly(guardedFolders), data, size, true, error);
 }
 
 bool WriteFileNoLinks(const std::string& path, const void* data, unsigned long size, int guardedFolders,
                       std::string* error) {
   StagedFile file(path);
-  const bool written = file.openNoLinks(guardedFolders) && file.write(data, size) && file.commit();
-  if (!written && error != nullptr) *error = file.errorText();
-  return written;
+  return WriteOpened(file, file.openNoLinks(guardedFolders), data, size, false, error);
 }
 
 bool WriteFileBelow(const GuardedFolder& base, const std::string& relative, const void* data, unsigned long size,
                     FolderGuard guard, std::string* error) {
   StagedFile file(relative);
   const bool ownerOnly = guard == FolderGuard::OwnerOnly;
-  const bool written = (ownerOnly ? file.openOwnerOnlyBelow(base) : file.openNoLinksBelow(base)) &&
-                       file.write(data, size) && file.commit(ownerOnly);
-  if (!written && error != nullptr) *error = file.errorText();
-  return written;
+  return WriteOpened(file, ownerOnly ? file.openOwnerOnlyBelow(base) : file.openNoLinksBelow(base), data, size,
+                     ownerOnly, error);
 }

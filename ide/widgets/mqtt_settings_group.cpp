@@ -40,12 +40,13 @@ MqttSettingsGroup::MqttSettingsGroup(const MqttGroupCaptions& captions, QWidget*
   // the row's whole width; a check box stands beside the short control it
   // belongs with.
   auto* grid = new QGridLayout(this);
+  auto label = [&](const QString& caption) { return newLabel ? newLabel(caption, this) : new QLabel(caption, this); };
   auto row = [&](int at, const QString& caption, QWidget* control) {
-    grid->addWidget(newLabel ? newLabel(caption, this) : new QLabel(caption, this), at, 0);
+    grid->addWidget(label(caption), at, 0);
     grid->addWidget(control, at, 1);
   };
   auto shortRow = [&](int at, const QString& caption, QWidget* control, QWidget* beside) {
-    grid->addWidget(newLabel ? newLabel(caption, this) : new QLabel(caption, this), at, 0);
+    grid->addWidget(label(caption), at, 0);
     auto* cell = new QHBoxLayout;
     cell->addWidget(control);
     if (beside != nullptr) cell->addWidget(beside);

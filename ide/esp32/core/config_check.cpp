@@ -78,7 +78,7 @@ class Check {
   // descriptor, else by its path.
   QString deployFile(const QString& name) const {
     if (context_.heldProject == nullptr) return GetBuildDeployFolder(context_.projectFolder) + QLatin1Char('/') + name;
-    return HeldFilePath(context_.heldProject->descriptor(), QString(kBuildDeployInProject) + QLatin1Char('/') + name);
+    return HeldFilePath(context_.heldProject->descriptor(), BuildDeployFileInProject(name));
   }
 
   void checkLittleFS() {

@@ -29,6 +29,8 @@ bool ensureProjectFolder(const QString& path, QString* error) {
 
 }  // namespace
 
+QString BuildDeployFileInProject(const QString& name) { return join(kBuildDeployInProject, name); }
+
 QString GetESP32ConfigFolder(const QString& projectFolder) {
   return join(projectFolder, kESP32ConfigInProject);
 }

@@ -28,6 +28,9 @@ inline constexpr QLatin1String kPartitionsCsvName("partitions.csv");
 inline constexpr QLatin1String kPartitionsBinName("partitions.bin");
 inline constexpr QLatin1String kLittleFSImageName("littlefs.bin");
 
+// A file of Build/Deploy relative to the project ("Build/Deploy/littlefs.bin").
+QString BuildDeployFileInProject(const QString& name);
+
 QString GetESP32ConfigFolder(const QString& projectFolder);
 QString GetDeviceProfilesPath(const QString& projectFolder);
 QString GetBuildFlashFolder(const QString& projectFolder);

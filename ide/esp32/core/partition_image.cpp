@@ -275,7 +275,7 @@ bool BuildLittleFSImage(Esp32BoardAction& action) {
   // not even while the tool writes it, and an image of an earlier run must
   // not pass for this one.
   ToolMadeSecret secret;
-  if (!secret.Prepare(*project, QString(kBuildDeployInProject) + QLatin1Char('/') + kLittleFSImageName, error)) {
+  if (!secret.Prepare(*project, BuildDeployFileInProject(kLittleFSImageName), error)) {
     logError(action, QStringLiteral("Error: ") + error);
     logError(action, QStringLiteral("Error creating LittleFS."));
     return false;

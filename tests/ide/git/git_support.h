@@ -53,6 +53,16 @@ inline QString InitWithFirstCommit(const QString& folder) {
   return git.GetCurrentBranch();
 }
 
+// A bare repository root/remote.git that the repository in folder tracks as
+// origin, its branch pushed there; the remote's path.
+inline QString TrackBareRemote(const QString& root, const QString& folder, const QString& branch) {
+  const QString remote = root + QStringLiteral("/remote.git");
+  Git(root, {"init", "-q", "--bare", remote});
+  Git(folder, {"remote", "add", "origin", remote});
+  Git(folder, {"push", "-q", "-u", "origin", branch});
+  return remote;
+}
+
 // Waits until the window's background commands have ended (what the window
 // does when one ends, the reload pass included, runs before the end is
 // reported).

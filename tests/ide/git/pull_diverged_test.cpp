@@ -47,10 +47,7 @@ class DivergedIde : public IdeMainWindow {
     project.SaveProject();
     projectFile_ = project.ProjectFilePath();
     branch = InitWithFirstCommit(folder());
-    const QString remote = root() + QStringLiteral("/remote.git");
-    Git(root(), {"init", "-q", "--bare", remote});
-    Git(folder(), {"remote", "add", "origin", remote});
-    Git(folder(), {"push", "-q", "-u", "origin", branch});
+    const QString remote = TrackBareRemote(root(), folder(), branch);
     const QString theirs = root() + QStringLiteral("/theirs");
     Git(root(), {"clone", "-q", remote, theirs});
     WriteFileMakingFolders(theirs + QStringLiteral("/Code/Main.zrv"), kTheirCode);

@@ -117,10 +117,7 @@ void PushChangesFromAnotherClone(const ReloadIde& ide, const QString& remote) {
 
 // A remote the project tracks, holding a commit the project does not have yet.
 QString RemoteWithNewCommit(const ReloadIde& ide) {
-  const QString remote = ide.root() + QStringLiteral("/remote.git");
-  Git(ide.root(), {"init", "-q", "--bare", remote});
-  Git(ide.folder(), {"remote", "add", "origin", remote});
-  Git(ide.folder(), {"push", "-q", "-u", "origin", ide.branch});
+  const QString remote = TrackBareRemote(ide.root(), ide.folder(), ide.branch);
   PushChangesFromAnotherClone(ide, remote);
   return remote;
 }
@@ -195,10 +192,7 @@ TEST(PullMergeReload, NothingChangedNothingAsked) {
     if (scene == "merge of a merged branch") {
       Git(ide.folder(), {"branch", "topic"});
     } else {
-      remote = ide.root() + QStringLiteral("/remote.git");
-      Git(ide.root(), {"init", "-q", "--bare", remote});
-      Git(ide.folder(), {"remote", "add", "origin", remote});
-      Git(ide.folder(), {"push", "-q", "-u", "origin", ide.branch});
+      remote = TrackBareRemote(ide.root(), ide.folder(), ide.branch);
     }
     WriteFileMakingFolders(ide.path("Code/Main.zrv"), edited);
     ide.open();

@@ -74,11 +74,7 @@ class PullIde : public IdeMainWindow {
     songId = project.AddMusicNode(path("Music/theme.zms"), project.FindFolderByName(QStringLiteral("Music"))->Id)->Id;
     project.SaveProject();
     projectFile_ = project.ProjectFilePath();
-    const QString branch = InitWithFirstCommit(folder());
-    const QString remote = root() + QStringLiteral("/remote.git");
-    Git(root(), {"init", "-q", "--bare", remote});
-    Git(folder(), {"remote", "add", "origin", remote});
-    Git(folder(), {"push", "-q", "-u", "origin", branch});
+    const QString remote = TrackBareRemote(root(), folder(), InitWithFirstCommit(folder()));
     Git(root(), {"clone", "-q", remote, theirs()});
   }
 

@@ -84,6 +84,7 @@ TDocumentRead TDocument::ReadFromDisk(int64_t maxBytes, QString& problem) {
 }
 
 bool TDocument::WriteToDisk(QString& error) {
+  // Again at the write: a link may have come while a question was open.
   if (RefuseNewLink(error)) return false;
   QByteArray bytes;
   bool encoded = false;
