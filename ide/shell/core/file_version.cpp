@@ -2,9 +2,11 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 
 #include <string>
 
+#include "ide/shell/core/documents/document_set.h"
 #include "ide/shell/core/staged_write.h"
 #include "platform/bounded_file.h"
 
@@ -43,4 +45,12 @@ bool TFileVersion::ChangedIn(const TFileVersion& now) const {
   // What could not be read cannot be compared: it counts as a change.
   if (state_ == State::Unreadable || now.state_ == State::Unreadable) return true;
   return !(*this == now);
+}
+
+QString OverwriteChangedFileQuestion(const QString& kindWord, const QString& path) {
+  return ChangedOnDiskQuestion(kindWord).replace(QLatin1String("{name}"), QFileInfo(path).fileName());
+}
+
+QString KeptChangedFileLine(const QString& path, const QString& unsaved) {
+  return path + QStringLiteral(" changed on disk and was left as it is: ") + unsaved;
 }

@@ -47,3 +47,15 @@ class TFileVersion {
   State state_ = State::None;
   QByteArray digest_;
 };
+
+// The question before a whole file changed on disk is written over: the
+// documents' own (ChangedOnDiskQuestion, documents/document_set.h) with the
+// file's name filled in, e.g. "Project file \"Game.zpr\" has changed on
+// disk. Do you want to overwrite it?".
+QString OverwriteChangedFileQuestion(const QString& kindWord, const QString& path);
+// The console line after the user kept such a file as it is: "<path> changed
+// on disk and was left as it is: " followed by what stays unsaved (e.g. "the
+// project's changes made in the IDE are not saved; Save writes them over
+// it").
+QString KeptChangedFileLine(const QString& path, const QString& unsaved);
+
