@@ -122,6 +122,9 @@ bool TWiringFile::ChangedOnDisk(const QString& projectDir) const {
 }
 
 QString TWiringFile::NewLinkRefusal(const QString& projectDir) const {
+  // Nothing read or written yet: nothing to compare with (the write itself
+  // refuses a link as Config).
+  if (folder_.Folder.isEmpty()) return QString();
   const QString target = NewLinkTarget(WiringFolder(projectDir), folder_);
   if (target.isEmpty()) return QString();
   const QString path = WiringFilePath(projectDir);

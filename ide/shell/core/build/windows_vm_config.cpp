@@ -170,6 +170,9 @@ void TWindowsVMConfigManager::Recorded(const TFileVersion& version) {
 }
 
 QString TWindowsVMConfigManager::NewLinkRefusal(const QString& projectFolder) const {
+  // Nothing read or written yet: nothing to compare with (the writer itself
+  // refuses a link as Config).
+  if (folderLink_.Folder.isEmpty()) return QString();
   const QString path = ConfigFilePath(projectFolder);
   const QString target = NewLinkTarget(ConfigFolder(path), folderLink_);
   return target.isEmpty() ? QString() : ::NewLinkRefusal(path, target + QStringLiteral("/windows.cfg"));
