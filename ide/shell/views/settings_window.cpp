@@ -145,14 +145,18 @@ void TFormSettings::RefreshView() {
 void TFormSettings::loadAgents() {
   QString error;
   if (!agents_.LoadAgentsSettings(&error)) LogOutput(QStringLiteral("AI agent settings not read: ") + error, LogColors::Red, true);
+  cbAIProviderSelect->blockSignals(true);
+  cbAIProviderSelect->setCurrentIndex(0);
+  cbAIProviderSelect->blockSignals(false);
+  showAgents();
+}
+
+void TFormSettings::showAgents() {
   cbAIDefaultProvider->setCurrentText(agents_.DefaultProvider);
   cbAII2CProvider->setCurrentText(agents_.I2CProvider);
   edAII2CModel->setText(agents_.I2CModel);
   edAIAgentsConfigPath->setText(agents_.ConfigPath);
-  cbAIProviderSelect->blockSignals(true);
-  cbAIProviderSelect->setCurrentIndex(0);
-  cbAIProviderSelect->blockSignals(false);
-  showProvider(0);
+  showProvider(std::max(0, cbAIProviderSelect->currentIndex()));
 }
 
 void TFormSettings::showProvider(int index) {
@@ -185,7 +189,10 @@ void TFormSettings::btSaveConfigClick() {
   project_.PathI2CAgent = edI2CAgentPath->text().trimmed();
   project_.CheckForUpdates = cbCheckForUpdates->isChecked();
   project_.UpdateServer = edUpdateServer->text().trimmed();
+  const QStringList applied = shownSettings();
   RunGuarded([this] { project_.SaveConfig(); }, ErrorBoxReport(QStringLiteral("Settings")));
+  // The save took what another IDE changed in the file meanwhile.
+  if (shownSettings() != applied) RefreshView();
   // The agent settings are a file of their own: saved also when the paths could not be.
   storeShownProvider();
   agents_.DefaultProvider = cbAIDefaultProvider->currentText();
@@ -196,6 +203,13 @@ void TFormSettings::btSaveConfigClick() {
     GetPrompter().message(MessageKind::Error, QStringLiteral("Settings"),
                           QStringLiteral("The AI agent settings could not be saved: ") + error);
   }
+  showAgents();
+}
+
+QStringList TFormSettings::shownSettings() const {
+  return {project_.PathCompiler, project_.PathVM,         project_.PathESP32VM,
+          project_.PathPython,   project_.PathI2CAgent,   project_.UpdateServer,
+          project_.CheckForUpdates ? QStringLiteral("True") : QStringLiteral("False")};
 }
 
 void TFormSettings::btLoadLayoutClick() {

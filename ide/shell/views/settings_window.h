@@ -3,6 +3,7 @@
 // settings. API keys are shown masked.
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -65,6 +66,10 @@ class TFormSettings : public QWidget, public SettingsWindowPort {
   void showProvider(int index);
   void storeShownProvider();
   void loadAgents();
+  // The agent settings into their boxes (the configured provider's too).
+  void showAgents();
+  // The project model's settings this window shows.
+  QStringList shownSettings() const;
   QString startFolder(const QString& path) const;
 
   TProjectManager& project_;

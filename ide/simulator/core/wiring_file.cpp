@@ -55,17 +55,31 @@ WiringRead ParseWiring(const QByteArray& text) {
   return WiringOf(document);
 }
 
-WiringRead ReadWiringFile(const QString& projectDir) {
+namespace {
+
+// The file at path read once: what it holds, and that as a TFileVersion.
+WiringRead ReadWiringAt(const QString& path, TFileVersion* version) {
   WiringRead read;
-  if (projectDir.isEmpty()) return read;
-  const QString path = WiringFilePath(projectDir);
-  if (!PathTaken(path)) return read;
-  OrderedJson document;
-  if (ReadJsonFromFile(path, document, &read.error) != JsonFileStatus::Ok) {
+  if (!PathTaken(path)) {
+    *version = TFileVersion::Missing();
+    return read;
+  }
+  QByteArray bytes;
+  if (ReadRegularFile(path, static_cast<qint64>(JsonLimits{}.maxBytes), &bytes, &read.error) != ReadStatus::Ok) {
+    *version = TFileVersion::Unreadable();
     read.outcome = WiringRead::Outcome::Unreadable;
     return read;
   }
-  return WiringOf(document);
+  *version = TFileVersion::Of(bytes);
+  return ParseWiring(bytes);
+}
+
+}  // namespace
+
+WiringRead ReadWiringFile(const QString& projectDir) {
+  if (projectDir.isEmpty()) return WiringRead();
+  TFileVersion version;
+  return ReadWiringAt(WiringFilePath(projectDir), &version);
 }
 
 QByteArray WiringJson(const std::vector<WiringEntry>& entries) {
@@ -83,4 +97,54 @@ QByteArray WiringJson(const std::vector<WiringEntry>& entries) {
 
 bool WriteWiringFile(const QString& projectDir, const std::vector<WiringEntry>& entries, QString* error) {
   return WriteProjectFileStaged(projectDir, WiringFilePath(projectDir), WiringJson(entries), error);
+}
+
+namespace {
+
+// The Config folder as a path: a link there, or a project folder (or one
+// above it) that leads elsewhere, shows in its TPathLink even when the other
+// place has no Config folder.
+QString WiringFolder(const QString& projectDir) { return QFileInfo(WiringFilePath(projectDir)).absolutePath(); }
+
+}  // namespace
+
+WiringRead TWiringFile::Read(const QString& projectDir) {
+  Forget();
+  if (projectDir.isEmpty()) return WiringRead();
+  // Taken before the read: a link put there meanwhile is not taken for the
+  // one the wiring was read through.
+  folder_ = TPathLink::Of(WiringFolder(projectDir));
+  return ReadWiringAt(WiringFilePath(projectDir), &version_);
+}
+
+bool TWiringFile::ChangedOnDisk(const QString& projectDir) const {
+  return version_.ChangedAt(WiringFilePath(projectDir));
+}
+
+QString TWiringFile::NewLinkRefusal(const QString& projectDir) const {
+  // Nothing read or written yet: nothing to compare with (the write itself
+  // refuses a link as Config).
+  if (folder_.Folder.isEmpty()) return QString();
+  const QString target = NewLinkTarget(WiringFolder(projectDir), folder_);
+  if (target.isEmpty()) return QString();
+  const QString path = WiringFilePath(projectDir);
+  return ::NewLinkRefusal(path, target + QLatin1Char('/') + QFileInfo(path).fileName());
+}
+
+bool TWiringFile::Write(const QString& projectDir, const std::vector<WiringEntry>& entries, QString* error) {
+  const QString refusal = NewLinkRefusal(projectDir);
+  if (!refusal.isEmpty()) {
+    *error = refusal;
+    return false;
+  }
+  const QByteArray bytes = WiringJson(entries);
+  if (!WriteProjectFileStaged(projectDir, WiringFilePath(projectDir), bytes, error)) return false;
+  version_ = TFileVersion::Of(bytes);
+  folder_ = TPathLink::Of(WiringFolder(projectDir));
+  return true;
+}
+
+void TWiringFile::Forget() {
+  version_ = TFileVersion();
+  folder_ = TPathLink();
 }

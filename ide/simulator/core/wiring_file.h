@@ -6,6 +6,9 @@
 
 #include <vector>
 
+#include "ide/shell/core/file_version.h"
+#include "ide/shell/core/staged_write.h"
+
 struct WiringEntry {
   int gpio = -1;
   QString connectedTo;
@@ -33,3 +36,29 @@ QByteArray WiringJson(const std::vector<WiringEntry>& entries);
 // file is replaced, what it named stays as it was; a link as the Config folder
 // is refused, naming it.
 bool WriteWiringFile(const QString& projectDir, const std::vector<WiringEntry>& entries, QString* error);
+
+// A project's wiring file as the simulator last read or wrote it: what it
+// held and where its folder led, so that a save can tell a change made on
+// disk meanwhile (a pull, an editor in a terminal) from its own, and never
+// follows the project or Config folder once it leads elsewhere.
+class TWiringFile {
+ public:
+  // ReadWiringFile, recording the file as read (also a missing one).
+  WiringRead Read(const QString& projectDir);
+  // The file holds something else now than at the last read or write.
+  bool ChangedOnDisk(const QString& projectDir) const;
+  // Why a write is refused, naming the link (NewLinkRefusal), when the
+  // Config folder or the project folder leads elsewhere now than at the last
+  // read or write: the wiring goes only where it was read from. Empty when
+  // it leads where it did. A link as the file itself is replaced by the
+  // write, as WriteWiringFile does, never followed.
+  QString NewLinkRefusal(const QString& projectDir) const;
+  // WriteWiringFile, recording the file as written; refused as above.
+  bool Write(const QString& projectDir, const std::vector<WiringEntry>& entries, QString* error);
+  // Nothing recorded: the next write compares with nothing.
+  void Forget();
+
+ private:
+  TFileVersion version_;
+  TPathLink folder_;  // the Config folder's
+};

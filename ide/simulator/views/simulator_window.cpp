@@ -19,7 +19,9 @@
 
 #include <chrono>
 
+#include "ide/shell/core/file_version.h"
 #include "ide/shell/core/guarded_call.h"
+#include "ide/shell/core/log_output.h"
 #include "ide/shell/core/prompter.h"
 #include "ide/simulator/core/wiring_file.h"
 #include "ide/simulator/views/pin_list_delegate.h"
@@ -533,9 +535,28 @@ bool TfrmZorvSim::SaveWiring(QString* error) {
   const QString dir = projectDir_ ? projectDir_() : QString();
   if (dir.isEmpty()) return true;
   if (wiringUnreadable_ && !wiringChanged_) return true;
+  // Refused before any question.
+  *error = wiringFile_.NewLinkRefusal(dir);
+  if (!error->isEmpty()) {
+    ShowMessage(QStringLiteral("Error writing zorv_sim.json: ") + *error);
+    return false;
+  }
+  if (wiringFile_.ChangedOnDisk(dir)) {
+    // Changed on disk and not here: the file's own change stays.
+    if (!wiringChanged_) return true;
+    const QString path = WiringFilePath(dir);
+    if (!prompter_.confirm(QStringLiteral("GPIO Simulator"), OverwriteChangedFileQuestion(QStringLiteral("Wiring"), path))) {
+      LogOutput(KeptChangedFileLine(path, QStringLiteral("the wiring in the GPIO Simulator is not saved; a change of "
+                                                         "the wiring there saves it over the file")),
+                LogColors::Yellow);
+      // Asked once: later saves keep the file until the wiring changes again.
+      wiringChanged_ = false;
+      return true;
+    }
+  }
   std::vector<WiringEntry> entries;
   for (const TPinRow& row : pins_.Rows()) entries.push_back({row.gpio, row.connectedTo});
-  if (!WriteWiringFile(dir, entries, error)) {
+  if (!wiringFile_.Write(dir, entries, error)) {
     ShowMessage(QStringLiteral("Error writing zorv_sim.json: ") + *error);
     return false;
   }
@@ -559,7 +580,7 @@ bool TfrmZorvSim::QueryClose() {
 
 void TfrmZorvSim::LoadProjectConfig() {
   const QString dir = projectDir_ ? projectDir_() : QString();
-  const WiringRead read = ReadWiringFile(dir);
+  const WiringRead read = wiringFile_.Read(dir);
   if (read.outcome == WiringRead::Outcome::Unreadable) {
     ShowMessage(QStringLiteral("Error reading zorv_sim.json: ") + read.error);
     wiringUnreadable_ = true;
@@ -589,6 +610,7 @@ void TfrmZorvSim::ClearPins() {
   pins_.Clear();
   FreeAllDevices();
   LayoutDeviceCards();
+  wiringFile_.Forget();
   wiringUnreadable_ = false;
   wiringChanged_ = false;
   ShowMessage(QString());

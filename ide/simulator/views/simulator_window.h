@@ -16,6 +16,7 @@
 #include "ide/shell/core/tool_ports.h"
 #include "ide/simulator/core/pin_list_model.h"
 #include "ide/simulator/core/sim_link.h"
+#include "ide/simulator/core/wiring_file.h"
 #include "ide/simulator/views/device_cards.h"
 
 class Prompter;
@@ -38,7 +39,10 @@ class TfrmZorvSim : public QWidget, public SimulatorPort, public UnsavedStatePor
   void LoadProjectConfig() override;
   void ClearPins() override;
   // The wiring is saved without asking; only a save that failed asks
-  // whether to close anyway.
+  // whether to close anyway, and one that would write over a change made on
+  // disk since the wiring was read or saved asks first (a No keeps the file
+  // and goes on closing). A file changed on disk and not in the window is
+  // left as it is.
   bool QueryClose() override;
 
   // One tick of the poll timer.
@@ -84,8 +88,9 @@ class TfrmZorvSim : public QWidget, public SimulatorPort, public UnsavedStatePor
 
  private:
   void BuildLayout();
-  // False with the message when the write failed; true when written or
-  // when there was nothing to write.
+  // False with the message when the write failed or was refused; true when
+  // written, when there was nothing to write, or when the user kept a file
+  // changed on disk.
   bool SaveWiring(QString* error);
   void ShowStatus(SimStatus status);
   void ShowMessage(const QString& text);
@@ -123,4 +128,5 @@ class TfrmZorvSim : public QWidget, public SimulatorPort, public UnsavedStatePor
   // was changed in the window since.
   bool wiringUnreadable_ = false;
   bool wiringChanged_ = false;
+  TWiringFile wiringFile_;  // as last read or written
 };

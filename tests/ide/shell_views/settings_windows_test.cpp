@@ -63,16 +63,19 @@ TEST(SettingsWindow, ApplyReportsPathsThatCannotBeSavedAndStillSavesTheAgents) {
   TFormSettings window(project, config.path());
   ScriptedPrompter prompter;
   ScopedPrompter installed(&prompter);
-  // ide_config.xml is a folder now: the paths cannot be written.
+  // ide_config.xml is a folder now: asked whether to write over what is
+  // there (Yes), the paths cannot be written.
   ASSERT_TRUE(QFile::remove(project.ConfigFilePath()));
   ASSERT_TRUE(QDir().mkpath(project.ConfigFilePath()));
   window.cbAIDefaultProvider->setCurrentText(QStringLiteral("OpenAI"));
+  prompter.answerYes();
   window.btSaveConfigClick();
-  ASSERT_EQ(prompter.prompts().size(), 1u);
-  EXPECT_EQ(prompter.prompts()[0].messageKind, MessageKind::Error);
-  EXPECT_EQ(prompter.prompts()[0].caption, QStringLiteral("Settings"));
-  EXPECT_TRUE(prompter.prompts()[0].text.startsWith(QStringLiteral("Could not write ") + project.ConfigFilePath()))
-      << prompter.prompts()[0].text.toStdString();
+  ASSERT_EQ(prompter.prompts().size(), 2u);
+  EXPECT_EQ(prompter.prompts()[0].kind, ScriptedPrompter::Kind::Confirm);
+  EXPECT_EQ(prompter.prompts()[1].messageKind, MessageKind::Error);
+  EXPECT_EQ(prompter.prompts()[1].caption, QStringLiteral("Settings"));
+  EXPECT_TRUE(prompter.prompts()[1].text.startsWith(QStringLiteral("Could not write ") + project.ConfigFilePath()))
+      << prompter.prompts()[1].text.toStdString();
   TZorvAgentsSettings saved(config.path());
   ASSERT_TRUE(saved.LoadAgentsSettings());
   EXPECT_EQ(saved.DefaultProvider, QStringLiteral("openai"));

@@ -276,13 +276,19 @@ TEST(SimWindow, QueryCloseSavesAndAsksOnlyWhenTheSaveFailed) {
   EXPECT_TRUE(w.project.exists("Config/zorv_sim.json"));
   EXPECT_TRUE(w.project.prompter.prompts().empty());
 
-  // A folder in the file's place: the write fails and the user is asked.
+  // A folder in the file's place and a new pin: asked whether to write over
+  // what is there now (Yes), the write fails and the user is asked.
   QDir(w.project.path("Config")).removeRecursively();
   QDir().mkpath(w.project.path("Config/zorv_sim.json"));
+  w.project.prompter.answerText("4");
+  w.form->AddPinClicked();
+  w.project.prompter.answerYes();
   w.project.prompter.answerNo();
   EXPECT_FALSE(w.form->QueryClose());
   w.project.prompter.answerYes();
+  w.project.prompter.answerYes();
   EXPECT_TRUE(w.form->QueryClose());
+  EXPECT_EQ(w.project.prompter.unansweredCount(), 0);
   EXPECT_TRUE(w.form->MessageLabel()->text().startsWith("Error writing zorv_sim.json: "));
 }
 

@@ -10,6 +10,7 @@
 #include "ide/shell/core/json_text.h"
 #include "ide/shell/core/log_output.h"
 #include "ide/shell/core/build/resource_builder.h"
+#include "ide/shell/core/prompter.h"
 #include "ide/shell/core/staged_write.h"
 
 namespace {
@@ -21,6 +22,10 @@ using ordered_json = nlohmann::ordered_json;
 // Build and Flash above boot.cfg.
 constexpr int kFolderSecretFolders = 1;
 constexpr int kBootConfigSecretFolders = 2;
+
+// The file's folder as a path: a link there, or a project folder (or one
+// above it) that leads elsewhere, shows in its TPathLink.
+QString ConfigFolder(const QString& path) { return QFileInfo(path).absolutePath(); }
 
 QString slashed(const QString& folder) {
   return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
@@ -108,47 +113,69 @@ QString TWindowsVMConfigManager::BootConfigPath(const QString& projectFolder) {
 bool TWindowsVMConfigManager::LoadConfig(const QString& projectFolder, QString* error) {
   QString path = ConfigFilePath(projectFolder);
   loadFailed_ = false;
+  // Taken before the read: a link put there meanwhile is not taken for the
+  // way the file was read.
+  folderLink_ = TPathLink::Of(ConfigFolder(path));
+  ApplyDefaults();
   if (!QFileInfo::exists(path)) {
     LogOutput(QStringLiteral("Info: \"%1\" file not found. Using default values.")
                   .arg(QDir::toNativeSeparators(QStringLiteral("Config/windows.cfg"))),
               LogColors::Yellow, true);
-    ApplyDefaults();
+    Recorded(TFileVersion::Missing());
     return true;
   }
   LogOutput(QStringLiteral("Load config from: ") + path, LogColors::Silver, true);
+  QByteArray bytes;
   QString readError;
   ordered_json file;
-  if (ReadJsonFromFile(path, file, &readError) == JsonFileStatus::Ok && !file.is_object()) {
-    readError = QStringLiteral("not a JSON object");
+  TFileVersion version = TFileVersion::Unreadable();
+  if (ReadRegularFile(path, static_cast<qint64>(JsonLimits{}.maxBytes), &bytes, &readError) == ReadStatus::Ok) {
+    version = TFileVersion::Of(bytes);
+    if (ReadJsonBytes(bytes, file, &readError) && !file.is_object()) readError = QStringLiteral("not a JSON object");
   }
   if (!readError.isEmpty()) {
     loadFailed_ = true;
-    ApplyDefaults();
+    Recorded(version);
     if (error != nullptr) *error = path + QStringLiteral(": ") + readError;
     return false;
   }
-  ApplyDefaults();
   readString(file, "dev_id", &DevID);
   auto mqtt = file.find("mqtt");
-  if (mqtt == file.end() || !mqtt->is_object()) return true;
-  const ordered_json& m = *mqtt;
-  readBool(m, "enable", &MQTTEnable);
-  readString(m, "server", &MQTTServer);
-  readInt(m, "port", &MQTTPort);
-  readBool(m, "retain", &MQTTRetain);
-  readInt(m, "qos", &MQTTQoS);
-  readString(m, "id", &MQTTClientID);
-  readString(m, "user", &MQTTUser);
-  readString(m, "password", &MQTTPassword);
-  readBool(m, "clean_sessions", &MQTTCleanSessions);
-  readString(m, "willTopic", &MQTTWillTopic);
-  readString(m, "willMessage", &MQTTWillMessage);
-  readInt(m, "willQoS", &MQTTWillQoS);
-  readBool(m, "willRetain", &MQTTWillRetain);
-  readBool(m, "time_send", &MQTTTimeSend);
-  readInt(m, "time_interval", &MQTTTimeInterval);
-  readBool(m, "status_send", &MQTTStatusSend);
+  if (mqtt != file.end() && mqtt->is_object()) {
+    const ordered_json& m = *mqtt;
+    readBool(m, "enable", &MQTTEnable);
+    readString(m, "server", &MQTTServer);
+    readInt(m, "port", &MQTTPort);
+    readBool(m, "retain", &MQTTRetain);
+    readInt(m, "qos", &MQTTQoS);
+    readString(m, "id", &MQTTClientID);
+    readString(m, "user", &MQTTUser);
+    readString(m, "password", &MQTTPassword);
+    readBool(m, "clean_sessions", &MQTTCleanSessions);
+    readString(m, "willTopic", &MQTTWillTopic);
+    readString(m, "willMessage", &MQTTWillMessage);
+    readInt(m, "willQoS", &MQTTWillQoS);
+    readBool(m, "willRetain", &MQTTWillRetain);
+    readBool(m, "time_send", &MQTTTimeSend);
+    readInt(m, "time_interval", &MQTTTimeInterval);
+    readBool(m, "status_send", &MQTTStatusSend);
+  }
+  Recorded(version);
   return true;
+}
+
+void TWindowsVMConfigManager::Recorded(const TFileVersion& version) {
+  fileVersion_ = version;
+  savedJson_ = ToJson();
+}
+
+QString TWindowsVMConfigManager::NewLinkRefusal(const QString& projectFolder) const {
+  // Nothing read or written yet: nothing to compare with (the writer itself
+  // refuses a link as Config).
+  if (folderLink_.Folder.isEmpty()) return QString();
+  const QString path = ConfigFilePath(projectFolder);
+  const QString target = NewLinkTarget(ConfigFolder(path), folderLink_);
+  return target.isEmpty() ? QString() : ::NewLinkRefusal(path, target + QStringLiteral("/windows.cfg"));
 }
 
 QByteArray TWindowsVMConfigManager::ToJson() const {
@@ -181,24 +208,57 @@ bool TWindowsVMConfigManager::SaveConfig(const QString& projectFolder, bool over
               LogColors::Yellow, true);
     return false;
   }
-  QString error;
-  if (!WriteOwnerOnlyFileStaged(path, ToJson(), kFolderSecretFolders, &error)) {
+  QString error = NewLinkRefusal(projectFolder);
+  if (!error.isEmpty()) {
+    LogOutput(QStringLiteral("Error: Failed to save ") + path + QStringLiteral(": ") + error, LogColors::Red, true);
+    return false;
+  }
+  const QByteArray json = ToJson();
+  if (fileVersion_.ChangedAt(path)) {
+    // Nothing changed here since: the save before a run takes the file's
+    // change, when it reads.
+    if (!overwriteUnreadable && json == savedJson_) {
+      TWindowsVMConfigManager reread = *this;
+      if (reread.LoadConfig(projectFolder)) {
+        *this = reread;
+        return true;
+      }
+    }
+    if (!GetPrompter().confirm(QStringLiteral("Windows Tools"),
+                               OverwriteChangedFileQuestion(QStringLiteral("Windows VM configuration"), path))) {
+      LogOutput(KeptChangedFileLine(path, QStringLiteral("the Windows VM configuration in the IDE is not saved; Save "
+                                                         "Config in the Windows Tools window writes it over it")),
+                LogColors::Yellow, true);
+      return false;
+    }
+  }
+  if (!WriteOwnerOnlyFileStaged(path, json, kFolderSecretFolders, &error)) {
     LogOutput(QStringLiteral("Error: Failed to save ") + path + QStringLiteral(": ") + error, LogColors::Red, true);
     return false;
   }
   loadFailed_ = false;
+  folderLink_ = TPathLink::Of(ConfigFolder(path));
+  Recorded(TFileVersion::Of(json));
   LogOutput(QStringLiteral("Master Windows VM configuration saved to: ") + path, LogColors::BrightGreen, true);
   return true;
 }
 
 bool TWindowsVMConfigManager::DeployBootConfig(const QString& projectFolder) {
   QString source = ConfigFilePath(projectFolder);
+  QString target = BootConfigPath(projectFolder);
+  // Checked before anything is read or created: the copy goes only into the
+  // project the configuration was read from.
+  const QString refusal = NewLinkRefusal(projectFolder);
+  if (!refusal.isEmpty()) {
+    LogOutput(QStringLiteral("Error: Failed to copy configuration to ") + target + QStringLiteral(": ") + refusal,
+              LogColors::Red, true);
+    return false;
+  }
   if (!QFileInfo::exists(source)) {
     LogOutput(QStringLiteral("Info: \"windows.cfg\" not found. Creating with default values..."), LogColors::Yellow, true);
     LoadConfig(projectFolder);
     SaveConfig(projectFolder);
   }
-  QString target = BootConfigPath(projectFolder);
   QByteArray data;
   QString error;
   if (!ReadWholeFile(source, &data, &error) ||

@@ -7,9 +7,13 @@
 // link (the file, Config, Build or Flash as a link is refused).
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
+
+#include "ide/shell/core/file_version.h"
+#include "ide/shell/core/staged_write.h"
 
 // The defaults of a new configuration. The demonstration credentials are a
 // setting (mqtt_defaults.json in the IDE's configuration folder, written for
@@ -37,12 +41,19 @@ class TWindowsVMConfigManager {
   // Reads <project>/Config/windows.cfg: defaults when it is missing; false
   // with *error for a file that is not a JSON object (the defaults are then
   // in place, and the file is kept: SaveConfig refuses to replace it unless
-  // told to).
+  // told to). Records what the file held and where its folder led.
   bool LoadConfig(const QString& projectFolder, QString* error = nullptr);
-  // Writes windows.cfg from the fields. Without overwriteUnreadable it
-  // refuses to replace a file that LoadConfig could not read.
+  // Writes windows.cfg from the fields. Without overwriteUnreadable (the
+  // save before a run) it refuses to replace a file that LoadConfig could
+  // not read. A file changed on disk since it was last read or written is
+  // written over only on the user's Yes (No keeps it, logged, and returns
+  // false); the save before a run asks nothing when the fields did not
+  // change since and the file reads: they are loaded from it. Refused,
+  // logged, when the Config or project folder leads elsewhere now.
   bool SaveConfig(const QString& projectFolder, bool overwriteUnreadable = false);
-  // Makes sure windows.cfg exists and copies it to Build/Flash/boot.cfg.
+  // Makes sure windows.cfg exists and copies it to Build/Flash/boot.cfg;
+  // refused, logged, when the Config or project folder leads elsewhere now
+  // than when windows.cfg was last read or written.
   bool DeployBootConfig(const QString& projectFolder);
 
   // The compact one-line JSON of windows.cfg.
@@ -71,8 +82,18 @@ class TWindowsVMConfigManager {
   bool MQTTStatusSend = true;
 
  private:
+  // The file as read or written now: its version, and the fields as they
+  // stand, which later edits are told by.
+  void Recorded(const TFileVersion& version);
+  // Why windows.cfg may not be written or copied: the folder it was read
+  // from or written to leads elsewhere now (NewLinkRefusal); empty otherwise.
+  QString NewLinkRefusal(const QString& projectFolder) const;
+
   MqttDefaults defaults_;
   bool loadFailed_ = false;
+  TFileVersion fileVersion_;
+  TPathLink folderLink_;  // windows.cfg's folder
+  QByteArray savedJson_;  // ToJson() as last read or written
 };
 
 // The system's computer name, at most 15 characters; empty when unknown.

@@ -315,6 +315,8 @@ class TProjectManager : public TCodeProject {
   std::shared_ptr<TProjectObserverList> observers_;
   QString configFolder_;
   QString configError_;
+  TFileVersion configVersion_;               // ide_config.xml as last read or written
+  std::map<QString, QString> configValues_;  // the settings as they stood then, by path
   TErrorManager* diagnostics_ = nullptr;
   QString projectFilePath_;
   TPathLink projectFileLink_;        // as projectFilePath_ was last read or written

@@ -23,17 +23,20 @@ constexpr int kAgentsSecretFolders = 1;
 
 // The file's object: empty for a missing file, nothing for one that cannot
 // be read or is not JSON (error: the path and why). A JSON value other than
-// an object counts as empty.
-std::optional<ordered_json> readFile(const QString& path, QString* error) {
+// an object counts as empty. *version: what the file held.
+std::optional<ordered_json> readFile(const QString& path, QString* error, TFileVersion* version) {
+  *version = TFileVersion::Missing();
   if (!QFileInfo::exists(path)) return ordered_json::object();
+  QByteArray bytes;
   ordered_json document;
   QString reason;
-  if (ReadJsonFromFile(path, document, &reason) != JsonFileStatus::Ok) {
-    if (error != nullptr) *error = path + QStringLiteral(": ") + reason;
-    return std::nullopt;
+  *version = TFileVersion::Unreadable();
+  if (ReadRegularFile(path, static_cast<qint64>(JsonLimits{}.maxBytes), &bytes, &reason) == ReadStatus::Ok) {
+    *version = TFileVersion::Of(bytes);
+    if (ReadJsonBytes(bytes, document, &reason)) return document.is_object() ? document : ordered_json::object();
   }
-  if (!document.is_object()) return ordered_json::object();
-  return document;
+  if (error != nullptr) *error = path + QStringLiteral(": ") + reason;
+  return std::nullopt;
 }
 
 const ordered_json* member(const ordered_json& object, const char* name) {
@@ -95,13 +98,14 @@ void TZorvAgentsSettings::SetDefaults() {
   I2CModel.clear();
 }
 
-bool TZorvAgentsSettings::LoadAgentsSettings(QString* error) {
-  SetDefaults();
-  std::optional<ordered_json> document = readFile(ConfigPath, error);
-  if (!document) return false;
-  readText(&*document, "default_provider", &DefaultProvider);
-  const ordered_json* providers = member(*document, "providers");
-  for (TZorvProviderSettings& provider : Providers) {
+namespace {
+
+// The settings the document holds over the fields; a member that is missing
+// (or not of its type) leaves its field.
+void readSettings(const ordered_json& document, TZorvAgentsSettings& settings) {
+  readText(&document, "default_provider", &settings.DefaultProvider);
+  const ordered_json* providers = member(document, "providers");
+  for (TZorvProviderSettings& provider : settings.Providers) {
     const ordered_json* entry = providers != nullptr ? member(*providers, provider.Name.toUtf8().constData()) : nullptr;
     if (entry == nullptr || !entry->is_object()) continue;
     readText(entry, "model", &provider.Model);
@@ -109,17 +113,58 @@ bool TZorvAgentsSettings::LoadAgentsSettings(QString* error) {
     const ordered_json* tokens = member(*entry, "max_output_tokens");
     if (tokens != nullptr && tokens->is_number_integer()) provider.MaxOutputTokens = static_cast<int32_t>(tokens->get<int64_t>());
   }
-  const ordered_json* agents = member(*document, "agents");
+  const ordered_json* agents = member(document, "agents");
   const ordered_json* i2c = agents != nullptr ? member(*agents, "i2c_driver") : nullptr;
-  readText(i2c, "provider", &I2CProvider);
-  readText(i2c, "model", &I2CModel);
-  return true;
+  readText(i2c, "provider", &settings.I2CProvider);
+  readText(i2c, "model", &settings.I2CModel);
+}
+
+// Takes theirs where mine is still what was read.
+template <typename T>
+void takeUnchanged(T& mine, const T& read, const T& theirs) {
+  if (mine == read) mine = theirs;
+}
+
+}  // namespace
+
+TZorvAgentsSettings::Values TZorvAgentsSettings::Current() const {
+  return Values{DefaultProvider, Providers, I2CProvider, I2CModel};
+}
+
+bool TZorvAgentsSettings::LoadAgentsSettings(QString* error) {
+  SetDefaults();
+  std::optional<ordered_json> document = readFile(ConfigPath, error, &version_);
+  if (document) readSettings(*document, *this);
+  read_ = Current();
+  return document.has_value();
+}
+
+void TZorvAgentsSettings::TakeUnchangedFrom(const TZorvAgentsSettings& theirs) {
+  takeUnchanged(DefaultProvider, read_.DefaultProvider, theirs.DefaultProvider);
+  for (size_t i = 0; i < Providers.size(); ++i) {
+    takeUnchanged(Providers[i].Model, read_.Providers[i].Model, theirs.Providers[i].Model);
+    takeUnchanged(Providers[i].ApiKey, read_.Providers[i].ApiKey, theirs.Providers[i].ApiKey);
+    takeUnchanged(Providers[i].MaxOutputTokens, read_.Providers[i].MaxOutputTokens, theirs.Providers[i].MaxOutputTokens);
+  }
+  takeUnchanged(I2CProvider, read_.I2CProvider, theirs.I2CProvider);
+  takeUnchanged(I2CModel, read_.I2CModel, theirs.I2CModel);
 }
 
 bool TZorvAgentsSettings::SaveAgentsSettings(QString* error) {
-  std::optional<ordered_json> read = readFile(ConfigPath, error);
+  TFileVersion now;
+  std::optional<ordered_json> read = readFile(ConfigPath, error, &now);
   if (!read) return false;
   ordered_json& document = *read;
+  // Changed since it was read or written here (another IDE's settings
+  // window, an editor): a setting changed here is written, every other one
+  // keeps the file's value.
+  if (version_.ChangedIn(now)) {
+    // The file's settings as a load would read them now.
+    TZorvAgentsSettings theirs = *this;
+    theirs.SetDefaults();
+    readSettings(document, theirs);
+    TakeUnchangedFrom(theirs);
+  }
   setLast(document, "default_provider", NormaliseProvider(DefaultProvider).toStdString());
   ordered_json& providers = objectMember(document, "providers");
   for (int i = 0; i < 2; ++i) {
@@ -145,7 +190,10 @@ bool TZorvAgentsSettings::SaveAgentsSettings(QString* error) {
   }
   // The file holds API keys: owner-only, in Agents closed to others.
   QString reason;
-  if (WriteOwnerOnlyFileStaged(ConfigPath, QByteArray::fromStdString(document.dump()), kAgentsSecretFolders, &reason)) {
+  const QByteArray bytes = QByteArray::fromStdString(document.dump());
+  if (WriteOwnerOnlyFileStaged(ConfigPath, bytes, kAgentsSecretFolders, &reason)) {
+    version_ = TFileVersion::Of(bytes);
+    read_ = Current();
     return true;
   }
   if (error != nullptr) *error = QStringLiteral("could not write ") + ConfigPath + QStringLiteral(": ") + reason;

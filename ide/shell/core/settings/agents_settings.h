@@ -11,6 +11,8 @@
 #include <array>
 #include <cstdint>
 
+#include "ide/shell/core/file_version.h"
+
 struct TZorvProviderSettings {
   QString Name;
   QString Model;
@@ -29,8 +31,10 @@ class TZorvAgentsSettings {
   // False with *error when it is not JSON (the defaults are then in place).
   bool LoadAgentsSettings(QString* error = nullptr);
   // Writes the settings into the file, keeping members it does not know.
-  // False with *error when the existing file is not JSON (it is kept) or the
-  // write failed.
+  // When the file changed since it was last read or written here (another
+  // IDE, an editor), a setting not changed here since takes the file's value
+  // (also in memory) rather than writing over it. False with *error when the
+  // existing file is not JSON (it is kept) or the write failed.
   bool SaveAgentsSettings(QString* error = nullptr);
 
   // 0 "openai", 1 "gemini" (trimmed, any case); -1 otherwise.
@@ -44,4 +48,18 @@ class TZorvAgentsSettings {
   QString I2CProvider;
   QString I2CModel;
   QString ConfigPath;
+
+ private:
+  struct Values {
+    QString DefaultProvider;
+    std::array<TZorvProviderSettings, 2> Providers;
+    QString I2CProvider;
+    QString I2CModel;
+  };
+  Values Current() const;
+  // Theirs for every setting not changed here since read_.
+  void TakeUnchangedFrom(const TZorvAgentsSettings& theirs);
+
+  TFileVersion version_;  // the file as last read or written
+  Values read_;           // the settings then
 };

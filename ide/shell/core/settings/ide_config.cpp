@@ -3,27 +3,49 @@
 // by paths such as /Settings/Paths/PathCompiler. Each value is an element
 // named after the last part of its path with the value in its Value
 // attribute, nested as the path says, under the document element CONFIG.
-#include <QFile>
+//
+// Another IDE may write the file while this one runs. SaveConfig writes the
+// settings changed here since the file was last read or written here and
+// takes the file's value for every other one (this model then holds it); a
+// file that changed and no longer reads is written over on the user's Yes
+// only.
 #include <QFileInfo>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <cstring>
+#include <iterator>
 #include <map>
+#include <optional>
 
+#include "ide/shell/core/file_version.h"
+#include "ide/shell/core/log_output.h"
 #include "ide/shell/core/project/project_manager.h"
+#include "ide/shell/core/prompter.h"
 #include "ide/shell/core/staged_write.h"
 
 namespace {
 
 using ConfigValues = std::map<QString, QString>;
 
-ConfigValues ReadConfigValues(const QString& path) {
-  QByteArray bytes;
-  QString error;
-  if (!ReadWholeFile(path, &bytes, &error)) {
-    throw ProjectError(QStringLiteral("Could not read %1: %2").arg(path, error));
-  }
-  ConfigValues values;
+// The file's settings in its order: /Settings/<group>/<name>.
+struct Setting {
+  const char* group;
+  const char* name;
+};
+
+constexpr Setting kSettings[] = {
+    {"Paths", "PathCompiler"},     {"Paths", "PathVM"},         {"Paths", "PathESP32VM"},
+    {"Paths", "PathPython"},       {"Paths", "PathI2CAgent"},   {"General", "CheckForUpdates"},
+    {"General", "UpdateServer"},   {"Editor", "FontName"},      {"Editor", "FontSize"},
+};
+
+QString PathOf(const Setting& setting) {
+  return QStringLiteral("/Settings/%1/%2").arg(QLatin1String(setting.group), QLatin1String(setting.name));
+}
+
+// The values of the file's text; false with the reason when it is not XML.
+bool ParseConfigValues(const QByteArray& bytes, ConfigValues* values, QString* error) {
   QXmlStreamReader reader(bytes);
   QStringList elements;
   while (!reader.atEnd()) {
@@ -32,18 +54,24 @@ ConfigValues ReadConfigValues(const QString& path) {
       elements.append(reader.name().toString());
       // The document element is not part of a value's path.
       if (elements.size() > 1 && reader.attributes().hasAttribute(QLatin1String("Value"))) {
-        values[QLatin1Char('/') + elements.mid(1).join(QLatin1Char('/'))] =
+        (*values)[QLatin1Char('/') + elements.mid(1).join(QLatin1Char('/'))] =
             reader.attributes().value(QLatin1String("Value")).toString();
       }
     } else if (reader.isEndElement()) {
       elements.removeLast();
     }
   }
-  if (reader.hasError()) {
-    throw ProjectError(QStringLiteral("Could not read %1: %2 (line %3)")
-                           .arg(path, reader.errorString())
-                           .arg(reader.lineNumber()));
-  }
+  if (!reader.hasError()) return true;
+  *error = QStringLiteral("%1 (line %2)").arg(reader.errorString()).arg(reader.lineNumber());
+  return false;
+}
+
+// The file's values now; nothing when it cannot be read or is not XML.
+std::optional<ConfigValues> ConfigValuesAt(const QString& path) {
+  QByteArray bytes;
+  ConfigValues values;
+  QString error;
+  if (!ReadWholeFile(path, &bytes, &error) || !ParseConfigValues(bytes, &values, &error)) return std::nullopt;
   return values;
 }
 
@@ -68,6 +96,65 @@ void ReadInteger(const ConfigValues& values, const char* key, int32_t minimum, i
   if (isNumber && value >= minimum && value <= maximum) field = value;
 }
 
+// The values that are there over the model's fields; one that does not read
+// keeps the field.
+void ApplyConfigValues(const ConfigValues& values, TProjectManager& model) {
+  ReadString(values, "/Settings/Paths/PathCompiler", model.PathCompiler);
+  ReadString(values, "/Settings/Paths/PathVM", model.PathVM);
+  ReadString(values, "/Settings/Paths/PathESP32VM", model.PathESP32VM);
+  ReadString(values, "/Settings/Paths/PathPython", model.PathPython);
+  ReadString(values, "/Settings/Paths/PathI2CAgent", model.PathI2CAgent);
+  ReadBoolean(values, "/Settings/General/CheckForUpdates", model.CheckForUpdates);
+  ReadString(values, "/Settings/General/UpdateServer", model.UpdateServer);
+  QString fontName;
+  ReadString(values, "/Settings/Editor/FontName", fontName);
+  if (!fontName.trimmed().isEmpty()) model.EditorFontName = fontName;
+  ReadInteger(values, "/Settings/Editor/FontSize", TProjectManager::kMinEditorFontSize,
+              TProjectManager::kMaxEditorFontSize, model.EditorFontSize);
+}
+
+// The model's fields as the file writes them, in kSettings' order.
+ConfigValues ConfigValuesOf(const TProjectManager& model) {
+  const QString texts[] = {model.PathCompiler,
+                           model.PathVM,
+                           model.PathESP32VM,
+                           model.PathPython,
+                           model.PathI2CAgent,
+                           model.CheckForUpdates ? QStringLiteral("True") : QStringLiteral("False"),
+                           model.UpdateServer,
+                           model.EditorFontName,
+                           QString::number(model.EditorFontSize)};
+  static_assert(std::size(texts) == std::size(kSettings));
+  ConfigValues values;
+  for (size_t i = 0; i < std::size(kSettings); ++i) values[PathOf(kSettings[i])] = texts[i];
+  return values;
+}
+
+QByteArray ConfigXml(const ConfigValues& values) {
+  QByteArray bytes;
+  QXmlStreamWriter writer(&bytes);
+  writer.setAutoFormatting(true);
+  writer.setAutoFormattingIndent(2);
+  writer.writeStartDocument();
+  writer.writeStartElement(QStringLiteral("CONFIG"));
+  writer.writeStartElement(QStringLiteral("Settings"));
+  const char* group = nullptr;
+  for (const Setting& setting : kSettings) {
+    if (group == nullptr || std::strcmp(group, setting.group) != 0) {
+      if (group != nullptr) writer.writeEndElement();
+      group = setting.group;
+      writer.writeStartElement(QLatin1String(group));
+    }
+    writer.writeEmptyElement(QLatin1String(setting.name));
+    writer.writeAttribute(QStringLiteral("Value"), values.at(PathOf(setting)));
+  }
+  writer.writeEndElement();
+  writer.writeEndElement();
+  writer.writeEndElement();
+  writer.writeEndDocument();
+  return bytes;
+}
+
 }  // namespace
 
 QString TProjectManager::ConfigFilePath() const {
@@ -82,54 +169,53 @@ void TProjectManager::LoadConfig() {
     SaveConfig();
     return;
   }
-  const ConfigValues values = ReadConfigValues(path);
-  ReadString(values, "/Settings/Paths/PathCompiler", PathCompiler);
-  ReadString(values, "/Settings/Paths/PathVM", PathVM);
-  ReadString(values, "/Settings/Paths/PathESP32VM", PathESP32VM);
-  ReadString(values, "/Settings/Paths/PathPython", PathPython);
-  ReadString(values, "/Settings/Paths/PathI2CAgent", PathI2CAgent);
-  ReadBoolean(values, "/Settings/General/CheckForUpdates", CheckForUpdates);
-  ReadString(values, "/Settings/General/UpdateServer", UpdateServer);
-  QString fontName;
-  ReadString(values, "/Settings/Editor/FontName", fontName);
-  if (!fontName.trimmed().isEmpty()) EditorFontName = fontName;
-  ReadInteger(values, "/Settings/Editor/FontSize", kMinEditorFontSize, kMaxEditorFontSize, EditorFontSize);
+  // A file that does not read is recorded too: a save writes over it as it
+  // is, and asks when it changed since.
+  configValues_ = ConfigValuesOf(*this);
+  QByteArray bytes;
+  QString error;
+  if (!ReadWholeFile(path, &bytes, &error)) {
+    configVersion_ = TFileVersion::Unreadable();
+    throw ProjectError(QStringLiteral("Could not read %1: %2").arg(path, error));
+  }
+  configVersion_ = TFileVersion::Of(bytes);
+  ConfigValues values;
+  if (!ParseConfigValues(bytes, &values, &error)) {
+    throw ProjectError(QStringLiteral("Could not read %1: %2").arg(path, error));
+  }
+  ApplyConfigValues(values, *this);
+  configValues_ = ConfigValuesOf(*this);
   configError_.clear();
 }
 
 void TProjectManager::SaveConfig() {
-  QByteArray bytes;
-  QXmlStreamWriter writer(&bytes);
-  writer.setAutoFormatting(true);
-  writer.setAutoFormattingIndent(2);
-  writer.writeStartDocument();
-  writer.writeStartElement(QStringLiteral("CONFIG"));
-  writer.writeStartElement(QStringLiteral("Settings"));
-  writer.writeStartElement(QStringLiteral("Paths"));
-  for (auto [name, value] : {std::pair{"PathCompiler", &PathCompiler}, std::pair{"PathVM", &PathVM},
-                             std::pair{"PathESP32VM", &PathESP32VM}, std::pair{"PathPython", &PathPython},
-                             std::pair{"PathI2CAgent", &PathI2CAgent}}) {
-    writer.writeEmptyElement(QLatin1String(name));
-    writer.writeAttribute(QStringLiteral("Value"), *value);
+  const QString path = ConfigFilePath();
+  if (configVersion_.ChangedAt(path)) {
+    // Changed since it was read or written here (another IDE's settings
+    // window): a setting changed here is written, every other one keeps the
+    // file's value. A file that does not read is written over on Yes only.
+    if (const std::optional<ConfigValues> now = ConfigValuesAt(path)) {
+      ConfigValues merged = ConfigValuesOf(*this);
+      for (auto& [key, value] : merged) {
+        const auto read = configValues_.find(key);
+        const auto theirs = now->find(key);
+        if (read != configValues_.end() && read->second == value && theirs != now->end()) value = theirs->second;
+      }
+      ApplyConfigValues(merged, *this);
+    } else if (!GetPrompter().confirm(QStringLiteral("Settings"),
+                                      OverwriteChangedFileQuestion(QStringLiteral("Settings file"), path))) {
+      LogOutput(KeptChangedFileLine(path, QStringLiteral("the IDE settings changed here are not saved; Apply config in "
+                                                         "the Settings window writes them over it")),
+                LogColors::Yellow, true);
+      return;
+    }
   }
-  writer.writeEndElement();
-  writer.writeStartElement(QStringLiteral("General"));
-  writer.writeEmptyElement(QStringLiteral("CheckForUpdates"));
-  writer.writeAttribute(QStringLiteral("Value"), CheckForUpdates ? QStringLiteral("True") : QStringLiteral("False"));
-  writer.writeEmptyElement(QStringLiteral("UpdateServer"));
-  writer.writeAttribute(QStringLiteral("Value"), UpdateServer);
-  writer.writeEndElement();
-  writer.writeStartElement(QStringLiteral("Editor"));
-  writer.writeEmptyElement(QStringLiteral("FontName"));
-  writer.writeAttribute(QStringLiteral("Value"), EditorFontName);
-  writer.writeEmptyElement(QStringLiteral("FontSize"));
-  writer.writeAttribute(QStringLiteral("Value"), QString::number(EditorFontSize));
-  writer.writeEndElement();
-  writer.writeEndElement();
-  writer.writeEndElement();
-  writer.writeEndDocument();
+  const ConfigValues values = ConfigValuesOf(*this);
+  const QByteArray bytes = ConfigXml(values);
   QString error;
-  if (!WriteFileStaged(ConfigFilePath(), bytes, &error)) {
-    throw ProjectError(QStringLiteral("Could not write %1: %2").arg(ConfigFilePath(), error));
+  if (!WriteFileStaged(path, bytes, &error)) {
+    throw ProjectError(QStringLiteral("Could not write %1: %2").arg(path, error));
   }
+  configVersion_ = TFileVersion::Of(bytes);
+  configValues_ = values;
 }
