@@ -8,11 +8,13 @@ usage: debugger_link_test.py COMPILER VM WORK_DIR
 import fcntl
 import json
 import os
+import pwd
 import shutil
 import socket
 import struct
 import subprocess
 import sys
+import tempfile
 import termios
 import time
 
@@ -225,23 +227,44 @@ def test_no_ide_listening_runs_the_program(program):
           and result.returncode == 0, "without an IDE the program runs normally", result.stdout[-400:])
 
 
+def other_user_folder(user):
+    """A folder of the test's own that only the other user may enter (and root,
+    which made it). It is made below /tmp rather than in WORK or TMPDIR: the
+    other user must be able to pass every folder above it, and those of a
+    clone or of the user's own temp folder may be closed to others."""
+    folder = tempfile.mkdtemp(prefix="zorv-other-user-", dir="/tmp")
+    os.chown(folder, user.pw_uid, user.pw_gid)
+    return folder
+
+
 def test_a_server_of_another_user_is_refused(program):
     if os.getuid() != 0:
         print("skipped: the other-user server needs root to change user")
         return
-    folder = os.path.join(WORK, "other_user")
-    os.makedirs(folder, exist_ok=True)
-    os.chmod(folder, 0o777)
+    try:
+        user = pwd.getpwnam("nobody")
+    except KeyError:
+        print("skipped: the other-user server needs the user nobody")
+        return
+    folder = other_user_folder(user)
+    try:
+        refuse_a_server_of(user, folder, program)
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def refuse_a_server_of(user, folder, program):
     path = os.path.join(folder, "ide.sock")
     ready_read, ready_write = os.pipe()
     child = os.fork()
-    if child == 0:  # the "IDE", run as nobody
+    if child == 0:  # the "IDE", run as the other user
         try:
-            os.setgid(65534)
-            os.setuid(65534)
+            os.close(ready_read)
+            os.setgroups([])
+            os.setgid(user.pw_gid)
+            os.setuid(user.pw_uid)
             listener = socket.socket(socket.AF_UNIX, socket.SOCK_SEQPACKET)
             listener.bind(path)
-            os.chmod(path, 0o777)
             listener.listen(1)
             os.write(ready_write, b"x")
             listener.settimeout(PATIENCE)
@@ -251,16 +274,18 @@ def test_a_server_of_another_user_is_refused(program):
                 link.recv(FRAME_MAX)  # a READY here would mean the VM accepted us
             except OSError:
                 pass
+        except OSError as error:
+            os.write(ready_write, str(error).encode("utf-8", "replace"))
         finally:
             os._exit(0)
     # The child's end is the only writer left: a child that fails before it
-    # listens ends the read instead of leaving it waiting.
+    # listens says why, or ends the read, instead of leaving it waiting.
     os.close(ready_write)
-    ready = os.read(ready_read, 1)
+    ready = os.read(ready_read, 1000)
     os.close(ready_read)
-    if not ready:
+    if ready != b"x":
         os.waitpid(child, 0)
-        check(False, "the other user's server could not listen in " + folder)
+        check(False, "the other user's server could not listen in " + folder, ready.decode("utf-8", "replace"))
         return
     result = subprocess.run([VM, "--debug", "--debug-pipe=" + path, program], capture_output=True, text=True,
                             env=ENV, timeout=PATIENCE)
@@ -509,7 +534,10 @@ def test_locals_and_the_queue_limit(program):
 
 def main():
     shutil.rmtree(WORK, ignore_errors=True)
-    os.makedirs(WORK)
+    # Closed to others, as a clone in a private home folder is: nothing here
+    # may need another user to reach WORK.
+    os.makedirs(WORK, mode=0o700)
+    os.chmod(WORK, 0o700)
     loop = os.path.join(WORK, "loop")
     write(loop, "main.zrv", LOOP)
     program = compile_program(loop, "main.zrv")
