@@ -5,6 +5,8 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 
@@ -16,6 +18,12 @@
 #include "platform/files.h"
 
 namespace {
+
+// The test seam kStopAfterStoreReadVariable.
+void stopAfterReadForTests() {
+  const char* value = std::getenv(kStopAfterStoreReadVariable);
+  if (value != nullptr && *value != '\0') ::raise(SIGSTOP);
+}
 
 const char* const kTextKeys[] = {"profile_id", "name", "last_com_port", "chip", "flash_size", "source_hw_profile"};
 
@@ -93,7 +101,9 @@ void TESP32DeviceStore::Load() {
     return;
   }
   OrderedJson parsed;
-  if (ReadJsonFileAt(fileName_, parsed, lastError_)) {
+  const bool read = ReadJsonFileAt(fileName_, parsed, lastError_);
+  stopAfterReadForTests();
+  if (read) {
     const auto profiles = parsed.is_object() ? parsed.find("profiles") : parsed.end();
     if (!parsed.is_object()) {
       lastError_ = QStringLiteral("device_profiles.json root is not a JSON object.");

@@ -26,6 +26,12 @@
 
 #include "ide/shell/core/json_text.h"
 
+// A test seam: set in the environment (to anything but the empty text), it
+// makes every TESP32DeviceStore::Load stop its own process (SIGSTOP) right
+// after the file was read, for a test to change the project folder there and
+// let it go on.
+inline constexpr char kStopAfterStoreReadVariable[] = "ZORV_TEST_STOP_AFTER_STORE_READ";
+
 // One profile as the window shows it; config is the configuration object as
 // one line of JSON (empty: none).
 struct TESP32Device {
