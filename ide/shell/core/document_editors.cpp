@@ -3,6 +3,7 @@
 #include "ide/shell/core/documents/close_round.h"
 #include "ide/shell/core/form_names.h"
 #include "ide/shell/core/ide_context.h"
+#include "ide/shell/core/project/project_manager.h"
 #include "ide/shell/core/project/project_node.h"
 #include "ide/shell/core/tool_ports.h"
 
@@ -68,7 +69,33 @@ bool QueryCloseAllWindows(IdeContext& context) {
       return tool == nullptr || tool->QueryClose();
     });
   }
+  // Last: a tool's answer may have saved the project.
+  round.AskWindow([&context] { return QueryCloseProject(context.projectManager()); });
   return round.Run();
+}
+
+bool QueryCloseProject(TProjectManager& project) {
+  if (!project.HasUnsavedChanges()) return true;
+  TCloseTexts texts;
+  texts.Caption = QStringLiteral("Save Project");
+  texts.Question = QStringLiteral("The project \"{name}\" has changes that are not saved in its file. Do you want to "
+                                  "save them?");
+  texts.SaveFailedCaption = texts.Caption;
+  texts.SaveFailed = QStringLiteral("{error}");
+  TUnsavedDocument document;
+  document.Name = project.ProjectName;
+  document.Path = project.ProjectFilePath();
+  // Over a file that changed on disk the save asks again; a No keeps the
+  // project open.
+  document.Save = [&project](QString& error) {
+    try {
+      return project.SaveProject();
+    } catch (const ProjectError& failure) {
+      error = failure.message();
+      return false;
+    }
+  };
+  return TCloseRound().AskDocument(texts, std::move(document)).Run();
 }
 
 void CloseAllDocuments(IdeContext& context) {

@@ -11,6 +11,7 @@
 
 class DocumentEditorPort;
 class IdeContext;
+class TProjectManager;
 
 struct DocumentKind {
   int32_t nodeType;           // pnCode, pnImage, ...
@@ -33,10 +34,13 @@ DocumentEditorPort* ExistingEditorFor(IdeContext& context, int32_t nodeType);
 
 // Asks every existing document editor (QueryCloseAll, each its own round of
 // Save / Discard / Cancel questions) and then every tool window with unsaved
-// state (QueryClose), in turn, as one close round (documents/close_round.h);
-// stops at the first that refuses (Cancel or a failed save). True when all
+// state (QueryClose), and last the project itself (QueryCloseProject), in
+// turn, as one close round (documents/close_round.h); stops at the first that refuses (Cancel or a failed save). True when all
 // agreed: the caller then closes without asking again.
 bool QueryCloseAllWindows(IdeContext& context);
+// The project's changes that its file lacks (TProjectManager::HasUnsavedChanges):
+// Save, Discard or Cancel. True when the project may close.
+bool QueryCloseProject(TProjectManager& project);
 // Closes every document of every existing editor without asking.
 void CloseAllDocuments(IdeContext& context);
 // Saves every document with unsaved changes in every existing editor; false

@@ -505,10 +505,10 @@ void TMainIDEForm::saveAll() {
 
 void TMainIDEForm::ReloadChangedFiles(const QStringList& files) {
   QString projectFolder = QDir(projectManager_->ProjectDir).absolutePath();
-  QString projectFile = QDir::cleanPath(projectFolder + QLatin1Char('/') + projectManager_->ProjectName + QStringLiteral(".zpr"));
   for (const QString& entry : files) {
     QString full = QDir::cleanPath(projectFolder + QLatin1Char('/') + normalisedRelative(entry));
-    if (full.compare(projectFile, Qt::CaseInsensitive) == 0) {
+    // The file the project was opened from, whatever its name.
+    if (projectManager_->IsProjectFile(full)) {
       const QString linkTarget = projectManager_->ProjectFileNewLinkTarget();
       if (!linkTarget.isEmpty()) {
         LogLine(NotReloadedLine(projectManager_->ProjectFilePath(), linkTarget,
@@ -521,7 +521,7 @@ void TMainIDEForm::ReloadChangedFiles(const QStringList& files) {
                                                "reload the entire project?"))) {
         // Unsaved work in the editors is asked about first; a Cancel keeps
         // the project as it is.
-        if (QueryCloseEditors()) OpenProject(projectFile);
+        if (QueryCloseEditors()) OpenProject(QString(projectManager_->ProjectFilePath()));
         return;
       }
       continue;

@@ -21,6 +21,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <initializer_list>
+#include <vector>
+
 #include "ide/shell/core/git/git_command.h"
 #include "ide/shell/core/git/git_safety.h"
 #include "ide/shell/core/ide_utils.h"
@@ -111,6 +114,27 @@ void FirstColumnTakesTheRest(QTreeWidget* list) {
   for (int i = 1; i < list->columnCount(); ++i) header->setSectionResizeMode(i, QHeaderView::ResizeToContents);
   list->setTextElideMode(Qt::ElideMiddle);
 }
+
+// Empties lists on construction and lays their rows out at the end of the
+// scope that refills them. Left to the next paint, the layout would run
+// inside it (the header asks the list for the width of a column fitted to its
+// texts), and the repaint of the whole list that the layout asks for is lost
+// when the list is painted in the same pass, as it is after a selected row
+// went away: the rows below it would keep showing what they showed before.
+class Refill {
+ public:
+  Refill(std::initializer_list<QTreeWidget*> lists) : lists_(lists) {
+    for (QTreeWidget* list : lists_) list->clear();
+  }
+  ~Refill() {
+    for (QTreeWidget* list : lists_) list->doItemsLayout();
+  }
+  Refill(const Refill&) = delete;
+  Refill& operator=(const Refill&) = delete;
+
+ private:
+  std::vector<QTreeWidget*> lists_;
+};
 
 // Only the view in front counts for the window's size: a wide view behind it
 // must not make the one shown wider than its column, which would cut off its
@@ -349,17 +373,15 @@ TSourceControlForm::View TSourceControlForm::currentView() const {
 void TSourceControlForm::ProjectChanged() { CheckRepository(); }
 
 void TSourceControlForm::CheckRepository() {
+  git_.reset();
   history_->clear();
   records_.clear();
   hashToRow_.clear();
-  staged_->clear();
-  unstaged_->clear();
-  branches_->clear();
-  branchCombo_->clear();
   branchRecords_.clear();
-  commitInfo_->clear();
-  changedFiles_list_->clear();
-  git_.reset();
+  // Without git_ these only empty their lists.
+  RefreshStatus();
+  RefreshBranches();
+  LoadCommitDetails();
   const QString folder = ProjectFolder();
   if (folder.isEmpty()) {
     views_->hide();
@@ -401,8 +423,7 @@ void TSourceControlForm::FillStatusList(QTreeWidget* list, const TGitStatusEntry
 }
 
 void TSourceControlForm::RefreshStatus() {
-  staged_->clear();
-  unstaged_->clear();
+  const Refill refill{staged_, unstaged_};
   if (git_ == nullptr) return;
   std::map<QString, TGitStatusEntry> byPath;
   std::vector<QString> order;
@@ -429,7 +450,7 @@ void TSourceControlForm::RefreshStatus() {
 }
 
 void TSourceControlForm::RefreshBranches() {
-  branches_->clear();
+  const Refill refill{branches_};
   branchCombo_->clear();
   if (git_ == nullptr) return;
   branchRecords_ = git_->GetBranches();
@@ -837,8 +858,8 @@ void TSourceControlForm::LoadHistory() {
 }
 
 void TSourceControlForm::LoadCommitDetails() {
+  const Refill refill{changedFiles_list_};
   commitInfo_->clear();
-  changedFiles_list_->clear();
   QTreeWidgetItem* item = history_->currentItem();
   if (git_ == nullptr || item == nullptr) return;
   QStringList info;

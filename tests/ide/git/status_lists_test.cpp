@@ -1,12 +1,14 @@
 // The source-control window's two status lists over real repositories: each
 // path is listed once, in one of the two lists, whatever state it is in: a
 // conflict of any kind, names git quotes (blanks, letters beyond ASCII), a
-// rename, and through Stage, Unstage, Stage All, Commit and a refresh.
+// rename, and through Stage, Unstage, Stage All, Commit and a refresh; and on
+// screen right after Stage, Unstage and Stage All, with no refresh.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTreeWidget>
 
 #include <functional>
@@ -17,6 +19,7 @@
 #include "ide/shell/views/source_control_form.h"
 #include "ide/support/temp_project.h"
 #include "ide/git/git_support.h"
+#include "ide/git/painted_rows.h"
 
 namespace status_lists_test {
 
@@ -174,6 +177,69 @@ TEST(StatusLists, EachFileOnceThroughStagingAndCommitting) {
 
   form.Refresh();
   check("refreshed again", {}, {});
+}
+
+// A code file changed, the project file not: after each command (and the
+// commit at the end), with no refresh, each path is listed once and the two
+// lists on screen show just their rows (a row the command took away does not
+// stay painted).
+TEST(StatusLists, EachPathOnceOnScreenRightAfterEachCommand) {
+  TempProject project;
+  const QString dir = project.dir();
+  project.write("Code/main.zrv", "one\n");
+  project.model->AddCodeNode(project.path("Code/main.zrv"), project.folder("Code")->Id);
+  project.model->SaveProject();
+  InitWithFirstCommit(dir);
+  project.write("Code/main.zrv", "changed\n");
+  TSourceControlForm form(*project.model);
+  form.resize(360, 700);
+  form.show();
+  SettlePainting();
+  ASSERT_EQ(Text(Rows(form.unstagedList()).join('|')), "Code/main.zrv Modified|Demo.zpr Unmodified");
+
+  const auto press = [&](const char* name, QTreeWidget* list, const QStringList& selected) {
+    return [&form, name, list, selected] {
+      Select(list, selected);
+      SettlePainting();  // the selection painted, as a click shows it
+      form.button(QLatin1String(name))->click();
+    };
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> command;
+    const char* staged;
+    const char* unstaged;
+  };
+  const Step steps[] = {
+      {"Stage", press("Stage", form.unstagedList(), {"Code/main.zrv"}), "Code/main.zrv Modified", "Demo.zpr Unmodified"},
+      {"Unstage", press("Unstage", form.stagedList(), {"Code/main.zrv"}), "",
+       "Code/main.zrv Modified|Demo.zpr Unmodified"},
+      {"Stage again", press("Stage", form.unstagedList(), {"Code/main.zrv"}), "Code/main.zrv Modified",
+       "Demo.zpr Unmodified"},
+      {"Unstage again", press("Unstage", form.stagedList(), {"Code/main.zrv"}), "",
+       "Code/main.zrv Modified|Demo.zpr Unmodified"},
+      {"Stage All, the file selected", press("Stage All", form.unstagedList(), {"Code/main.zrv"}),
+       "Code/main.zrv Modified", "Demo.zpr Unmodified"},
+      {"Unstage a third time", press("Unstage", form.stagedList(), {"Code/main.zrv"}), "",
+       "Code/main.zrv Modified|Demo.zpr Unmodified"},
+      {"Stage All", press("Stage All", form.unstagedList(), {}), "Code/main.zrv Modified", "Demo.zpr Unmodified"},
+      {"Commit", [&form] {
+         form.commitMessage()->setPlainText("Second");
+         form.button("Commit")->click();
+       },
+       "", "Code/main.zrv Unmodified|Demo.zpr Unmodified"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.command();
+    SettlePainting();
+    EXPECT_TRUE(ListedTwice(form).isEmpty()) << Text(ListedTwice(form).join('|'));
+    EXPECT_EQ(Text(Rows(form.stagedList()).join('|')), step.staged);
+    EXPECT_EQ(Text(Rows(form.unstagedList()).join('|')), step.unstaged);
+    EXPECT_TRUE(StaleOnScreen(form.stagedList()).isEmpty()) << "Staged: " << Text(StaleOnScreen(form.stagedList()).join(", "));
+    EXPECT_TRUE(StaleOnScreen(form.unstagedList()).isEmpty())
+        << "Unstaged: " << Text(StaleOnScreen(form.unstagedList()).join(", "));
+  }
 }
 
 }  // namespace status_lists_test

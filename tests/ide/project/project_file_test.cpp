@@ -3,9 +3,18 @@
 // the file and the model as they were.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
+#include <sys/stat.h>
+#include <utime.h>
+
+#include "ide/shell/core/file_version.h"
 #include "ide/shell/core/json_text.h"
 #include "ide/shell/core/project/project_paths.h"
+#include "ide/support/file_bytes.h"
 #include "ide/support/temp_project.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -257,6 +266,98 @@ TEST(ProjectFile, FailedWriteIsReported) {
   EXPECT_THROW(project.model->SaveToFile("Demo.zpr"), ProjectError);
   EXPECT_TRUE(QFileInfo(project.path("Demo.zpr")).isDir());
   EXPECT_EQ(QDir(project.dir()).entryList(QDir::Files).size(), 0);  // no temporary file left behind
+}
+
+// Every operation that saves the project asks before it writes over a file
+// changed on disk since the model read or wrote it, also a change that kept
+// the file's size and time; a No leaves the file and keeps the change in
+// the model, unsaved.
+TEST(ProjectFile, AChangeOnDiskIsWrittenOverOnlyWhenTheUserAgrees) {
+  struct Operation {
+    const char* what;
+    std::function<void(TempProject&)> run;
+  };
+  const Operation operations[] = {
+      {"AddCodeNode",
+       [](TempProject& p) { p.model->AddCodeNode(p.write("Code/a.zrv"), p.folder("Code")->Id); }},
+      {"AddFolderNode", [](TempProject& p) { p.model->AddFolderNode("Levels", p.folder("Code")->Id); }},
+      {"SaveProject", [](TempProject& p) { p.model->SaveProject(); }},
+  };
+  for (const Operation& operation : operations) {
+    for (const bool yes : {true, false}) {
+      SCOPED_TRACE(std::string(operation.what) + (yes ? ", Yes" : ", No"));
+      TempProject project;
+      project.model->SaveProject();
+      // Another program's change, of the same size and with the same time.
+      const QByteArray saved = project.read("Demo.zpr");
+      struct stat before {};
+      ASSERT_EQ(stat(QFile::encodeName(project.path("Demo.zpr")).constData(), &before), 0);
+      QByteArray theirs = saved;
+      theirs.replace("\"Demo\"", "\"Omed\"");
+      ASSERT_EQ(theirs.size(), saved.size());
+      project.write("Demo.zpr", theirs);
+      const struct utimbuf times {before.st_atime, before.st_mtime};
+      ASSERT_EQ(utime(QFile::encodeName(project.path("Demo.zpr")).constData(), &times), 0);
+      EXPECT_TRUE(project.model->ProjectFileChangedOnDisk());
+
+      project.prompter.clear();
+      yes ? project.prompter.answerYes() : project.prompter.answerNo();
+      operation.run(project);
+      ASSERT_EQ(project.prompter.texts(),
+                QStringList{"Project file \"Demo.zpr\" has changed on disk. Do you want to overwrite it?"});
+      if (yes) {
+        EXPECT_EQ(Text(QString::fromUtf8(project.read("Demo.zpr"))), project.model->ProjectJsonText());
+      } else {
+        EXPECT_EQ(project.read("Demo.zpr"), theirs);
+      }
+      EXPECT_EQ(project.model->HasUnsavedChanges(), !yes);
+      EXPECT_EQ(project.model->ProjectFileChangedOnDisk(), !yes);
+    }
+  }
+}
+
+// A tool that holds the project folder for its run reads and saves the
+// project file through it: the project folder swapped for a link to another
+// project meanwhile leads nowhere, and the other project keeps its file.
+TEST(ProjectFile, AProjectOpenedInAHeldFolderIsSavedThere) {
+  TempProject project;
+  project.model->SaveProject();
+  const QString other = project.root() + "/other";
+  QDir().mkpath(other);
+  WriteFileMakingFolders(other + "/Demo.zpr", "{ \"projectname\" : \"Other\" }");
+  GuardedFolder held;
+  ASSERT_TRUE(held.open(QFile::encodeName(project.dir()).toStdString(), 0, FolderGuard::NoLinks)) << held.error();
+
+  const std::unique_ptr<TProjectManager> tool = TProjectManager::Unconfigured();
+  tool->OpenProjectIn(held, "Demo.zpr");
+  EXPECT_EQ(Text(tool->ProjectDir), Text(project.dir()));
+  EXPECT_EQ(Text(tool->ProjectFilePath()), Text(project.path("Demo.zpr")));
+  ASSERT_TRUE(QDir().rename(project.dir(), project.dir() + ".old"));
+  ASSERT_TRUE(QFile::link(other, project.dir()));
+
+  tool->ActiveEsp32ProfileId = "board-1";
+  EXPECT_TRUE(tool->SaveProject());
+  EXPECT_TRUE(ReadBytes(project.dir() + ".old/Demo.zpr").contains("board-1"));
+  EXPECT_EQ(ReadBytes(other + "/Demo.zpr"), "{ \"projectname\" : \"Other\" }");
+  EXPECT_EQ(QDir(other).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"Demo.zpr"});
+}
+
+TEST(FileVersion, WhatCountsAsAChange) {
+  const TFileVersion a = TFileVersion::Of("a");
+  const TFileVersion b = TFileVersion::Of("b");
+  const TFileVersion missing = TFileVersion::Missing();
+  const TFileVersion unreadable = TFileVersion::Unreadable();
+  const TFileVersion none;
+  struct Case {
+    const TFileVersion& recorded;
+    const TFileVersion& now;
+    bool changed;
+  };
+  const Case cases[] = {
+      {a, a, false},       {a, b, true},          {a, missing, false},      {missing, a, true},
+      {missing, missing, false}, {a, unreadable, true}, {unreadable, a, true}, {none, a, false},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(cases[i].recorded.ChangedIn(cases[i].now), cases[i].changed) << i;
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 
 #include <optional>
 
+#include "ide/shell/core/file_version.h"
 #include "ide/shell/core/json_text.h"
+#include "ide/shell/core/log_output.h"
 #include "ide/shell/core/project/project_manager.h"
 #include "ide/shell/core/project/project_paths.h"
 #include "ide/shell/core/prompter.h"
@@ -113,23 +115,57 @@ std::string TProjectManager::ProjectJsonText() const {
 }
 
 QString TProjectManager::ProjectFileNewLinkTarget() const {
-  return projectFilePath_.isEmpty() ? QString() : NewLinkTarget(projectFilePath_, projectFileLink_);
+  return projectFilePath_.isEmpty() ? QString() : NewLinkTarget(IoPath(projectFilePath_), projectFileLink_);
 }
 
-void TProjectManager::WriteProjectFile(const QString& path) {
+bool TProjectManager::ProjectFileChangedOnDisk() const {
+  return !projectFilePath_.isEmpty() && projectFileVersion_.ChangedAt(IoPath(projectFilePath_));
+}
+
+namespace {
+
+// Where the project file leads as it is now. Through a held folder the
+// descriptor is the folder: only a link as the file itself counts.
+TPathLink ProjectFileLinkOf(const QString& ioPath, bool held) {
+  TPathLink link = TPathLink::Of(ioPath);
+  if (held) link.Folder.clear();
+  return link;
+}
+
+}  // namespace
+
+bool TProjectManager::WriteProjectFile(const QString& path) {
   const bool ownFile = path == projectFilePath_;
+  const QString ioPath = IoPath(path);
   const QString linkTarget = ownFile ? ProjectFileNewLinkTarget() : QString();
   if (!linkTarget.isEmpty()) {
+    projectUnsaved_ = true;
     throw ProjectError(
         QStringLiteral("Could not write the project file %1: %2").arg(path, NewLinkRefusal(path, linkTarget)));
   }
+  if (ownFile && projectFileVersion_.ChangedAt(ioPath) &&
+      !GetPrompter().confirm(QStringLiteral("Save Project"),
+                             OverwriteChangedFileQuestion(QStringLiteral("Project file"), path))) {
+    projectUnsaved_ = true;
+    LogOutput(KeptChangedFileLine(path, QStringLiteral("the project's changes made in the IDE are not saved. Save "
+                                                       "writes them over it; opening the project again reads it.")),
+              LogColors::Yellow);
+    return false;
+  }
   const std::string text = ProjectJsonText();
+  const QByteArray bytes(text.data(), static_cast<qsizetype>(text.size()));
   QString error;
-  if (!WriteFileStaged(path, QByteArray(text.data(), static_cast<qsizetype>(text.size())), &error)) {
-    throw ProjectError(QStringLiteral("Could not write the project file %1: %2").arg(path, error));
+  if (!WriteFileStaged(ioPath, bytes, &error)) {
+    if (ownFile) projectUnsaved_ = true;
+    throw ProjectError(QStringLiteral("Could not write the project file %1: %2").arg(path, error.replace(ioPath, path)));
   }
   // A new project's first file becomes the one saves go to.
-  if (ownFile || projectFilePath_.isEmpty()) projectFileLink_ = TPathLink::Of(path);
+  if (ownFile || projectFilePath_.isEmpty()) {
+    projectFileLink_ = ProjectFileLinkOf(ioPath, heldFolder_ >= 0);
+    projectFileVersion_ = TFileVersion::Of(bytes);
+    projectUnsaved_ = false;
+  }
+  return true;
 }
 
 void TProjectManager::SaveToFile(const QString& fileName) {
@@ -138,48 +174,47 @@ void TProjectManager::SaveToFile(const QString& fileName) {
   if (projectFilePath_.isEmpty()) projectFilePath_ = path;
 }
 
-void TProjectManager::SaveProject() {
+bool TProjectManager::SaveProject() {
   if (ProjectName.isEmpty() || (ProjectDir.isEmpty() && projectFilePath_.isEmpty())) {
     GetPrompter().message(MessageKind::Error, QStringLiteral("Error"), QStringLiteral("The project file path is not set."));
-    return;
+    return false;
   }
-  if (!projectFilePath_.isEmpty()) {
-    WriteProjectFile(projectFilePath_);
-    return;
-  }
+  if (!projectFilePath_.isEmpty()) return WriteProjectFile(projectFilePath_);
   // A new project: its file does not exist yet. An existing file that was
   // never read into this model (a failed open) is not written over.
   const QString path = QDir(ProjectRoot()).absoluteFilePath(ProjectName + QStringLiteral(".zpr"));
-  if (QFileInfo::exists(path)) {
+  if (QFileInfo::exists(IoPath(path))) {
     GetPrompter().message(MessageKind::Error, QStringLiteral("Error"),
                           QStringLiteral("The project file was not opened and is left as it is: ") + path);
-    return;
+    return false;
   }
   WriteProjectFile(path);
   projectFilePath_ = path;
+  return true;
 }
 
 void TProjectManager::LoadFromFile(const QString& fileName) {
   const QString path = QDir(ProjectRoot()).absoluteFilePath(fileName);
+  const QString ioPath = IoPath(path);
   // Taken before the read: a link put there meanwhile is not taken for the
   // one the project was opened through.
-  const TPathLink link = TPathLink::Of(path);
-  OrderedJson document;
+  const TPathLink link = ProjectFileLinkOf(ioPath, heldFolder_ >= 0);
+  const JsonLimits limits = ProjectFileLimits();
+  QByteArray bytes;
   QString error;
-  switch (ReadJsonFromFile(path, document, &error, ProjectFileLimits())) {
-    case JsonFileStatus::Ok:
-      break;
-    case JsonFileStatus::NotRead:
-      throw ProjectError(QStringLiteral("Could not open the project file %1: %2").arg(path, error));
-    case JsonFileStatus::NotJson:
-      throw Invalid(path, error);
+  if (ReadRegularFile(ioPath, static_cast<qint64>(limits.maxBytes), &bytes, &error) != ReadStatus::Ok) {
+    throw ProjectError(QStringLiteral("Could not open the project file %1: %2").arg(path, error));
   }
+  OrderedJson document;
+  if (!ReadJsonBytes(bytes, document, &error, limits)) throw Invalid(path, error);
   TProjectManager fresh{Detached{}};
   fresh.ProjectDir = ProjectDir;
+  fresh.heldFolder_ = heldFolder_;
   fresh.ReadProjectJson(document, path);
   if (fresh.ProjectName.isEmpty()) fresh.ProjectName = QFileInfo(path).completeBaseName();
   fresh.projectFilePath_ = path;
   fresh.projectFileLink_ = link;
+  fresh.projectFileVersion_ = TFileVersion::Of(bytes);
   TakeProjectFrom(fresh);
 }
 
@@ -219,7 +254,7 @@ std::unique_ptr<TProjectNode> TProjectManager::NodeFromJSON(const OrderedJson& j
     throw Invalid(path, QStringLiteral("the path \"%1\" lies outside the project folder")
                             .arg(ShownRelativePath(node->RelativePath)));
   }
-  node->FileSize = IntegerMember(json, "filesize", INT64_MIN, INT64_MAX).value_or(SizeOnDisk(node->FullPath));
+  node->FileSize = IntegerMember(json, "filesize", INT64_MIN, INT64_MAX).value_or(SizeOnDisk(IoPath(node->FullPath)));
   int32_t kind = Int32Member(json, "nodetype", pnFolder);
   if (kind == pnCode && IsTextDocumentName(node->FileName)) kind = pnTextDocument;
   node->InitKind(kind);
@@ -271,5 +306,8 @@ void TProjectManager::TakeProjectFrom(TProjectManager& other) {
   ActiveEsp32Chip = other.ActiveEsp32Chip;
   projectFilePath_ = other.projectFilePath_;
   projectFileLink_ = other.projectFileLink_;
+  projectFileVersion_ = other.projectFileVersion_;
+  projectUnsaved_ = other.projectUnsaved_;
+  heldFolder_ = other.heldFolder_;
   Tell({TProjectChange::Kind::TreeReplaced});
 }

@@ -131,6 +131,9 @@ void TProjectManager::ClearProject() {
   ProjectDir.clear();
   projectFilePath_.clear();
   projectFileLink_ = TPathLink();
+  projectFileVersion_ = TFileVersion();
+  projectUnsaved_ = false;
+  heldFolder_ = -1;
   MainFileId = 0;
   ActiveEsp32Chip = QStringLiteral("ESP32");
   CreateBaseFolders();
@@ -139,10 +142,19 @@ void TProjectManager::ClearProject() {
 
 void TProjectManager::OpenProject(const QString& zprPath) {
   QFileInfo info(zprPath);
+  OpenFrom(info.absolutePath(), -1, info.fileName());
+}
+
+void TProjectManager::OpenProjectIn(const GuardedFolder& folder, const QString& fileName) {
+  OpenFrom(QDir(QFile::decodeName(folder.path().c_str())).absolutePath(), folder.descriptor(), fileName);
+}
+
+void TProjectManager::OpenFrom(const QString& folder, int heldFolder, const QString& fileName) {
   TProjectManager fresh{Detached{}};
-  fresh.ProjectDir = info.absolutePath();
+  fresh.ProjectDir = folder;
+  fresh.heldFolder_ = heldFolder;
   try {
-    fresh.LoadFromFile(info.fileName());
+    fresh.LoadFromFile(fileName);
   } catch (...) {
     ClearProject();
     throw;
@@ -180,19 +192,34 @@ TProjectNode* TProjectManager::FindNodeByRelativePath(const QString& relativePat
   return Search(Roots, start, [&](const TProjectNode& node) { return RelativePathKey(node.RelativePath) == key; });
 }
 
+namespace {
+
+// The file at `path` is the file at `wanted`: the same path, both cleaned
+// (letter case counts, as it does for the host's files), or `path` is a
+// symbolic link that leads to it (`file`: wanted's canonical path).
+bool IsFileAt(const QString& path, const QString& wanted, const QString& file) {
+  if (QDir::cleanPath(path) == wanted) return true;
+  const QFileInfo info(path);
+  return !file.isEmpty() && info.isSymLink() && info.canonicalFilePath() == file;
+}
+
+}  // namespace
+
 std::vector<TProjectNode*> TProjectManager::FindFileNodesOfFile(const QString& fullPath) const {
   const QString wanted = QDir::cleanPath(fullPath);
   const QString file = QFileInfo(wanted).canonicalFilePath();
   std::vector<TProjectNode*> nodes;
   Search(Roots, nullptr, [&](TProjectNode& node) {
-    if (node.IsFolder()) return false;
-    const QFileInfo info(node.FullPath);
-    if (QDir::cleanPath(node.FullPath) == wanted || (!file.isEmpty() && info.isSymLink() && info.canonicalFilePath() == file)) {
-      nodes.push_back(&node);
-    }
+    if (!node.IsFolder() && IsFileAt(node.FullPath, wanted, file)) nodes.push_back(&node);
     return false;  // every node is looked at
   });
   return nodes;
+}
+
+bool TProjectManager::IsProjectFile(const QString& fullPath) const {
+  if (projectFilePath_.isEmpty()) return false;
+  const QString wanted = QDir::cleanPath(fullPath);
+  return IsFileAt(projectFilePath_, wanted, QFileInfo(wanted).canonicalFilePath());
 }
 
 int32_t TProjectManager::MaxNodeId() const { return NodeById.empty() ? -1 : NodeById.rbegin()->first; }
@@ -248,7 +275,22 @@ QString TProjectManager::ProjectRoot() const {
 
 QString TProjectManager::HostPathOf(const QString& relativePath) const {
   if (ProjectDir.isEmpty()) return QDir::cleanPath(RelativeToHost(relativePath));
-  return ResolveUnderFolder(ProjectRoot(), relativePath);
+  if (heldFolder_ < 0) return ResolveUnderFolder(ProjectRoot(), relativePath);
+  // Letter case is resolved in the held folder; the path names the project.
+  const QString held = HeldRoot();
+  return ProjectRoot() + ResolveUnderFolder(held, relativePath).mid(held.size());
+}
+
+QString TProjectManager::HeldRoot() const {
+  return QStringLiteral("/proc/self/fd/") + QString::number(heldFolder_);
+}
+
+QString TProjectManager::IoPath(const QString& path) const {
+  if (heldFolder_ < 0) return path;
+  const QString root = ProjectRoot();
+  if (path == root) return HeldRoot();
+  if (path.startsWith(root + QLatin1Char('/'))) return HeldRoot() + path.mid(root.size());
+  return path;
 }
 
 bool TProjectManager::IsInsideProject(const QString& path) const { return IsInsideFolder(path, ProjectRoot()); }
@@ -287,7 +329,7 @@ void TProjectManager::EnsureBaseFolders() {
     folder->RelativePath = name;
     // A folder that exists under another letter case is the one used.
     folder->FullPath = HostPathOf(name);
-    if (!QDir().mkpath(folder->FullPath)) {
+    if (!QDir().mkpath(IoPath(folder->FullPath))) {
       throw ProjectError(QStringLiteral("Could not create required project directory: ") + folder->FullPath);
     }
   }

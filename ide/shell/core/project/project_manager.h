@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "ide/shell/core/file_version.h"
 #include "ide/shell/core/json_text.h"
 #include "ide/shell/core/project/project_node.h"
 #include "ide/shell/core/staged_write.h"
@@ -68,6 +69,7 @@ struct TProjectChange {
 
 using TProjectObserver = std::function<void(const TProjectChange&)>;
 class TProjectObserverList;
+class GuardedFolder;
 
 // An observer's place in a model's list: the observer is told while this
 // lives, never after it is destroyed; either may go first. Observers are told
@@ -112,6 +114,14 @@ class TProjectManager : public TCodeProject {
   // (ProjectDir its folder); on failure it throws and the model holds no
   // project. The code analysis is not run (ParseAllAndInfer).
   void OpenProject(const QString& zprPath);
+  // The same for the project file `fileName` in a project folder this
+  // process holds for a whole run (a command-line tool's GuardedFolder): the
+  // file is read and saved, and its base folders made, through the folder's
+  // descriptor, never by the project's path again, so a link put in the
+  // project's place meanwhile leads nowhere. ProjectDir and the messages name
+  // the folder's path. `folder` is not owned and stays open while the model
+  // holds the project.
+  void OpenProjectIn(const GuardedFolder& folder, const QString& fileName);
   bool HasProject() const { return !ProjectName.isEmpty(); }
 
   // Tells observer of every change of the tree while the result lives.
@@ -162,7 +172,13 @@ class TProjectManager : public TCodeProject {
   // --- project file -----------------------------------------------------------
   // Writes the file that was opened (or, for a new project, ProjectName.zpr in
   // ProjectDir). Refuses with a box when there is no such file to write.
-  void SaveProject();
+  // A file that changed on disk since the model last read or wrote it (a
+  // pull in a terminal, another program) is written over only when the user
+  // agrees ("Project file "Game.zpr" has changed on disk. Do you want to
+  // overwrite it?"); otherwise it stays as it is, the model keeps its
+  // changes unsaved (HasUnsavedChanges) and the console says so. True when
+  // the file was written; throws ProjectError when the write fails.
+  bool SaveProject();
   // Writes the project file of that name in ProjectDir.
   void SaveToFile(const QString& fileName);
   // Reads the project file of that name in ProjectDir. All or nothing: a
@@ -177,6 +193,15 @@ class TProjectManager : public TCodeProject {
   std::string ProjectJsonText() const;
   // The file that saves go to; empty until a project file was read or written.
   const QString& ProjectFilePath() const { return projectFilePath_; }
+  // The file at that host path is the project file: its path (letter case
+  // counts), or a symbolic link that leads to it.
+  bool IsProjectFile(const QString& fullPath) const;
+  // The project file holds something else now than the model last read from
+  // or wrote to it.
+  bool ProjectFileChangedOnDisk() const;
+  // The model holds changes its file lacks: a save was declined over a
+  // changed file, or failed. Closing the project asks about them.
+  bool HasUnsavedChanges() const { return projectUnsaved_; }
   // That file's path has become a symbolic link since the model read or
   // wrote it, or leads elsewhere now (NewLinkTarget, staged_write.h): where
   // it leads; empty otherwise. Saves then refuse to write through it; a
@@ -275,7 +300,14 @@ class TProjectManager : public TCodeProject {
   void ReadProjectJson(const OrderedJson& document, const QString& path);
   void TakeProjectFrom(TProjectManager& other);
   QString ProjectRoot() const;
-  void WriteProjectFile(const QString& path);
+  void OpenFrom(const QString& folder, int heldFolder, const QString& fileName);
+  // The held project folder as this process reaches it.
+  QString HeldRoot() const;
+  // Where a host path in the project is read or written: through the held
+  // folder when there is one.
+  QString IoPath(const QString& path) const;
+  // False when the user kept a changed file (reported); throws on failure.
+  bool WriteProjectFile(const QString& path);
 
   // Tells every observer, those that stop while told excepted.
   void Tell(const TProjectChange& change);
@@ -285,7 +317,10 @@ class TProjectManager : public TCodeProject {
   QString configError_;
   TErrorManager* diagnostics_ = nullptr;
   QString projectFilePath_;
-  TPathLink projectFileLink_;  // as projectFilePath_ was last read or written
+  TPathLink projectFileLink_;        // as projectFilePath_ was last read or written
+  TFileVersion projectFileVersion_;  // the same
+  bool projectUnsaved_ = false;
+  int heldFolder_ = -1;  // OpenProjectIn's folder (not owned); -1: by path
   QStringList reportedTooLarge_;  // code files already reported as too large
 };
 
