@@ -14,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/bounded_file.h"
 #include "platform/contained_path.h"
 #include "platform/staged_file.h"
 
@@ -150,9 +151,27 @@ const char* GuardedFolder::linkRefusal() const {
 }
 
 bool GuardedFolder::open(const std::string& folder, int guarded, FolderGuard guard) {
+  return openPath(folder, guarded, guard, true);
+}
+
+bool GuardedFolder::openExisting(const std::string& folder, int guarded) {
+  return openPath(folder, guarded, FolderGuard::NoLinks, false);
+}
+
+bool GuardedFolder::openBelow(const GuardedFolder& base, const std::string& relative, FolderGuard guard) {
+  return openPathBelow(base, relative, guard, true);
+}
+
+bool GuardedFolder::openExistingBelow(const GuardedFolder& base, const std::string& relative) {
+  return openPathBelow(base, relative, FolderGuard::NoLinks, false);
+}
+
+bool GuardedFolder::openPath(const std::string& folder, int guarded, FolderGuard guard, bool create) {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   guard_ = guard;
+  create_ = create;
+  missing_ = false;
   error_.clear();
   const bool ownerOnly = guard == FolderGuard::OwnerOnly;
   // A relative path starts at the current folder, which holds no link.
@@ -164,19 +183,25 @@ bool GuardedFolder::open(const std::string& folder, int guarded, FolderGuard gua
   std::string reached;
   for (size_t i = 0; i < first; i++) {
     reached += "/" + parts[i];
-    if (::mkdir(reached.c_str(), 0777) != 0 && errno != EEXIST) {
+    if (create && ::mkdir(reached.c_str(), 0777) != 0 && errno != EEXIST) {
       return fail("cannot create the folder " + reached + ": " + reason(errno));
     }
   }
   const int start = ::open(reached.empty() ? "/" : reached.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (start < 0) return fail("cannot open the folder " + (reached.empty() ? "/" : reached) + ": " + reason(errno));
+  if (start < 0) {
+    missing_ = errno == ENOENT;
+    return fail("cannot open the folder " + (reached.empty() ? "/" : reached) + ": " + reason(errno));
+  }
   return openGuarded(start, reached, std::vector<std::string>(parts.begin() + (std::ptrdiff_t)first, parts.end()));
 }
 
-bool GuardedFolder::openBelow(const GuardedFolder& base, const std::string& relative, FolderGuard guard) {
+bool GuardedFolder::openPathBelow(const GuardedFolder& base, const std::string& relative, FolderGuard guard,
+                                  bool create) {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   guard_ = guard;
+  create_ = create;
+  missing_ = false;
   error_.clear();
   if (base.fd_ < 0) return fail("the folder " + base.path_ + " is not open");
   std::vector<std::string> parts;
@@ -203,8 +228,10 @@ bool GuardedFolder::openGuarded(int start, std::string reached, const std::vecto
     const bool last = i + 1 == parts.size();
     const char* name = parts[i].c_str();
     reached += "/" + parts[i];
-    created = ::mkdirat(current.get(), name, last && ownerOnly ? 0700 : 0777) == 0;
-    if (!created && errno != EEXIST) return fail("cannot create the folder " + reached + ": " + reason(errno));
+    created = create_ && ::mkdirat(current.get(), name, last && ownerOnly ? 0700 : 0777) == 0;
+    if (create_ && !created && errno != EEXIST) {
+      return fail("cannot create the folder " + reached + ": " + reason(errno));
+    }
     const int next = ::openat(current.get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (next < 0) {
       const int cause = errno;
@@ -213,6 +240,7 @@ bool GuardedFolder::openGuarded(int start, std::string reached, const std::vecto
         return fail(reached + " is a symbolic link" + linkRefusal());
       }
       if (cause == ENOTDIR) return fail(reached + " is not a folder");
+      missing_ = cause == ENOENT;
       return fail("cannot open the folder " + reached + ": " + reason(cause));
     }
     current.reset(next);
@@ -250,6 +278,33 @@ bool GuardedFolder::regularEntry(const std::string& name, const struct stat& inf
   if (S_ISDIR(info.st_mode)) return fail(entryPath(name) + " is a folder");
   if (!S_ISREG(info.st_mode)) return fail(entryPath(name) + " is not a regular file");
   return true;
+}
+
+bool GuardedFolder::readEntry(const std::string& name, uint64_t maxBytes, std::string& bytes,
+                              const std::string& noun) {
+  bytes.clear();
+  missing_ = false;
+  // O_NONBLOCK: a FIFO is refused below, never waited on.
+  const auto refuse = [&](const FileReadStatus& status) {
+    return fail(DescribeFileRead(status, noun, entryPath(name), maxBytes));
+  };
+  FdCloser file(::openat(fd_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat info {};
+  if (file.get() < 0) {
+    const int cause = errno;
+    if (::fstatat(fd_, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+      if (S_ISLNK(info.st_mode)) return fail(entryPath(name) + " is a symbolic link" + linkRefusal());
+      if (!S_ISREG(info.st_mode)) return refuse({FileReadStatus::NotRegular});
+    }
+    missing_ = cause == ENOENT;
+    return refuse({missing_ ? FileReadStatus::NotFound : FileReadStatus::CannotRead, 0, cause});
+  }
+  if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return refuse({FileReadStatus::NotRegular});
+  // The file just opened and checked, read within the bound through its own
+  // descriptor (reopened by the process's name for it): whatever takes its
+  // name meanwhile is never read.
+  const FileReadStatus status = ReadRegularFile("/proc/self/fd/" + std::to_string(file.get()), maxBytes, bytes);
+  return status.kind == FileReadStatus::Ok || refuse(status);
 }
 
 bool GuardedFolder::removeEntry(const std::string& name) {

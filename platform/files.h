@@ -1,6 +1,7 @@
 // File operations the C library does not offer.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -85,12 +86,20 @@ class GuardedFolder {
   // reached. With FolderGuard::OwnerOnly `relative` names at least one
   // folder. path() is base's path, '/', relative.
   bool openBelow(const GuardedFolder& base, const std::string& relative, FolderGuard guard = FolderGuard::OwnerOnly);
+  // open() and openBelow() with FolderGuard::NoLinks for a folder that is
+  // only read from: nothing is created and no mode is changed. A folder that
+  // is not there fails with missing() set.
+  bool openExisting(const std::string& folder, int guarded);
+  bool openExistingBelow(const GuardedFolder& base, const std::string& relative);
   int descriptor() const { return fd_; }
   // The folder's path as given (no trailing '/'; "." for the current one).
   const std::string& path() const { return path_; }
   FolderGuard guard() const { return guard_; }
   // Why the last call failed, naming the file or folder.
   const std::string& error() const { return error_; }
+  // The last open or readEntry failed because a folder on the way, or the
+  // entry, is not there.
+  bool missing() const { return missing_; }
 
   // True when the entry `name` is missing or a regular file; a folder or
   // anything else is refused, and so is a link unless `linkReplaced` (the
@@ -103,6 +112,12 @@ class GuardedFolder {
   // exactly kOwnerOnlyFileMode and checks it; false (error() set) when it is
   // missing, a link, not a regular file or keeps another mode.
   bool makeEntryOwnerOnly(const std::string& name);
+  // Reads the entry `name` whole into bytes when it is a regular file of at
+  // most maxBytes, opened without following a link. False with error() set:
+  // a link is refused, naming it; anything else as DescribeFileRead
+  // (platform/bounded_file.h) tells it of `noun`; missing() when there is no
+  // such entry.
+  bool readEntry(const std::string& name, uint64_t maxBytes, std::string& bytes, const std::string& noun = "file");
   // The entry's path: the folder's path, '/', the name.
   std::string entryPath(const std::string& name) const;
   // " (refused for secrets)" or " (refused)": how a link is refused.
@@ -110,6 +125,10 @@ class GuardedFolder {
 
  private:
   bool fail(const std::string& text);
+  // open(), openBelow() and their existing-folder forms: missing folders are
+  // created only with `create`.
+  bool openPath(const std::string& folder, int guarded, FolderGuard guard, bool create);
+  bool openPathBelow(const GuardedFolder& base, const std::string& relative, FolderGuard guard, bool create);
   // Walks the guarded folders `parts` from the folder `start` (a descriptor
   // it takes over) whose path is `reached` ("" for /).
   bool openGuarded(int start, std::string reached, const std::vector<std::string>& parts);
@@ -118,6 +137,8 @@ class GuardedFolder {
 
   int fd_ = -1;
   FolderGuard guard_ = FolderGuard::OwnerOnly;
+  bool create_ = true;
+  bool missing_ = false;
   std::string path_;
   std::string error_;
 };

@@ -24,7 +24,7 @@ bool Esp32BoardAction::removeEntry(GuardedFolder& folder, const QString& name) c
 }
 
 const GuardedFolder* Esp32BoardAction::holdProject(QString& error) {
-  if (project_.descriptor() >= 0) return &project_;
+  if (const GuardedFolder* held = heldProject()) return held;
   return OpenHeldProject(project_, projectFolder, error) ? &project_ : nullptr;
 }
 

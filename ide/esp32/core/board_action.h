@@ -34,6 +34,10 @@ struct Esp32BoardAction {
   // Deletes a file, given its path; empty: removeEntry's own way. Tests
   // inject failures here.
   std::function<bool(const QString& path)> removeFile;
+  // The project folder when the caller holds it already, from before it
+  // read the project and its profiles (zorv-esp32): holdProject gives it
+  // instead of opening projectFolder. Not owned.
+  const GuardedFolder* callersProject = nullptr;
 
   // The normalised chip of the MCU list ("esp32", "esp32s3", "esp32p4").
   QString chip() const;
@@ -50,7 +54,9 @@ struct Esp32BoardAction {
   // Null, with the reason in error, when the folder cannot be opened.
   const GuardedFolder* holdProject(QString& error);
   // The held project; null while no step has held it.
-  const GuardedFolder* heldProject() const { return project_.descriptor() >= 0 ? &project_ : nullptr; }
+  const GuardedFolder* heldProject() const {
+    return callersProject != nullptr ? callersProject : project_.descriptor() >= 0 ? &project_ : nullptr;
+  }
   // The folder `relative` below the held project ("Build/Deploy"), held in
   // folder (OpenProjectFolder); false with the reason.
   bool openProjectFolder(GuardedFolder& folder, const QString& relative, QString& error,

@@ -5,17 +5,28 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 
 #include "ide/esp32/core/esp32_json.h"
 #include "ide/esp32/core/esp32_paths.h"
 #include "ide/esp32/core/esp32_text.h"
+#include "ide/esp32/core/project_folders.h"
 #include "ide/esp32/core/secret_files.h"
 #include "ide/shell/core/staged_write.h"
 #include "platform/files.h"
 
 namespace {
+
+std::string encoded(const QString& text) { return QFile::encodeName(text).toStdString(); }
+
+// The test seam kStopAfterStoreReadVariable.
+void stopAfterReadForTests() {
+  const char* value = std::getenv(kStopAfterStoreReadVariable);
+  if (value != nullptr && *value != '\0') ::raise(SIGSTOP);
+}
 
 const char* const kTextKeys[] = {"profile_id", "name", "last_com_port", "chip", "flash_size", "source_hw_profile"};
 
@@ -78,22 +89,52 @@ TESP32DeviceStore::TESP32DeviceStore(QString fileName)
   resetDocument();
 }
 
+TESP32DeviceStore::TESP32DeviceStore(const GuardedFolder& project)
+    : TESP32DeviceStore(EntryPath(project, kDeviceProfilesInProject)) {
+  project_ = &project;
+}
+
 void TESP32DeviceStore::resetDocument() {
   document_ = OrderedJson::object();
   document_["schema_version"] = 1;
   document_["profiles"] = OrderedJson::array();
 }
 
+bool TESP32DeviceStore::openFolder(GuardedFolder& folder) const {
+  if (project_ != nullptr) return folder.openExistingBelow(*project_, encoded(kESP32ConfigInProject));
+  return folder.openExisting(encoded(QFileInfo(fileName_).path()), kProjectSecretFolders);
+}
+
+TESP32DeviceStore::FileRead TESP32DeviceStore::readFile(QByteArray& bytes, QString& error) const {
+  GuardedFolder folder;
+  std::string content;
+  if (openFolder(folder) &&
+      folder.readEntry(encoded(QFileInfo(fileName_).fileName()), JsonLimits().maxBytes, content, "JSON file")) {
+    bytes = QByteArray::fromStdString(content);
+    return FileRead::Read;
+  }
+  if (folder.missing()) return FileRead::Missing;
+  error = QFile::decodeName(QByteArray::fromStdString(folder.error()));
+  return FileRead::Failed;
+}
+
 void TESP32DeviceStore::Load() {
   lastError_.clear();
   unreadable_ = false;
-  const QFileInfo info(fileName_);
-  if (!info.exists() && !info.isSymLink()) {
+  QByteArray bytes;
+  const FileRead read = readFile(bytes, lastError_);
+  stopAfterReadForTests();
+  if (read == FileRead::Missing) {
+    version_ = TFileVersion::Missing();
     resetDocument();
     return;
   }
+  version_ = read == FileRead::Read ? TFileVersion::Of(bytes) : TFileVersion::Unreadable();
   OrderedJson parsed;
-  if (ReadJsonFileAt(fileName_, parsed, lastError_)) {
+  QString parseError;
+  if (read == FileRead::Read && !ReadJsonBytes(bytes, parsed, &parseError)) {
+    lastError_ = fileName_ + QStringLiteral(": ") + parseError;
+  } else if (read == FileRead::Read) {
     const auto profiles = parsed.is_object() ? parsed.find("profiles") : parsed.end();
     if (!parsed.is_object()) {
       lastError_ = QStringLiteral("device_profiles.json root is not a JSON object.");
@@ -122,10 +163,15 @@ bool TESP32DeviceStore::Save(QString* error) {
 
 bool TESP32DeviceStore::SaveReplacingUnreadable(QString* error) {
   if (unreadable_) {
-    const QFileInfo info(fileName_);
-    if (info.exists() || info.isSymLink()) {
+    // Put aside in the folder it lies in, reached as Load reached it: a
+    // link on the way is not followed, and one as the file is moved itself.
+    GuardedFolder folder;
+    const QString name = QFileInfo(fileName_).fileName();
+    if (openFolder(folder)) {
       const QString aside = UnreadableAsideName();
-      if (!RenameNoReplace(QFile::encodeName(fileName_).constData(), QFile::encodeName(aside).constData())) {
+      if (KindOfEntry(folder, name) != EntryKind::Missing &&
+          !RenameNoReplaceAt(folder.descriptor(), encoded(name).c_str(), folder.descriptor(),
+                             encoded(QFileInfo(aside).fileName()).c_str())) {
         const int cause = errno;
         if (error != nullptr) {
           *error = QStringLiteral("Could not keep the unreadable file as ") + aside + QStringLiteral(": ") +
@@ -133,6 +179,12 @@ bool TESP32DeviceStore::SaveReplacingUnreadable(QString* error) {
         }
         return false;
       }
+    } else if (!folder.missing()) {
+      if (error != nullptr) {
+        *error = QStringLiteral("Could not write ") + fileName_ + QStringLiteral(": ") +
+                 QFile::decodeName(QByteArray::fromStdString(folder.error()));
+      }
+      return false;
     }
     unreadable_ = false;
   }
@@ -144,9 +196,14 @@ QString TESP32DeviceStore::UnreadableAsideName() const {
 }
 
 bool TESP32DeviceStore::writeDocument(QString* error) {
+  const QByteArray bytes = QByteArray::fromStdString(JsonLine(document_));
   QString writeError;
-  if (WriteOwnerOnlyFileStaged(fileName_, QByteArray::fromStdString(JsonLine(document_)), kProjectSecretFolders,
-                               &writeError)) {
+  const bool written =
+      project_ != nullptr
+          ? WriteFileInHeldFolder(*project_, kDeviceProfilesInProject, bytes, FolderGuard::OwnerOnly, writeError)
+          : WriteOwnerOnlyFileStaged(fileName_, bytes, kProjectSecretFolders, &writeError);
+  if (written) {
+    version_ = TFileVersion::Of(bytes);
     return true;
   }
   if (error != nullptr) *error = QStringLiteral("Could not write ") + fileName_ + QStringLiteral(": ") + writeError;
@@ -254,10 +311,18 @@ bool SameConfigJson(const QString& a, const QString& b) {
   }
 }
 
-int GetDeviceProfileSampleRate(const QString& projectFolder, const QString& profileId, int defaultRate) {
+int GetDeviceProfileSampleRate(const QString& projectFolder, const QString& profileId, int defaultRate,
+                               QString* error) {
   if (projectFolder.trimmed().isEmpty() || TrimControls(profileId).isEmpty()) return defaultRate;
-  TESP32DeviceStore store(GetDeviceProfilesPath(projectFolder));
+  // Held for the read, never created: a project that is not there has no rate.
+  GuardedFolder project;
+  if (!project.openExisting(encoded(projectFolder), 0)) {
+    if (error != nullptr && !project.missing()) *error = QFile::decodeName(QByteArray::fromStdString(project.error()));
+    return defaultRate;
+  }
+  TESP32DeviceStore store(project);
   store.Load();
+  if (error != nullptr) *error = store.LastError();
   TESP32Device device;
   if (!store.FindById(profileId, device)) return defaultRate;
   const QString config = TrimControls(device.config);

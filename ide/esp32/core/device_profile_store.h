@@ -10,10 +10,19 @@
 // The configurations hold Wi-Fi and MQTT passwords in clear, so the file is
 // owner-only (0600 from its creation, WriteOwnerOnlyFileStaged): its folder
 // is closed to group and others first, and neither the file nor its two
-// folders below the project (Config, ESP32) may be links. A file that
-// exists but could not be loaded is never written over by Save: the caller
-// has to ask for SaveReplacingUnreadable, which keeps the old file beside
-// the new one.
+// folders below the project (Config, ESP32) may be links. It is read the
+// way it is written: a link as the file, Config or ESP32 is refused, naming
+// it (the store then loads as unreadable), and reading creates nothing. A
+// file that exists but could not be loaded is never written over by Save:
+// the caller has to ask for SaveReplacingUnreadable, which keeps the old
+// file beside the new one.
+//
+// A store made on a project folder this process holds (project_folders.h)
+// reads and writes the file through that folder's descriptor, never by the
+// project's path again: a project swapped for a link meanwhile is not
+// followed. Each Load and Save records what the file held (Version), so
+// that a user can tell before its next write whether the file changed on
+// disk meanwhile (zorv-esp32 profiles add while the ESP32 window is open).
 //
 // Main thread only; every user makes its own store on the file.
 #pragma once
@@ -24,7 +33,16 @@
 #include <cstdint>
 #include <functional>
 
+#include "ide/shell/core/file_version.h"
 #include "ide/shell/core/json_text.h"
+
+class GuardedFolder;
+
+// A test seam: set in the environment (to anything but the empty text), it
+// makes every TESP32DeviceStore::Load stop its own process (SIGSTOP) right
+// after the file was read, for a test to change the project folder there and
+// let it go on.
+inline constexpr char kStopAfterStoreReadVariable[] = "ZORV_TEST_STOP_AFTER_STORE_READ";
 
 // One profile as the window shows it; config is the configuration object as
 // one line of JSON (empty: none).
@@ -48,8 +66,17 @@ class TESP32DeviceStore {
 
   // Holds the empty document; reads nothing.
   explicit TESP32DeviceStore(QString fileName);
+  // The store of the held project folder: Config/ESP32/device_profiles.json
+  // below it, reached through its descriptor. The folder is not owned and
+  // must outlive the store.
+  explicit TESP32DeviceStore(const GuardedFolder& project);
 
+  // The file as messages name it (for a held project: its path as given,
+  // then Config/ESP32/device_profiles.json).
   const QString& FileName() const { return fileName_; }
+  // What the file held when this store last loaded or saved it; not
+  // recorded before the first.
+  const TFileVersion& Version() const { return version_; }
   // Empty after a successful Load; else why the last Load failed.
   const QString& LastError() const { return lastError_; }
   // True after a Load that found the file and could not take it, until a Load
@@ -112,13 +139,22 @@ class TESP32DeviceStore {
   void SetRandomSource(RandomSource random) { random_ = std::move(random); }
 
  private:
+  enum class FileRead { Read, Missing, Failed };
+  // The file's bytes, read the way Load reads it; Missing when it, or a
+  // folder on the way, is not there; Failed with the reason.
+  FileRead readFile(QByteArray& bytes, QString& error) const;
+  // The file's folder, Config/ESP32, opened without creating it or
+  // following a link.
+  bool openFolder(GuardedFolder& folder) const;
   void resetDocument();
   bool writeDocument(QString* error);
   const OrderedJson* profiles() const;
 
+  const GuardedFolder* project_ = nullptr;
   QString fileName_;
   QString lastError_;
   bool unreadable_ = false;
+  TFileVersion version_;
   OrderedJson document_;
   Clock clock_;
   RandomSource random_;
@@ -131,5 +167,8 @@ bool SameConfigJson(const QString& a, const QString& b);
 
 // The audio sample rate of a profile's configuration (audio.sample_rate, a
 // number of value 22050 or 44100), or defaultRate when the project, the
-// file, the profile or such a rate is missing. Reads the file on every call.
-int GetDeviceProfileSampleRate(const QString& projectFolder, const QString& profileId, int defaultRate);
+// file, the profile or such a rate is missing. Reads the file on every call,
+// through the project folder held for the read; a file that cannot be read
+// (a link among them) also gives defaultRate, and the reason in error.
+int GetDeviceProfileSampleRate(const QString& projectFolder, const QString& profileId, int defaultRate,
+                               QString* error = nullptr);

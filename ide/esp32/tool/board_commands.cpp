@@ -16,10 +16,11 @@ int RunBootConfig(const QStringList& words) {
     PrintError(error.isEmpty() ? QStringLiteral("bootcfg takes only --project DIR") : error);
     return 1;
   }
-  const std::unique_ptr<TProjectManager> project = OpenToolProject(arguments.option(QStringLiteral("project")));
-  if (!project) return 1;
-  const std::unique_ptr<TESP32DeviceStore> store = LoadToolStore(*project);
-  return WriteBootConfigFromActiveProfile(project->ProjectDir, project->ActiveEsp32ProfileId, *store) ? 0 : 1;
+  ToolProject project;
+  if (!OpenToolProject(arguments.option(QStringLiteral("project")), project)) return 1;
+  // The profiles are read, and boot.cfg written, in the folder held from the start.
+  const std::unique_ptr<TESP32DeviceStore> store = project.LoadStore();
+  return WriteBootConfigFromActiveProfile(*project.Folder(), project.Project()->ActiveEsp32ProfileId, *store) ? 0 : 1;
 }
 
 int RunDefaults(const QStringList& words) {

@@ -27,7 +27,8 @@ namespace {
 
 // A project's board as the window would show it, ready for an action.
 struct ToolBoard {
-  std::unique_ptr<TProjectManager> project;
+  ToolProject held;
+  TProjectManager* project = nullptr;
   std::unique_ptr<TESP32DeviceStore> store;
   Esp32Settings settings;
   ToolRunner runner;
@@ -46,17 +47,14 @@ bool openBoard(const QString& usage, const QStringList& words, const QStringList
                usage);
     return false;
   }
-  board.project = OpenToolProject(arguments.option(QStringLiteral("project")));
-  if (!board.project) return false;
-  // The command works in this one folder from here on, its profiles included.
+  // The command works in the folder held from here on, its project file
+  // and profiles included.
+  if (!OpenToolProject(arguments.option(QStringLiteral("project")), board.held)) return false;
+  board.project = board.held.Project();
   Esp32BoardAction& action = board.action;
   action.projectFolder = board.project->ProjectDir;
-  const GuardedFolder* held = action.holdProject(error);
-  if (held == nullptr) {
-    PrintError(error);
-    return false;
-  }
-  board.store = LoadToolStore(*board.project, held);
+  action.callersProject = board.held.Folder();
+  board.store = board.held.LoadStore();
 
   Esp32Settings& settings = board.settings;
   ApplyDefaults(settings);

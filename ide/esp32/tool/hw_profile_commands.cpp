@@ -47,9 +47,10 @@ int loadDevice(const TESP32DeviceStore& store, const QString& id, Esp32Settings&
 }
 
 int apply(const QString& file, const ToolArguments& arguments) {
-  const std::unique_ptr<TProjectManager> project = OpenToolProject(arguments.option(QStringLiteral("project")));
-  if (!project) return 1;
-  const std::unique_ptr<TESP32DeviceStore> store = LoadToolStore(*project);
+  ToolProject held;
+  if (!OpenToolProject(arguments.option(QStringLiteral("project")), held)) return 1;
+  TProjectManager* const project = held.Project();
+  const std::unique_ptr<TESP32DeviceStore> store = held.LoadStore();
   Esp32Settings settings;
   ApplyDefaults(settings);
 
@@ -96,9 +97,9 @@ int apply(const QString& file, const ToolArguments& arguments) {
 }
 
 int exportProfile(const QString& out, const ToolArguments& arguments) {
-  const std::unique_ptr<TProjectManager> project = OpenToolProject(arguments.option(QStringLiteral("project")));
-  if (!project) return 1;
-  const std::unique_ptr<TESP32DeviceStore> store = LoadToolStore(*project);
+  ToolProject held;
+  if (!OpenToolProject(arguments.option(QStringLiteral("project")), held)) return 1;
+  const std::unique_ptr<TESP32DeviceStore> store = held.LoadStore();
   Esp32Settings settings;
   ApplyDefaults(settings);
   TESP32Device device;

@@ -1,7 +1,4 @@
 // profiles and sample-rate: the project's device profile store.
-#include <QDir>
-#include <QFileInfo>
-
 #include <memory>
 
 #include "ide/esp32/core/board_config.h"
@@ -20,13 +17,6 @@ namespace {
 
 const char* const kProfilesUsage =
     "profiles list|show ID|add NAME --chip TEXT [--activate]|activate ID|delete ID --project DIR";
-
-// The project folder of --project: the folder itself, or the folder of a
-// project file.
-QString projectFolderOf(const QString& argument) {
-  const QFileInfo info(argument);
-  return info.isFile() ? info.absolutePath() : info.absoluteFilePath();
-}
 
 // The store of the project, loaded; false (reported) when the file could not be read.
 bool loadStore(TESP32DeviceStore& store) {
@@ -70,11 +60,10 @@ int showProfile(const TESP32DeviceStore& store, const QString& id) {
 
 // Makes the profile at index the project's active one, as choosing it in the
 // window's device list does; the project file is saved.
-int activateProfile(const TESP32DeviceStore& store, int index, const QString& projectArgument) {
-  const std::unique_ptr<TProjectManager> project = OpenToolProject(projectArgument);
-  if (!project) return 1;
+int activateProfile(const TESP32DeviceStore& store, int index, ToolProject& project) {
+  if (!project.OpenProjectFile(true)) return 1;
   const TESP32Device device = store.GetDevice(index);
-  if (!MakeActiveProfile(*project, device)) return 1;
+  if (!MakeActiveProfile(*project.Project(), device)) return 1;
   PrintLine(QStringLiteral("Active device profile: ") + TESP32DeviceStore::DeviceDisplayName(device) +
             QStringLiteral(" (") + device.profile_id + QLatin1Char(')'));
   return 0;
@@ -83,7 +72,7 @@ int activateProfile(const TESP32DeviceStore& store, int index, const QString& pr
 // A new profile of the window's default settings for the chip, as "New" then
 // "Save Device" stores it.
 int addProfile(TESP32DeviceStore& store, const QString& name, const QString& chip, bool activate,
-               const QString& projectArgument) {
+               ToolProject& project) {
   Esp32Settings settings;
   settings.mcu.setText(ChipDisplayName(chip));
   LoadFlashModes(settings);
@@ -93,23 +82,24 @@ int addProfile(TESP32DeviceStore& store, const QString& name, const QString& chi
   store.AddOrUpdate(device);
   if (!saveStore(store)) return 1;
   PrintLine(device.profile_id);
-  return activate ? activateProfile(store, store.IndexOfId(device.profile_id), projectArgument) : 0;
+  return activate ? activateProfile(store, store.IndexOfId(device.profile_id), project) : 0;
 }
 
 // Removes the profile; when it was the active one, the project is left
 // without one, as "Forget" in the window leaves it.
-int deleteProfile(TESP32DeviceStore& store, const QString& id, const QString& projectArgument) {
+int deleteProfile(TESP32DeviceStore& store, const QString& id, ToolProject& project) {
   const int index = indexOfOrReport(store, id);
   if (index < 0) return 1;
   const QString removed = store.GetDevice(index).profile_id;
   store.Delete(index);
   if (!saveStore(store)) return 1;
-  const std::unique_ptr<TProjectManager> project = OpenToolProjectIfAny(projectArgument);
-  if (!project) return 0;  // no project file: no active profile to clear
-  if (!SameTextIgnoringAsciiCase(TrimControls(project->ActiveEsp32ProfileId), removed)) return 0;
+  if (!project.OpenProjectFile(false)) return 1;
+  if (project.Project() == nullptr) return 0;  // no project file: no active profile to clear
+  TProjectManager& model = *project.Project();
+  if (!SameTextIgnoringAsciiCase(TrimControls(model.ActiveEsp32ProfileId), removed)) return 0;
   TESP32Device none;
-  none.chip = project->ActiveEsp32Chip;
-  return MakeActiveProfile(*project, none) ? 0 : 1;
+  none.chip = model.ActiveEsp32Chip;
+  return MakeActiveProfile(model, none) ? 0 : 1;
 }
 
 }  // namespace
@@ -138,17 +128,22 @@ int RunProfiles(const QStringList& words) {
     PrintError(QStringLiteral("usage: zorv-esp32 ") + QLatin1String(kProfilesUsage));
     return 1;
   }
-  const QString projectArgument = arguments.option(QStringLiteral("project"));
-  TESP32DeviceStore store(GetDeviceProfilesPath(projectFolderOf(projectArgument)));
-  if (!loadStore(store)) return 1;
-  if (action == QLatin1String("list")) return listProfiles(store);
-  if (action == QLatin1String("show")) return showProfile(store, positional[1]);
-  if (add) return addProfile(store, positional[1], arguments.option(QStringLiteral("chip")), activate, projectArgument);
+  // The project folder is held from here to the end: the store is read and
+  // written, and the project file read and written, in this one folder.
+  ToolProject project;
+  if (!project.Hold(arguments.option(QStringLiteral("project")), add)) return 1;
+  const std::unique_ptr<TESP32DeviceStore> store =
+      project.Folder() != nullptr ? std::make_unique<TESP32DeviceStore>(*project.Folder())
+                                  : std::make_unique<TESP32DeviceStore>(GetDeviceProfilesPath(project.FolderPath()));
+  if (project.Folder() != nullptr && !loadStore(*store)) return 1;
+  if (action == QLatin1String("list")) return listProfiles(*store);
+  if (action == QLatin1String("show")) return showProfile(*store, positional[1]);
+  if (add) return addProfile(*store, positional[1], arguments.option(QStringLiteral("chip")), activate, project);
   if (action == QLatin1String("activate")) {
-    const int index = indexOfOrReport(store, positional[1]);
-    return index < 0 ? 1 : activateProfile(store, index, projectArgument);
+    const int index = indexOfOrReport(*store, positional[1]);
+    return index < 0 ? 1 : activateProfile(*store, index, project);
   }
-  return deleteProfile(store, positional[1], projectArgument);
+  return deleteProfile(*store, positional[1], project);
 }
 
 int RunSampleRate(const QStringList& words) {
@@ -166,7 +161,12 @@ int RunSampleRate(const QStringList& words) {
     PrintError(QStringLiteral("--default needs a whole number"));
     return 1;
   }
-  PrintLine(QString::number(GetDeviceProfileSampleRate(arguments.option(QStringLiteral("project")),
-                                                       arguments.option(QStringLiteral("id")), defaultRate)));
+  QString problem;
+  const int rate = GetDeviceProfileSampleRate(arguments.option(QStringLiteral("project")),
+                                              arguments.option(QStringLiteral("id")), defaultRate, &problem);
+  // The default stands in for a store that could not be read, as the music
+  // editor takes it; the reason goes to standard error.
+  if (!problem.isEmpty()) PrintError(QStringLiteral("Warning: could not load project device profiles: ") + problem);
+  PrintLine(QString::number(rate));
   return 0;
 }

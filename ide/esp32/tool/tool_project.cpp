@@ -6,66 +6,85 @@
 #include <exception>
 
 #include "ide/esp32/core/esp32_paths.h"
-#include "ide/esp32/core/tool_process.h"
+#include "ide/esp32/core/project_folders.h"
 #include "ide/esp32/tool/console_output.h"
 #include "ide/shell/core/log_output.h"
-#include "platform/files.h"
 
 namespace {
 
-// The project file; empty when there is none (reported when report is set).
-QString projectFileIn(const QString& argument, bool report) {
-  const QFileInfo info(argument);
-  if (info.isFile()) return info.absoluteFilePath();
-  if (!info.isDir()) {
-    if (report) PrintError(argument + QStringLiteral(": no such project folder or file"));
-    return QString();
+// The project files of the held folder: its entries named *.zpr that are
+// files (or links, which the reader judges).
+QStringList projectFilesIn(const GuardedFolder& folder) {
+  QStringList files;
+  for (const QString& name : EntryNames(folder)) {
+    const EntryKind kind = KindOfEntry(folder, name);
+    if (name.endsWith(QLatin1String(".zpr")) && (kind == EntryKind::File || kind == EntryKind::Link)) files << name;
   }
-  const QDir folder(info.absoluteFilePath());
-  const QStringList files = folder.entryList({QStringLiteral("*.zpr")}, QDir::Files, QDir::Name);
-  if (files.size() == 1) return folder.filePath(files.first());
-  const QString named = folder.dirName() + QStringLiteral(".zpr");
-  if (files.contains(named)) return folder.filePath(named);
-  if (report) {
-    PrintError(files.isEmpty() ? folder.path() + QStringLiteral(": no project file (*.zpr)")
-                               : folder.path() + QStringLiteral(": several project files; name one"));
-  }
-  return QString();
-}
-
-std::unique_ptr<TProjectManager> openProjectFile(const QString& file) {
-  std::unique_ptr<TProjectManager> project = TProjectManager::Unconfigured();
-  try {
-    project->OpenProject(file);
-  } catch (const std::exception& error) {
-    PrintError(QString::fromUtf8(error.what()));
-    return nullptr;
-  }
-  return project;
+  return files;
 }
 
 }  // namespace
 
-std::unique_ptr<TProjectManager> OpenToolProjectIfAny(const QString& argument) {
-  const QString file = projectFileIn(argument, false);
-  return file.isEmpty() ? nullptr : openProjectFile(file);
+bool ToolProject::Hold(const QString& argument, bool createFolder) {
+  argument_ = argument;
+  const QFileInfo info(argument);
+  folderPath_ = info.isFile() ? info.absolutePath() : info.absoluteFilePath();
+  QString error;
+  if (createFolder) {
+    if (OpenHeldProject(folder_, folderPath_, error)) return true;
+  } else {
+    if (folder_.openExisting(QFile::encodeName(folderPath_).toStdString(), 0) || folder_.missing()) return true;
+    error = FolderError(folder_);
+  }
+  PrintError(error);
+  return false;
 }
 
-std::unique_ptr<TProjectManager> OpenToolProject(const QString& argument) {
-  const QString file = projectFileIn(argument, true);
-  if (file.isEmpty()) return nullptr;
-  return openProjectFile(file);
+bool ToolProject::OpenProjectFile(bool required) {
+  const QFileInfo info(argument_);
+  if (Folder() == nullptr) {
+    if (required) PrintError(argument_ + QStringLiteral(": no such project folder or file"));
+    return !required;
+  }
+  QString name;
+  if (info.isFile()) {
+    name = info.fileName();
+  } else {
+    const QStringList files = projectFilesIn(folder_);
+    const QString named = QDir(folderPath_).dirName() + QStringLiteral(".zpr");
+    name = files.size() == 1 ? files.first() : files.contains(named) ? named : QString();
+    if (name.isEmpty()) {
+      if (!required) return true;
+      PrintError(files.isEmpty() ? folderPath_ + QStringLiteral(": no project file (*.zpr)")
+                                 : folderPath_ + QStringLiteral(": several project files; name one"));
+      return false;
+    }
+  }
+  std::unique_ptr<TProjectManager> project = TProjectManager::Unconfigured();
+  try {
+    project->OpenProjectIn(folder_, name);
+  } catch (const std::exception& error) {
+    PrintError(QString::fromUtf8(error.what()));
+    return false;
+  }
+  project_ = std::move(project);
+  return true;
 }
 
-std::unique_ptr<TESP32DeviceStore> LoadToolStore(const TProjectManager& project, const GuardedFolder* heldProject) {
-  const QString path = GetDeviceProfilesPath(project.ProjectDir);
-  const QString read =
-      heldProject == nullptr ? path : HeldFilePath(heldProject->descriptor(), kDeviceProfilesInProject);
-  auto store = std::make_unique<TESP32DeviceStore>(read);
+std::unique_ptr<TESP32DeviceStore> ToolProject::LoadStore() const {
+  if (Folder() == nullptr) return std::make_unique<TESP32DeviceStore>(GetDeviceProfilesPath(folderPath_));
+  return LoadToolStore(folder_);
+}
+
+bool OpenToolProject(const QString& argument, ToolProject& project) {
+  return project.Hold(argument, false) && project.OpenProjectFile(true);
+}
+
+std::unique_ptr<TESP32DeviceStore> LoadToolStore(const GuardedFolder& heldProject) {
+  auto store = std::make_unique<TESP32DeviceStore>(heldProject);
   store->Load();
   if (!store->LastError().isEmpty()) {
-    LogOutput(QStringLiteral("Warning: could not load project device profiles: ") +
-                  QString(store->LastError()).replace(read, path),
+    LogOutput(QStringLiteral("Warning: could not load project device profiles: ") + store->LastError(),
               LogColors::Yellow);
   }
   return store;
@@ -75,10 +94,12 @@ bool MakeActiveProfile(TProjectManager& project, const TESP32Device& device) {
   project.ActiveEsp32ProfileId = device.profile_id;
   project.ActiveEsp32Chip = device.chip;
   try {
-    project.SaveProject();
+    if (project.SaveProject()) return true;
   } catch (const std::exception& error) {
     PrintError(QString::fromUtf8(error.what()));
     return false;
   }
-  return true;
+  PrintError(project.ProjectFilePath() +
+             QStringLiteral(": the project file changed on disk meanwhile; it was not written"));
+  return false;
 }

@@ -29,6 +29,7 @@
 #include "ide/shell/core/prompter.h"
 #include "ide/shell/core/serial/serial_ports.h"
 #include "ide/widgets/scrolling_area.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -212,6 +213,8 @@ void TFormESP32::closeEvent(QCloseEvent* event) {
     return;
   }
   store_.reset();
+  storeProject_.reset();
+  storeProjectDir_.clear();
   event->accept();
 }
 

@@ -180,6 +180,21 @@ class TFormESP32 : public QWidget, public Esp32ToolsPort, public UnsavedStatePor
   void ShowError(const QString& text);
   void Log(const QString& text, LogColor colour, bool newLine = true) const;
   void SaveProjectFile();
+  // What a store write does to the profile it changes.
+  enum class StoreChange { Save, Forget };
+  // Writes one change the window makes to the store (Save Device, Forget,
+  // the default profile): `change` applied to a store, given the index there
+  // of the profile it changes (index in store_, -1 for a new profile),
+  // which is then saved through the project folder the store was read from.
+  // When the file changed on disk since the window read or wrote it, the
+  // change is made on the file's profiles as they are now (store_ then holds
+  // them); when the profile it changes was changed there too, the user is
+  // asked first and a No leaves the file, and store_, as they are and says
+  // so. With replaceUnreadable the file that could not be read is put aside
+  // instead (SaveReplacingUnreadable). False when nothing was written, with
+  // the reason in error (empty when the user kept the file).
+  bool WriteStoreChange(int index, StoreChange kind, bool replaceUnreadable,
+                        const std::function<void(TESP32DeviceStore& store, int index)>& change, QString& error);
   // Refreshes the application field and records the change when it changed.
   void RefreshApplicationFileAndRecord();
   // Steps 1 and 2 of the storage check, the upload and the deployment.
@@ -194,6 +209,11 @@ class TFormESP32 : public QWidget, public Esp32ToolsPort, public UnsavedStatePor
   TProjectManager& project_;
   Esp32Settings settings_;
   SettingsBinder binder_;
+  // The project folder store_ was read from, held until the project changes
+  // (storeProjectDir_): the store's writes, boot.cfg after a save and the
+  // board actions go through it, never through the project's path again.
+  std::unique_ptr<GuardedFolder> storeProject_;
+  QString storeProjectDir_;
   std::unique_ptr<TESP32DeviceStore> store_;
   std::unique_ptr<ToolRunner> runner_;
   SignedNumKeyFilter* keys_ = nullptr;

@@ -50,6 +50,8 @@ void TFormESP32::FillAction(Esp32BoardAction& action) {
   action.activeProfileId = project_.ActiveEsp32ProfileId;
   EnsureDeviceStore();
   action.store = store_.get();
+  // The run works in the folder its profiles were read from.
+  action.callersProject = storeProject_.get();
   action.runner = runner_.get();
   action.log = log_;
 }

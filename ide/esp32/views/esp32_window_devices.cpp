@@ -13,8 +13,12 @@
 #include "ide/esp32/core/dsi_presets.h"
 #include "ide/esp32/core/esp32_json.h"
 #include "ide/esp32/core/esp32_paths.h"
+#include "ide/esp32/core/esp32_text.h"
+#include "ide/esp32/core/project_folders.h"
 #include "ide/esp32/views/esp32_window.h"
 #include "ide/esp32/views/hardware_page.h"
+#include "ide/shell/core/documents/document_set.h"
+#include "ide/shell/core/file_version.h"
 #include "ide/shell/core/project/project_manager.h"
 #include "ide/shell/core/prompter.h"
 #include "ide/esp32/views/page_layout.h"
@@ -81,17 +85,79 @@ void TFormESP32::LoadProjectDevices() {
 void TFormESP32::EnsureDeviceStore() {
   if (project_.ProjectName.isEmpty() || project_.ProjectDir.isEmpty()) {
     store_.reset();
+    storeProject_.reset();
+    storeProjectDir_.clear();
     return;
   }
-  const QString path = GetDeviceProfilesPath(project_.ProjectDir);
-  if (store_ && store_->FileName() == path) return;
-  store_ = std::make_unique<TESP32DeviceStore>(path);
-  EnsureESP32ConfigFolder(project_.ProjectDir);
+  if (storeProjectDir_ == project_.ProjectDir) return;
+  // A new project: held from this read to the next change of project.
+  store_.reset();
+  storeProjectDir_ = project_.ProjectDir;
+  storeProject_ = std::make_unique<GuardedFolder>();
+  QString error;
+  if (!OpenHeldProject(*storeProject_, project_.ProjectDir, error)) {
+    storeProject_.reset();
+    Log(QStringLiteral("Warning: could not load project device profiles: ") + error, Esp32Colors::Warning);
+    return;
+  }
+  // Config/ESP32 is made here, never through a link (Load names one).
+  GuardedFolder config;
+  OpenProjectFolder(config, *storeProject_, kESP32ConfigInProject, error);
+  store_ = std::make_unique<TESP32DeviceStore>(*storeProject_);
   store_->Load();
   if (!store_->LastError().isEmpty()) {
     Log(QStringLiteral("Warning: could not load project device profiles: ") + store_->LastError(),
         Esp32Colors::Warning);
   }
+}
+
+bool TFormESP32::WriteStoreChange(int index, StoreChange kind, bool replaceUnreadable,
+                                  const std::function<void(TESP32DeviceStore& store, int index)>& change,
+                                  QString& error) {
+  error.clear();
+  // The file as it is now, read as store_ was.
+  auto current = std::make_unique<TESP32DeviceStore>(*storeProject_);
+  if (!replaceUnreadable) current->Load();
+  if (replaceUnreadable || !store_->Version().ChangedIn(current->Version())) {
+    change(*store_, index);
+    if (replaceUnreadable ? store_->SaveReplacingUnreadable(&error) : store_->Save(&error)) return true;
+    store_->Load();
+    return false;
+  }
+  // What cannot be read now is kept: Save refuses it, saying why.
+  if (current->HoldsUnreadableFile()) {
+    current->Save(&error);
+    return false;
+  }
+  // Changed on disk meanwhile: this one change is made on what the file
+  // holds now. The profile it changes, changed there too, is the user's call.
+  const TESP32Device mine = store_->GetDevice(index);
+  const QString id = TrimControls(mine.profile_id);
+  const int there = current->IndexOfId(id);
+  TESP32Device theirs;
+  const bool changedThere =
+      index >= 0 && (!current->TryGetDevice(there, theirs) || !TESP32DeviceStore::SameDevice(mine, theirs));
+  const bool forget = kind == StoreChange::Forget;
+  // A profile already gone from the file leaves nothing to forget.
+  if (changedThere && !(forget && there < 0)) {
+    const QString name = TESP32DeviceStore::DeviceDisplayName(mine);
+    const QString verb = forget ? QStringLiteral("forget") : QStringLiteral("overwrite");
+    const QString question =
+        ChangedOnDiskQuestion(QStringLiteral("Device profile"), verb).replace(QLatin1String("{name}"), name);
+    if (!GetPrompter().confirm(QLatin1String(kEsp32ToolsCaption), question)) {
+      Log(KeptChangedFileLine(store_->FileName(),
+                              QStringLiteral("device profile \"") + name +
+                                  (forget ? QStringLiteral("\" is not forgotten")
+                                          : QStringLiteral("\" is not saved; the ESP32 window keeps its settings"))),
+          Esp32Colors::Warning);
+      return false;
+    }
+  }
+  change(*current, index >= 0 ? there : -1);
+  if (!current->Save(&error)) return false;
+  store_ = std::move(current);
+  Log(QStringLiteral("Device profiles changed on disk were read again: ") + store_->FileName(), Esp32Colors::Detail);
+  return true;
 }
 
 void TFormESP32::RefreshDeviceList(const QString& id) {
@@ -132,11 +198,11 @@ void TFormESP32::EnsureDefaultDevice() {
   TESP32Device record = BuildDeviceFromControls();
   record.name = QStringLiteral("Default ESP32");
   if (record.chip.trimmed().isEmpty()) record.chip = project_.ActiveEsp32Chip;
-  store_->AddOrUpdate(record, -1);
   QString error;
-  if (!store_->Save(&error)) {
-    Log(error, Esp32Colors::Error);
-    store_->Load();
+  if (!WriteStoreChange(
+          -1, StoreChange::Save, false, [&record](TESP32DeviceStore& store, int) { store.AddOrUpdate(record, -1); },
+          error)) {
+    if (!error.isEmpty()) Log(error, Esp32Colors::Error);
     return;
   }
   project_.ActiveEsp32ProfileId = record.profile_id;
@@ -213,12 +279,11 @@ void TFormESP32::ForgetDeviceClick() {
   if (!GetPrompter().confirm(QLatin1String(kEsp32ToolsCaption), QStringLiteral("Forget device \"") + name + QStringLiteral("\"?"))) {
     return;
   }
-  store_->Delete(index);
   QString error;
-  if (!store_->Save(&error)) {
-    store_->Load();
+  if (!WriteStoreChange(
+          index, StoreChange::Forget, false, [](TESP32DeviceStore& store, int at) { store.Delete(at); }, error)) {
     RefreshDeviceList(project_.ActiveEsp32ProfileId);
-    ShowError(error);
+    if (!error.isEmpty()) ShowError(error);
     return;
   }
   RefreshDeviceList(QString());
@@ -308,12 +373,13 @@ bool TFormESP32::SaveDevice() {
       ShowError(QStringLiteral("The active ESP32 device profile is not valid."));
       return;
     }
-    store_->AddOrUpdate(record, CbDevices->currentIndex());
     QString error;
-    const bool written = replaceUnreadable ? store_->SaveReplacingUnreadable(&error) : store_->Save(&error);
+    const bool written = WriteStoreChange(
+        CbDevices->currentIndex(), StoreChange::Save, replaceUnreadable,
+        [&record](TESP32DeviceStore& store, int at) { store.AddOrUpdate(record, at); }, error);
     store_->SetClock([] { return QDateTime::currentDateTime(); });
     if (!written) {
-      ShowError(error);
+      if (!error.isEmpty()) ShowError(error);
       return;
     }
     RefreshDeviceList(record.profile_id);
@@ -322,7 +388,7 @@ bool TFormESP32::SaveDevice() {
     project_.ActiveEsp32ProfileId = record.profile_id;
     project_.ActiveEsp32Chip = record.chip;
     SaveProjectFile();
-    if (!WriteBootConfigFromActiveProfile(project_.ProjectDir, record.profile_id, *store_)) {
+    if (!WriteBootConfigFromActiveProfile(*storeProject_, record.profile_id, *store_)) {
       ShowError(QStringLiteral("Could not generate boot.cfg from the active ESP32 device profile."));
       return;
     }

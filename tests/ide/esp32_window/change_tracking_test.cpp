@@ -15,14 +15,8 @@ namespace {
 const char* const kQuestionMcu =
     "The ESP32 configuration has unsaved changes.\nDevice profile MCU changed.\n\nSave changes before closing?";
 
-class ChangeTrackingTest : public Esp32WindowTest {
+class ChangeTrackingTest : public Esp32WindowOverTwoProfiles {
  protected:
-  void SetUp() override {
-    WriteProfiles(kTwoProfiles);
-    project_.model->ActiveEsp32ProfileId = "board-a-1";
-    Esp32WindowTest::SetUp();
-    Open();
-  }
   // The user picks an MCU.
   void PickMcu(const QString& text) {
     QComboBox* list = window().hardware->ComboBox1;

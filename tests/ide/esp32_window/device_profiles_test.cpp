@@ -1,10 +1,11 @@
 // The project's device profiles: the default profile, a missing active
-// profile, Forget, an unreadable store, and what each leaves in
-// device_profiles.json, boot.cfg and the project file.
+// profile, Forget, an unreadable store, a store behind a link, and what each
+// leaves in device_profiles.json, boot.cfg and the project file.
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QPushButton>
 
+#include "ide/esp32/link_support.h"
 #include "window_support.h"
 
 TEST_F(Esp32WindowTest, OpeningAProjectWithoutProfilesCreatesTheDefaultProfile) {
@@ -121,4 +122,38 @@ TEST_F(Esp32WindowTest, AnUnreadableStoreIsKeptUntilTheUserAgreesToReplaceIt) {
             profiles.first().toObject().value("profile_id").toString());
   EXPECT_TRUE(project_.exists("Build/Flash/boot.cfg"));
   EXPECT_FALSE(form.HasUnsavedChanges());
+}
+
+// A project received with Config (or Config/ESP32) as a link to another
+// project's: the window does not read the other project's profiles through
+// it, says why naming the link, and makes no default profile there.
+TEST_F(Esp32WindowTest, AStoreBehindALinkLeadingOutIsNotRead) {
+  for (const QString& link : {QStringLiteral("Config"), QStringLiteral("Config/ESP32")}) {
+    SCOPED_TRACE(Text(link));
+    const QString another = project_.root() + "/another";
+    QDir(another).removeRecursively();
+    WriteFileMakingFolders(GetDeviceProfilesPath(another),
+                           R"({"schema_version":1,"profiles":[{"profile_id":"theirs","name":"Their Board",)"
+                           R"("chip":"ESP32","config":{"wifi":{"password":"their-secret"}}}]})");
+    // The link of the row before goes itself, never what it leads to.
+    if (QFileInfo(project_.path("Config")).isSymLink()) {
+      QFile::remove(project_.path("Config"));
+    } else {
+      QDir(project_.path("Config")).removeRecursively();
+    }
+    QDir().mkpath(QFileInfo(project_.path(link)).path());
+    ASSERT_TRUE(QFile::link(another + "/" + link, project_.path(link)));
+    project_.model->ActiveEsp32ProfileId = "theirs";
+    project_.model->SaveProject();
+    const auto before = Snapshot(another);
+    log_.pieces.clear();
+
+    TFormESP32& form = Open();
+    EXPECT_TRUE(LogText().contains("<FFFF00>Warning: could not load project device profiles: " + project_.path(link) +
+                                   " is a symbolic link (refused)"))
+        << LogText().toStdString();
+    EXPECT_EQ(form.CbDevices->count(), 0);
+    EXPECT_NE(form.Settings().wifiPassword, "their-secret");
+    EXPECT_EQ(Snapshot(another), before);
+  }
 }

@@ -86,3 +86,15 @@ inline const QByteArray kTwoProfiles = R"([
   {"profile_id":"board-a-1","name":"Board A","last_com_port":"","chip":"ESP32","flash_size":"4 MB","source_hw_profile":"","config":{}},
   {"profile_id":"board-b-2","name":"Board B","last_com_port":"","chip":"ESP32-S3","flash_size":"8 MB","source_hw_profile":"","config":{}}
 ])";
+
+// The window open over a project with those two profiles, Board A the
+// active one.
+class Esp32WindowOverTwoProfiles : public Esp32WindowTest {
+ protected:
+  void SetUp() override {
+    WriteProfiles(kTwoProfiles);
+    project_.model->ActiveEsp32ProfileId = "board-a-1";
+    Esp32WindowTest::SetUp();
+    Open();
+  }
+};

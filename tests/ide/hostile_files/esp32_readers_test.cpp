@@ -82,7 +82,7 @@ const Reader kReaders[] = {
      {{true, false, kTooDeep},
       {true, false, "does not contain a valid profiles array"},
       {true, false, "is not a regular file"},
-      {true, false, "is not a regular file"}}},
+      {true, false, "device_profiles.json is a symbolic link (refused)"}}},  // read as it is written: never through a link
     {"driver cache",
      "DriversI2C/drivers.cache.json",
      [](const QString& folder, const QString&) {
