@@ -170,7 +170,6 @@ bool GuardedFolder::openPath(const std::string& folder, int guarded, FolderGuard
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   guard_ = guard;
-  create_ = create;
   missing_ = false;
   error_.clear();
   const bool ownerOnly = guard == FolderGuard::OwnerOnly;
@@ -192,7 +191,8 @@ bool GuardedFolder::openPath(const std::string& folder, int guarded, FolderGuard
     missing_ = errno == ENOENT;
     return fail("cannot open the folder " + (reached.empty() ? "/" : reached) + ": " + reason(errno));
   }
-  return openGuarded(start, reached, std::vector<std::string>(parts.begin() + (std::ptrdiff_t)first, parts.end()));
+  return openGuarded(start, reached, std::vector<std::string>(parts.begin() + (std::ptrdiff_t)first, parts.end()),
+                     create);
 }
 
 bool GuardedFolder::openPathBelow(const GuardedFolder& base, const std::string& relative, FolderGuard guard,
@@ -200,7 +200,6 @@ bool GuardedFolder::openPathBelow(const GuardedFolder& base, const std::string& 
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   guard_ = guard;
-  create_ = create;
   missing_ = false;
   error_.clear();
   if (base.fd_ < 0) return fail("the folder " + base.path_ + " is not open");
@@ -217,10 +216,11 @@ bool GuardedFolder::openPathBelow(const GuardedFolder& base, const std::string& 
   // A descriptor of its own: the base stays open as it is.
   const int start = ::fcntl(base.fd_, F_DUPFD_CLOEXEC, 0);
   if (start < 0) return fail("cannot open the folder " + base.path_ + ": " + reason(errno));
-  return openGuarded(start, base.path_ == "/" ? std::string() : base.path_, parts);
+  return openGuarded(start, base.path_ == "/" ? std::string() : base.path_, parts, create);
 }
 
-bool GuardedFolder::openGuarded(int start, std::string reached, const std::vector<std::string>& parts) {
+bool GuardedFolder::openGuarded(int start, std::string reached, const std::vector<std::string>& parts,
+                                bool create) {
   const bool ownerOnly = guard_ == FolderGuard::OwnerOnly;
   FdCloser current(start);
   bool created = false;
@@ -228,8 +228,8 @@ bool GuardedFolder::openGuarded(int start, std::string reached, const std::vecto
     const bool last = i + 1 == parts.size();
     const char* name = parts[i].c_str();
     reached += "/" + parts[i];
-    created = create_ && ::mkdirat(current.get(), name, last && ownerOnly ? 0700 : 0777) == 0;
-    if (create_ && !created && errno != EEXIST) {
+    created = create && ::mkdirat(current.get(), name, last && ownerOnly ? 0700 : 0777) == 0;
+    if (create && !created && errno != EEXIST) {
       return fail("cannot create the folder " + reached + ": " + reason(errno));
     }
     const int next = ::openat(current.get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);

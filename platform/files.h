@@ -130,14 +130,14 @@ class GuardedFolder {
   bool openPath(const std::string& folder, int guarded, FolderGuard guard, bool create);
   bool openPathBelow(const GuardedFolder& base, const std::string& relative, FolderGuard guard, bool create);
   // Walks the guarded folders `parts` from the folder `start` (a descriptor
-  // it takes over) whose path is `reached` ("" for /).
-  bool openGuarded(int start, std::string reached, const std::vector<std::string>& parts);
+  // it takes over) whose path is `reached` ("" for /), creating those that
+  // are missing when `create`.
+  bool openGuarded(int start, std::string reached, const std::vector<std::string>& parts, bool create);
   // False (error() set) unless `info`, the entry's own, is a regular file's.
   bool regularEntry(const std::string& name, const struct stat& info, bool linkReplaced);
 
   int fd_ = -1;
   FolderGuard guard_ = FolderGuard::OwnerOnly;
-  bool create_ = true;
   bool missing_ = false;
   std::string path_;
   std::string error_;

@@ -5,7 +5,6 @@
 #include "ide/esp32/core/chips.h"
 #include "ide/esp32/core/device_profile_store.h"
 #include "ide/esp32/core/esp32_json.h"
-#include "ide/esp32/core/esp32_paths.h"
 #include "ide/esp32/core/esp32_text.h"
 #include "ide/esp32/core/flash_options.h"
 #include "ide/esp32/tool/commands.h"
@@ -132,9 +131,7 @@ int RunProfiles(const QStringList& words) {
   // written, and the project file read and written, in this one folder.
   ToolProject project;
   if (!project.Hold(arguments.option(QStringLiteral("project")), add)) return 1;
-  const std::unique_ptr<TESP32DeviceStore> store =
-      project.Folder() != nullptr ? std::make_unique<TESP32DeviceStore>(*project.Folder())
-                                  : std::make_unique<TESP32DeviceStore>(GetDeviceProfilesPath(project.FolderPath()));
+  const std::unique_ptr<TESP32DeviceStore> store = project.NewStore();
   if (project.Folder() != nullptr && !loadStore(*store)) return 1;
   if (action == QLatin1String("list")) return listProfiles(*store);
   if (action == QLatin1String("show")) return showProfile(*store, positional[1]);

@@ -71,23 +71,24 @@ bool ToolProject::OpenProjectFile(bool required) {
   return true;
 }
 
-std::unique_ptr<TESP32DeviceStore> ToolProject::LoadStore() const {
+std::unique_ptr<TESP32DeviceStore> ToolProject::NewStore() const {
   if (Folder() == nullptr) return std::make_unique<TESP32DeviceStore>(GetDeviceProfilesPath(folderPath_));
-  return LoadToolStore(folder_);
+  return std::make_unique<TESP32DeviceStore>(folder_);
 }
 
-bool OpenToolProject(const QString& argument, ToolProject& project) {
-  return project.Hold(argument, false) && project.OpenProjectFile(true);
-}
-
-std::unique_ptr<TESP32DeviceStore> LoadToolStore(const GuardedFolder& heldProject) {
-  auto store = std::make_unique<TESP32DeviceStore>(heldProject);
+std::unique_ptr<TESP32DeviceStore> ToolProject::LoadStore() const {
+  std::unique_ptr<TESP32DeviceStore> store = NewStore();
+  if (Folder() == nullptr) return store;
   store->Load();
   if (!store->LastError().isEmpty()) {
     LogOutput(QStringLiteral("Warning: could not load project device profiles: ") + store->LastError(),
               LogColors::Yellow);
   }
   return store;
+}
+
+bool OpenToolProject(const QString& argument, ToolProject& project) {
+  return project.Hold(argument, false) && project.OpenProjectFile(true);
 }
 
 bool MakeActiveProfile(TProjectManager& project, const TESP32Device& device) {

@@ -38,10 +38,12 @@ class ToolProject {
   // The project, once OpenProjectFile read it.
   TProjectManager* Project() const { return project_.get(); }
 
-  // The store of the held folder, loaded (an empty one when no folder is
-  // held). A file that could not be read, a link on the way included, is
-  // reported as the window reports it (a yellow warning naming the file)
-  // and leaves the store empty.
+  // The store of the held folder, not loaded (an empty one by the path when
+  // no folder is held).
+  std::unique_ptr<TESP32DeviceStore> NewStore() const;
+  // NewStore, loaded when a folder is held. A file that could not be read, a
+  // link on the way included, is reported as the window reports it (a
+  // yellow warning naming the file) and leaves the store empty.
   std::unique_ptr<TESP32DeviceStore> LoadStore() const;
 
  private:
@@ -54,10 +56,6 @@ class ToolProject {
 // Holds the project of the argument and reads its project file (both
 // required); false when either failed (reported).
 bool OpenToolProject(const QString& argument, ToolProject& project);
-
-// The store of a project folder the command holds, loaded; reported as
-// ToolProject::LoadStore says.
-std::unique_ptr<TESP32DeviceStore> LoadToolStore(const GuardedFolder& heldProject);
 
 // Makes the device the project's active profile (its id and chip), as the
 // window's device list does, and saves the project file. False, reported on

@@ -69,6 +69,15 @@ QString NewLinkRefusal(const QString& path, const QString& target) {
       .arg(path, target);
 }
 
+TPathLink FolderLinkOf(const QString& path) { return TPathLink::Of(QFileInfo(path).absolutePath()); }
+
+QString FolderLeadsElsewhereRefusal(const QString& path, const TPathLink& recorded) {
+  if (recorded.Folder.isEmpty()) return QString();
+  const QString target = NewLinkTarget(QFileInfo(path).absolutePath(), recorded);
+  if (target.isEmpty()) return QString();
+  return NewLinkRefusal(path, target + QLatin1Char('/') + QFileInfo(path).fileName());
+}
+
 namespace {
 
 // One of the platform's guarded writers (WriteOwnerOnlyFile, WriteFileNoLinks).

@@ -39,6 +39,17 @@ QString NewLinkTarget(const QString& path, const TPathLink& recorded);
 // way) and where it leads (a failed save's or reload's message).
 QString NewLinkRefusal(const QString& path, const QString& target);
 
+// For a file whose folder may be missing (Config/...): the TPathLink of the
+// file's folder itself, whose Folder is that folder's parent, so that a
+// project folder that leads elsewhere shows even where the other place has
+// no such folder.
+TPathLink FolderLinkOf(const QString& path);
+// Why the file at path may not be written now that its folder leads
+// elsewhere than `recorded` (FolderLinkOf at the last read or write):
+// NewLinkRefusal naming the file there. Empty when it leads where it did, or
+// when nothing was recorded (the writer's own refusal names a link then).
+QString FolderLeadsElsewhereRefusal(const QString& path, const TPathLink& recorded);
+
 // Writes a secret (passwords, API keys): readable and writable by its owner
 // only from its first byte, in its folder closed to group and others before
 // anything is written, never through a link; the last guardedFolders folders

@@ -99,21 +99,12 @@ bool WriteWiringFile(const QString& projectDir, const std::vector<WiringEntry>& 
   return WriteProjectFileStaged(projectDir, WiringFilePath(projectDir), WiringJson(entries), error);
 }
 
-namespace {
-
-// The Config folder as a path: a link there, or a project folder (or one
-// above it) that leads elsewhere, shows in its TPathLink even when the other
-// place has no Config folder.
-QString WiringFolder(const QString& projectDir) { return QFileInfo(WiringFilePath(projectDir)).absolutePath(); }
-
-}  // namespace
-
 WiringRead TWiringFile::Read(const QString& projectDir) {
   Forget();
   if (projectDir.isEmpty()) return WiringRead();
   // Taken before the read: a link put there meanwhile is not taken for the
   // one the wiring was read through.
-  folder_ = TPathLink::Of(WiringFolder(projectDir));
+  folder_ = FolderLinkOf(WiringFilePath(projectDir));
   return ReadWiringAt(WiringFilePath(projectDir), &version_);
 }
 
@@ -122,13 +113,7 @@ bool TWiringFile::ChangedOnDisk(const QString& projectDir) const {
 }
 
 QString TWiringFile::NewLinkRefusal(const QString& projectDir) const {
-  // Nothing read or written yet: nothing to compare with (the write itself
-  // refuses a link as Config).
-  if (folder_.Folder.isEmpty()) return QString();
-  const QString target = NewLinkTarget(WiringFolder(projectDir), folder_);
-  if (target.isEmpty()) return QString();
-  const QString path = WiringFilePath(projectDir);
-  return ::NewLinkRefusal(path, target + QLatin1Char('/') + QFileInfo(path).fileName());
+  return FolderLeadsElsewhereRefusal(WiringFilePath(projectDir), folder_);
 }
 
 bool TWiringFile::Write(const QString& projectDir, const std::vector<WiringEntry>& entries, QString* error) {
@@ -140,7 +125,7 @@ bool TWiringFile::Write(const QString& projectDir, const std::vector<WiringEntry
   const QByteArray bytes = WiringJson(entries);
   if (!WriteProjectFileStaged(projectDir, WiringFilePath(projectDir), bytes, error)) return false;
   version_ = TFileVersion::Of(bytes);
-  folder_ = TPathLink::Of(WiringFolder(projectDir));
+  folder_ = FolderLinkOf(WiringFilePath(projectDir));
   return true;
 }
 

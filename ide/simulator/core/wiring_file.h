@@ -60,5 +60,5 @@ class TWiringFile {
 
  private:
   TFileVersion version_;
-  TPathLink folder_;  // the Config folder's
+  TPathLink folder_;  // FolderLinkOf the file
 };

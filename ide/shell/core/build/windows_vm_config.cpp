@@ -23,10 +23,6 @@ using ordered_json = nlohmann::ordered_json;
 constexpr int kFolderSecretFolders = 1;
 constexpr int kBootConfigSecretFolders = 2;
 
-// The file's folder as a path: a link there, or a project folder (or one
-// above it) that leads elsewhere, shows in its TPathLink.
-QString ConfigFolder(const QString& path) { return QFileInfo(path).absolutePath(); }
-
 QString slashed(const QString& folder) {
   return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
@@ -115,7 +111,7 @@ bool TWindowsVMConfigManager::LoadConfig(const QString& projectFolder, QString* 
   loadFailed_ = false;
   // Taken before the read: a link put there meanwhile is not taken for the
   // way the file was read.
-  folderLink_ = TPathLink::Of(ConfigFolder(path));
+  folderLink_ = FolderLinkOf(path);
   ApplyDefaults();
   if (!QFileInfo::exists(path)) {
     LogOutput(QStringLiteral("Info: \"%1\" file not found. Using default values.")
@@ -170,12 +166,7 @@ void TWindowsVMConfigManager::Recorded(const TFileVersion& version) {
 }
 
 QString TWindowsVMConfigManager::NewLinkRefusal(const QString& projectFolder) const {
-  // Nothing read or written yet: nothing to compare with (the writer itself
-  // refuses a link as Config).
-  if (folderLink_.Folder.isEmpty()) return QString();
-  const QString path = ConfigFilePath(projectFolder);
-  const QString target = NewLinkTarget(ConfigFolder(path), folderLink_);
-  return target.isEmpty() ? QString() : ::NewLinkRefusal(path, target + QStringLiteral("/windows.cfg"));
+  return FolderLeadsElsewhereRefusal(ConfigFilePath(projectFolder), folderLink_);
 }
 
 QByteArray TWindowsVMConfigManager::ToJson() const {
@@ -237,7 +228,7 @@ bool TWindowsVMConfigManager::SaveConfig(const QString& projectFolder, bool over
     return false;
   }
   loadFailed_ = false;
-  folderLink_ = TPathLink::Of(ConfigFolder(path));
+  folderLink_ = FolderLinkOf(path);
   Recorded(TFileVersion::Of(json));
   LogOutput(QStringLiteral("Master Windows VM configuration saved to: ") + path, LogColors::BrightGreen, true);
   return true;

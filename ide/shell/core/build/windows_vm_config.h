@@ -92,7 +92,7 @@ class TWindowsVMConfigManager {
   MqttDefaults defaults_;
   bool loadFailed_ = false;
   TFileVersion fileVersion_;
-  TPathLink folderLink_;  // windows.cfg's folder
+  TPathLink folderLink_;  // FolderLinkOf windows.cfg
   QByteArray savedJson_;  // ToJson() as last read or written
 };
 
