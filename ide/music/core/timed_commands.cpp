@@ -135,7 +135,13 @@ std::string CommandJsonToText(const MusicJson& command) {
     case sckUnknown:
       break;
   }
-  return UpperText(type);
+  // An unknown type stays one unknown keyword: a ';', a blank or an '@' in it
+  // would read back as other commands ("; DUTY 1" as a duty command).
+  std::string keyword = UpperText(type);
+  for (char& c : keyword) {
+    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-')) c = '_';
+  }
+  return keyword;
 }
 
 std::string CommandJsonToTimedText(const MusicJson& command) {

@@ -76,6 +76,10 @@ TEST(TimedCommands, ObjectsToText) {
       {R"({"type":"noiseMode","mode":" Dark "})", "NMODE DARK"},
       {R"({"type":"noiseMode","mode":"loud"})", "NMODE LOUD"},
       {R"({"type":"foo","value":1})", "FOO"},
+      // An unknown type never reads back as other commands.
+      {R"({"type":"; DUTY 1end"})", "__DUTY_1END"},
+      {R"({"type":"tempo fast"})", "TEMPO_FAST"},
+      {R"({"type":"@3 end"})", "_3_END"},
   };
   for (const Case& c : cases) EXPECT_EQ(CommandJsonToTimedText(ParsedJson(c.json)), c.text) << c.json;
   EXPECT_EQ(CommandJsonToText(ParsedJson("null")), "");

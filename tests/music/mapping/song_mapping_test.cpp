@@ -189,6 +189,24 @@ TEST(SongMapping, RowsFromJson) {
   EXPECT_EQ(tab.TrackerCell(TrackerColumn(1, tkNote), 5), "---");
 }
 
+// A command of an unknown type, whatever it holds, is saved as the same
+// unknown command: a second load and save writes what the first wrote.
+TEST(SongMapping, AnUnknownCommandTypeStaysOneUnknownCommand) {
+  for (const char* type : {"; DUTY 1end", "tempo fast", "@3 END; VOL x", " ", "foo"}) {
+    SCOPED_TRACE(type);
+    MusicJson song = Json(R"({"rows":[{"cmd":{}}]})");
+    song["rows"][0]["cmd"]["type"] = type;
+    TMusicTabModel first;
+    ApplySongJson(song, first);
+    const std::string once = BuildSongJson(first);
+    TMusicTabModel second;
+    ApplySongJson(Json(once), second);
+    EXPECT_EQ(BuildSongJson(second), once);
+    EXPECT_EQ(once.find(R"("type":"duty")"), std::string::npos);
+    EXPECT_EQ(once.find(R"("type":"tempo")"), std::string::npos);
+  }
+}
+
 TEST(SongMapping, PitchArguments) {
   struct Case {
     const char* text;
