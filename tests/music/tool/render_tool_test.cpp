@@ -133,7 +133,8 @@ TEST_F(RenderTool, RenderWritesThePlayersFrames) {
 }
 
 // A program plays a compiled template through ZorvVM on the disk driver: the
-// device receives what render-zmu renders.
+// device receives what render-zmu renders (after the silence of a device not
+// yet unpaused, however long the audio thread ran before).
 TEST_F(RenderTool, ZorvVmPlaysWhatRenderZmuRenders) {
   const std::string compiler = bin_ + "/ZorvCompiler", vm = bin_ + "/ZorvVM";
   if (access(compiler.c_str(), X_OK) != 0 || access(vm.c_str(), X_OK) != 0) GTEST_SKIP() << "ZorvVM is not built";
@@ -158,9 +159,19 @@ TEST_F(RenderTool, ZorvVmPlaysWhatRenderZmuRenders) {
     captured[i] = static_cast<int16_t>(static_cast<uint8_t>(raw[2 * i]) | static_cast<uint8_t>(raw[2 * i + 1]) << 8);
   }
   const std::vector<int16_t> rendered = WavSamples("song.wav");
-  ASSERT_GE(captured.size(), 22050u) << output;
   ASSERT_GE(rendered.size(), 22050u);
-  EXPECT_TRUE(std::equal(rendered.begin(), rendered.begin() + 22050, captured.begin()));
+  // SDL writes silence for the device while it is still paused: when its
+  // audio thread runs before Sound.init unpauses the device, the file starts
+  // with whole device buffers (512 samples) of zeros before the song.
+  size_t start = 0;
+  auto song = [&](size_t at) {
+    return captured.size() >= at + 22050 && std::equal(rendered.begin(), rendered.begin() + 22050, captured.begin() + at);
+  };
+  while (!song(start) && start + 512 <= captured.size() &&
+         std::all_of(captured.begin() + start, captured.begin() + start + 512, [](int16_t s) { return s == 0; })) {
+    start += 512;
+  }
+  EXPECT_TRUE(song(start)) << captured.size() << " samples captured, " << start << " of them leading silence";
 }
 
 }  // namespace
