@@ -212,9 +212,7 @@ void TFormESP32::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  store_.reset();
-  storeProject_.reset();
-  storeProjectDir_.clear();
+  ForgetDeviceStore();
   event->accept();
 }
 

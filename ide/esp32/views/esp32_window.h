@@ -68,6 +68,7 @@ class TFormESP32 : public QWidget, public Esp32ToolsPort, public UnsavedStatePor
   bool RunDeployment();
 
   // --- device profiles -------------------------------------------------------
+  // The store of the open project, read when the window holds none of it.
   void EnsureDeviceStore();
   void RefreshDeviceList(const QString& id);
   void SelectDevice(const QString& id, bool apply, bool announce);
@@ -180,6 +181,9 @@ class TFormESP32 : public QWidget, public Esp32ToolsPort, public UnsavedStatePor
   void ShowError(const QString& text);
   void Log(const QString& text, LogColor colour, bool newLine = true) const;
   void SaveProjectFile();
+  // Drops the store and the project folder it was read from, so that the
+  // next EnsureDeviceStore reads them again.
+  void ForgetDeviceStore();
   // What a store write does to the profile it changes.
   enum class StoreChange { Save, Forget };
   // Writes one change the window makes to the store (Save Device, Forget,
@@ -210,8 +214,9 @@ class TFormESP32 : public QWidget, public Esp32ToolsPort, public UnsavedStatePor
   Esp32Settings settings_;
   SettingsBinder binder_;
   // The project folder store_ was read from, held until the project changes
-  // (storeProjectDir_): the store's writes, boot.cfg after a save and the
-  // board actions go through it, never through the project's path again.
+  // or is opened again (storeProjectDir_): the store's writes, boot.cfg after
+  // a save and the board actions go through it, never through the project's
+  // path again.
   std::unique_ptr<GuardedFolder> storeProject_;
   QString storeProjectDir_;
   std::unique_ptr<TESP32DeviceStore> store_;

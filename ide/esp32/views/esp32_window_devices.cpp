@@ -47,6 +47,9 @@ void TFormESP32::LoadProjectDevices() {
     {
       FlagScope loading(loading_);
       RefreshApplicationFile();
+      // A project opened again, the same one included, is read as it is on
+      // disk now: a terminal may have changed its profiles meanwhile.
+      ForgetDeviceStore();
       EnsureDeviceStore();
       const QString activeId = project_.ActiveEsp32ProfileId;
       RefreshDeviceList(activeId);
@@ -82,16 +85,20 @@ void TFormESP32::LoadProjectDevices() {
   });
 }
 
+void TFormESP32::ForgetDeviceStore() {
+  store_.reset();
+  storeProject_.reset();
+  storeProjectDir_.clear();
+}
+
 void TFormESP32::EnsureDeviceStore() {
   if (project_.ProjectName.isEmpty() || project_.ProjectDir.isEmpty()) {
-    store_.reset();
-    storeProject_.reset();
-    storeProjectDir_.clear();
+    ForgetDeviceStore();
     return;
   }
   if (storeProjectDir_ == project_.ProjectDir) return;
-  // A new project: held from this read to the next change of project.
-  store_.reset();
+  // Held from this read until the project is opened again or changes.
+  ForgetDeviceStore();
   storeProjectDir_ = project_.ProjectDir;
   storeProject_ = std::make_unique<GuardedFolder>();
   QString error;

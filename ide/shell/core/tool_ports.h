@@ -176,6 +176,14 @@ class WatchWindowPort {
   virtual void SetDebugManager(TDebugManager* manager) = 0;
 };
 
+// The Windows VM configuration window ("FormWindowsCfg"): shows what the
+// configuration holds after the shell read it again (a project opened).
+class WindowsConfigPort {
+ public:
+  virtual ~WindowsConfigPort() = default;
+  virtual void ShowLoadedConfig() = 0;
+};
+
 // The settings window ("FormSettings"): refreshes its project line.
 class SettingsWindowPort {
  public:

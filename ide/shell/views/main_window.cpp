@@ -462,6 +462,9 @@ bool TMainIDEForm::OpenProject(const QString& projectFile) {
   if (!winConfig_->LoadConfig(projectManager_->ProjectDir, &configError)) {
     LogOutput(QStringLiteral("Error reading ") + configError, LogColors::Red, true);
   }
+  if (auto* windowsConfig = forms_.findAs<WindowsConfigPort>(QLatin1String(FormNames::FormWindowsCfg))) {
+    windowsConfig->ShowLoadedConfig();
+  }
   TProjectNode* main = projectManager_->MainFileId > 0 ? projectManager_->FindNodeById(projectManager_->MainFileId) : nullptr;
   if (main != nullptr && main->IsCodeFile()) {
     if (auto* editor = context_.show<DocumentEditorPort>(QLatin1String(FormNames::FormSourceCode))) {

@@ -7,13 +7,14 @@
 
 #include <functional>
 
+#include "ide/shell/core/tool_ports.h"
 #include "ide/widgets/mqtt_settings_group.h"
 
 class QLineEdit;
 class QPushButton;
 class TWindowsVMConfigManager;
 
-class TFormWindowsCfg : public QWidget, public MqttControls {
+class TFormWindowsCfg : public QWidget, public MqttControls, public WindowsConfigPort {
   Q_OBJECT
 
  public:
@@ -22,6 +23,8 @@ class TFormWindowsCfg : public QWidget, public MqttControls {
 
   // Reloads the configuration from the project's file and fills the controls.
   void FormCreate();
+  // Fills the controls from the configuration as it is now.
+  void ShowLoadedConfig() override { fillControls(); }
   void btGenerateDevIDClick();
   void btSaveConfigClick();
 
