@@ -21,6 +21,7 @@
 
 #include "ide/esp32/views/esp32_window.h"
 #include "ide/esp32/views/page_layout.h"
+#include "ide/widgets/wrapping_label.h"
 
 namespace {
 
@@ -63,10 +64,10 @@ QWidget* TFormESP32::BuildDeviceStrip() {
   btNewDevice = NewButton(QStringLiteral("btNewDevice"), QStringLiteral("New"), strip_);
   btForgetDevice = NewButton(QStringLiteral("btForgetDevice"), QStringLiteral("Forget"), strip_);
   btSaveConfig = NewButton(QStringLiteral("btSaveConfig"), QStringLiteral("Save Device"), strip_);
-  lblDeviceDetails = new QLabel(QStringLiteral("No device selected."), strip_);
+  // Its profile id, one word wider than the strip, breaks within the strip
+  // rather than widen it or be cut.
+  lblDeviceDetails = new WrappingLabel(QStringLiteral("No device selected."), strip_);
   lblDeviceDetails->setObjectName(QStringLiteral("lblDeviceDetails"));
-  lblDeviceDetails->setWordWrap(true);
-  // Its long profile id wraps within the strip rather than widen it.
   QSizePolicy wrapping = lblDeviceDetails->sizePolicy();
   wrapping.setHorizontalPolicy(QSizePolicy::Ignored);
   lblDeviceDetails->setSizePolicy(wrapping);

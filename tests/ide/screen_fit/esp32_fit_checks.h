@@ -147,17 +147,20 @@ inline ButtonCount CountWholeButtons(const Esp32Ide& ide) {
 }
 
 // The labels shown now whose text does not fit their place: a label that
-// wraps is lower than its lines, one that does not is narrower than its text.
+// wraps is lower than its lines or has a line (a word it cannot break) wider
+// than itself, one that does not is narrower than its text.
 inline QStringList CutLabels(const TFormESP32& form) {
   QStringList cut;
   for (QLabel* label : form.findChildren<QLabel*>()) {
     if (!label->isVisible() || label->text().isEmpty()) continue;
-    const bool fits = label->wordWrap() ? label->height() >= label->heightForWidth(label->width())
-                                        : label->width() >= label->sizeHint().width() &&
-                                              label->height() >= label->fontMetrics().height();
-    if (!fits) {
-      cut << QStringLiteral("\"%1\" in %2").arg(label->text().left(30), RectText(label->geometry()));
+    const QString where =
+        QStringLiteral("%1 \"%2\" in %3").arg(label->objectName(), label->text().left(30), RectText(label->geometry()));
+    if (!label->wordWrap()) {
+      if (label->width() < label->sizeHint().width() || label->height() < label->fontMetrics().height()) cut << where;
+      continue;
     }
+    if (label->height() < label->heightForWidth(label->width())) cut << where + QStringLiteral(" lower than its lines");
+    for (const QString& line : WiderLines(*label)) cut << where + QStringLiteral(": ") + line;
   }
   return cut;
 }

@@ -2,8 +2,8 @@
 // the IDE docks it, on a screen of a given size (screen_fit_screen.h): on each
 // of its six pages (the Display page with each bus) every command button
 // shows whole within the window and the screen without scrolling, no page
-// scrolls sideways, no label is cut, and the Deploy page's warnings and values
-// wrap within the page.
+// scrolls sideways, no label is cut (the device strip's profile id included),
+// and the Deploy page's warnings and values wrap within the page.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -20,8 +21,10 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTextLayout>
 #include <QToolButton>
 
+#include <algorithm>
 #include <memory>
 
 #include "ide/esp32/views/deploy_page.h"
@@ -111,6 +114,47 @@ TEST(ScreenFitEsp32, EveryPageShowsEveryFieldAndLabelWhole) {
   Esp32FitIde ide;
   ASSERT_NE(ide.esp32, nullptr);
   ExpectEveryPageWhole(ide, QStringLiteral("a project opened"));
+}
+
+// The device strip's details name the selected profile by its id, one word
+// wider than the strip (no break after its last hyphen, a digit follows):
+// every character of it lies within the lines the label lays out, and the
+// label is as high as those lines and shown whole.
+TEST(ScreenFitEsp32, TheDeviceDetailsShowTheWholeProfileId) {
+  Esp32FitIde ide;
+  ASSERT_NE(ide.esp32, nullptr);
+  SCOPED_TRACE(ScreenText().toStdString());
+  TESP32Device device;
+  ASSERT_TRUE(ide.esp32->GetSelectedDevice(device));
+  device.profile_id = QStringLiteral("default-esp32-20261216165751697-9F9A");
+  ide.esp32->ApplyDeviceToControls(device, false);
+  ide.settle();
+  QLabel* details = ide.esp32->lblDeviceDetails;
+  ASSERT_EQ(details->text(), TESP32DeviceStore::DeviceSummary(device));
+  const QString& id = device.profile_id;
+  const int start = static_cast<int>(details->text().indexOf(id));
+  ASSERT_GE(start, 0);
+  const QRect room = LabelTextRect(*details);
+  ASSERT_GT(details->fontMetrics().horizontalAdvance(id), room.width()) << id.toStdString();
+  const std::unique_ptr<QTextLayout> lines = WrappedLines(*details, room.width());
+  // A character's right edge: how far the line's text up to it reaches
+  // (the layout's own positions stop at the line's width).
+  const QFontMetricsF metrics(details->font());
+  QString beyond;
+  qreal bottom = 0;
+  for (int position = start; position < start + id.size(); ++position) {
+    const QTextLine line = lines->lineForTextPosition(position);
+    ASSERT_TRUE(line.isValid()) << position;
+    const qreal right =
+        metrics.horizontalAdvance(details->text().mid(line.textStart(), position + 1 - line.textStart()));
+    if (right > room.width()) beyond += details->text().at(position);
+    bottom = std::max(bottom, line.y() + line.height());
+  }
+  EXPECT_TRUE(beyond.isEmpty()) << "\"" << beyond.toStdString() << "\" of \"" << id.toStdString()
+                                << "\" ends beyond the label's " << room.width() << " pixels";
+  EXPECT_GE(room.height(), bottom) << RectText(room).toStdString();
+  EXPECT_EQ(details->visibleRegion().intersected(room), QRegion(room))
+      << RegionText(details->visibleRegion()).toStdString() << " of " << RectText(room).toStdString();
 }
 
 // Settings that give many warnings: no port, an i80 display without pins,
