@@ -24,8 +24,9 @@ int RunBootConfig(const QStringList& words) {
 }
 
 int RunDefaults(const QStringList& words) {
-  if (!words.isEmpty()) {
-    PrintError(QStringLiteral("defaults takes no words"));
+  QString error;
+  if (!CheckPlainWords(words, 0, QStringLiteral("defaults takes no words"), &error)) {
+    PrintError(error);
     return 1;
   }
   Esp32Settings settings;
@@ -37,11 +38,11 @@ int RunDefaults(const QStringList& words) {
 }
 
 int RunDeviceId(const QStringList& words) {
-  if (words.size() != 1) {
-    PrintError(QStringLiteral("device-id takes one MAC address"));
+  QString error;
+  if (!CheckPlainWords(words, 1, QStringLiteral("device-id takes one MAC address"), &error)) {
+    PrintError(error);
     return 1;
   }
-  QString error;
   const std::optional<uint64_t> mac = ParseMacAddress(words[0], &error);
   if (!mac) {
     PrintError(error);

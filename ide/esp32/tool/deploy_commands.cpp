@@ -83,8 +83,9 @@ bool openBoard(const QString& usage, const QStringList& words, const QStringList
 }  // namespace
 
 int RunPorts(const QStringList& words) {
-  if (!words.isEmpty()) {
-    PrintError(QStringLiteral("ports takes no words"));
+  QString error;
+  if (!CheckPlainWords(words, 0, QStringLiteral("ports takes no words"), &error)) {
+    PrintError(error);
     return 1;
   }
   ScanPorts(ListComPorts(), QString(), ConsoleLog());

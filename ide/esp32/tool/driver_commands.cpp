@@ -232,5 +232,5 @@ int RunDriver(const QStringList& words) {
   if (action == QLatin1String("scan")) return scanLibrary(rest);
   if (action == QLatin1String("template")) return printTemplate(rest);
   if (action == QLatin1String("agent")) return runAgent(rest);
-  return usage();
+  return usage(action.isEmpty() ? QString() : QStringLiteral("unknown driver command ") + action);
 }

@@ -59,8 +59,9 @@ int RunPaths(const QStringList& words) {
 }
 
 int RunFlashConfig(const QStringList& words) {
-  if (words.size() != 2) {
-    PrintError(QStringLiteral("flash-config takes a flash mode and a chip"));
+  QString error;
+  if (!CheckPlainWords(words, 2, QStringLiteral("flash-config takes a flash mode and a chip"), &error)) {
+    PrintError(error);
     return 1;
   }
   const QString& mode = words[0];
@@ -79,8 +80,9 @@ int RunFlashConfig(const QStringList& words) {
 }
 
 int RunFlashSize(const QStringList& words) {
-  if (words.size() != 1) {
-    PrintError(QStringLiteral("flash-size takes one text"));
+  QString error;
+  if (!CheckPlainWords(words, 1, QStringLiteral("flash-size takes one text"), &error)) {
+    PrintError(error);
     return 1;
   }
   static const QRegularExpression byteCount(QStringLiteral("^\\s*[0-9]{1,18}\\s*$"));

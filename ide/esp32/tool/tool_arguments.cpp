@@ -34,3 +34,11 @@ bool ToolArguments::require(const QStringList& names, QString* error) const {
   }
   return true;
 }
+
+bool CheckPlainWords(const QStringList& words, qsizetype count, const QString& wrongCount, QString* error) {
+  ToolArguments arguments;
+  if (!arguments.parse(words, {}, error)) return false;
+  if (words.size() == count) return true;
+  *error = wrongCount;
+  return false;
+}

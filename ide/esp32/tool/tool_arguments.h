@@ -25,3 +25,7 @@ class ToolArguments {
   QStringList positional_;
   QMap<QString, QString> options_;
 };
+
+// The words of a command that takes no options: false with *error naming the
+// first option among them, or being wrongCount when there are not count words.
+bool CheckPlainWords(const QStringList& words, qsizetype count, const QString& wrongCount, QString* error);

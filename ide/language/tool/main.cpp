@@ -11,11 +11,13 @@
 //   zorv-lang highlight FILE                        tokens and fold levels of the syntax colouring
 //   zorv-lang time DIR [FILE]                       how long the services take on a project
 //                                                   (FILE: the edited file, default Code/main.zrv)
+//   zorv-lang --help | COMMAND ... --help           the usage, or the command's part of it (-h too)
 #include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -36,16 +38,12 @@
 
 namespace {
 
-const char* const kUsage =
-    "usage: zorv-lang COMMAND [OPTIONS] PATH\n"
-    "  lex [--comments] [--numbers] FILE   tokens and lexer diagnostics\n"
-    "  tree FILE                           parse tree and diagnostics\n"
-    "  analyze DIR                         inferred types of the project in DIR\n"
-    "  check DIR [FILE]                    diagnostics of the project in DIR, FILE active\n"
-    "  query DIR QUERY...                  e.g. \"definition Code/main.zrv 12 5\"\n"
-    "  time DIR [FILE]                     timings of the services on the project in DIR\n"
-    "  format FILE                         the file formatted (exit 3 when it has syntax errors)\n"
-    "  highlight FILE                      syntax colouring tokens and fold levels per line\n";
+using Words = std::vector<std::string>;
+
+const char* const kUsageHeader = "usage: zorv-lang COMMAND [OPTIONS] PATH\n";
+
+// Every command's lines of the usage (kCommands, at the end).
+void PrintUsage(FILE* out);
 
 // The file's text; false after saying why it could not be read.
 bool ReadFile(const std::string& path, std::string& text) {
@@ -70,11 +68,26 @@ bool LoadProject(TMemoryProject& project, const std::string& folder) {
   return false;
 }
 
+// An option a command does not take, named before the usage.
+void UnknownOption(const std::string& option) {
+  std::fprintf(stderr, "zorv-lang: unknown option %s\n", option.c_str());
+  PrintUsage(stderr);
+}
+
 // True (after the usage) when an option was given to a command that takes none.
-bool RefuseOptions(const std::vector<std::string>& options) {
+bool RefuseOptions(const Words& options) {
   if (options.empty()) return false;
-  std::fprintf(stderr, "zorv-lang: unknown option %s\n%s", options[0].c_str(), kUsage);
+  UnknownOption(options[0]);
   return true;
+}
+
+// The words that are options ("--..."), for the commands whose words after
+// the folder are no paths.
+Words OptionsAmong(const Words& words) {
+  Words options;
+  std::copy_if(words.begin(), words.end(), std::back_inserter(options),
+               [](const std::string& word) { return word.rfind("--", 0) == 0; });
+  return options;
 }
 
 int Lex(const std::vector<std::string>& options, const std::string& path) {
@@ -88,7 +101,7 @@ int Lex(const std::vector<std::string>& options, const std::string& path) {
     } else if (option == "--numbers") {
       keepNumbers = true;
     } else {
-      std::fprintf(stderr, "zorv-lang: unknown option %s\n%s", option.c_str(), kUsage);
+      UnknownOption(option);
       return 1;
     }
   }
@@ -155,16 +168,22 @@ double MedianMilliseconds(int runs, const std::function<void()>& work, double* c
   return times[times.size() / 2];
 }
 
-int Check(const std::vector<std::string>& arguments, const std::string& folder) {
+// check DIR [FILE]
+int Check(const Words& words) {
+  if (RefuseOptions(OptionsAmong(words))) return 1;
+  const std::string& folder = words[0];
   TMemoryProject project(folder);
   if (!LoadProject(project, folder)) return 2;
-  const std::string out = DumpCheck(project, arguments.empty() ? "Code/main.zrv" : arguments[0]);
+  const std::string out = DumpCheck(project, words.size() > 1 ? words[1] : "Code/main.zrv");
   std::fwrite(out.data(), 1, out.size(), stdout);
   return 0;
 }
 
-int Time(const std::vector<std::string>& arguments, const std::string& folder) {
-  const std::string edited = arguments.empty() ? "Code/main.zrv" : arguments[0];
+// time DIR [FILE]
+int Time(const Words& words) {
+  if (RefuseOptions(OptionsAmong(words))) return 1;
+  const std::string& folder = words[0];
+  const std::string edited = words.size() > 1 ? words[1] : "Code/main.zrv";
   TMemoryProject project(folder);
   if (!LoadProject(project, folder)) return 2;
   TMemoryCodeFile* file = project.File(edited);
@@ -302,37 +321,91 @@ int Highlight(const std::vector<std::string>& options, const std::string& path) 
   return 0;
 }
 
+namespace {
+
+// query DIR QUERY...
+int Query(const Words& words) {
+  if (RefuseOptions(OptionsAmong(words))) return 1;
+  if (words.size() < 2) {
+    PrintUsage(stderr);
+    return 1;
+  }
+  TMemoryProject project(words[0]);
+  if (!LoadProject(project, words[0])) return 2;
+  project.AnalyzeAll();
+  for (size_t i = 1; i < words.size(); ++i) {
+    const std::string out = DumpQuery(project, words[i]);
+    std::fwrite(out.data(), 1, out.size(), stdout);
+  }
+  return 0;
+}
+
+// The commands whose options come before the last word, the path.
+template <int (*Run)(const Words& options, const std::string& path)>
+int WithPath(const Words& words) {
+  return Run(Words(words.begin(), words.end() - 1), words.back());
+}
+
+struct LangCommand {
+  const char* name;
+  const char* usage;               // the command's lines of the usage
+  int (*run)(const Words& words);  // the words after the name; at least one
+};
+
+// In the order of the usage.
+constexpr LangCommand kCommands[] = {
+    {"lex", "  lex [--comments] [--numbers] FILE   tokens and lexer diagnostics\n", WithPath<Lex>},
+    {"tree", "  tree FILE                           parse tree and diagnostics\n", WithPath<Tree>},
+    {"analyze", "  analyze DIR                         inferred types of the project in DIR\n", WithPath<Analyze>},
+    {"check", "  check DIR [FILE]                    diagnostics of the project in DIR, FILE active\n", Check},
+    {"query", "  query DIR QUERY...                  e.g. \"definition Code/main.zrv 12 5\"\n", Query},
+    {"time", "  time DIR [FILE]                     timings of the services on the project in DIR\n", Time},
+    {"format", "  format FILE                         the file formatted (exit 3 when it has syntax errors)\n",
+     WithPath<Format>},
+    {"highlight", "  highlight FILE                      syntax colouring tokens and fold levels per line\n",
+     WithPath<Highlight>},
+};
+
+void PrintUsage(FILE* out) {
+  std::fputs(kUsageHeader, out);
+  for (const LangCommand& command : kCommands) std::fputs(command.usage, out);
+}
+
+bool IsHelp(const std::string& word) { return word == "--help" || word == "-h"; }
+
+}  // namespace
+
+// zorv-lang --help prints the whole usage; --help or -h anywhere after a
+// command prints the command's part of it.
 int main(int argc, char** argv) {
   // A large file's parse tree is hundreds of thousands of small nodes.
   ReserveHugePageHeap(size_t(256) << 20);
-  if (argc < 3) {
-    std::fputs(kUsage, stderr);
+  Words words(argv + 1, argv + argc);
+  if (words.empty()) {
+    PrintUsage(stderr);
     return 1;
   }
-  const std::string command = argv[1];
-  std::vector<std::string> options;
-  for (int i = 2; i < argc - 1; ++i) options.push_back(argv[i]);
-  const std::string path = argv[argc - 1];
-  if (command == "lex") return Lex(options, path);
-  if (command == "tree") return Tree(options, path);
-  if (command == "analyze") return Analyze(options, path);
-  if (command == "query" && argc >= 4) {
-    TMemoryProject project(argv[2]);
-    if (!LoadProject(project, argv[2])) return 2;
-    project.AnalyzeAll();
-    for (int i = 3; i < argc; ++i) {
-      const std::string out = DumpQuery(project, argv[i]);
-      std::fwrite(out.data(), 1, out.size(), stdout);
-    }
+  const std::string name = words[0];
+  words.erase(words.begin());
+  if (IsHelp(name) || name == "help") {
+    PrintUsage(stdout);
     return 0;
   }
-  if (command == "format") return Format(options, path);
-  if (command == "highlight") return Highlight(options, path);
-  if (command == "time" || command == "check") {
-    // zorv-lang time|check DIR [FILE]: the folder comes first.
-    std::vector<std::string> rest(argv + 3, argv + argc);
-    return command == "time" ? Time(rest, argv[2]) : Check(rest, argv[2]);
+  const auto command = std::find_if(std::begin(kCommands), std::end(kCommands),
+                                    [&name](const LangCommand& entry) { return name == entry.name; });
+  if (command == std::end(kCommands)) {
+    std::fprintf(stderr, "zorv-lang: unknown command %s\n", name.c_str());
+    PrintUsage(stderr);
+    return 1;
   }
-  std::fprintf(stderr, "zorv-lang: unknown command %s\n%s", command.c_str(), kUsage);
-  return 1;
+  if (std::any_of(words.begin(), words.end(), IsHelp)) {
+    std::fputs(kUsageHeader, stdout);
+    std::fputs(command->usage, stdout);
+    return 0;
+  }
+  if (words.empty()) {
+    PrintUsage(stderr);
+    return 1;
+  }
+  return command->run(words);
 }

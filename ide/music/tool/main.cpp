@@ -10,6 +10,8 @@
 //                                         the compiled song played by the VM's engine (mono WAV)
 //   zorv-music midi IN.mid OUT.zms [OPTIONS]  import a MIDI file; prints the import report
 //   zorv-music analyse IN.mid             header, counters and channels of a MIDI file
+// --help prints the whole usage, --help or -h after a command the command's
+// part of it.
 // Exit codes: 0 done (--help included), 1 a usage mistake (named on stderr),
 // 2 the input was refused or the output could not be written.
 #include <algorithm>
@@ -33,23 +35,6 @@
 #include "ide/music/synth/song_render.h"
 
 namespace {
-
-const char* const kUsage =
-    "usage: zorv-music COMMAND ARGUMENTS\n"
-    "  compile SONG.zms OUT.zmu   compile a song into a music resource\n"
-    "  decode FILE.zmu            list a music resource as the VM reads it\n"
-    "  template N OUT.zms         write new-music template N (0..3)\n"
-    "  roundtrip SONG.zms         the song as the editor loads and saves it\n"
-    "  render SONG.zms OUT.wav [--rate 22050|44100] [--seconds N] [--start-row R]\n"
-    "                             the song as the editor's player plays it (stereo)\n"
-    "  render-zmu FILE.zmu OUT.wav [--rate 22050|44100] [--seconds N]\n"
-    "                             the music resource as the VM's engine plays it (mono)\n"
-    "  Renders stop when the song ends, after 30 seconds unless --seconds says otherwise.\n"
-    "  midi IN.mid OUT.zms [--quantize 1/8|1/16|1/32] [--strategy balanced|first4|channel]\n"
-    "       [--no-drums] [--no-sustain] [--no-bends] [--no-vibrato] [--no-loop] [--volume N]\n"
-    "       [--target CH=auto|ignore|tone0..tone3|drums] ...\n"
-    "                             import a MIDI file (CH is the channel index 0..15)\n"
-    "  analyse IN.mid             header, counters and the 16 channels of a MIDI file\n";
 
 // A usage mistake: what was wrong, and where the usage is.
 int UsageError(const std::string& problem) {
@@ -280,36 +265,87 @@ int Analyse(const std::string& path) {
   return 0;
 }
 
-// The commands, with the arguments each takes before its options.
+// The commands, with the arguments each takes before its options, and their
+// lines of the usage.
 struct ToolCommand {
   const char* name;
   const char* arguments;
   size_t paths;  // arguments before the options
   bool options;
+  const char* usage;
+  const char* note = nullptr;  // after the lines of the commands that share it
 };
+
+const char* const kUsageHeader = "usage: zorv-music COMMAND ARGUMENTS\n";
+constexpr const char* kRenderNote =
+    "  Renders stop when the song ends, after 30 seconds unless --seconds says otherwise.\n";
+
+// In the order of the usage.
 constexpr ToolCommand kCommands[] = {
-    {"compile", "SONG.zms OUT.zmu", 2, false}, {"decode", "FILE.zmu", 1, false},
-    {"template", "N OUT.zms", 2, false},       {"roundtrip", "SONG.zms", 1, false},
-    {"render", "SONG.zms OUT.wav", 2, true},   {"render-zmu", "FILE.zmu OUT.wav", 2, true},
-    {"midi", "IN.mid OUT.zms", 2, true},       {"analyse", "IN.mid", 1, false},
+    {"compile", "SONG.zms OUT.zmu", 2, false, "  compile SONG.zms OUT.zmu   compile a song into a music resource\n"},
+    {"decode", "FILE.zmu", 1, false, "  decode FILE.zmu            list a music resource as the VM reads it\n"},
+    {"template", "N OUT.zms", 2, false, "  template N OUT.zms         write new-music template N (0..3)\n"},
+    {"roundtrip", "SONG.zms", 1, false, "  roundtrip SONG.zms         the song as the editor loads and saves it\n"},
+    {"render", "SONG.zms OUT.wav", 2, true,
+     "  render SONG.zms OUT.wav [--rate 22050|44100] [--seconds N] [--start-row R]\n"
+     "                             the song as the editor's player plays it (stereo)\n",
+     kRenderNote},
+    {"render-zmu", "FILE.zmu OUT.wav", 2, true,
+     "  render-zmu FILE.zmu OUT.wav [--rate 22050|44100] [--seconds N]\n"
+     "                             the music resource as the VM's engine plays it (mono)\n",
+     kRenderNote},
+    {"midi", "IN.mid OUT.zms", 2, true,
+     "  midi IN.mid OUT.zms [--quantize 1/8|1/16|1/32] [--strategy balanced|first4|channel]\n"
+     "       [--no-drums] [--no-sustain] [--no-bends] [--no-vibrato] [--no-loop] [--volume N]\n"
+     "       [--target CH=auto|ignore|tone0..tone3|drums] ...\n"
+     "                             import a MIDI file (CH is the channel index 0..15)\n"},
+    {"analyse", "IN.mid", 1, false,
+     "  analyse IN.mid             header, counters and the 16 channels of a MIDI file\n"},
 };
+
+void PrintUsage(FILE* out) {
+  std::fputs(kUsageHeader, out);
+  for (const ToolCommand* command = std::begin(kCommands); command != std::end(kCommands); ++command) {
+    std::fputs(command->usage, out);
+    const bool lastToShareNote = command + 1 == std::end(kCommands) || command[1].note != command->note;
+    if (command->note != nullptr && lastToShareNote) std::fputs(command->note, out);
+  }
+}
+
+void PrintCommandUsage(const ToolCommand& command) {
+  std::fputs(kUsageHeader, stdout);
+  std::fputs(command.usage, stdout);
+  if (command.note != nullptr) std::fputs(command.note, stdout);
+}
+
+bool IsHelp(const std::string& word) { return word == "--help" || word == "-h"; }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) {
-    std::fputs(kUsage, stderr);
+    PrintUsage(stderr);
     return 1;
   }
   const std::string& name = args[0];
-  if (name == "--help" || name == "-h" || name == "help") {
-    std::fputs(kUsage, stdout);
+  if (IsHelp(name) || name == "help") {
+    PrintUsage(stdout);
     return 0;
   }
   const auto command = std::find_if(std::begin(kCommands), std::end(kCommands),
                                     [&name](const ToolCommand& entry) { return name == entry.name; });
   if (command == std::end(kCommands)) return UsageError("unknown command \"" + name + "\"");
+  // --help or -h anywhere after the command: the command's part of the usage.
+  if (std::any_of(args.begin() + 1, args.end(), IsHelp)) {
+    PrintCommandUsage(*command);
+    return 0;
+  }
+  if (!command->options) {
+    const auto option = std::find_if(args.begin() + 1, args.end(),
+                                     [](const std::string& word) { return word.rfind("--", 0) == 0; });
+    if (option != args.end()) return UsageError("unknown option \"" + *option + "\" for " + name);
+  }
   const size_t given = args.size() - 1;
   if (given < command->paths || (!command->options && given > command->paths)) {
     return UsageError(name + " takes " + command->arguments + (command->options ? " [OPTIONS]" : ""));

@@ -7,10 +7,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "ide/music/core/music_templates.h"
+#include "support/usage_lines.h"
 #include "temp_folder.h"
 
 namespace {
@@ -53,6 +56,53 @@ TEST_F(ToolUsage, HelpIsAnAnswerNotAMistake) {
   EXPECT_EQ(Tool(""), 1);
   EXPECT_EQ(out_, "");
   EXPECT_EQ(errors_.rfind("usage: zorv-music", 0), 0u);
+}
+
+// --help or -h after a command, with or without its arguments: that
+// command's lines of the usage; a wrong option after them is still named.
+TEST_F(ToolUsage, HelpAfterACommandIsThatCommandsUsage) {
+  ASSERT_EQ(Tool("--help"), 0);
+  const std::string full = out_;
+  const std::string song = Path("song.zms");
+  const std::string midi = Path("in.mid");
+  const std::string zmu = Path("in.zmu");
+  struct Case {
+    std::string command;
+    std::string arguments;
+  } cases[] = {
+      {"compile", song + " " + Path("out.zmu")},
+      {"decode", zmu},
+      {"template", "1 " + song},
+      {"roundtrip", song},
+      {"render", song + " " + Path("out.wav") + " --rate 44100"},
+      {"render-zmu", zmu + " " + Path("out.wav")},
+      {"midi", midi + " " + song + " --no-drums"},
+      {"analyse", midi},
+  };
+  std::set<std::string> commands;
+  for (const Case& c : cases) commands.insert(c.command);
+  const std::vector<std::string> described = UsageLineCommands(full);
+  EXPECT_EQ(std::set<std::string>(described.begin(), described.end()), commands) << "a command without a case";
+
+  for (const Case& c : cases) {
+    for (const std::string& line : {c.command + " --help", c.command + " " + c.arguments + " -h"}) {
+      EXPECT_EQ(Tool(line), 0) << line;
+      EXPECT_EQ(out_.rfind("usage: zorv-music COMMAND ARGUMENTS\n", 0), 0u) << line << "\n" << out_;
+      EXPECT_TRUE(DescribesOnly(out_, full, c.command)) << line << "\n" << out_;
+      EXPECT_EQ(errors_, "") << line;
+    }
+    const std::string wrong = c.command + " " + c.arguments + " --bogus";
+    EXPECT_EQ(Tool(wrong), 1) << wrong;
+    EXPECT_EQ(errors_, "zorv-music: unknown option \"--bogus\" for " + c.command +
+                           "\nRun zorv-music --help for the usage.\n")
+        << wrong;
+    EXPECT_EQ(out_, "") << wrong;
+  }
+  for (const char* output : {"song.zms", "out.zmu", "out.wav"}) {
+    EXPECT_FALSE(std::filesystem::exists(Path(output))) << output << " was written";
+  }
+  EXPECT_EQ(Tool("play --help"), 1);
+  EXPECT_EQ(errors_, "zorv-music: unknown command \"play\"\nRun zorv-music --help for the usage.\n");
 }
 
 TEST_F(ToolUsage, MistakesAreNamed) {
