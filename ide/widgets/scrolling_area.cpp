@@ -3,11 +3,14 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "ide/widgets/wheel_guard.h"
+
 QScrollArea* NewScrollingArea(QWidget* content, QWidget* parent) {
   auto* area = new QScrollArea(parent);
   area->setWidgetResizable(true);
   area->setFrameShape(QFrame::NoFrame);
   area->setWidget(content);
+  GuardWheelInScrollArea(area);
   return area;
 }
 

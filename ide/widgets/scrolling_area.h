@@ -1,6 +1,8 @@
 // Content that scrolls when its window is smaller than it, so that a panel
 // with many controls never makes its dock (and the main window) larger than
 // the screen: it fills the room it gets and asks for little of its own.
+// The wheel scrolls it; a field inside takes the wheel only once it has
+// focus (see wheel_guard.h).
 #pragma once
 
 #include <QScrollArea>

@@ -35,6 +35,7 @@
 #include "ide/shell/core/project/project_manager.h"
 #include "ide/shell/core/prompter.h"
 #include "ide/widgets/flow_layout.h"
+#include "ide/widgets/wheel_guard.h"
 
 namespace {
 
@@ -170,6 +171,7 @@ void TFormImageEditorFinal::buildControls() {
   panelTools->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   panelTools->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   panelTools->setWidget(buildSettingsPanel());
+  GuardWheelInScrollArea(panelTools);
   panelTools->setMinimumWidth(panelTools->widget()->sizeHint().width() + 20);
 
   auto* client = new QWidget(this);

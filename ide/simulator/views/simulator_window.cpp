@@ -29,6 +29,7 @@
 #include "ide/simulator/widgets/potentiometer.h"
 #include "ide/simulator/widgets/push_button.h"
 #include "ide/simulator/widgets/signal_generator.h"
+#include "ide/widgets/wheel_guard.h"
 
 namespace {
 
@@ -149,6 +150,7 @@ void TfrmZorvSim::BuildLayout() {
   cardHost_->setStyleSheet(QStringLiteral("QWidget#cardHost { background: #211E28; }"));
   cardBox_->setWidget(cardHost_);
   cardBox_->viewport()->installEventFilter(this);
+  GuardWheelInScrollArea(cardBox_);  // the cards' lists and number fields
   splitter->setStretchFactor(0, 1);
   splitter->setStretchFactor(1, 1);
   splitter->setSizes({730, 570});
