@@ -30,16 +30,19 @@ TMusicEditorTabData& SongOfRows(MusicWindow& window, int rows, bool loop = true)
   return tab;
 }
 
-// Waits (processing events) until `done`; the minute only stops a hang.
+// Waits (processing events) until `done`, whose first true answer counts:
+// it is not asked again, since events may change it. The minute only stops
+// a hang.
 template <typename Done>
 bool WaitFor(Done done) {
   QElapsedTimer clock;
   clock.start();
-  while (!done() && clock.elapsed() < 60000) {
+  while (!done()) {
+    if (clock.elapsed() >= 60000) return false;
     QApplication::processEvents();
     QThread::msleep(5);
   }
-  return done();
+  return true;
 }
 
 TEST(MusicEditorPlayback, CellErrorsRefusePlayAndLeaveThePlayingSongAlone) {

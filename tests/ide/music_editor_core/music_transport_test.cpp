@@ -75,12 +75,16 @@ class RecordingView : public TMusicTransportView {
   int meterRepaints = 0;
 };
 
-// Waits until `done`; the minute only stops a hang.
+// Waits until `done`, whose first true answer counts: it may tick, so it is
+// not asked again. The minute only stops a hang.
 template <typename Done>
 bool WaitFor(Done done) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!done() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  return done();
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
 }
 
 // A starter song cut or padded to `rows` rows without commands.
