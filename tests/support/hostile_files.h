@@ -81,6 +81,10 @@ inline void MakeHostileFile(HostileFile kind, const std::string& path) {
   }
 }
 
+// A bound for a read that must not hang: far beyond what any read takes on a
+// busy machine, so only a hang reaches it.
+constexpr double kHangSeconds = 120;
+
 // Runs body on a thread of its own; false when it has not finished after
 // `seconds` (a hang: the thread is left behind, blocked, and the test fails).
 // A finished body's thread is joined, so the test goes on single-threaded

@@ -279,9 +279,9 @@ TEST(Esp32SameJsonValue, ManyMembersInAnyOrder) {
   const OrderedJson changed = read(objectText(kMembers - 1, -1, -1));
   // The bounds only catch a quadratic comparison, which takes many minutes.
   bool same = false;
-  ASSERT_TRUE(FinishesWithin(120, [&] { same = SameJsonValue(forward, backward); }));
+  ASSERT_TRUE(FinishesWithin(kHangSeconds, [&] { same = SameJsonValue(forward, backward); }));
   EXPECT_TRUE(same);
-  ASSERT_TRUE(FinishesWithin(120, [&] { same = SameJsonValue(forward, changed); }));
+  ASSERT_TRUE(FinishesWithin(kHangSeconds, [&] { same = SameJsonValue(forward, changed); }));
   EXPECT_FALSE(same);
 }
 

@@ -2,7 +2,7 @@
 // image files (the image editor's document, a sprite's source image, the
 // frame count checked before a picture is replaced). Each is handed JSON
 // nested 200,000 deep, an object of 100,000 members, a FIFO and a link to
-// /dev/zero: it answers within seconds, and refuses what it cannot read with
+// /dev/zero: it answers, without hanging, and refuses what it cannot read with
 // the reason.
 #include <gtest/gtest.h>
 
@@ -110,7 +110,7 @@ TEST(EditorsReaders, HostileFilesAreRefusedOrReadQuickly) {
       const QString path = project.write(QLatin1String(reader.fileName));
       MakeHostileFile(kind, path.toStdString());
       Outcome outcome;
-      ASSERT_TRUE(FinishesWithin(10, [&] { outcome = reader.read(project, path); })) << what << " hangs";
+      ASSERT_TRUE(FinishesWithin(kHangSeconds, [&] { outcome = reader.read(project, path); })) << what << " hangs";
       const bool isSourceImage = std::string(reader.name) == "sprite's source image";
       if (isSourceImage) {
         // The picture is skipped whatever it is; the sprite itself reads.

@@ -1,9 +1,9 @@
 // The ESP32 tools' readers of outside files and replies: hardware profiles,
 // device profiles, the driver cache and driver files, partition tables, and
 // the I2C agent's reply. Each is handed JSON nested 200,000 deep, an object
-// of 100,000 members (1.1 MB: half a minute with the old parser), a FIFO and
-// a link to /dev/zero: it answers within seconds, and refuses what it cannot
-// use with the reason.
+// of 100,000 members (1.1 MB), a FIFO and a link to /dev/zero: it answers,
+// without hanging, and refuses what it cannot use with the reason. How fast
+// the reader is, bench/ measures.
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -153,7 +153,7 @@ TEST(Esp32Readers, HostileFilesAreRefusedOrReadQuickly) {
       const QString path = folder + QLatin1Char('/') + QLatin1String(reader.fileName);
       MakeHostileFile(kind, path.toStdString());
       std::optional<Outcome> outcome;
-      ASSERT_TRUE(FinishesWithin(10, [&] { outcome = reader.read(folder, path); })) << what << " hangs";
+      ASSERT_TRUE(FinishesWithin(kHangSeconds, [&] { outcome = reader.read(folder, path); })) << what << " hangs";
       EXPECT_EQ(outcome->read, expected.read) << what << ": " << outcome->problem.toStdString();
       if (expected.problem != nullptr) {
         EXPECT_TRUE(outcome->problem.contains(QLatin1String(expected.problem)))

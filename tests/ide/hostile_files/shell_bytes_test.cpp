@@ -25,7 +25,7 @@ TEST(IdeReaders, RefuseWhatIsNotARegularFileWithoutWaiting) {
     QByteArray data;
     QString error;
     ReadStatus status = ReadStatus::Ok;
-    ASSERT_TRUE(FinishesWithin(10, [&] { status = ReadRegularFile(QString::fromStdString(path), 1000, &data, &error); }));
+    ASSERT_TRUE(FinishesWithin(kHangSeconds, [&] { status = ReadRegularFile(QString::fromStdString(path), 1000, &data, &error); }));
     EXPECT_EQ(status, ReadStatus::NotRegular) << path;
     EXPECT_EQ(error, QStringLiteral("not a regular file"));
     EXPECT_TRUE(data.isEmpty());

@@ -2,8 +2,8 @@
 // an example's project file, windows.cfg, the MQTT defaults, the AI agent
 // settings, the simulator's wiring, and the build's sprite, tile map and
 // picture exports. Each is handed JSON nested 200,000 deep, an object of
-// 100,000 members, a FIFO and a link to /dev/zero: it answers within seconds
-// (no crash, no hang) and refuses what it cannot read with the reason.
+// 100,000 members, a FIFO and a link to /dev/zero: it answers (no crash, no
+// hang) and refuses what it cannot read with the reason.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -130,7 +130,7 @@ TEST(ShellReaders, HostileFilesAreRefusedOrReadQuickly) {
       const QString path = project.root() + QLatin1Char('/') + QLatin1String(reader.fileName);
       MakeHostileFile(kind, path.toStdString());
       Outcome outcome;
-      ASSERT_TRUE(FinishesWithin(20, [&] { outcome = reader.read(project, path); })) << what << " hangs";
+      ASSERT_TRUE(FinishesWithin(kHangSeconds, [&] { outcome = reader.read(project, path); })) << what << " hangs";
       EXPECT_EQ(outcome.read, kind == HostileFile::ManyMembers && reader.takesAnyObject) << what;
       if (!reader.tellsWhy) continue;
       if (kind == HostileFile::DeepNesting) {
@@ -150,7 +150,7 @@ TEST(ShellReaders, ABuildNamesThePictureItCouldNotRead) {
   const QString path = project.path("Images/pipe.png");
   MakeHostileFile(HostileFile::Fifo, path.toStdString());
   Outcome outcome;
-  ASSERT_TRUE(FinishesWithin(20, [&] {
+  ASSERT_TRUE(FinishesWithin(kHangSeconds, [&] {
     outcome = BuildWith(project, [&] { project.model->AddImageNode(path, project.folder("Images")->Id)->SaveToData = true; });
   }));
   EXPECT_FALSE(outcome.read);

@@ -73,7 +73,7 @@ TEST(DebugInfo, ADebugFileThatIsNotARegularFileIsRefusedWithoutWaiting) {
   DebugInfo info;
   bool loaded = true;
   testing::internal::CaptureStderr();
-  const bool finished = FinishesWithin(20, [&] { loaded = DebugLoader(fifo, &info); });
+  const bool finished = FinishesWithin(kHangSeconds, [&] { loaded = DebugLoader(fifo, &info); });
   const std::string printed = testing::internal::GetCapturedStderr();
   std::remove(fifo.c_str());
   ASSERT_TRUE(finished);

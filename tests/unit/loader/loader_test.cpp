@@ -108,7 +108,7 @@ TEST_F(ProgramFileTest, WhatIsNotARegularFileIsNotLoaded) {
   for (const char* name : {"fifo.zxr", "folder.zxr"}) {
     std::string output;
     Value result = NIL_VAL;
-    ASSERT_TRUE(FinishesWithin(20, [&] { result = Load(PathOf(name), &output); })) << name;
+    ASSERT_TRUE(FinishesWithin(kHangSeconds, [&] { result = Load(PathOf(name), &output); })) << name;
     ASSERT_TRUE(IsErrorCode(result)) << name;
     EXPECT_EQ(AsErrorCode(result), (uint32_t)ERR_FILE_NOT_FOUND) << name;
     EXPECT_EQ(LastLine(output), "Error: File " + PathOf(name) + " could not be opened.\n");

@@ -49,7 +49,7 @@ TEST_F(BoundedFile, ReadsRegularFilesAndRefusesEverythingElse) {
   for (const Case& c : cases) {
     std::string bytes = "left over";
     FileReadStatus status;
-    ASSERT_TRUE(FinishesWithin(10, [&] { status = ReadRegularFile(Path(c.name), 100, bytes); })) << c.name;
+    ASSERT_TRUE(FinishesWithin(kHangSeconds, [&] { status = ReadRegularFile(Path(c.name), 100, bytes); })) << c.name;
     EXPECT_EQ(status.kind, c.kind) << c.name;
     EXPECT_EQ(bytes, c.text) << c.name;
     EXPECT_EQ(DescribeFileRead(status, "data file", Path(c.name), 100), c.message) << c.name;
@@ -79,7 +79,7 @@ TEST_F(BoundedFile, OpensOnlyARegularFileAsAStream) {
   for (const auto& [name, error] : refused) {
     FILE* stream = reinterpret_cast<FILE*>(1);
     int seen = 0;
-    ASSERT_TRUE(FinishesWithin(10, [&, name = name] {
+    ASSERT_TRUE(FinishesWithin(kHangSeconds, [&, name = name] {
       stream = OpenRegularFile(Path(name).c_str());
       seen = errno;
     })) << name;

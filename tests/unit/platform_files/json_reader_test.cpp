@@ -167,7 +167,7 @@ TEST(JsonReader, TheMemoryLimitHoldsWhatTheReaderTakes) {
   limits.maxMemory = 16 << 20;
   limits.maxTime = std::chrono::minutes(10);
   std::string error;
-  ASSERT_TRUE(FinishesWithin(120, [&] {
+  ASSERT_TRUE(FinishesWithin(kHangSeconds, [&] {
     ordered_json value;
     EXPECT_FALSE(ReadJson(text, value, error, limits));
   }));
@@ -249,7 +249,7 @@ TEST(JsonReader, ReadJsonFileNamesTheFile) {
   WriteDeeplyNestedJson(deep);
   ordered_json value;
   std::string error;
-  ASSERT_TRUE(FinishesWithin(10, [&] { EXPECT_FALSE(ReadJsonFile(fifo, value, error)); }));
+  ASSERT_TRUE(FinishesWithin(kHangSeconds, [&] { EXPECT_FALSE(ReadJsonFile(fifo, value, error)); }));
   EXPECT_EQ(error, "JSON file is not a regular file: " + fifo);
   EXPECT_FALSE(ReadJsonFile(broken, value, error));
   EXPECT_EQ(error.rfind(broken + ": [json.exception.parse_error", 0), 0u) << error;
