@@ -81,8 +81,9 @@ inline void MakeHostileFile(HostileFile kind, const std::string& path) {
   }
 }
 
-// A bound for a read that must not hang: far beyond what any read takes on a
-// busy machine, so only a hang reaches it.
+// A bound for a read that must not hang: far beyond what a linear read takes,
+// even in the sanitizer build on a busy machine, so only a hang or a
+// quadratic read reaches it.
 constexpr double kHangSeconds = 120;
 
 // Runs body on a thread of its own; false when it has not finished after

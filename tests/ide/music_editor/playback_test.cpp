@@ -6,7 +6,6 @@
 
 #include <QCheckBox>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QSpinBox>
 #include <QTest>
 #include <QThread>
@@ -30,19 +29,11 @@ TMusicEditorTabData& SongOfRows(MusicWindow& window, int rows, bool loop = true)
   return tab;
 }
 
-// Waits (processing events) until `done`, whose first true answer counts:
-// it is not asked again, since events may change it. The minute only stops
-// a hang.
+// Waits (processing events) until `done`; its first true answer counts. The
+// minute only stops a hang.
 template <typename Done>
 bool WaitFor(Done done) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() >= 60000) return false;
-    QApplication::processEvents();
-    QThread::msleep(5);
-  }
-  return true;
+  return QTest::qWaitFor(done, 60000);
 }
 
 TEST(MusicEditorPlayback, CellErrorsRefusePlayAndLeaveThePlayingSongAlone) {

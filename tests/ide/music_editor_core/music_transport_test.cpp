@@ -23,6 +23,7 @@
 #include "ide/music/core/tracker/tab_files.h"
 #include "ide/music/preview/music_preview.h"
 #include "ide/music/synth/song_def.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -74,18 +75,6 @@ class RecordingView : public TMusicTransportView {
   std::vector<Shown> shown;
   int meterRepaints = 0;
 };
-
-// Waits until `done`, whose first true answer counts: it may tick, so it is
-// not asked again. The minute only stops a hang.
-template <typename Done>
-bool WaitFor(Done done) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
 
 // A starter song cut or padded to `rows` rows without commands.
 void SongOfRows(TTrackerTab& tab, int rows, bool loop = true) {
@@ -205,7 +194,7 @@ TEST_F(TransportTest, LoopSelectionLoopsTheSelectedSongRows) {
   EXPECT_EQ(slot().PlayingTab(), &tab);
   // Once the loop sounds, the rows played stay within 4..7 while the song moves on.
   std::set<int> rows;
-  ASSERT_TRUE(WaitFor([&] {
+  ASSERT_TRUE(WaitUntil([&] {
     transport->Tick();
     const int row = slot().PlayRow();
     if ((row >= 4 && row <= 7) || !rows.empty()) rows.insert(row);
@@ -229,7 +218,7 @@ TEST_F(TransportTest, PauseHoldsTheRowAndSilencesTheMeters) {
 
   SongOfRows(tab, 12);
   transport->Play(tab);
-  ASSERT_TRUE(WaitFor([&] {
+  ASSERT_TRUE(WaitUntil([&] {
     transport->Tick();
     return slot().PlayRow() >= 1;
   }));
@@ -261,7 +250,7 @@ TEST_F(TransportTest, TheEndOfASongEmptiesTheSlotAtTheNextTick) {
   transport->Play(tab);
   ASSERT_TRUE(slot().HasPlayer());
   view.pauseLook.reset();
-  ASSERT_TRUE(WaitFor([&] {
+  ASSERT_TRUE(WaitUntil([&] {
     transport->Tick();
     return !slot().HasPlayer();
   }));
@@ -312,7 +301,7 @@ TEST_F(TransportTest, TicksLightTheToneNotesOfThePlayingTab) {
   TZmuPlayer* player = slot().Player();
   ASSERT_NE(player, nullptr);
   // The noise channel sounds too but is not a key.
-  ASSERT_TRUE(WaitFor([&] {
+  ASSERT_TRUE(WaitUntil([&] {
     transport->Tick();
     return !view.shown.empty() && view.shown.back().notes.size() >= 2 && player->GetVoiceLevel(4) > 0;
   }));
@@ -326,7 +315,7 @@ TEST_F(TransportTest, MuteAndSoloReachOnlyThePlayingTab) {
   transport->Play(tab);
   TZmuPlayer* player = slot().Player();
   ASSERT_NE(player, nullptr);
-  ASSERT_TRUE(WaitFor([&] { return player->GetVoiceLevel(0) > 0 && player->GetVoiceLevel(1) > 0; }));
+  ASSERT_TRUE(WaitUntil([&] { return player->GetVoiceLevel(0) > 0 && player->GetVoiceLevel(1) > 0; }));
 
   EXPECT_FALSE(transport->ToggleMute(tab, 5));
   EXPECT_FALSE(transport->ToggleSolo(tab, -1));
@@ -338,19 +327,19 @@ TEST_F(TransportTest, MuteAndSoloReachOnlyThePlayingTab) {
   EXPECT_TRUE(other.Muted[1]);
   EXPECT_TRUE(transport->ToggleMute(tab, 0));
   EXPECT_TRUE(tab.Muted[0]);
-  EXPECT_TRUE(WaitFor([&] { return player->GetVoiceLevel(0) == 0; }));
+  EXPECT_TRUE(WaitUntil([&] { return player->GetVoiceLevel(0) == 0; }));
   EXPECT_GT(player->GetVoiceLevel(1), 0);
 
   transport->ToggleMute(tab, 0);
   EXPECT_TRUE(transport->ToggleSolo(tab, 0));
-  EXPECT_TRUE(WaitFor([&] { return player->GetVoiceLevel(1) == 0 && player->GetVoiceLevel(0) > 0; }));
+  EXPECT_TRUE(WaitUntil([&] { return player->GetVoiceLevel(1) == 0 && player->GetVoiceLevel(0) > 0; }));
 
   // Flags set before Play are applied when it starts.
   transport->ToggleSolo(tab, 0);
   tab.Muted[1] = true;
   transport->Play(tab);
   player = slot().Player();
-  ASSERT_TRUE(WaitFor([&] { return player->GetVoiceLevel(0) > 0; }));
+  ASSERT_TRUE(WaitUntil([&] { return player->GetVoiceLevel(0) > 0; }));
   EXPECT_EQ(player->GetVoiceLevel(1), 0);
 }
 

@@ -134,9 +134,6 @@ class HostileSongs : public ::testing::Test {
 // What building such a song costs is hundreds of megabytes; a reader that
 // refuses it early needs the text and little more.
 constexpr long kMemoryBoundKiB = 96 * 1024;
-// A hang or a quadratic read is far beyond this; a linear one far below, even
-// in the sanitizer build on a busy machine.
-constexpr double kTimeBoundSeconds = 120;
 
 TEST_F(HostileSongs, TheToolAnswersWithTheReason) {
   const long baseline = RunTool({"--help"}, Path("stderr.txt")).peakKiB;
@@ -165,7 +162,7 @@ TEST_F(HostileSongs, TheCompilerTheEditorAndThePlayerRefuseWithTheReason) {
     // The compiler from the file.
     std::string compileError;
     bool compiled = true;
-    EXPECT_TRUE(FinishesWithin(kTimeBoundSeconds, [&] {
+    EXPECT_TRUE(FinishesWithin(kHangSeconds, [&] {
       compiled = CompileMusicSourceFile(song, Path("out.zmu"), compileError);
     })) << c.name;
     EXPECT_FALSE(compiled) << c.name;
@@ -174,7 +171,7 @@ TEST_F(HostileSongs, TheCompilerTheEditorAndThePlayerRefuseWithTheReason) {
     // The editor's loader: a warning with the reason, the default song kept.
     TTrackerTab tab;
     TTabLoadResult loaded;
-    EXPECT_TRUE(FinishesWithin(kTimeBoundSeconds, [&] { loaded = LoadTrackerTab(tab, song); })) << c.name;
+    EXPECT_TRUE(FinishesWithin(kHangSeconds, [&] { loaded = LoadTrackerTab(tab, song); })) << c.name;
     EXPECT_TRUE(loaded.Failed) << c.name;
     ExpectProblemIn(c, loaded.Warning);
     EXPECT_EQ(tab.SongRowCount(), 4) << c.name;
@@ -189,7 +186,7 @@ TEST_F(HostileSongs, TheCompilerTheEditorAndThePlayerRefuseWithTheReason) {
     std::string text, readError;
     if (!ReadMusicFile(song, "song", text, readError)) continue;
     std::string playerError;
-    EXPECT_TRUE(FinishesWithin(kTimeBoundSeconds, [&] {
+    EXPECT_TRUE(FinishesWithin(kHangSeconds, [&] {
       try {
         SongDefFromJson(text);
       } catch (const std::exception& failure) {

@@ -10,13 +10,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <thread>
 
 #include "ide/music/preview/music_preview.h"
 #include "ide/music/synth/song_render.h"
 #include "ide/music/synth/zmu_player.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -53,16 +53,6 @@ class MusicPreviewTest : public ::testing::Test {
 
   std::string folder_;
 };
-
-// Polls the condition; the bound only stops a hang.
-bool WaitUntil(const std::function<bool()>& condition) {
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (std::chrono::steady_clock::now() < giveUp) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return condition();
-}
 
 // Where the song starts in the captured samples: the block of its first
 // sound (the paused device wrote silent blocks first); -1 before it.

@@ -4,14 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/shared_memory.h"
+#include "support/wait_until.h"
 #include "vm/error_codes.h"
 #include "vm/events.h"
 #include "vm/memory.h"
@@ -81,17 +80,6 @@ class BoardTest : public ::testing::Test {
     SharedMemory panel;
     EXPECT_TRUE(SharedMemoryOpenExisting(SimBridgeName(), kSimBridgeSize, &panel));
     return panel;
-  }
-
-  // Waits for the condition; the bound only stops a hang.
-  template <typename Condition>
-  static bool WaitUntil(Condition condition) {
-    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < giveUp) {
-      if (condition()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
   }
 
   // Waits (bounded, not timed) for the oldest event of the type to arrive.

@@ -51,15 +51,10 @@ class VmBoardTest : public ::testing::Test {
   // Waits (bounded) until the VM's block exists and the condition holds.
   template <typename Condition>
   bool WaitForBlock(Condition condition) {
-    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < giveUp) {
+    return WaitUntil([&] {
       if (panel.base == nullptr) SharedMemoryOpenExisting(name.c_str(), kSimBridgeSize, &panel);
-      if (panel.base != nullptr && LoadU32LE(panel.base, kSimMagicOffset) == kSimBridgeMagic && condition()) {
-        return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
+      return panel.base != nullptr && LoadU32LE(panel.base, kSimMagicOffset) == kSimBridgeMagic && condition();
+    });
   }
 
   uint8_t Byte(size_t offset) { return LoadU8(panel.base, offset); }
